@@ -1,0 +1,13 @@
+#include "app/AppComponents.h"
+
+namespace app {
+
+void registerAppComponents(engine::ComponentRegistry& registry) {
+    registerStartComponents(registry);
+    registerSetupComponents(registry);
+    registerScoreboardComponents(registry);
+    registerSharingComponents(registry);
+    registerAdsComponents(registry);
+}
+
+}  // namespace app

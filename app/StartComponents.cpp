@@ -1,0 +1,3 @@
+#include "app/AppComponents.h"
+
+void registerStartComponents(engine::ComponentRegistry& /*registry*/) {}

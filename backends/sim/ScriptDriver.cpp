@@ -1,0 +1,233 @@
+#include "backends/sim/ScriptDriver.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "engine/Component.h"
+
+namespace sim {
+
+namespace {
+
+// Splits "command rest": the rest is everything after the one blank that follows.
+std::pair<std::string, std::string> head(const std::string& line) {
+    std::size_t blank = line.find(' ');
+    if (blank == std::string::npos) return {line, {}};
+    return {line.substr(0, blank), line.substr(blank + 1)};
+}
+
+bool parseNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+bool parseInteger(const std::string& text, std::int64_t& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtoll(text.c_str(), &end, 10);
+    return end && *end == '\0';
+}
+
+Json colourJson(const engine::Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+
+}  // namespace
+
+ScriptDriver::ScriptDriver(engine::Runtime& runtime, SimPlatform& platform, EventLog& log, std::int64_t frameUs)
+    : runtime_(runtime), platform_(platform), log_(log), frameUs_(frameUs) {}
+
+bool ScriptDriver::run(std::istream& script) {
+    std::string line;
+    int number = 0;
+    while (!quit() && std::getline(script, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        runLine(line, number);
+    }
+    return !quit();
+}
+
+void ScriptDriver::frame() {
+    // What the platform has to tell the app arrives between frames.
+    while (auto focused = platform_.shareSheet.takeFocusNotice()) runtime_.notifyFocus(*focused);
+    runtime_.runFrame(frameUs_);
+    if (releaseBackAfterFrame_) {
+        runtime_.setBackKeyDown(false);
+        releaseBackAfterFrame_ = false;
+    }
+}
+
+void ScriptDriver::runFrames(std::int64_t count) {
+    for (std::int64_t i = 0; i < count && !quit(); ++i) frame();
+}
+
+void ScriptDriver::runLine(const std::string& raw, int number) {
+    std::size_t start = raw.find_first_not_of(" \t");
+    if (start == std::string::npos || raw[start] == '#') return;
+    std::string line = raw.substr(start);
+    auto [command, rest] = head(line);
+    auto bad = [&](const std::string& what) { log_.error(what, number); };
+
+    if (command == "frames") {
+        std::int64_t n = 0;
+        if (!parseInteger(rest, n) || n < 0) return bad("frames takes a whole number: " + line);
+        runFrames(n);
+    } else if (command == "wait") {
+        double s = 0;
+        if (!parseNumber(rest, s) || s < 0) return bad("wait takes a number of seconds: " + line);
+        std::int64_t until = runtime_.nowUs() + engine::toMicroseconds(s);
+        while (runtime_.nowUs() < until && !quit()) frame();
+    } else if (command == "tap") {
+        if (rest.empty()) return bad("tap takes an element name");
+        tap(rest, number);
+    } else if (command == "type") {
+        auto [name, text] = head(rest);
+        if (name.empty()) return bad("type takes an element name");
+        engine::Element* e = runtime_.find(name);
+        if (!e) return bad("no element " + name + " in the scene");
+        if (e->kind() != engine::ElementKind::TextInput) return bad(name + " is not a text input");
+        if (!e->visible()) return bad(name + " is hidden");
+        runtime_.editText(*e, text);
+    } else if (command == "key") {
+        if (rest == "back down") runtime_.setBackKeyDown(true);
+        else if (rest == "back up") runtime_.setBackKeyDown(false);
+        else if (rest == "back") {
+            runtime_.setBackKeyDown(true);
+            releaseBackAfterFrame_ = true;
+            runFrames(1);
+        } else return bad("unknown key command: " + line);
+    } else if (command == "focus") {
+        if (rest == "lost") runtime_.notifyFocus(false);
+        else if (rest == "gained") runtime_.notifyFocus(true);
+        else return bad("focus takes lost or gained: " + line);
+    } else if (command == "network") {
+        if (rest == "off") platform_.device.setNetwork(false);
+        else if (rest == "on") platform_.device.setNetwork(true);
+        else return bad("network takes off or on: " + line);
+    } else if (command == "store") {
+        auto [type, kv] = head(rest);
+        if (type == "clear" && kv.empty()) {
+            runtime_.store().clear();
+            return;
+        }
+        auto [key, value] = head(kv);
+        if (key.empty()) return bad("store takes int KEY N, str KEY TEXT or clear: " + line);
+        if (type == "int") {
+            std::int64_t n = 0;
+            if (!parseInteger(value, n)) return bad("store int takes a whole number: " + line);
+            runtime_.store().setInt(key, n);
+        } else if (type == "str") {
+            runtime_.store().setString(key, value);
+        } else {
+            return bad("store takes int KEY N, str KEY TEXT or clear: " + line);
+        }
+    } else if (command == "load") {
+        if (rest.empty()) return bad("load takes a scene name");
+        runtime_.requestSceneLoad(rest);
+    } else if (command == "ads") {
+        auto [what, text] = head(rest);
+        bool acted = false;
+        if (what == "fill" && text.empty()) acted = platform_.ads.fill();
+        else if (what == "fail") acted = platform_.ads.fail(text);
+        else if (what == "click" && text.empty()) acted = platform_.ads.click();
+        else if (what == "close" && text.empty()) acted = platform_.ads.close();
+        else if (what == "destroy" && text.empty()) acted = platform_.ads.destroyActivity();
+        else return bad("unknown ads command: " + line);
+        if (!acted) return bad(what == "fill" || what == "fail" ? "no advert is loading" : "no advert is shown");
+    } else if (command == "share") {
+        if (rest != "close") return bad("unknown share command: " + line);
+        if (!platform_.shareSheet.close()) return bad("no share sheet is open");
+    } else if (command == "dump") {
+        std::vector<std::string> names;
+        std::istringstream words(rest);
+        for (std::string w; words >> w;) {
+            if (!runtime_.find(w)) return bad("no element " + w + " in the scene");
+            names.push_back(w);
+        }
+        log_.raw(dump(names));
+    } else if (command == "screenshot") {
+        if (rest.empty()) return bad("screenshot takes a path");
+        if (!runtime_.renderer()) return bad("nothing is drawn: no renderer");
+        if (!pngWriter_) return bad("no PNG writer");
+        engine::Status saved = pngWriter_(runtime_.renderer()->readScreen(), rest);
+        if (!saved.ok()) return bad(saved.error().message);
+    } else {
+        bad("unknown command: " + command);
+    }
+}
+
+void ScriptDriver::tap(const std::string& name, int number) {
+    engine::Element* e = runtime_.find(name);
+    if (!e) return log_.error("no element " + name + " in the scene", number);
+    if (!e->visible()) return log_.error(name + " is hidden", number);
+    engine::TapResult hit = runtime_.hitTest(e->worldRect().centre());
+    // The tap reaches NAME when it lands on NAME, on an element inside it, or on the
+    // button or panel that holds it (a label lets taps through to its button).
+    auto within = [&](const engine::Element* h) {
+        for (const engine::Element* up = h; up; up = up->parent())
+            if (up == e) return true;
+        for (const engine::Element* up = e; up; up = up->parent())
+            if (up == h) return true;
+        return false;
+    };
+    if (hit.outcome == engine::TapOutcome::Advert) return log_.error(name + " is covered by an advert", number);
+    if (!hit.target || !within(hit.target)) {
+        std::string by = hit.target ? (hit.target->name().empty() ? "an unnamed element" : hit.target->name())
+                                    : "nothing that catches taps";
+        return log_.error(name + " is covered by " + by, number);
+    }
+    if (hit.outcome == engine::TapOutcome::NotInteractable) return log_.error(name + " is not interactable", number);
+    runtime_.tap(e->worldRect().centre());
+}
+
+Json ScriptDriver::describe(const engine::Element& e) const {
+    using engine::ElementKind;
+    Json d;
+    d["shown"] = e.shown();
+    d["visible"] = e.visible();
+    d["kind"] = engine::kindName(e.kind());
+    if (e.kind() == ElementKind::Label || e.kind() == ElementKind::Button || e.kind() == ElementKind::TextInput)
+        d["text"] = e.text();
+    if (e.kind() == ElementKind::Button) d["interactable"] = e.interactable();
+    if (e.kind() == ElementKind::Image) d["enabled"] = e.enabled();
+    d["scale"] = Json::array({e.scale().x, e.scale().y, e.scale().z});
+    if (e.kind() == ElementKind::Button) d["outline"] = colourJson(e.outline());
+    return d;
+}
+
+Json ScriptDriver::dump(const std::vector<std::string>& names) const {
+    Json out;
+    out["t"] = timeValue(runtime_.now());
+    out["frame"] = runtime_.frameCount();
+    out["scene"] = runtime_.scene() ? runtime_.scene()->name() : "";
+    Json elements = Json::object();
+    if (!names.empty()) {
+        for (auto& n : names)
+            if (auto* e = runtime_.find(n)) elements[n] = describe(*e);
+    } else {
+        std::function<void(const engine::Element&, const std::string&)> walk = [&](const engine::Element& e,
+                                                                                   const std::string& key) {
+            if (!key.empty()) elements[key] = describe(e);
+            for (std::size_t i = 0; i < e.childCount(); ++i) {
+                const engine::Element& c = *e.child(i);
+                std::string childKey = !c.name().empty() ? c.name() : key.empty() ? "" : key + "." + std::to_string(i);
+                walk(c, childKey);
+            }
+        };
+        if (runtime_.scene()) walk(runtime_.scene()->root(), runtime_.scene()->root().name());
+        walk(runtime_.survivors().root(), "");
+    }
+    out["elements"] = elements;
+    Json store = Json::object();
+    for (auto& [k, v] : runtime_.store().entries()) {
+        if (auto* i = std::get_if<std::int64_t>(&v)) store[k] = *i;
+        else store[k] = std::get<std::string>(v);
+    }
+    out["store"] = store;
+    return out;
+}
+
+}  // namespace sim

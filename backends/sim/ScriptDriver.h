@@ -1,0 +1,48 @@
+#pragma once
+
+// The script driver: runs the app on the simulated backend from a script of lines
+// (frames, waits, taps, typing, keys, focus, network, store, loads, adverts, share sheet,
+// dumps, screenshots) and prints one JSON object per line.
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "backends/sim/EventLog.h"
+#include "backends/sim/SimPlatform.h"
+#include "engine/Runtime.h"
+
+namespace sim {
+
+// Saves an RGB picture as a PNG file; given by whoever owns a PNG encoder.
+using PngWriter = std::function<engine::Status(const engine::RgbImage&, const std::string& path)>;
+
+class ScriptDriver {
+public:
+    ScriptDriver(engine::Runtime& runtime, SimPlatform& platform, EventLog& log, std::int64_t frameUs);
+
+    void setPngWriter(PngWriter writer) { pngWriter_ = std::move(writer); }
+
+    // Runs every line; returns false when the app quit before the end.
+    bool run(std::istream& script);
+    // One line, numbered for error messages.
+    void runLine(const std::string& line, int number);
+    void runFrames(std::int64_t count);
+    bool quit() const { return platform_.device.quitRequested(); }
+
+    Json dump(const std::vector<std::string>& names) const;
+
+private:
+    void frame();
+    void tap(const std::string& name, int number);
+    Json describe(const engine::Element& e) const;
+
+    engine::Runtime& runtime_;
+    SimPlatform& platform_;
+    EventLog& log_;
+    std::int64_t frameUs_;
+    bool releaseBackAfterFrame_ = false;
+    PngWriter pngWriter_;
+};
+
+}  // namespace sim

@@ -1,0 +1,168 @@
+#pragma once
+
+// The simulated platform: every service the app can ask for, recorded as events.
+// Implements: Device (reachability, quit, URLs, date, screen size, cache folder, file
+// writing, PNG through an injected encoder, device flag, log), Audio, ShareSheet (takes
+// the focus, gives it back on `share close`), AndroidBridge (recorded, content:// through a
+// file provider), AdvertSdk (loads complete only when the script says `ads fill`).
+// Does not: draw, play sound, or reach any network.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "backends/sim/EventLog.h"
+#include "platform/Platform.h"
+
+namespace sim {
+
+class SimDevice final : public platform::Device {
+public:
+    using PngEncoder = std::function<engine::Result<std::vector<std::uint8_t>>(const engine::RgbImage&)>;
+
+    explicit SimDevice(EventLog& log) : log_(log) {}
+
+    bool networkReachable() override { return network_; }
+    void quit() override;
+    void openUrl(const std::string& url) override;
+    platform::LocalDate localDate() override { return date_; }
+    engine::Size screenSize() override { return size_; }
+    std::string temporaryCachePath() override { return cache_; }
+    engine::Status writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+    engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override;
+    bool isDevice() override { return device_; }
+    void log(const std::string& line) override;
+
+    void setNetwork(bool reachable) { network_ = reachable; }
+    void setDate(platform::LocalDate date) { date_ = date; }
+    void setScreenSize(engine::Size size) { size_ = size; }
+    void setCachePath(std::string path) { cache_ = std::move(path); }
+    void setIsDevice(bool device) { device_ = device; }
+    void setPngEncoder(PngEncoder encoder) { encoder_ = std::move(encoder); }
+    bool quitRequested() const { return quit_; }
+
+private:
+    EventLog& log_;
+    bool network_ = true;
+    bool quit_ = false;
+    bool device_ = false;
+    platform::LocalDate date_;
+    engine::Size size_{1280, 720};
+    std::string cache_ = ".";
+    PngEncoder encoder_;
+};
+
+class SimAudio final : public platform::Audio {
+public:
+    explicit SimAudio(EventLog& log) : log_(log) {}
+    void play(const std::string& clip, platform::Loop loop) override;
+
+private:
+    EventLog& log_;
+};
+
+// The share sheet comes up over the app and takes the focus; `share close` gives it back.
+// Focus notices reach the app between frames, as a phone delivers them.
+class SimShareSheet final : public platform::ShareSheet {
+public:
+    explicit SimShareSheet(EventLog& log) : log_(log) {}
+    void share(const platform::ShareRequest& request) override;
+
+    bool open() const { return open_; }
+    // The sheet goes away: the app regains the focus.
+    bool close();
+    // Focus notices waiting for delivery: true gained, false lost.
+    std::optional<bool> takeFocusNotice();
+    const std::vector<platform::ShareRequest>& requests() const { return requests_; }
+
+private:
+    EventLog& log_;
+    bool open_ = false;
+    std::deque<bool> focusNotices_;
+    std::vector<platform::ShareRequest> requests_;
+};
+
+class SimAndroidBridge final : public platform::AndroidBridge {
+public:
+    explicit SimAndroidBridge(EventLog& log) : log_(log) {}
+
+    std::string actionSend() override { return "android.intent.action.SEND"; }
+    std::string extraStream() override { return "android.intent.extra.STREAM"; }
+    std::string extraSubject() override { return "android.intent.extra.SUBJECT"; }
+    std::string extraText() override { return "android.intent.extra.TEXT"; }
+    std::string flagGrantReadUriPermission() override { return "FLAG_GRANT_READ_URI_PERMISSION"; }
+    std::string parseUri(const std::string& text) override { return text; }
+    std::string fileProviderUri(const std::string& path) override;
+    platform::AndroidChooser createChooser(const platform::AndroidIntent& intent, const std::string& title) override {
+        return {intent, title};
+    }
+    void startActivity(const platform::AndroidChooser& chooser) override;
+
+    const std::vector<platform::AndroidChooser>& started() const { return started_; }
+    void setCacheRoot(std::string root) { cacheRoot_ = std::move(root); }
+
+private:
+    EventLog& log_;
+    std::string cacheRoot_;
+    std::vector<platform::AndroidChooser> started_;
+};
+
+class SimAdvertSdk final : public platform::AdvertSdk {
+public:
+    explicit SimAdvertSdk(EventLog& log) : log_(log) {}
+
+    void initialise() override;
+    Handle createInterstitial(const std::string& placementId) override;
+    void registerHost(Handle advert, const std::string& host) override;
+    void setCallbacks(Handle advert, platform::InterstitialCallbacks callbacks) override;
+    void load(Handle advert) override;
+    void show(Handle advert) override;
+    void release(Handle advert) override;
+    bool covering() override { return shown_ != 0; }
+
+    // The script's `ads …` commands. Each returns false when there was nothing to act on.
+    bool fill();
+    bool fail(const std::string& error);
+    bool click();
+    bool close();
+    bool destroyActivity();
+
+    int initialiseCount() const { return initialised_; }
+    std::size_t liveCount() const { return adverts_.size(); }
+    const std::string& lastPlacement() const { return lastPlacement_; }
+
+private:
+    struct Advert {
+        std::string host;
+        platform::InterstitialCallbacks callbacks;
+        bool loading = false;
+        bool loaded = false;
+    };
+    void op(const char* name);
+    platform::InterstitialCallbacks callbacksOf(Handle advert);
+
+    EventLog& log_;
+    int initialised_ = 0;
+    Handle next_ = 1;
+    Handle shown_ = 0;
+    Handle lastShown_ = 0;
+    std::string lastPlacement_;
+    std::map<Handle, Advert> adverts_;
+};
+
+// The five services together, as the runtime takes them.
+struct SimPlatform {
+    explicit SimPlatform(EventLog& log) : device(log), audio(log), shareSheet(log), android(log), ads(log) {}
+
+    platform::Platform bundle() { return {device, audio, shareSheet, android, ads}; }
+
+    SimDevice device;
+    SimAudio audio;
+    SimShareSheet shareSheet;
+    SimAndroidBridge android;
+    SimAdvertSdk ads;
+};
+
+}  // namespace sim

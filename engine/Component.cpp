@@ -1,0 +1,115 @@
+#include "engine/Component.h"
+
+#include <algorithm>
+
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+void Component::start(Step step) {
+    if (!enabled_ || !step.handle()) return;
+    Step::Handle handle = step.handle();
+    handle.promise().owner = this;
+    steps_.push_back(std::move(step));
+    resume(handle);
+}
+
+std::size_t Component::stepCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return !s.done() && !s.cancelled(); }));
+}
+
+void Component::resume(Step::Handle handle) {
+    auto& promise = handle.promise();
+    promise.wait = Step::Wait::None;
+    promise.condition = nullptr;
+    promise.running = true;
+    ++resuming_;
+    handle.resume();
+    --resuming_;
+    promise.running = false;
+    sweep();
+}
+
+void Component::resumeDue(std::int64_t nowUs, Step::Wait phase) {
+    if (!enabled_ || steps_.empty()) return;
+    // Steps started while this pass runs wait for a later frame.
+    ++resuming_;
+    std::size_t count = steps_.size();
+    for (std::size_t i = 0; i < count && enabled_; ++i) {
+        Step::Handle handle = steps_[i].handle();
+        if (!handle || handle.done()) continue;
+        auto& promise = handle.promise();
+        if (promise.cancelled || promise.running) continue;
+        bool due = false;
+        if (phase == Step::Wait::EndOfFrame) {
+            due = promise.wait == Step::Wait::EndOfFrame;
+        } else if (promise.wait == Step::Wait::Time) {
+            due = nowUs >= promise.deadlineUs;
+        } else if (promise.wait == Step::Wait::Until) {
+            due = !promise.condition || promise.condition();
+        }
+        if (due) resume(handle);
+    }
+    --resuming_;
+    sweep();
+}
+
+void Component::dropSteps() {
+    for (auto& s : steps_)
+        if (s.handle()) s.handle().promise().cancelled = true;
+    sweep();
+}
+
+void Component::sweep() {
+    // A step that is running is dropped when it next waits, never while it runs: frames
+    // are destroyed only once nothing of this component is on the stack.
+    if (resuming_ > 0) return;
+    steps_.erase(std::remove_if(steps_.begin(), steps_.end(), [](const Step& s) { return s.done() || s.cancelled(); }),
+                 steps_.end());
+}
+
+Binder::Binder(Scene& scene, const std::map<std::string, std::string>& mapping, std::string where)
+    : scene_(scene), mapping_(mapping), where_(std::move(where)) {}
+
+Element* Binder::lookup(const std::string& field, bool optional) {
+    auto it = mapping_.find(field);
+    const std::string& name = it == mapping_.end() ? field : it->second;
+    Element* e = scene_.find(name);
+    if (!e && !optional) fail(field, name, "is not in the scene");
+    return e;
+}
+
+void Binder::fail(const std::string& field, const std::string& element, const std::string& what) {
+    errors_.push_back(where_ + ": field '" + field + "': element '" + element + "' " + what);
+}
+
+void Binder::element(const std::string& field, Element*& out) { out = lookup(field, false); }
+
+void Binder::optionalElement(const std::string& field, Element*& out) { out = lookup(field, true); }
+
+void Binder::element(const std::string& field, Element*& out, ElementKind kind) {
+    out = lookup(field, false);
+    if (out && out->kind() != kind) {
+        fail(field, out->name(), std::string("is a ") + kindName(out->kind()) + ", not a " + kindName(kind));
+        out = nullptr;
+    }
+}
+
+void Binder::audio(const std::string& field, Element*& out) {
+    out = lookup(field, false);
+    if (!out || out->kind() == ElementKind::AudioSource) return;
+    for (auto& c : out->children()) {
+        if (c->kind() == ElementKind::AudioSource) {
+            out = c.get();
+            return;
+        }
+    }
+    fail(field, out->name(), "holds no audio source");
+    out = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Element.h"
+#include "engine/Result.h"
+#include "engine/Step.h"
+
+namespace engine {
+
+class Runtime;
+class Binder;
+
+// What a scene's listeners can call on a component, by name.
+class HandlerTable {
+public:
+    void add(std::string name, std::function<void()> handler) { handlers_[std::move(name)] = std::move(handler); }
+    const std::function<void()>* find(const std::string& name) const {
+        auto it = handlers_.find(name);
+        return it == handlers_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::string, std::function<void()>> handlers_;
+};
+
+// A C++ class attached to an element of a scene. Hooks are all optional. A component is
+// enabled while its element is visible; its steps are dropped when it is disabled.
+class Component {
+public:
+    virtual ~Component();
+
+    // Declares the component's fields: elements and components of the scene, by name.
+    virtual void bind(Binder&) {}
+    // Declares the handlers that the scene's buttons and inputs may call.
+    virtual void handlers(HandlerTable&) {}
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void update(double /*elapsedSeconds*/) {}
+    virtual void onFocus(bool /*focused*/) {}
+
+    // Called once by the scene loader, before bind().
+    void setUp(std::string typeName, Runtime* runtime) {
+        typeName_ = std::move(typeName);
+        runtime_ = runtime;
+    }
+
+    const std::string& typeName() const { return typeName_; }
+    Element& element() const { return *element_; }
+    Runtime& runtime() const { return *runtime_; }
+    bool enabled() const { return enabled_; }
+
+    // Starts a delayed step: it runs at once up to its first wait. A disabled component
+    // starts nothing.
+    void start(Step step);
+    std::size_t stepCount() const;
+
+private:
+    friend class Runtime;
+    friend class Scene;
+    friend class Element;
+    void resumeDue(std::int64_t nowUs, Step::Wait phase);
+    void resume(Step::Handle handle);
+    void dropSteps();
+    void sweep();
+
+    std::string typeName_;
+    Element* element_ = nullptr;
+    Runtime* runtime_ = nullptr;
+    bool enabled_ = false;
+    int resuming_ = 0;
+    std::vector<Step> steps_;
+};
+
+// Resolves a component's fields at scene load. A scene may map a field to an element of
+// another name; an unmapped field names the element of its own name. Every failure is
+// collected and fails the load with the file, the component and the element named.
+class Binder {
+public:
+    Binder(class Scene& scene, const std::map<std::string, std::string>& mapping, std::string where);
+
+    // An element of any kind, or of the kind given.
+    void element(const std::string& field, Element*& out);
+    void element(const std::string& field, Element*& out, ElementKind kind);
+    void label(const std::string& field, Element*& out) { element(field, out, ElementKind::Label); }
+    void button(const std::string& field, Element*& out) { element(field, out, ElementKind::Button); }
+    void image(const std::string& field, Element*& out) { element(field, out, ElementKind::Image); }
+    void input(const std::string& field, Element*& out) { element(field, out, ElementKind::TextInput); }
+    void audio(const std::string& field, Element*& out);  // an audio source, or an object holding one
+    void optionalElement(const std::string& field, Element*& out);
+
+    // A component of type T on the element named by the field.
+    template <typename T>
+    void component(const std::string& field, T*& out, bool optional = false) {
+        out = nullptr;
+        Element* holder = lookup(field, optional);
+        if (!holder) return;
+        out = holder->findComponent<T>();
+        if (!out && !optional) fail(field, holder->name(), "carries no component of the expected type");
+    }
+
+    const std::vector<std::string>& errors() const { return errors_; }
+
+private:
+    Element* lookup(const std::string& field, bool optional);
+    void fail(const std::string& field, const std::string& element, const std::string& what);
+
+    Scene& scene_;
+    const std::map<std::string, std::string>& mapping_;
+    std::string where_;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace engine

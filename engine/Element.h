@@ -1,0 +1,176 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+
+enum class ElementKind { Object, Panel, Label, Button, Image, TextInput, AudioSource };
+
+const char* kindName(ElementKind kind);
+
+enum class Align { Left, Centre, Right };
+
+// What a button or text input calls: a component's handler or a built-in show/hide of an element.
+struct Listener {
+    std::string source;         // the text in the scene file
+    std::function<void()> call;
+};
+
+// A node of the scene tree. One class serves every kind; each property applies to the
+// kinds that have it (see the setters' assertions). Every change that can alter what is
+// drawn bumps the owning scene's revision, which lets the backends redraw only on change.
+class Element {
+public:
+    Element(ElementKind kind, std::string name);
+    ~Element();
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    ElementKind kind() const { return kind_; }
+    const std::string& name() const { return name_; }
+
+    // Shown is the element's own flag; visible is shown with every ancestor shown.
+    bool shown() const { return shown_; }
+    bool visible() const { return visible_; }
+    void setShown(bool shown);
+    void show() { setShown(true); }
+    void hide() { setShown(false); }
+
+    Element* parent() const { return parent_; }
+    std::size_t childCount() const { return children_.size(); }
+    Element* child(std::size_t index) const;
+    const std::vector<std::unique_ptr<Element>>& children() const { return children_; }
+    Element& addChild(std::unique_ptr<Element> child);
+    std::unique_ptr<Element> releaseChild(Element& child);
+
+    // Rect in canvas units, relative to the parent's rect; the scale applies about its centre.
+    const Rect& rect() const { return rect_; }
+    void setRect(Rect rect);
+    const Vec3& scale() const { return scale_; }
+    void setScale(Vec3 scale);
+
+    // Look shared by panels, buttons and inputs.
+    const std::optional<Color>& background() const { return background_; }
+    void setBackground(std::optional<Color> colour);
+    float cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(float radius);
+
+    // Text of labels, buttons (their caption) and text inputs.
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    float fontSize() const { return fontSize_; }
+    void setFontSize(float size);
+    const Color& textColor() const { return textColor_; }
+    void setTextColor(Color colour);
+    Align align() const { return align_; }
+    void setAlign(Align align);
+    bool bold() const { return bold_; }
+    void setBold(bool bold);
+
+    // Buttons.
+    bool interactable() const { return interactable_; }
+    void setInteractable(bool interactable);
+    const Color& outline() const { return outline_; }
+    void setOutline(Color colour);
+    float outlineWidth() const { return outlineWidth_; }
+    void setOutlineWidth(float width);
+
+    // Images (selection marks): enabled means drawn.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    const std::string& shape() const { return shape_; }
+    void setShape(std::string shape);
+
+    // Text inputs.
+    int characterLimit() const { return characterLimit_; }
+    void setCharacterLimit(int limit);
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::string text);
+
+    // Audio sources.
+    const std::string& clip() const { return clip_; }
+    void setClip(std::string clip);
+    bool loop() const { return loop_; }
+    void setLoop(bool loop);
+    bool playWhenEnabled() const { return playWhenEnabled_; }
+    void setPlayWhenEnabled(bool play);
+    // Plays the clip through the scene's audio, as an audio player's Play() would.
+    void play();
+
+    std::vector<Listener>& clickListeners() { return clickListeners_; }
+    std::vector<Listener>& editListeners() { return editListeners_; }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component& addComponent(std::unique_ptr<Component> component);
+    template <typename T>
+    T* findComponent() const {
+        for (auto& c : components_)
+            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+        return nullptr;
+    }
+
+    // Marked by Runtime::destroy; the element is never enabled again and goes at a safe point.
+    bool destroyed() const { return destroyed_; }
+
+    Scene* scene() const { return scene_; }
+    void attachTo(Scene* scene);  // this element and its subtree
+
+    // The rect on the canvas after every ancestor's offset and scale.
+    Rect worldRect() const;
+
+private:
+    friend class Runtime;
+    friend class Scene;
+    void touch();
+    void refreshVisibility(bool parentVisible);
+
+    ElementKind kind_;
+    std::string name_;
+    bool shown_ = true;
+    bool visible_ = true;
+    bool destroyed_ = false;
+    bool active_ = false;  // visible and not destroyed, as the hooks last saw it
+    Element* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<Element>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+
+    Rect rect_;
+    Vec3 scale_;
+    std::optional<Color> background_;
+    float cornerRadius_ = 0;
+
+    std::string text_;
+    float fontSize_ = 28;
+    Color textColor_{255, 255, 255, 255};
+    Align align_ = Align::Centre;
+    bool bold_ = false;
+
+    bool interactable_ = true;
+    Color outline_{0, 0, 0, 0};
+    float outlineWidth_ = 0;
+
+    bool enabled_ = true;
+    std::string shape_ = "tick";
+
+    int characterLimit_ = 0;  // 0: no limit
+    std::string placeholder_;
+
+    std::string clip_;
+    bool loop_ = false;
+    bool playWhenEnabled_ = false;
+
+    std::vector<Listener> clickListeners_;
+    std::vector<Listener> editListeners_;
+};
+
+}  // namespace engine

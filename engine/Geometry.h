@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+struct Color {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::uint8_t a = 255;
+
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+struct Point {
+    float x = 0;
+    float y = 0;
+};
+
+struct Rect {
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+
+    bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+    Point centre() const { return {x + w / 2, y + h / 2}; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Vec3 {
+    float x = 1;
+    float y = 1;
+    float z = 1;
+
+    friend bool operator==(const Vec3&, const Vec3&) = default;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// The canvas every scene is laid out on; backends scale it uniformly to the screen.
+inline constexpr float canvasWidth = 1280;
+inline constexpr float canvasHeight = 720;
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Renderer.h"
+#include "engine/Result.h"
+#include "engine/Scene.h"
+#include "engine/SettingsStore.h"
+#include "platform/Platform.h"
+
+namespace engine {
+
+// Where scene files come from: a folder of NAME.json files.
+struct SceneSource {
+    std::string folder;
+};
+
+// What a tap did.
+enum class TapOutcome {
+    Nothing,          // fell through to nothing that catches taps
+    Handled,          // a button's listeners ran, an input took the focus, or a panel caught it
+    NotInteractable,  // caught by a button that is not interactable: nothing happens
+    Advert,           // a shown advert caught it
+};
+
+struct TapResult {
+    TapOutcome outcome = TapOutcome::Nothing;
+    Element* target = nullptr;
+};
+
+// Hears what the runtime does, for the script driver's events and the desktop loop.
+class RuntimeObserver {
+public:
+    virtual ~RuntimeObserver() = default;
+    virtual void sceneLoaded(const std::string& /*name*/) {}
+    virtual void loadFailed(const Error& /*error*/) {}
+    virtual void storeFailed(const Error& /*error*/) {}
+};
+
+// The engine's loop: one frame is input, per-frame updates in scene order, steps whose
+// waits are over, drawing, end-of-frame waits, a requested scene load and the store's
+// commit. Time is virtual, in whole microseconds; the backends say how much passes.
+class Runtime {
+public:
+    Runtime(SettingsStore& store, platform::Platform platform, const ComponentRegistry& registry,
+            SceneSource scenes);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    Renderer* renderer() const { return renderer_; }
+    void setObserver(RuntimeObserver* observer) { observer_ = observer; }
+
+    // Loads a scene at once (the first scene, or a test's), replacing the loaded one.
+    Status loadScene(const std::string& name);
+    // Builds a scene from JSON text at once; `file` names it in errors.
+    Status loadSceneFromText(const std::string& name, const std::string& json, const std::string& file);
+    // Asks for a load at the end of the current frame, as code does.
+    void requestSceneLoad(const std::string& name) { pendingLoad_ = name; }
+
+    // A whole frame of dt microseconds.
+    void runFrame(std::int64_t dtUs);
+    // The same frame in two halves, for a backend that delivers input in between.
+    void beginFrame(std::int64_t dtUs);
+    void finishFrame();
+
+    std::int64_t nowUs() const { return nowUs_; }
+    double now() const { return static_cast<double>(nowUs_) / 1e6; }
+    std::int64_t frameCount() const { return frame_; }
+    double elapsed() const { return static_cast<double>(dtUs_) / 1e6; }
+
+    // Input.
+    TapResult hitTest(Point canvasPoint) const;
+    TapResult tap(Point canvasPoint);
+    void editText(Element& input, const std::string& text);
+    Element* focusedInput() const { return focusedInput_; }
+    void setBackKeyDown(bool down) { backKeyDown_ = down; }
+    bool backKeyDown() const { return backKeyDown_; }
+    void notifyFocus(bool focused);
+
+    SettingsStore& store() { return store_; }
+    platform::Platform& platform() { return platform_; }
+    Scene* scene() const { return scene_.get(); }
+    const Scene& survivors() const { return *survivors_; }
+    // The loaded scene first, then the objects that survive scene loads.
+    Element* find(const std::string& nameOrPath) const;
+
+    // The object leaves its scene and outlives every later scene load.
+    void keepAcrossLoads(Element& element);
+    // The object and its subtree are disabled at once and removed at a safe point.
+    void destroy(Element& element);
+
+    // Class-wide fields (a keeper's `instance`) live here, per runtime, so tests share nothing.
+    Component*& classField(const std::string& name) { return classFields_[name]; }
+
+    // Bumped by every change to what is drawn, in any scene (and by a backend's own overlay).
+    std::uint64_t revision() const { return revision_; }
+    void touch() { ++revision_; }
+
+private:
+    void swapInScene(std::unique_ptr<Scene> next);
+    void collectComponents(std::vector<Component*>& out) const;
+    void sweepDestroyed();
+    void draw();
+
+    SettingsStore& store_;
+    platform::Platform platform_;
+    const ComponentRegistry& registry_;
+    SceneSource scenes_;
+    Renderer* renderer_ = nullptr;
+    RuntimeObserver* observer_ = nullptr;
+
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Scene> survivors_;
+    std::string pendingLoad_;
+    std::vector<Element*> pendingDestroy_;
+    std::vector<Component*> scratch_;
+    std::map<std::string, Component*> classFields_;
+
+    std::int64_t nowUs_ = 0;
+    std::int64_t dtUs_ = 0;
+    std::int64_t frame_ = 0;
+    std::uint64_t drawnRevision_ = 0;
+    Element* focusedInput_ = nullptr;
+    std::uint64_t revision_ = 1;
+    bool backKeyDown_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Result.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+class Runtime;
+
+// Builds a scene from its JSON text: the element tree, the components with their field
+// bindings, and what each button and text input calls. Every problem is reported with the
+// file and the element it concerns; a scene with any problem is not built.
+Result<std::unique_ptr<Scene>> buildScene(const std::string& name, const std::string& json, const std::string& file,
+                                          const ComponentRegistry& registry, Runtime* runtime);
+
+}  // namespace engine

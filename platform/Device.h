@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Image.h"
+#include "engine/Result.h"
+
+namespace platform {
+
+struct LocalDate {
+    int year = 1970;
+    int month = 1;
+    int day = 1;
+};
+
+// The device the app runs on: what a phone's player or a desktop window offers.
+class Device {
+public:
+    virtual ~Device() = default;
+
+    // Mobile data or a local network is reachable.
+    virtual bool networkReachable() = 0;
+    virtual void quit() = 0;
+    virtual void openUrl(const std::string& url) = 0;
+    virtual LocalDate localDate() = 0;
+    // The screen's size in pixels.
+    virtual engine::Size screenSize() = 0;
+    virtual std::string temporaryCachePath() = 0;
+    virtual engine::Status writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
+    virtual engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) = 0;
+    // False on a desktop, which stands where the engine's editor stands.
+    virtual bool isDevice() = 0;
+    virtual void log(const std::string& line) = 0;
+};
+
+}  // namespace platform

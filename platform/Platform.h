@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/AdvertSdk.h"
+#include "platform/AndroidBridge.h"
+#include "platform/Audio.h"
+#include "platform/Device.h"
+#include "platform/ShareSheet.h"
+
+namespace platform {
+
+// Everything outside the engine that the app may reach, as one bundle of references.
+struct Platform {
+    Device& device;
+    Audio& audio;
+    ShareSheet& shareSheet;
+    AndroidBridge& android;
+    AdvertSdk& ads;
+};
+
+}  // namespace platform

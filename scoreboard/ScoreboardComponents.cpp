@@ -1,0 +1,3 @@
+#include "app/AppComponents.h"
+
+void registerScoreboardComponents(engine::ComponentRegistry& /*registry*/) {}

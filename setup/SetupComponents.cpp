@@ -1,0 +1,3 @@
+#include "app/AppComponents.h"
+
+void registerSetupComponents(engine::ComponentRegistry& /*registry*/) {}

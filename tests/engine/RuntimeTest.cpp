@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Runtime.h"
+#include "tests/support/World.h"
+
+using testing_support::World;
+
+namespace {
+
+// Appends every hook and step event to a journal, so that order is visible.
+struct Journal {
+    std::vector<std::string> lines;
+    int framesAlive = 0;
+    int framesDestroyed = 0;
+};
+
+class Probe final : public engine::Component {
+public:
+    explicit Probe(Journal& journal) : journal_(journal) {}
+
+    void bind(engine::Binder& b) override { b.optionalElement("target", target_); }
+    void handlers(engine::HandlerTable& t) override {
+        t.add("wait03", [this] { start(wait(0.3)); });
+        t.add("hideSelf", [this] { start(hideSelf()); });
+        t.add("twoWaits", [this] { start(twoWaits()); });
+        t.add("keep", [this] { runtime().keepAcrossLoads(element()); });
+        t.add("load", [this] { runtime().requestSceneLoad("Second"); });
+        t.add("endOfFrame", [this] { start(eof()); });
+        t.add("untilFlag", [this] { start(waitFlag()); });
+    }
+    void awake() override { note("awake"); }
+    void onEnable() override { note("enable"); }
+    void onDisable() override { note("disable"); }
+    void onFocus(bool focused) override { note(focused ? "focus gained" : "focus lost"); }
+
+    bool flag = false;
+
+private:
+    struct Counted {
+        explicit Counted(Journal& j) : j_(j) { ++j_.framesAlive; }
+        ~Counted() { ++j_.framesDestroyed; }
+        Journal& j_;
+    };
+    void note(const std::string& what) { journal_.lines.push_back(element().name() + " " + what); }
+    std::string frame() { return std::to_string(runtime().frameCount()); }
+
+    engine::Step wait(double s) {
+        Counted c(journal_);
+        note("step begins at frame " + frame());
+        co_await engine::seconds(s);
+        note("step resumes at frame " + frame());
+    }
+    engine::Step hideSelf() {
+        Counted c(journal_);
+        element().hide();
+        note("step still running after hiding");
+        co_await engine::seconds(0.1);
+        note("must not resume");
+    }
+    engine::Step twoWaits() {
+        Counted c(journal_);
+        co_await engine::seconds(0.1);
+        note("first wait over at frame " + frame());
+        co_await engine::seconds(0.1);
+        note("second wait over at frame " + frame());
+    }
+    engine::Step eof() {
+        co_await engine::endOfFrame();
+        note("end of frame " + frame());
+    }
+    engine::Step waitFlag() {
+        co_await engine::until([this] { return flag; });
+        note("flag seen at frame " + frame());
+    }
+
+    Journal& journal_;
+    engine::Element* target_ = nullptr;
+};
+
+// Needs a label called title.
+class Needy final : public engine::Component {
+public:
+    void bind(engine::Binder& b) override { b.label("title", title_); }
+
+private:
+    engine::Element* title_ = nullptr;
+};
+
+const char* firstScene = R"({
+  "root": {"kind": "panel", "name": "screen", "rect": [0, 0, 1280, 720], "children": [
+    {"kind": "object", "name": "a", "components": [{"type": "Probe"}]},
+    {"kind": "panel", "name": "holder", "children": [
+      {"kind": "object", "name": "b", "components": [{"type": "Probe"}]}
+    ]},
+    {"kind": "button", "name": "go", "rect": [100, 100, 200, 80], "onClick": ["Probe.wait03"]},
+    {"kind": "button", "name": "locked", "rect": [400, 100, 200, 80], "interactable": false,
+     "onClick": ["Probe.wait03"]},
+    {"kind": "button", "name": "under", "rect": [700, 100, 200, 80], "onClick": ["Probe.wait03"]},
+    {"kind": "panel", "name": "cover", "rect": [650, 50, 400, 200], "background": "#000000"},
+    {"kind": "button", "name": "showHolder", "rect": [100, 300, 100, 100], "onClick": ["show:holder"]}
+  ]}
+})";
+
+struct RuntimeTest : ::testing::Test {
+    RuntimeTest() {
+        world.registry.add("Probe", [this] { return std::make_unique<Probe>(journal); });
+        world.registry.add<Needy>("Needy");
+    }
+    void open(const char* json, const std::string& name = "First") {
+        engine::Status s = world.runtime->loadSceneFromText(name, json, name + ".json");
+        ASSERT_TRUE(s.ok()) << s.error().message;
+    }
+    Probe& probe(const std::string& name) { return *world.el(name).findComponent<Probe>(); }
+    bool noted(const std::string& line) const {
+        return std::find(journal.lines.begin(), journal.lines.end(), line) != journal.lines.end();
+    }
+
+    Journal journal;
+    World world{KESTRELMARK_FIXTURES_DIR};
+};
+
+TEST_F(RuntimeTest, ComponentsAwakeThenEnableInSceneOrder) {
+    open(firstScene);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"a awake", "b awake", "a enable", "b enable"}));
+}
+
+TEST_F(RuntimeTest, WaitEndsInFirstFrameAtOrPastItsDeadline) {
+    open(firstScene);
+    // Begun at t = 0 with 10 ms frames: 0.3 s is over in frame 30, not 29 or 31.
+    world.script("tap go\nframes 29");
+    EXPECT_FALSE(noted("a step resumes at frame 29"));
+    world.script("frames 2");
+    EXPECT_TRUE(noted("a step begins at frame 0"));
+    EXPECT_TRUE(noted("a step resumes at frame 30"));
+    EXPECT_EQ(journal.framesAlive, journal.framesDestroyed);
+}
+
+TEST_F(RuntimeTest, ConsecutiveWaitsAreExactAtOddFrameTimes) {
+    World odd{KESTRELMARK_FIXTURES_DIR, 7'000};
+    odd.registry.add("Probe", [this] { return std::make_unique<Probe>(journal); });
+    ASSERT_TRUE(odd.runtime->loadSceneFromText("First", firstScene, "First.json").ok());
+    engine::HandlerTable table;
+    odd.el("a").findComponent<Probe>()->handlers(table);
+    (*table.find("twoWaits"))();
+    odd.driver->runFrames(40);
+    // 0.1 s at 7 ms frames: frame 15 (105 ms) is the first at or past 100 ms; the second
+    // wait begins at 105 ms and ends at or past 205 ms, in frame 30 (210 ms).
+    EXPECT_TRUE(noted("a first wait over at frame 15"));
+    EXPECT_TRUE(noted("a second wait over at frame 30"));
+}
+
+TEST_F(RuntimeTest, HidingDropsWaitingStepsAndARunningStepFinishesItsRun) {
+    open(firstScene);
+    engine::HandlerTable table;
+    probe("b").handlers(table);
+    (*table.find("wait03"))();
+    EXPECT_EQ(probe("b").stepCount(), 1u);
+    world.el("holder").hide();
+    EXPECT_TRUE(noted("b disable"));
+    EXPECT_EQ(probe("b").stepCount(), 0u);
+    EXPECT_EQ(journal.framesAlive, journal.framesDestroyed) << "the waiting frame was freed";
+
+    world.el("holder").show();
+    (*table.find("hideSelf"))();
+    EXPECT_TRUE(noted("b step still running after hiding"));
+    world.driver->runFrames(20);
+    EXPECT_FALSE(noted("b must not resume"));
+    EXPECT_EQ(journal.framesAlive, journal.framesDestroyed);
+}
+
+TEST_F(RuntimeTest, EnableFollowsVisibilityOfAncestors) {
+    open(firstScene);
+    journal.lines.clear();
+    world.el("holder").hide();
+    world.el("b").hide();
+    world.el("holder").show();  // b is still hidden by its own flag
+    EXPECT_FALSE(world.el("b").visible());
+    world.el("b").show();
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"b disable", "b enable"}));
+}
+
+TEST_F(RuntimeTest, TapsHitTopDownAndACoveringPanelCatchesThem) {
+    open(firstScene);
+    world.script("tap under\ntap locked\ntap go");
+    auto errors = world.errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0]["error"], "under is covered by cover");
+    EXPECT_EQ(errors[1]["error"], "locked is not interactable");
+    EXPECT_EQ(world.runtime->tap(world.el("locked").worldRect().centre()).outcome, engine::TapOutcome::NotInteractable);
+    EXPECT_EQ(probe("a").stepCount(), 1u) << "only the tap on go started a step";
+}
+
+TEST_F(RuntimeTest, SceneLoadHappensAtTheEndOfTheFrameAndDropsOldSteps) {
+    open(firstScene);
+    world.script("tap go");
+    world.runtime->requestSceneLoad("Second");
+    world.runtime->runFrame(10'000);
+    ASSERT_EQ(world.runtime->scene()->name(), "Second");
+    world.driver->runFrames(40);
+    EXPECT_FALSE(noted("a step resumes at frame 30"));
+    EXPECT_EQ(journal.framesAlive, journal.framesDestroyed);
+}
+
+TEST_F(RuntimeTest, EndOfFrameAndUntilWaits) {
+    open(firstScene);
+    engine::HandlerTable table;
+    probe("a").handlers(table);
+    (*table.find("endOfFrame"))();
+    (*table.find("untilFlag"))();
+    world.driver->runFrames(2);
+    EXPECT_TRUE(noted("a end of frame 1"));
+    probe("a").flag = true;
+    world.driver->runFrames(1);
+    EXPECT_TRUE(noted("a flag seen at frame 3"));
+}
+
+TEST_F(RuntimeTest, ObjectKeptAcrossLoadsSurvivesAndFocusReachesIt) {
+    open(firstScene);
+    engine::HandlerTable table;
+    probe("a").handlers(table);
+    (*table.find("keep"))();
+    world.runtime->requestSceneLoad("Second");
+    world.runtime->runFrame(10'000);
+    ASSERT_NE(world.runtime->find("a"), nullptr);
+    EXPECT_EQ(world.runtime->find("b"), nullptr);
+    journal.lines.clear();
+    world.script("focus lost");
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"a focus lost"}));
+}
+
+struct BrokenScene {
+    const char* json;
+    const char* message;
+};
+
+class BrokenSceneTest : public RuntimeTest, public ::testing::WithParamInterface<BrokenScene> {};
+
+TEST_P(BrokenSceneTest, NamesTheFileAndTheElement) {
+    engine::Status s = world.runtime->loadSceneFromText("Broken", GetParam().json, "scenes/Broken.json");
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.error().message.find(GetParam().message), std::string::npos) << s.error().message;
+    EXPECT_EQ(s.error().message.rfind("scenes/Broken.json", 0), 0u) << s.error().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, BrokenSceneTest,
+    ::testing::Values(
+        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "Nope.go"}]}})",
+                    "element 'x' onClick 'Nope.go': the scene has no component Nope"},
+        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Probe"}], "children": [
+                      {"kind": "button", "name": "x", "onClick": "Probe.fly"}]}})",
+                    "component Probe has no handler fly"},
+        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "show:ghost"}]}})",
+                    "element 'ghost' is not in the scene"},
+        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Needy"}]}})",
+                    "component Needy on element 'r': field 'title': element 'title' is not in the scene"},
+        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Needy", "fields": {"title": "t"}}],
+                      "children": [{"kind": "button", "name": "t"}]}})",
+                    "field 'title': element 't' is a button, not a label"},
+        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "labl", "name": "x"}]}})",
+                    "element 'x' has an unknown kind 'labl'"},
+        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "label", "name": "x", "txt": "a"}]}})",
+                    "element 'x' has an unknown property 'txt'"},
+        BrokenScene{R"({"root": {"name": "r", "children": [{"name": "x"}, {"name": "x"}]}})",
+                    "element 'x' is named twice"},
+        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Ghost"}]}})",
+                    "element 'r' names a component type 'Ghost' that does not exist"},
+        BrokenScene{R"({"root": )", "not valid JSON"}));
+
+}  // namespace

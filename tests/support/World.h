@@ -1,0 +1,69 @@
+#pragma once
+
+// A whole app on the simulated backend for tests: in-memory store, recording platform,
+// runtime and script driver. Every test makes its own, so nothing is shared.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/AppComponents.h"
+#include "backends/sim/ScriptDriver.h"
+#include "engine/Runtime.h"
+
+namespace testing_support {
+
+struct World {
+    explicit World(std::string scenesFolder = KESTRELMARK_SCENES_DIR, std::int64_t frameUs = 10'000)
+        : log([this] { return runtime ? runtime->now() : 0.0; }), sim(log) {
+        app::registerAppComponents(registry);
+        sim.device.setDate({2026, 12, 22});
+        runtime = std::make_unique<engine::Runtime>(store, sim.bundle(), registry, engine::SceneSource{scenesFolder});
+        driver = std::make_unique<sim::ScriptDriver>(*runtime, sim, log, frameUs);
+    }
+
+    // Loads a scene at once; the test fails when it cannot.
+    void open(const std::string& scene) {
+        engine::Status loaded = runtime->loadScene(scene);
+        ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    }
+
+    // Runs script lines, as the driver would read them from a file.
+    void script(const std::string& lines) {
+        std::istringstream in(lines);
+        std::string line;
+        int number = 0;
+        while (std::getline(in, line)) driver->runLine(line, ++number);
+    }
+
+    engine::Element& el(const std::string& name) {
+        engine::Element* e = runtime->find(name);
+        if (!e) ADD_FAILURE() << "no element " << name;
+        static engine::Element missing(engine::ElementKind::Object, "missing");
+        return e ? *e : missing;
+    }
+    std::string text(const std::string& name) { return el(name).text(); }
+    bool visible(const std::string& name) { return el(name).visible(); }
+
+    std::int64_t i(const std::string& key) { return store.getInt(key); }
+    std::string s(const std::string& key) { return store.getString(key); }
+
+    // Error lines the driver printed.
+    std::vector<sim::Json> errors() const {
+        std::vector<sim::Json> out;
+        for (auto& l : log.lines())
+            if (l.contains("error")) out.push_back(l);
+        return out;
+    }
+
+    engine::MemoryStore store;
+    engine::ComponentRegistry registry;
+    sim::EventLog log;
+    sim::SimPlatform sim;
+    std::unique_ptr<engine::Runtime> runtime;
+    std::unique_ptr<sim::ScriptDriver> driver;
+};
+
+}  // namespace testing_support
