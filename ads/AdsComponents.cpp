@@ -1,3 +1,6 @@
+#include "ads/InterstitialAdScene.h"
 #include "app/AppComponents.h"
 
-void registerAdsComponents(engine::ComponentRegistry& /*registry*/) {}
+void registerAdsComponents(engine::ComponentRegistry& registry) {
+    registry.add<InterstitialAdScene>("InterstitialAdScene");
+}
