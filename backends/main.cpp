@@ -175,6 +175,8 @@ int runHeadless(const AppOptions& o) {
         return 1;
     }
     driver.run(script);
+    // The output ends with the script; what the app releases as it shuts down is not news.
+    log.setOutput(nullptr);
     return 0;
 }
 

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct DriverRun {
+    std::vector<Json> lines;
+    int exitCode = -1;
+};
+
+// Runs the real binary headless on a script and parses every line it prints.
+DriverRun runDriver(const std::string& script, const std::string& options = "--scene Driver") {
+    std::string path = (std::filesystem::temp_directory_path() / ("kestrelmark-driver-" + std::to_string(::getpid()) + ".txt")).string();
+    { std::ofstream(path) << script; }
+    std::string command = std::string(KESTRELMARK_BINARY) + " --headless --scenes " + KESTRELMARK_FIXTURES_DIR +
+                          " --date 2026-12-22 " + options + " --script " + path + " 2>/dev/null";
+    DriverRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        auto parsed = Json::parse(line, nullptr, false);
+        EXPECT_FALSE(parsed.is_discarded()) << "not JSON: " << line;
+        if (!parsed.is_discarded()) run.lines.push_back(parsed);
+    }
+    std::filesystem::remove(path);
+    return run;
+}
+
+struct Case {
+    const char* name;
+    const char* script;
+    std::vector<const char*> expected;  // the lines after the opening ones, as JSON text
+};
+
+// Every run opens with the scene event and the advert component's start-up requests.
+const std::vector<std::string> opening = {
+    R"({"t":0,"event":"ad","op":"init"})", R"({"t":0,"event":"ad","op":"create"})",
+    R"({"t":0,"event":"ad","op":"load"})", R"({"t":0,"event":"scene","name":"Driver"})"};
+
+class ScriptDriverTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ScriptDriverTest, PrintsTheExpectedLines) {
+    DriverRun run = runDriver(GetParam().script);
+    EXPECT_EQ(run.exitCode, 0);
+    std::vector<std::string> got;
+    for (auto& l : run.lines) got.push_back(l.dump());
+    std::vector<std::string> want = opening;
+    for (auto* e : GetParam().expected) want.push_back(Json::parse(e).dump());
+    EXPECT_EQ(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptDriverTest,
+    ::testing::Values(
+        Case{"Empty", "", {}},
+        Case{"CommentsAndBlanks", "# nothing\n\n   \n", {}},
+        Case{"FramesAndWaitAdvanceTime", "frames 3\nwait 0.25\ndump caption",
+             {R"({"t":0.28,"frame":28,"scene":"Driver","elements":{"caption":{"shown":true,"visible":true,"kind":"label","text":"hello","scale":[1.0,1.0,1.0]}},"store":{}})"}},
+        Case{"TapShowsAndHides", "tap opener\ndump card\ntap closer\ndump card closer",
+             {R"({"t":0,"frame":0,"scene":"Driver","elements":{"card":{"shown":true,"visible":true,"kind":"panel","scale":[1.0,1.0,1.0]}},"store":{}})",
+              R"({"t":0,"frame":0,"scene":"Driver","elements":{"card":{"shown":false,"visible":false,"kind":"panel","scale":[1.0,1.0,1.0]},"closer":{"shown":true,"visible":false,"kind":"button","text":"CLOSE","interactable":true,"scale":[1.0,1.0,1.0],"outline":[0,0,0,0]}},"store":{}})"}},
+        Case{"TapErrors", "tap ghost\ntap closer\ntap locked\ntap opener\ntap under",
+             {R"({"t":0,"error":"no element ghost in the scene","line":1})",
+              R"({"t":0,"error":"closer is hidden","line":2})",
+              R"({"t":0,"error":"locked is not interactable","line":3})",
+              R"({"t":0,"error":"under is covered by card","line":5})"}},
+        Case{"TypeAppliesTheLimit", "type nameInput abcdefgh\ndump nameInput\ntype nameInput \ndump nameInput",
+             {R"({"t":0,"frame":0,"scene":"Driver","elements":{"nameInput":{"shown":true,"visible":true,"kind":"input","text":"abcde","scale":[1.0,1.0,1.0]}},"store":{}})",
+              R"({"t":0,"frame":0,"scene":"Driver","elements":{"nameInput":{"shown":true,"visible":true,"kind":"input","text":"","scale":[1.0,1.0,1.0]}},"store":{}})"}},
+        Case{"StoreCommands", "store int Set 5\nstore str Team1Name ANN  LEE\nstore str empty \ndump mark",
+             {R"({"t":0,"frame":0,"scene":"Driver","elements":{"mark":{"shown":true,"visible":true,"kind":"image","enabled":false,"scale":[1.0,1.0,1.0]}},"store":{"Set":5,"Team1Name":"ANN  LEE","empty":""}})"}},
+        Case{"StoreClear", "store int a 1\nstore clear\ndump mark",
+             {R"({"t":0,"frame":0,"scene":"Driver","elements":{"mark":{"shown":true,"visible":true,"kind":"image","enabled":false,"scale":[1.0,1.0,1.0]}},"store":{}})"}},
+        Case{"PathsReachUnnamedChildren", "dump cells.1 cells.0.0",
+             {R"({"t":0,"frame":0,"scene":"Driver","elements":{"cells.1":{"shown":true,"visible":true,"kind":"label","text":"11 : 9","scale":[1.0,1.0,1.0]},"cells.0.0":{"shown":true,"visible":true,"kind":"label","text":"1st","scale":[1.0,1.0,1.0]}},"store":{}})"}},
+        Case{"AdvertsLoadOnlyWhenTheScriptSays", "ads close\nads fill\nads fill",
+             {R"({"t":0,"error":"no advert is shown","line":1})",
+              R"({"t":0,"event":"log","line":"Interstitial ad loaded."})",
+              R"({"t":0,"error":"no advert is loading","line":3})"}},
+        Case{"AdvertLoadFails", "ads fail no fill",
+             {R"({"t":0,"event":"log","line":"Interstitial ad failed to load with error: no fill"})"}},
+        Case{"BadCommands",
+             "jump\nframes x\nwait -1\nkey space\nfocus maybe\nnetwork flaky\nstore int Set five\nshare close\ndump ghost\nscreenshot",
+             {R"({"t":0,"error":"unknown command: jump","line":1})",
+              R"({"t":0,"error":"frames takes a whole number: frames x","line":2})",
+              R"({"t":0,"error":"wait takes a number of seconds: wait -1","line":3})",
+              R"({"t":0,"error":"unknown key command: key space","line":4})",
+              R"({"t":0,"error":"focus takes lost or gained: focus maybe","line":5})",
+              R"({"t":0,"error":"network takes off or on: network flaky","line":6})",
+              R"({"t":0,"error":"store int takes a whole number: store int Set five","line":7})",
+              R"({"t":0,"error":"no share sheet is open","line":8})",
+              R"({"t":0,"error":"no element ghost in the scene","line":9})",
+              R"({"t":0,"error":"screenshot takes a path","line":10})"}},
+        Case{"LoadHappensAtTheEndOfTheNextFrame", "load Driver\nframes 1",
+             {R"({"t":0.01,"event":"ad","op":"release"})", R"({"t":0.01,"event":"ad","op":"init"})",
+              R"({"t":0.01,"event":"ad","op":"create"})", R"({"t":0.01,"event":"ad","op":"load"})",
+              R"({"t":0.01,"event":"scene","name":"Driver"})"}},
+        Case{"MissingSceneIsLoggedAndTheOldOneStays", "load Nowhere\nframes 1\ndump mark",
+             {R"j({"t":0.01,"event":"log","line":")j" KESTRELMARK_FIXTURES_DIR R"j(/Nowhere.json: cannot be read (scene \"Nowhere\")"})j",
+              R"({"t":0.01,"frame":1,"scene":"Driver","elements":{"mark":{"shown":true,"visible":true,"kind":"image","enabled":false,"scale":[1.0,1.0,1.0]}},"store":{}})"}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(ScriptDriver, ScriptThatCannotBeReadExitsWithTwo) {
+    std::string command = std::string(KESTRELMARK_BINARY) + " --headless --script /nonexistent/script.txt 2>/dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(ScriptDriver, FullDumpListsEveryElementAndUnnamedOnesByPath) {
+    DriverRun run = runDriver("dump");
+    ASSERT_EQ(run.lines.size(), opening.size() + 1);
+    const Json& elements = run.lines.back()["elements"];
+    for (const char* name : {"driver", "opener", "locked", "nameInput", "caption", "mark", "cells", "cells.0",
+                             "cells.0.0", "cells.1", "under", "card", "closer", "inter"})
+        EXPECT_TRUE(elements.contains(name)) << name;
+    EXPECT_EQ(elements.size(), 14u);
+}
+
+TEST(ScriptDriver, StoreOptionKeepsCommittedWritesBetweenRuns) {
+    std::string store = (std::filesystem::temp_directory_path() / ("kestrelmark-driver-" + std::to_string(::getpid()) + ".db")).string();
+    std::filesystem::remove(store);
+    runDriver("store int Set 7\nframes 1", "--scene Driver --store " + store);
+    DriverRun again = runDriver("dump mark", "--scene Driver --store " + store);
+    ASSERT_FALSE(again.lines.empty());
+    EXPECT_EQ(again.lines.back()["store"]["Set"], 7);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
+}
+
+}  // namespace
