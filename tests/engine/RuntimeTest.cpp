@@ -272,4 +272,84 @@ INSTANTIATE_TEST_SUITE_P(
                     "element 'r' names a component type 'Ghost' that does not exist"},
         BrokenScene{R"({"root": )", "not valid JSON"}));
 
+// Records every phase of one frame in one journal: updates, steps, drawing, end-of-frame
+// steps, the scene load and the store's commit.
+class PhaseRecorder final : public engine::Component {
+public:
+    explicit PhaseRecorder(std::vector<std::string>& journal) : journal_(journal) {}
+    void onEnable() override {
+        start(timed());
+        start(eof());
+    }
+    void update(double) override {
+        if (runtime().frameCount() == 1) journal_.push_back("update");
+    }
+
+private:
+    engine::Step timed() {
+        co_await engine::seconds(0.001);
+        journal_.push_back("step");
+        runtime().store().setInt("written", 1);
+        runtime().requestSceneLoad("Second");
+    }
+    engine::Step eof() {
+        co_await engine::endOfFrame();
+        journal_.push_back("end of frame");
+    }
+    std::vector<std::string>& journal_;
+};
+
+class SelfRemover final : public engine::Component {
+public:
+    explicit SelfRemover(Journal& journal) : journal_(journal) {}
+    void awake() override { runtime().destroy(element()); }
+    void onEnable() override { journal_.lines.push_back("a removed copy was enabled"); }
+
+private:
+    Journal& journal_;
+};
+
+TEST(RuntimeFrame, PhasesRunInOrder) {
+    std::vector<std::string> journal;
+    struct RecordingStore final : engine::SettingsStore {
+        std::vector<std::string>* journal = nullptr;
+        engine::Status persist(const std::vector<Write>&) override {
+            journal->push_back("commit");
+            return engine::success();
+        }
+    } store;
+    store.journal = &journal;
+    struct RecordingRenderer final : engine::Renderer {
+        std::vector<std::string>* journal = nullptr;
+        void draw(const std::vector<const engine::Scene*>&) override { journal->push_back("draw"); }
+        engine::RgbImage readScreen() override { return {}; }
+    } renderer;
+    renderer.journal = &journal;
+    struct LoadObserver final : engine::RuntimeObserver {
+        std::vector<std::string>* journal = nullptr;
+        void sceneLoaded(const std::string& name) override { journal->push_back("load " + name); }
+    } observer;
+    observer.journal = &journal;
+
+    sim::EventLog log([] { return 0.0; });
+    sim::SimPlatform platform(log);
+    engine::ComponentRegistry registry;
+    registry.add("PhaseRecorder", [&] { return std::make_unique<PhaseRecorder>(journal); });
+    engine::Runtime runtime(store, platform.bundle(), registry, {KESTRELMARK_FIXTURES_DIR});
+    runtime.setRenderer(&renderer);
+    ASSERT_TRUE(runtime.loadSceneFromText("P", R"({"root":{"name":"p","components":[{"type":"PhaseRecorder"}]}})", "P.json").ok());
+    runtime.setObserver(&observer);
+    runtime.runFrame(10'000);
+    EXPECT_EQ(journal, (std::vector<std::string>{"update", "step", "draw", "end of frame", "load Second", "commit"}));
+}
+
+TEST_F(RuntimeTest, ACopyThatRemovesItselfOnWakeIsNeverEnabled) {
+    world.registry.add("SelfRemover", [this] { return std::make_unique<SelfRemover>(journal); });
+    open(R"({"root":{"name":"r","children":[{"name":"copy","components":[{"type":"SelfRemover"}]}]}})");
+    EXPECT_EQ(world.runtime->find("copy"), nullptr);
+    EXPECT_TRUE(journal.lines.empty());
+    world.driver->runFrames(1);
+    EXPECT_EQ(world.runtime->scene()->root().childCount(), 0u);
+}
+
 }  // namespace
