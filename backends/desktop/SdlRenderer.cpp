@@ -327,12 +327,7 @@ void SdlRenderer::fillRounded(const PixelRect& r, float radius, Color c) {
     fillRect({r.x + rad, r.y, r.w - 2 * rad, r.h}, c);
     fillRect({r.x, r.y + rad, rad, r.h - 2 * rad}, c);
     fillRect({r.x + r.w - rad, r.y + rad, rad, r.h - 2 * rad}, c);
-    const PixelRect quarters[4] = {{0, 0, rad, rad}, {rad, 0, rad, rad}, {0, rad, rad, rad}, {rad, rad, rad, rad}};
-    const PixelRect corners[4] = {{r.x, r.y, rad, rad},
-                                  {r.x + r.w - rad, r.y, rad, rad},
-                                  {r.x, r.y + r.h - rad, rad, rad},
-                                  {r.x + r.w - rad, r.y + r.h - rad, rad, rad}};
-    for (int i = 0; i < 4; ++i) copyTinted(disc, &quarters[i], corners[i], c);
+    copyCorners(disc, r, rad, c);
 }
 
 void SdlRenderer::strokeRounded(const PixelRect& r, float radius, int width, Color c) {
@@ -353,12 +348,17 @@ void SdlRenderer::strokeRounded(const PixelRect& r, float radius, int width, Col
             fillRect(sq, c);
         return;
     }
+    copyCorners(ring, r, rad, c);
+}
+
+void SdlRenderer::copyCorners(SDL_Texture* circle, const PixelRect& r, int rad, Color c) {
+    // The quarters of a circle of radius `rad` become the corners of r.
     const PixelRect quarters[4] = {{0, 0, rad, rad}, {rad, 0, rad, rad}, {0, rad, rad, rad}, {rad, rad, rad, rad}};
     const PixelRect corners[4] = {{r.x, r.y, rad, rad},
                                   {r.x + r.w - rad, r.y, rad, rad},
                                   {r.x, r.y + r.h - rad, rad, rad},
                                   {r.x + r.w - rad, r.y + r.h - rad, rad, rad}};
-    for (int i = 0; i < 4; ++i) copyTinted(ring, &quarters[i], corners[i], c);
+    for (int i = 0; i < 4; ++i) copyTinted(circle, &quarters[i], corners[i], c);
 }
 
 SDL_Texture* SdlRenderer::maskTexture(const Mask& mask) {
