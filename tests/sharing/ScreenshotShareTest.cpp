@@ -133,6 +133,8 @@ struct FocusCase {
     std::vector<Notice> notices;
 };
 
+void PrintTo(const FocusCase& c, std::ostream* out) { *out << c.name; }
+
 class FocusNoticeTest : public ScreenshotShareTest, public ::testing::WithParamInterface<FocusCase> {};
 
 TEST_P(FocusNoticeTest, TheClosingStepRunsOnceATenthOfASecondAfterTheFirstNotice) {
@@ -171,6 +173,8 @@ struct IntentCase {
     std::optional<double> focusLostAfter;  // nothing: the focus never goes
     bool chooser;
 };
+
+void PrintTo(const IntentCase& c, std::ostream* out) { *out << c.name; }
 
 class AndroidIntentTest : public ScreenshotShareTest, public ::testing::WithParamInterface<IntentCase> {};
 

@@ -38,6 +38,8 @@ struct Link {
     const char* url;
 };
 
+void PrintTo(const Link& l, std::ostream* out) { *out << l.button; }
+
 class LinkButtonTest : public SocialShareTest, public ::testing::WithParamInterface<Link> {};
 
 TEST_P(LinkButtonTest, ClicksAtOnceAndOpensItsAddressHalfASecondLater) {
