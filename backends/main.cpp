@@ -16,6 +16,7 @@
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
 #include "backends/desktop/SqliteStore.h"
+#include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
 #include "engine/Runtime.h"
 
@@ -124,15 +125,6 @@ std::string newTemporaryFolder() {
     return pattern;
 }
 
-class EventObserver final : public engine::RuntimeObserver {
-public:
-    explicit EventObserver(sim::EventLog& log) : log_(log) {}
-    void sceneLoaded(const std::string& name) override { log_.event("scene", {{"name", name}}); }
-
-private:
-    sim::EventLog& log_;
-};
-
 int runHeadless(const AppOptions& o) {
     std::ifstream file;
     if (!o.script.empty()) {
@@ -188,7 +180,7 @@ int runHeadless(const AppOptions& o) {
     engine::Runtime runtime(*store, sim.bundle(), registry, {o.scenes.empty() ? KESTRELMARK_SCENES_DIR : o.scenes});
     runtimePtr = &runtime;
     runtime.setRenderer(renderer.get());
-    EventObserver observer(log);
+    sim::SceneEvents observer(log);
     runtime.setObserver(&observer);
 
     sim::ScriptDriver driver(runtime, sim, log, o.frameMs * 1000);

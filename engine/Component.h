@@ -105,10 +105,11 @@ public:
     }
 
     const std::vector<std::string>& errors() const { return errors_; }
+    // For what a component checks itself, such as the children it reaches by position.
+    void fail(const std::string& field, const std::string& element, const std::string& what);
 
 private:
     Element* lookup(const std::string& field, bool optional);
-    void fail(const std::string& field, const std::string& element, const std::string& what);
 
     Scene& scene_;
     const std::map<std::string, std::string>& mapping_;

@@ -1,3 +1,6 @@
 #include "app/AppComponents.h"
+#include "scoreboard/gamePlayManager.h"
 
-void registerScoreboardComponents(engine::ComponentRegistry& /*registry*/) {}
+void registerScoreboardComponents(engine::ComponentRegistry& registry) {
+    registry.add<gamePlayManager>("gamePlayManager");
+}

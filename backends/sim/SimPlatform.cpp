@@ -113,6 +113,8 @@ void SimAdvertSdk::show(Handle advert) {
 }
 
 void SimAdvertSdk::release(Handle advert) {
+    // A released advert that is on screen goes with it.
+    if (shown_ == advert) shown_ = 0;
     if (adverts_.erase(advert)) op("release");
 }
 

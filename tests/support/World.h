@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/AppComponents.h"
+#include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
 #include "engine/Runtime.h"
 
@@ -21,6 +22,7 @@ struct World {
         app::registerAppComponents(registry);
         sim.device.setDate({2026, 12, 22});
         runtime = std::make_unique<engine::Runtime>(store, sim.bundle(), registry, engine::SceneSource{scenesFolder});
+        runtime->setObserver(&sceneEvents);
         driver = std::make_unique<sim::ScriptDriver>(*runtime, sim, log, frameUs);
     }
 
@@ -62,6 +64,7 @@ struct World {
     engine::ComponentRegistry registry;
     sim::EventLog log;
     sim::SimPlatform sim;
+    sim::SceneEvents sceneEvents{log};
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<sim::ScriptDriver> driver;
 };

@@ -1,0 +1,722 @@
+#include "scoreboard/gamePlayManager.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "ads/InterstitialAdScene.h"
+#include "engine/Runtime.h"
+
+using engine::Element;
+using engine::ElementKind;
+using record::Side;
+namespace key = record::key;
+
+namespace {
+
+// The record keys that exist once per side, side 1 at index 0.
+struct SideKeys {
+    const char* score;
+    const char* name;
+    const char* partner;
+    const char* own;
+    const char* timeOut;
+    const char* position;
+};
+
+constexpr std::array<SideKeys, 2> sideKeys = {{
+    {key::TeamAScore, key::Team1Name, key::Teamd1Name, key::ownTeamA, key::timeOutTeam11, key::positionTeam1},
+    {key::TeamBScore, key::Team2Name, key::Teamd2Name, key::ownTeamB, key::timeOutTeam21, key::positionTeam2},
+}};
+
+constexpr std::initializer_list<Side> bothSides = {Side::One, Side::Two};
+
+const SideKeys& keysOf(Side side) { return sideKeys[side == Side::One ? 0 : 1]; }
+Side other(Side side) { return side == Side::One ? Side::Two : Side::One; }
+
+constexpr double pointWait = 0.3;         // the scoreboard's buttons
+constexpr double confirmationWait = 0.5;  // the exit confirmation's answers
+constexpr double advertWait = 2.0;
+constexpr std::int64_t secondUs = 1'000'000;
+constexpr std::int64_t timeOutUs = 60 * secondUs;
+
+std::string decimal(std::int64_t n) { return std::to_string(n); }
+
+// At least `width` digits, with leading zeros ("{0:00}" for two).
+std::string padded(std::int64_t n, std::size_t width) {
+    std::string s = std::to_string(n);
+    return s.size() < width ? std::string(width - s.size(), '0') + s : s;
+}
+
+std::string duration(const std::string& hour, const std::string& min, const std::string& sec) {
+    return hour + " : " + min + " : " + sec;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool validSetCount(std::int64_t n) { return n == 1 || n == 3 || n == 5 || n == 7; }
+
+// Set k of an N-set match uses the score cell that centres the sets in play among the seven.
+int cellOf(int n, int k) { return k + (7 - n) / 2; }
+
+const char* ordinal(int k) {
+    static const char* const names[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th"};
+    return names[k - 1];
+}
+
+// The element at child positions below `parent`, if it is a label.
+Element* labelAt(Element* parent, std::initializer_list<std::size_t> path) {
+    Element* e = parent;
+    for (std::size_t i : path) e = e ? e->child(i) : nullptr;
+    return e && e->kind() == ElementKind::Label ? e : nullptr;
+}
+
+}  // namespace
+
+// ---- Fields and handlers ----
+
+void gamePlayManager::bind(engine::Binder& b) {
+    b.audio("btnClickSound", btnClickSound_);
+    b.audio("timeOutSound", timeOutSound_);
+    b.label("description", description_);
+    b.label("finalResultScreen", finalResultScreen_);
+    b.label("currentSet", currentSet_);
+    b.element("resultDisplay", resultDisplay_, ElementKind::Panel);
+    b.element("shareScreen", shareScreen_, ElementKind::Panel);
+    b.label("hrLabel", hrLabel_);
+    b.label("minLabel", minLabel_);
+    b.label("secLabel", secLabel_);
+    b.label("showDateTxt", showDateTxt_);
+    b.label("matchBetween", matchBetween_);
+    b.label("setAndDate", setAndDate_);
+    b.label("finalResult", finalResult_);
+    b.element("shareDetails", shareDetails_);
+    b.element("mainMenuBtnOnFinal", mainMenuBtnOnFinal_);
+    b.element("shareBtnOnFinal", shareBtnOnFinal_);
+    b.element("tossScreen", tossScreen_, ElementKind::Panel);
+    b.element("tossOkBtn", tossOkBtn_);
+    b.label("matchSingleOrDouble", matchSingleOrDouble_);
+    b.label("tossOwnBy", tossOwnBy_);
+    b.label("matchDescription", matchDescription_);
+    b.element("confirmationScreen", confirmationScreen_, ElementKind::Panel);
+    // A scene without an advert component still loads; waitforShow then only waits.
+    b.component("inter", inter_, /*optional=*/true);
+
+    for (Side side : bothSides) {
+        const std::string n = side == Side::One ? "1" : "2";
+        const std::string ab = side == Side::One ? "A" : "B";
+        SideElements& s = of(side);
+        b.label("team" + n + "Name", s.name);
+        b.label("team" + n + "ScoreText", s.scoreText);
+        b.button("team" + n + "Add", s.add);
+        b.button("team" + n + "Minus", s.minus);
+        b.label("setOwnTeam" + n, s.setOwn);
+        b.button("tOut1Team" + n, s.tOut);
+        b.label("timeOutTeam" + n + "Txt", s.timeOutTxt);
+        b.element("serveTxt" + ab, s.serveTxt);
+        b.element("team" + ab + "LeftArrow", s.leftArrow);
+        b.element("team" + ab + "RightArrow", s.rightArrow);
+        b.label("team" + n + "nameLeft", s.nameLeft);
+        b.label("team" + n + "nameRight", s.nameRight);
+        b.element("NA" + n, s.NA);
+        b.label("tossTeam" + n, s.tossTeam);
+        b.image("toss" + n + "Image", s.tossImage);
+        for (int k = 1; k <= 7; ++k) b.label("finalSet" + std::to_string(k) + ab + "Score", s.history[k - 1]);
+    }
+    for (int k = 1; k <= 7; ++k) {
+        const std::string n = std::to_string(k);
+        b.element("scoreDisplay" + n, scoreDisplay_[k - 1], ElementKind::Panel);
+        b.label("scoreShare" + n, scoreShare_[k - 1]);
+        b.element("set" + n, set_[k - 1]);
+        b.label("TimeDisplaySet" + n, TimeDisplaySet_[k - 1]);
+    }
+
+    // The children reached by position.
+    for (int k = 1; k <= 7; ++k) {
+        Element* cell = scoreDisplay_[k - 1];
+        if (cell && (!labelAt(cell, {0, 0}) || !labelAt(cell, {1})))
+            b.fail("scoreDisplay" + std::to_string(k), cell->name(),
+                   "needs its ordinal label as the first child of its first child and its score label as its "
+                   "second child");
+    }
+    if (resultDisplay_) {
+        resultMessage_ = labelAt(resultDisplay_, {0, 0});
+        if (!resultMessage_)
+            b.fail("resultDisplay", resultDisplay_->name(), "needs its message label as the first child of its first child");
+    }
+}
+
+void gamePlayManager::handlers(engine::HandlerTable& t) {
+    t.add("addTeam1", [this] { addTeam1(); });
+    t.add("addTeam2", [this] { addTeam2(); });
+    t.add("lessTeam1", [this] { lessTeam1(); });
+    t.add("lessTeam2", [this] { lessTeam2(); });
+    t.add("resultOKBtn", [this] { resultOKBtn(); });
+    t.add("timeOut1team1", [this] { timeOut1team1(); });
+    t.add("timeOut1team2", [this] { timeOut1team2(); });
+    t.add("rotationDetailsdata", [this] { rotationDetailsdata(); });
+    t.add("Team1TossClick", [this] { Team1TossClick(); });
+    t.add("Team2TossClick", [this] { Team2TossClick(); });
+    t.add("TossOkClick", [this] { TossOkClick(); });
+    t.add("mainMenuBtn", [this] { mainMenuBtn(); });
+    t.add("confirmationNoBtn", [this] { confirmationNoBtn(); });
+    t.add("confirmationYesBtn", [this] { confirmationYesBtn(); });
+    t.add("shareBtn", [this] { shareBtn(); });
+}
+
+void gamePlayManager::click() { btnClickSound_->play(); }
+
+// A button's handler: the click sound at once, then its delayed step.
+void gamePlayManager::pressed(engine::Step step) {
+    click();
+    start(std::move(step));
+}
+
+Element* gamePlayManager::scoreLabel(int cell) const { return scoreDisplay_[cell - 1]->child(1); }
+
+// ---- The restore ----
+
+void gamePlayManager::onEnable() {
+    engine::SettingsStore& store = runtime().store();
+    restoreMatchKind();
+    for (Side side : bothSides)
+        if (store.getInt(keysOf(side).timeOut) == 1) of(side).tOut->setInteractable(false);
+    restoreFirstServer();
+
+    platform::LocalDate today = runtime().platform().device.localDate();
+    showDateTxt_->setText(padded(today.day, 2) + "-" + padded(today.month, 2) + "-" + padded(today.year, 4));
+
+    for (Side side : bothSides) of(side).name->setText(store.getString(keysOf(side).name));
+    for (Side side : bothSides) of(side).setOwn->setText(decimal(store.getInt(keysOf(side).own)));
+    restoreSetLayout();
+    restoreSetNumber();
+    for (int k = 1; k <= 7; ++k)
+        for (Side side : bothSides) of(side).history[k - 1]->setText(store.getString(record::historyKey(k, side)));
+    finalResultScreen_->setText(description_->text());
+}
+
+void gamePlayManager::restoreMatchKind() {
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t match = store.getInt(key::match);
+    if (match == 1) {
+        matchDescription_->setText("SINGLE MATCH");
+        return;
+    }
+    if (match != 2) return;
+    matchDescription_->setText("DOUBLE MATCH");
+    for (Side side : bothSides) of(side).NA->hide();
+    for (Side side : bothSides) {
+        of(side).nameLeft->show();
+        of(side).nameRight->show();
+    }
+    for (Side side : bothSides) {
+        const SideKeys& k = keysOf(side);
+        SideElements& s = of(side);
+        std::int64_t position = store.getInt(k.position);
+        if (position == 1) {
+            s.nameLeft->setText(store.getString(k.name));
+            s.nameRight->setText(store.getString(k.partner));
+        } else if (position == 2) {
+            s.nameRight->setText(store.getString(k.name));
+            s.nameLeft->setText(store.getString(k.partner));
+        }
+    }
+}
+
+void gamePlayManager::restoreFirstServer() {
+    // A new set gives the first service to the side that did not serve first in the set before.
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t changingSet = store.getInt(key::changingSet);
+    std::int64_t originalServe = store.getInt(key::Originalserve);
+    std::optional<Side> first;
+    if (changingSet == 1) {
+        if (originalServe == 1) {
+            store.setInt(key::Originalserve, 2);
+            store.setInt(key::changingSet, 0);
+            first = Side::Two;
+        } else if (store.getInt(key::Originalserve) == 2) {
+            store.setInt(key::Originalserve, 1);
+            store.setInt(key::changingSet, 0);
+            first = Side::One;
+        }
+    } else if (originalServe == 1) {
+        first = Side::One;
+    } else if (originalServe == 2) {
+        first = Side::Two;
+    }
+    if (first) showFirstServer(*first);
+}
+
+void gamePlayManager::restoreSetLayout() {
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t setCount = store.getInt(key::Set);
+    if (!validSetCount(setCount)) return;
+    const int n = static_cast<int>(setCount);
+    for (int k = 1; k <= n; ++k) set_[k - 1]->show();
+    for (int k = 1; k <= n; ++k) scoreDisplay_[cellOf(n, k) - 1]->show();
+    for (int k = 1; k <= n; ++k) {
+        Element* cell = scoreDisplay_[cellOf(n, k) - 1];
+        cell->child(0)->child(0)->setText(ordinal(k));
+        std::string score = store.getString(record::setScoreKey(n, k));
+        scoreLabel(cellOf(n, k))->setText(score);
+        scoreShare_[k - 1]->setText(score);
+        // Sets that every match plays always show their separators; the others only once played.
+        std::string hour = store.getString(record::hourKey(n, k));
+        bool mayNeverBePlayed = k > (n + 1) / 2;
+        TimeDisplaySet_[k - 1]->setText(
+            mayNeverBePlayed && hour.empty()
+                ? std::string()
+                : duration(hour, store.getString(record::minKey(n, k)), store.getString(record::secKey(n, k))));
+    }
+    description_->setText(decimal(n) + (n == 1 ? " Set of " : " Sets of ") + decimal(store.getInt(key::noOfPoints)) +
+                          " points.");
+}
+
+void gamePlayManager::restoreSetNumber() {
+    std::int64_t k = runtime().store().getInt(key::CurrentSet);
+    if (k < 1) return;
+    const char* suffix = k == 1 ? "st Set." : k == 2 ? "nd Set." : k == 3 ? "rd Set." : "th Set.";
+    currentSet_->setText(decimal(k) + suffix);
+}
+
+// ---- The per-frame pass ----
+
+void gamePlayManager::update(double elapsedSeconds) {
+    const std::int64_t elapsedUs = engine::toMicroseconds(elapsedSeconds);
+    engine::SettingsStore& store = runtime().store();
+
+    if (of(Side::One).tossImage->enabled() || of(Side::Two).tossImage->enabled()) tossOkBtn_->show();
+
+    if (TimeOut_) countDown(elapsedUs);
+
+    if (!timeBool_) {
+        timeUs_ += elapsedUs;
+        showClock();
+    }
+
+    for (Side side : bothSides) of(side).minus->setInteractable(store.getInt(keysOf(side).score) >= 1 && !TimeOut_);
+
+    if (differenceOfTwo_) deuceDecision();
+}
+
+void gamePlayManager::countDown(std::int64_t elapsedUs) {
+    timeOutTimeUs_ -= elapsedUs;
+    std::int64_t left = (timeOutTimeUs_ / secondUs) % 60;
+    if (team1_) of(Side::One).timeOutTxt->setText(decimal(left));
+    else if (team2_) of(Side::Two).timeOutTxt->setText(decimal(left));
+    if (left < 1) {
+        timeOutCommontrue();
+        for (Side side : bothSides) of(side).timeOutTxt->setText("");
+    }
+}
+
+void gamePlayManager::showClock() {
+    std::int64_t s = timeUs_ / secondUs;
+    hrLabel_->setText(padded(s / 3600, 2));
+    minLabel_->setText(padded(s / 60 % 60, 2));
+    secLabel_->setText(padded(s % 60, 2));
+}
+
+// ---- Points ----
+
+void gamePlayManager::addTeam1() { pressed(waitForaddTeam1Click()); }
+void gamePlayManager::addTeam2() { pressed(waitForaddTeam2Click()); }
+void gamePlayManager::lessTeam1() { pressed(waitForlessTeam1Click()); }
+void gamePlayManager::lessTeam2() { pressed(waitForlessTeam2Click()); }
+
+engine::Step gamePlayManager::waitForaddTeam1Click() { return waitForAdd(Side::One); }
+engine::Step gamePlayManager::waitForaddTeam2Click() { return waitForAdd(Side::Two); }
+engine::Step gamePlayManager::waitForlessTeam1Click() { return waitForLess(Side::One); }
+engine::Step gamePlayManager::waitForlessTeam2Click() { return waitForLess(Side::Two); }
+
+engine::Step gamePlayManager::waitForAdd(Side side) {
+    co_await engine::seconds(pointWait);
+    // A tap that came in just after the deciding one must not change the decided set: its
+    // record is written from the scores 0.3 s after the decision.
+    if (setIsOver()) co_return;
+    engine::SettingsStore& store = runtime().store();
+    const char* scoreKey = keysOf(side).score;
+    store.setInt(scoreKey, store.getInt(scoreKey) + 1);
+    of(side).scoreText->setText(decimal(store.getInt(scoreKey)));
+    if (Element* mine = historyLabel(side)) {
+        mine->setText(mine->text() + " " + of(side).scoreText->text());
+        Element* theirs = historyLabel(other(side));
+        theirs->setText(theirs->text() + " -");
+    }
+    pointCheck(side);
+    serveChangeAdd();
+}
+
+engine::Step gamePlayManager::waitForLess(Side side) {
+    co_await engine::seconds(pointWait);
+    if (setIsOver()) co_return;
+    engine::SettingsStore& store = runtime().store();
+    const char* scoreKey = keysOf(side).score;
+    // Two quick taps at 1 both pass the minus rule, which looks before the wait: the count
+    // itself never goes below 0.
+    std::int64_t before = store.getInt(scoreKey);
+    if (before < 1) co_return;
+    takeBackHistory(side, before);
+    store.setInt(scoreKey, before - 1);
+    of(side).scoreText->setText(decimal(store.getInt(scoreKey)));
+    serveChangeLess();
+}
+
+Element* gamePlayManager::historyLabel(Side side) const {
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t n = store.getInt(key::Set);
+    std::int64_t k = 1;
+    if (n != 1) {
+        if (!validSetCount(n)) return nullptr;
+        k = store.getInt(key::CurrentSet);
+        if (k < 1 || k > n) return nullptr;
+    }
+    return of(side).history[static_cast<std::size_t>(k - 1)];
+}
+
+void gamePlayManager::takeBackHistory(Side side, std::int64_t countBefore) {
+    // Only a point taken back at once, while it is still the last of the set, leaves the
+    // history; an older one stays, as the rally was played.
+    Element* mine = historyLabel(side);
+    Element* theirs = historyLabel(other(side));
+    if (!mine || !theirs) return;
+    const std::string item = " " + decimal(countBefore);
+    const std::string otherItem = " -";
+    if (!endsWith(mine->text(), item) || !endsWith(theirs->text(), otherItem)) return;
+    mine->setText(mine->text().substr(0, mine->text().size() - item.size()));
+    theirs->setText(theirs->text().substr(0, theirs->text().size() - otherItem.size()));
+}
+
+// ---- Service ----
+
+std::optional<Side> gamePlayManager::server() const {
+    bool a = of(Side::One).serveTxt->shown();
+    bool b = of(Side::Two).serveTxt->shown();
+    if (a == b) return std::nullopt;
+    return a ? Side::One : Side::Two;
+}
+
+void gamePlayManager::showFirstServer(Side side) {
+    of(side).serveTxt->show();
+    of(side).rightArrow->show();
+    of(other(side)).serveTxt->hide();
+    of(other(side)).rightArrow->hide();
+    for (Side s : bothSides) of(s).leftArrow->hide();
+}
+
+void gamePlayManager::switchMarkers() {
+    if (auto s = server()) {
+        of(*s).serveTxt->hide();
+        of(other(*s)).serveTxt->show();
+    }
+}
+
+void gamePlayManager::handServiceTo(Side side) {
+    of(other(side)).serveTxt->hide();
+    of(side).serveTxt->show();
+    of(other(side)).rightArrow->hide();
+    of(side).rightArrow->show();
+}
+
+void gamePlayManager::swapNames(Side side) {
+    engine::SettingsStore& store = runtime().store();
+    const std::string first = store.getString(keysOf(side).name);
+    const std::string second = store.getString(keysOf(side).partner);
+    for (Element* label : {of(side).nameLeft, of(side).nameRight}) {
+        if (label->text() == second) label->setText(first);
+        else if (label->text() == first) label->setText(second);
+    }
+}
+
+void gamePlayManager::serveChangeAdd() {
+    // From 11 : 10 on the service changes hands after every point.
+    if (differenceOfTwo_) {
+        switchMarkers();
+        return;
+    }
+    engine::SettingsStore& store = runtime().store();
+    store.setInt(key::serveDo, store.getInt(key::serveDo) + 1);
+    if (store.getInt(key::serveDo) != 2) return;
+    store.setInt(key::serveDo, 0);
+    // The side that has served its two points hands over and its players change places.
+    if (auto s = server()) {
+        handServiceTo(other(*s));
+        swapNames(*s);
+    }
+}
+
+void gamePlayManager::serveChangeLess() {
+    // The mirror of a deuce point: it only switched the markers.
+    if (differenceOfTwo_) {
+        switchMarkers();
+        return;
+    }
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t serveDo = store.getInt(key::serveDo);
+    if (serveDo == 1) {
+        store.setInt(key::serveDo, 0);
+    } else if (serveDo == 0) {
+        // The point taken back had handed the service over: the side that served before it
+        // gets it back, and its players return to their places.
+        if (auto s = server()) {
+            handServiceTo(other(*s));
+            swapNames(other(*s));
+        }
+        store.setInt(key::serveDo, 1);
+    } else if (serveDo == 2) {
+        if (auto s = server()) handServiceTo(other(*s));
+        store.setInt(key::serveDo, 1);
+    }
+}
+
+// ---- Set and match decision ----
+
+void gamePlayManager::pointCheck(Side side) {
+    engine::SettingsStore& store = runtime().store();
+    if (store.getInt(key::noOfPoints) != 11) return;
+    std::int64_t mine = store.getInt(keysOf(side).score);
+    std::int64_t theirs = store.getInt(keysOf(other(side)).score);
+    if (mine == 11 && theirs <= 9) setResult(side, SetEnd::Regular);
+    else if (mine == 11 && theirs == 10) differenceOfTwo_ = true;
+}
+
+void gamePlayManager::deuceDecision() {
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t a = store.getInt(key::TeamAScore);
+    std::int64_t b = store.getInt(key::TeamBScore);
+    if (std::llabs(a - b) >= 2) {
+        setResult(a > b ? Side::One : Side::Two, SetEnd::Regular);
+        differenceOfTwo_ = false;
+    } else if (a == 21 || b == 21) {
+        setResult(a == 21 ? Side::One : Side::Two, SetEnd::Cap);
+        differenceOfTwo_ = false;
+    }
+}
+
+bool gamePlayManager::setIsOver() const {
+    if (setDecided_) return true;
+    if (!differenceOfTwo_) return false;
+    // A deuce set whose counts already end it is decided in the next per-frame pass; a
+    // point step of the same frame must not run past that.
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t a = store.getInt(key::TeamAScore);
+    std::int64_t b = store.getInt(key::TeamBScore);
+    return std::llabs(a - b) >= 2 || a == 21 || b == 21;
+}
+
+void gamePlayManager::setResult(Side winner, SetEnd end) {
+    setResultSteps();
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t n = store.getInt(key::Set);
+    // The sets won before this one: the set itself is counted 0.3 s later.
+    bool winsMatch = n == 1 || store.getInt(keysOf(winner).own) == (n - 1) / 2;
+    const char* text = end == SetEnd::Regular ? (winsMatch ? " has own the match." : " has own the set.")
+                                              : (winsMatch ? " team has own the match." : " team has own the set.");
+    resultMessage_->setText(store.getString(keysOf(winner).name) + text);
+    if (winsMatch) own_ = true;
+}
+
+void gamePlayManager::setResultSteps() {
+    setDecided_ = true;
+    resultDisplay_->show();
+    start(waitforShow());
+    timeBool_ = true;
+    for (Side side : bothSides) of(side).minus->setInteractable(false);
+    downScoreDisplay();
+}
+
+// ---- Set records ----
+
+void gamePlayManager::downScoreDisplay() { pressed(waitFordownScoreDisplayClick()); }
+
+engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
+    co_await engine::seconds(pointWait);
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t setCount = store.getInt(key::Set);
+    if (!validSetCount(setCount)) co_return;
+    const int n = static_cast<int>(setCount);
+    const std::int64_t current = n == 1 ? 1 : store.getInt(key::CurrentSet);
+    const std::int64_t a = store.getInt(key::TeamAScore);
+    const std::int64_t b = store.getInt(key::TeamBScore);
+
+    if (current >= 1 && current <= n) {
+        const int k = static_cast<int>(current);
+        const std::string scoreKey = record::setScoreKey(n, k);
+        Element* label = scoreLabel(cellOf(n, k));
+        label->setText(decimal(a) + " : " + decimal(b));
+        store.setString(scoreKey, label->text());
+        store.setString(record::hourKey(n, k), hrLabel_->text());
+        store.setString(record::minKey(n, k), minLabel_->text());
+        store.setString(record::secKey(n, k), secLabel_->text());
+        scoreShare_[k - 1]->setText(store.getString(scoreKey));
+        TimeDisplaySet_[k - 1]->setText(duration(store.getString(record::hourKey(n, k)),
+                                                 store.getString(record::minKey(n, k)),
+                                                 store.getString(record::secKey(n, k))));
+    }
+    if (n != 1)
+        description_->setText(decimal(n) + " Sets of " + decimal(store.getInt(key::noOfPoints)) + " points.");
+
+    const char* winnerKey = a > b ? key::ownTeamA : key::ownTeamB;
+    store.setInt(winnerKey, store.getInt(winnerKey) + 1);
+    for (Side side : bothSides) of(side).setOwn->setText(decimal(store.getInt(keysOf(side).own)));
+}
+
+// ---- Next set and end of match ----
+
+void gamePlayManager::resultOKBtn() { pressed(waitForresultOKBtnClick()); }
+
+engine::Step gamePlayManager::waitForresultOKBtnClick() {
+    co_await engine::seconds(pointWait);
+    if (own_) finalResultScreenTexts();
+    else nextSet();
+}
+
+void gamePlayManager::finalResultScreenTexts() {
+    engine::SettingsStore& store = runtime().store();
+    shareScreen_->show();
+    start(waitforShow());
+    finalResult_->setText(resultMessage_->text());
+    setAndDate_->setText(showDateTxt_->text());
+    matchBetween_->setText(store.getString(key::Team1Name) + " v/s " + store.getString(key::Team2Name) + "  " +
+                           decimal(store.getInt(key::ownTeamA)) + " - " + decimal(store.getInt(key::ownTeamB)));
+
+    std::int64_t match = store.getInt(key::match);
+    if (match == 1) matchSingleOrDouble_->setText("Single Match");
+    else if (match == 2) matchSingleOrDouble_->setText("Double Match");
+
+    std::int64_t toss = store.getInt(key::toss);
+    std::int64_t choice = store.getInt(key::choiceSelected);
+    const char* sentence = choice == 1   ? " had own the toss and selected to serve."
+                           : choice == 2 ? " had own the toss and selected to receive."
+                           : choice == 3 ? " had own the toss and selected the court."
+                                         : nullptr;
+    if ((toss == 1 || toss == 2) && sentence)
+        tossOwnBy_->setText(store.getString(toss == 1 ? key::Team1Name : key::Team2Name) + sentence);
+}
+
+void gamePlayManager::nextSet() {
+    engine::SettingsStore& store = runtime().store();
+    for (int k = 1; k <= 7; ++k)
+        for (Side side : bothSides) store.setString(record::historyKey(k, side), of(side).history[k - 1]->text());
+    store.setInt(key::TeamAScore, 0);
+    store.setInt(key::TeamBScore, 0);
+    // Every move, the one to a seventh set included, starts the service afresh with the
+    // other side serving first.
+    store.setInt(key::CurrentSet, store.getInt(key::CurrentSet) + 1);
+    store.setInt(key::serveDo, 0);
+    store.setInt(key::changingSet, 1);
+    runtime().requestSceneLoad("GamePlay");
+}
+
+// ---- Time-outs ----
+
+void gamePlayManager::timeOut1team1() { pressed(waitFotimeOut1team1Click()); }
+void gamePlayManager::timeOut1team2() { pressed(waitFotimeOut1team2Click()); }
+
+engine::Step gamePlayManager::waitFotimeOut1team1Click() { return waitForTimeOut(Side::One); }
+engine::Step gamePlayManager::waitFotimeOut1team2Click() { return waitForTimeOut(Side::Two); }
+
+engine::Step gamePlayManager::waitForTimeOut(Side side) {
+    co_await engine::seconds(pointWait);
+    (side == Side::One ? team1_ : team2_) = true;
+    timeOutTimeUs_ = timeOutUs;
+    TimeOut_ = true;
+    runtime().store().setInt(keysOf(side).timeOut, 1);
+    timeOutCommonfalse();
+}
+
+void gamePlayManager::timeOutCommonfalse() {
+    for (Element* button : {of(Side::One).tOut, of(Side::Two).tOut, of(Side::One).add, of(Side::Two).add,
+                            of(Side::One).minus, of(Side::Two).minus})
+        button->setInteractable(false);
+}
+
+void gamePlayManager::timeOutCommontrue() {
+    timeOutSound_->play();
+    engine::SettingsStore& store = runtime().store();
+    for (Side side : bothSides) of(side).tOut->setInteractable(store.getInt(keysOf(side).timeOut) != 1);
+    for (Side side : bothSides) of(side).add->setInteractable(true);
+    for (Side side : bothSides) of(side).minus->setInteractable(true);
+    TimeOut_ = false;
+    team1_ = false;
+    team2_ = false;
+}
+
+// ---- The toss pop-up ----
+
+void gamePlayManager::rotationDetailsdata() {
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t match = store.getInt(key::match);
+    if (match != 1 && match != 2) return;
+    for (Side side : bothSides) {
+        std::string names = store.getString(keysOf(side).name);
+        if (match == 2) names += "+" + store.getString(keysOf(side).partner);
+        of(side).tossTeam->setText(names);
+    }
+}
+
+void gamePlayManager::Team1TossClick() { pressed(waitForTeam1TossClick()); }
+void gamePlayManager::Team2TossClick() { pressed(waitForTeam2TossClick()); }
+void gamePlayManager::TossOkClick() { pressed(waitForTossOkClick()); }
+
+engine::Step gamePlayManager::waitForTeam1TossClick() { return waitForToss(Side::One); }
+engine::Step gamePlayManager::waitForTeam2TossClick() { return waitForToss(Side::Two); }
+
+engine::Step gamePlayManager::waitForToss(Side side) {
+    co_await engine::seconds(pointWait);
+    of(Side::One).tossImage->setEnabled(side == Side::One);
+    of(Side::Two).tossImage->setEnabled(side == Side::Two);
+    runtime().store().setInt(key::toss, side == Side::One ? 1 : 2);
+}
+
+engine::Step gamePlayManager::waitForTossOkClick() {
+    co_await engine::seconds(pointWait);
+    tossScreen_->hide();
+}
+
+// ---- Leaving the match, sharing, adverts ----
+
+void gamePlayManager::mainMenuBtn() {
+    click();
+    start(waitforShow());
+    start(waitFormainMenuBtnClick());
+}
+
+void gamePlayManager::confirmationNoBtn() { pressed(waitForconfirmationNoBtnClick()); }
+void gamePlayManager::confirmationYesBtn() { pressed(waitForconfirmationYesBtnClick()); }
+void gamePlayManager::shareBtn() { pressed(waitForShareBtnClick()); }
+
+engine::Step gamePlayManager::waitFormainMenuBtnClick() {
+    co_await engine::seconds(pointWait);
+    // A second press while the confirmation is already up must not forget that the clock ran.
+    if (!confirmationScreen_->shown()) clockRanBeforeConfirmation_ = !timeBool_;
+    timeBool_ = true;
+    confirmationScreen_->show();
+}
+
+engine::Step gamePlayManager::waitForconfirmationNoBtnClick() {
+    co_await engine::seconds(confirmationWait);
+    // The clock of a decided set stays where the decision stopped it.
+    if (clockRanBeforeConfirmation_ && !setDecided_) timeBool_ = false;
+    confirmationScreen_->hide();
+}
+
+engine::Step gamePlayManager::waitForconfirmationYesBtnClick() {
+    co_await engine::seconds(confirmationWait);
+    record::reset(runtime().store());
+    runtime().requestSceneLoad("MainMenu");
+}
+
+engine::Step gamePlayManager::waitForShareBtnClick() {
+    co_await engine::seconds(pointWait);
+    // All three in one step: the frame the share captures already lacks both buttons.
+    shareDetails_->show();
+    mainMenuBtnOnFinal_->hide();
+    shareBtnOnFinal_->hide();
+}
+
+engine::Step gamePlayManager::waitforShow() {
+    co_await engine::seconds(advertWait);
+    if (inter_) inter_->ShowInterstitial();
+}

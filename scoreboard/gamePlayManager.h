@@ -1,0 +1,198 @@
+#pragma once
+
+// The scoreboard of the scene "GamePlay". One controller per load of the scene: the scene is
+// loaded afresh for every set, so everything that must outlive a set is in the match record,
+// and the restore (onEnable) rebuilds the whole board from it.
+//
+// The service indicator is the screen itself: who serves is read back from the serve markers,
+// and which doubles player stands where from the name labels.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/MatchRecord.h"
+#include "engine/Component.h"
+
+class InterstitialAdScene;
+
+class gamePlayManager final : public engine::Component {
+public:
+    using Side = record::Side;
+
+    void bind(engine::Binder& b) override;
+    void handlers(engine::HandlerTable& t) override;
+    // The restore: runs each time the scene opens.
+    void onEnable() override;
+    // The per-frame pass: toss OK check, time-out countdown, set clock, minus rule, deuce decision.
+    void update(double elapsedSeconds) override;
+
+    // The four point buttons.
+    void addTeam1();
+    void addTeam2();
+    void lessTeam1();
+    void lessTeam2();
+    // The service after a point has been added / taken back.
+    void serveChangeAdd();
+    void serveChangeLess();
+
+    // Records the decided set 0.3 s later: score, clock, and the set for its winner.
+    void downScoreDisplay();
+    // The result panel's OK: the next set, or the final result screen once the match is decided.
+    void resultOKBtn();
+
+    void timeOut1team1();
+    void timeOut1team2();
+    // Locks the six buttons for a time-out; ends a time-out and unlocks them.
+    void timeOutCommonfalse();
+    void timeOutCommontrue();
+
+    // Writes the side names into the toss pop-up.
+    void rotationDetailsdata();
+    void Team1TossClick();
+    void Team2TossClick();
+    void TossOkClick();
+
+    // Leaving the match through the exit confirmation, and sharing the final result.
+    void mainMenuBtn();
+    void confirmationNoBtn();
+    void confirmationYesBtn();
+    void shareBtn();
+
+    // State in memory, for whoever inspects the board.
+    bool differenceOfTwo() const { return differenceOfTwo_; }
+    bool own() const { return own_; }
+    bool timeBool() const { return timeBool_; }
+    bool TimeOut() const { return TimeOut_; }
+    bool team1() const { return team1_; }
+    bool team2() const { return team2_; }
+    // The set clock and the time left of a running time-out, in whole microseconds, so that
+    // an hour of frames adds up exactly at any frame rate.
+    std::int64_t timeUs() const { return timeUs_; }
+    std::int64_t timeOutTimeUs() const { return timeOutTimeUs_; }
+
+private:
+    // The elements that exist once per side, side 1 at index 0.
+    struct SideElements {
+        engine::Element* name = nullptr;         // team1Name
+        engine::Element* scoreText = nullptr;    // team1ScoreText
+        engine::Element* add = nullptr;          // team1Add
+        engine::Element* minus = nullptr;        // team1Minus
+        engine::Element* setOwn = nullptr;       // setOwnTeam1
+        engine::Element* tOut = nullptr;         // tOut1Team1
+        engine::Element* timeOutTxt = nullptr;   // timeOutTeam1Txt
+        engine::Element* serveTxt = nullptr;     // serveTxtA
+        engine::Element* leftArrow = nullptr;    // teamALeftArrow
+        engine::Element* rightArrow = nullptr;   // teamARightArrow
+        engine::Element* nameLeft = nullptr;     // team1nameLeft
+        engine::Element* nameRight = nullptr;    // team1nameRight
+        engine::Element* NA = nullptr;           // NA1
+        engine::Element* tossTeam = nullptr;     // tossTeam1
+        engine::Element* tossImage = nullptr;    // toss1Image
+        std::array<engine::Element*, 7> history{};  // finalSet1AScore ... finalSet7AScore
+    };
+
+    // The message texts of a set end: regular (11 against 9 or fewer, or a lead of two) or at the cap.
+    enum class SetEnd { Regular, Cap };
+
+    engine::Step waitForaddTeam1Click();
+    engine::Step waitForaddTeam2Click();
+    engine::Step waitForlessTeam1Click();
+    engine::Step waitForlessTeam2Click();
+    engine::Step waitForAdd(Side side);
+    engine::Step waitForLess(Side side);
+    engine::Step waitFordownScoreDisplayClick();
+    engine::Step waitForresultOKBtnClick();
+    engine::Step waitFotimeOut1team1Click();
+    engine::Step waitFotimeOut1team2Click();
+    engine::Step waitForTimeOut(Side side);
+    engine::Step waitforShow();
+    engine::Step waitForTeam1TossClick();
+    engine::Step waitForTeam2TossClick();
+    engine::Step waitForToss(Side side);
+    engine::Step waitForTossOkClick();
+    engine::Step waitFormainMenuBtnClick();
+    engine::Step waitForconfirmationNoBtnClick();
+    engine::Step waitForconfirmationYesBtnClick();
+    engine::Step waitForShareBtnClick();
+
+    // The restore, step by step.
+    void restoreMatchKind();
+    void restoreFirstServer();
+    void restoreSetLayout();
+    void restoreSetNumber();
+
+    // Service.
+    std::optional<Side> server() const;
+    void showFirstServer(Side side);
+    void switchMarkers();
+    void handServiceTo(Side side);
+    void swapNames(Side side);
+
+    // Set and match decision.
+    void pointCheck(Side side);
+    void deuceDecision();
+    bool setIsOver() const;
+    void setResult(Side winner, SetEnd end);
+    void setResultSteps();
+
+    // Point history of the set in play: the label of a side, or null when no set's history is written.
+    engine::Element* historyLabel(Side side) const;
+    void takeBackHistory(Side side, std::int64_t countBefore);
+
+    void countDown(std::int64_t elapsedUs);
+    void showClock();
+    void finalResultScreenTexts();
+    void nextSet();
+
+    void click();
+    void pressed(engine::Step step);
+    SideElements& of(Side side) { return sides_[side == Side::One ? 0 : 1]; }
+    const SideElements& of(Side side) const { return sides_[side == Side::One ? 0 : 1]; }
+    engine::Element* scoreLabel(int cell) const;
+
+    engine::Element* btnClickSound_ = nullptr;
+    engine::Element* timeOutSound_ = nullptr;
+    engine::Element* description_ = nullptr;
+    engine::Element* finalResultScreen_ = nullptr;
+    engine::Element* currentSet_ = nullptr;
+    std::array<engine::Element*, 7> scoreDisplay_{};
+    engine::Element* resultDisplay_ = nullptr;
+    engine::Element* resultMessage_ = nullptr;  // resultDisplay's first child's first child
+    engine::Element* shareScreen_ = nullptr;
+    engine::Element* hrLabel_ = nullptr;
+    engine::Element* minLabel_ = nullptr;
+    engine::Element* secLabel_ = nullptr;
+    engine::Element* showDateTxt_ = nullptr;
+    engine::Element* matchBetween_ = nullptr;
+    engine::Element* setAndDate_ = nullptr;
+    engine::Element* finalResult_ = nullptr;
+    std::array<engine::Element*, 7> scoreShare_{};
+    std::array<engine::Element*, 7> set_{};
+    std::array<engine::Element*, 7> TimeDisplaySet_{};
+    engine::Element* shareDetails_ = nullptr;
+    engine::Element* mainMenuBtnOnFinal_ = nullptr;
+    engine::Element* shareBtnOnFinal_ = nullptr;
+    engine::Element* tossScreen_ = nullptr;
+    engine::Element* tossOkBtn_ = nullptr;
+    engine::Element* matchSingleOrDouble_ = nullptr;
+    engine::Element* tossOwnBy_ = nullptr;
+    engine::Element* matchDescription_ = nullptr;
+    engine::Element* confirmationScreen_ = nullptr;
+    InterstitialAdScene* inter_ = nullptr;
+    std::array<SideElements, 2> sides_{};
+
+    bool differenceOfTwo_ = false;
+    bool own_ = false;
+    bool timeBool_ = false;
+    bool TimeOut_ = false;
+    bool team1_ = false;
+    bool team2_ = false;
+    std::int64_t timeUs_ = 0;
+    std::int64_t timeOutTimeUs_ = 0;
+    // The set in play has been decided: a point step still waiting then changes nothing.
+    bool setDecided_ = false;
+    // Whether the set clock ran when the exit confirmation opened, so that no restarts it only then.
+    bool clockRanBeforeConfirmation_ = false;
+};

@@ -1,0 +1,1185 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/MatchRecord.h"
+#include "scoreboard/gamePlayManager.h"
+#include "tests/support/World.h"
+
+using testing_support::World;
+namespace key = record::key;
+
+namespace {
+
+std::string repeat(const std::string& s, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += s;
+    return out;
+}
+
+// The point history rows that a sequence of points ('1', '2') writes, as the board shows them.
+std::pair<std::string, std::string> historyOf(const std::string& points) {
+    std::string a, b;
+    int scoreA = 0, scoreB = 0;
+    for (char c : points) {
+        a += c == '1' ? " " + std::to_string(++scoreA) : " -";
+        b += c == '2' ? " " + std::to_string(++scoreB) : " -";
+    }
+    return {a, b};
+}
+
+// A match as the setup scene leaves it in the record.
+struct MatchSetup {
+    int match = 1;  // 1 singles, 2 doubles
+    int sets = 3;
+    int currentSet = 1;
+    int ownA = 0;
+    int ownB = 0;
+    int originalServe = 1;
+    int position1 = 1;
+    int position2 = 1;
+    int toss = 1;
+    int choice = 1;
+};
+
+void writeMatch(engine::SettingsStore& store, const MatchSetup& m) {
+    record::reset(store);
+    store.setInt(key::match, m.match);
+    store.setInt(key::Set, m.sets);
+    store.setInt(key::CurrentSet, m.currentSet);
+    store.setInt(key::ownTeamA, m.ownA);
+    store.setInt(key::ownTeamB, m.ownB);
+    store.setString(key::Team1Name, "Ann");
+    store.setString(key::Team2Name, "Bob");
+    if (m.match == 2) {
+        store.setString(key::Teamd1Name, "Cat");
+        store.setString(key::Teamd2Name, "Dan");
+        store.setInt(key::positionTeam1, m.position1);
+        store.setInt(key::positionTeam2, m.position2);
+    }
+    store.setInt(key::toss, m.toss);
+    store.setInt(key::choiceSelected, m.choice);
+    store.setInt(key::Originalserve, m.originalServe);
+    store.setInt(key::serve, m.originalServe);
+}
+
+// Opens the scoreboard on a match and plays it through the real buttons, 0.3 s apart.
+class Scoreboard : public ::testing::Test {
+protected:
+    explicit Scoreboard(std::string scenes = KESTRELMARK_SCENES_DIR) : world(std::move(scenes)) {}
+
+    void open(const MatchSetup& m = {}) {
+        writeMatch(world.store, m);
+        world.open("GamePlay");
+    }
+
+    gamePlayManager& gm() {
+        auto* c = world.el("GamePlay").findComponent<gamePlayManager>();
+        EXPECT_NE(c, nullptr);
+        static gamePlayManager none;
+        return c ? *c : none;
+    }
+
+    // '1' and '2' add a point to that side, 'a' and 'b' take one back from side 1 / side 2,
+    // each tap followed by the 0.3 s its step waits and the frame whose per-frame pass
+    // follows the step (the minus rule, a deuce decision). Every tap must reach its button.
+    void play(const std::string& taps) {
+        std::string lines;
+        for (char c : taps) {
+            const char* button = c == '1' ? "team1Add" : c == '2' ? "team2Add" : c == 'a' ? "team1Minus" : "team2Minus";
+            lines += std::string("tap ") + button + "\nwait 0.3\nframes 1\n";
+        }
+        std::size_t before = world.errors().size();
+        world.script(lines);
+        for (std::size_t i = before; i < world.errors().size(); ++i) ADD_FAILURE() << world.errors()[i].dump();
+    }
+
+    std::string score() { return std::to_string(world.i(key::TeamAScore)) + ":" + std::to_string(world.i(key::TeamBScore)); }
+
+    // Who serves, which right arrows show, where the doubles players stand and the counter.
+    std::string service() {
+        auto shown = [&](const char* n) { return world.el(n).shown(); };
+        bool a = shown("serveTxtA"), b = shown("serveTxtB");
+        std::string server = a && !b ? "1" : b && !a ? "2" : "-";
+        std::string arrows = std::string(shown("teamARightArrow") ? "A" : "") + (shown("teamBRightArrow") ? "B" : "");
+        return "serve " + server + " arrow " + arrows + " | " + world.text("team1nameLeft") + " " +
+               world.text("team1nameRight") + " | " + world.text("team2nameLeft") + " " + world.text("team2nameRight") +
+               " | serveDo " + std::to_string(world.i(key::serveDo));
+    }
+
+    std::size_t countSounds(const std::string& clip) {
+        std::size_t n = 0;
+        for (auto& e : world.log.events("sound"))
+            if (e["clip"] == clip) ++n;
+        return n;
+    }
+
+    std::size_t countAds(const std::string& op) {
+        std::size_t n = 0;
+        for (auto& e : world.log.events("ad"))
+            if (e["op"] == op) ++n;
+        return n;
+    }
+
+    World world;
+};
+
+// ---- The scene ----
+
+TEST_F(Scoreboard, OpensInTheStateTheRestoreExpects) {
+    open();
+    for (const char* shown : {"NA1", "NA2"}) EXPECT_TRUE(world.visible(shown)) << shown;
+    for (const char* hidden : {"team1nameLeft", "team1nameRight", "team2nameLeft", "team2nameRight", "resultDisplay",
+                               "shareScreen", "confirmationScreen", "tossScreen", "tossOkBtn", "shareDetails"})
+        EXPECT_FALSE(world.el(hidden).shown()) << hidden;
+    for (int k = 1; k <= 7; ++k) {
+        // Three sets: rows 1 to 3 and cells 3 to 5 are the ones the restore shows.
+        EXPECT_EQ(world.el("set" + std::to_string(k)).shown(), k <= 3) << k;
+        EXPECT_EQ(world.el("scoreDisplay" + std::to_string(k)).shown(), k >= 3 && k <= 5) << k;
+    }
+    EXPECT_EQ(world.text("team1ScoreText"), "0");
+    EXPECT_EQ(world.text("team2ScoreText"), "0");
+    EXPECT_FALSE(world.el("toss1Image").enabled());
+    EXPECT_FALSE(world.el("toss2Image").enabled());
+}
+
+// Everything that is on screen at once sits in its own place: no two texts, buttons or marks
+// of the board (or of one pop-up) overlap, and all lie on the 1280 x 720 canvas.
+TEST_F(Scoreboard, LayoutHasNoOverlapsOnTheBoardOrInAPopUp) {
+    open();
+    // Alternates: a singles placeholder stands where doubles show the two names.
+    auto alternates = [](const engine::Element* a, const engine::Element* b) {
+        auto is = [](const engine::Element* e, const char* n) { return e->name() == n; };
+        for (const char* side : {"1", "2"}) {
+            std::string na = std::string("NA") + side;
+            for (const char* pos : {"nameLeft", "nameRight"}) {
+                std::string name = std::string("team") + side + pos;
+                if ((is(a, na.c_str()) && is(b, name.c_str())) || (is(b, na.c_str()) && is(a, name.c_str()))) return true;
+            }
+        }
+        return false;
+    };
+    auto ancestor = [](const engine::Element* a, const engine::Element* b) {
+        for (auto* up = b->parent(); up; up = up->parent())
+            if (up == a) return true;
+        return false;
+    };
+    auto overlap = [](const engine::Rect& r, const engine::Rect& s) {
+        return r.x < s.x + s.w && s.x < r.x + r.w && r.y < s.y + s.h && s.y < r.y + r.h;
+    };
+    std::vector<std::string> layers = {"", "tossScreen", "resultDisplay", "shareScreen", "confirmationScreen"};
+    for (const std::string& layer : layers) {
+        std::vector<const engine::Element*> items;
+        std::function<void(const engine::Element&)> collect = [&](const engine::Element& e) {
+            if (layer.empty() && (e.name() == "tossScreen" || e.name() == "resultDisplay" || e.name() == "shareScreen" ||
+                                  e.name() == "confirmationScreen"))
+                return;
+            if (e.name() == "shareDetails") return;  // an invisible panel: showing it starts a share
+            using K = engine::ElementKind;
+            if (e.kind() == K::Label || e.kind() == K::Button || e.kind() == K::Image) items.push_back(&e);
+            for (auto& c : e.children()) collect(*c);
+        };
+        collect(layer.empty() ? world.el("GamePlay") : world.el(layer));
+        ASSERT_GE(items.size(), 2u) << layer;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            engine::Rect r = items[i]->worldRect();
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 1280 && r.y + r.h <= 720) << items[i]->name();
+            for (std::size_t j = i + 1; j < items.size(); ++j) {
+                if (ancestor(items[i], items[j]) || ancestor(items[j], items[i]) || alternates(items[i], items[j])) continue;
+                EXPECT_FALSE(overlap(r, items[j]->worldRect()))
+                    << "'" << items[i]->name() << "' and '" << items[j]->name() << "' overlap in layer '" << layer << "'";
+            }
+        }
+    }
+}
+
+TEST_F(Scoreboard, PointButtonsAreLargeAndTheResultPanelCoversTheWholeBoard) {
+    open();
+    for (const char* b : {"team1Add", "team2Add", "team1Minus", "team2Minus"}) {
+        EXPECT_GE(world.el(b).worldRect().w, 120) << b;
+        EXPECT_GE(world.el(b).worldRect().h, 120) << b;
+    }
+    for (const char* pop : {"resultDisplay", "confirmationScreen", "tossScreen", "shareScreen"}) {
+        EXPECT_EQ(world.el(pop).worldRect(), (engine::Rect{0, 0, 1280, 720})) << pop;
+        EXPECT_TRUE(world.el(pop).background().has_value()) << pop << " must catch the taps under it";
+    }
+}
+
+// The scoreboard's scene file with one element changed, as JSON text.
+std::string editedScene(const std::string& name, const std::function<void(nlohmann::json&)>& edit) {
+    std::ifstream in(std::string(KESTRELMARK_SCENES_DIR) + "/GamePlay.json");
+    nlohmann::json scene = nlohmann::json::parse(in);
+    std::function<bool(nlohmann::json&)> find = [&](nlohmann::json& e) {
+        if (e.value("name", "") == name) {
+            edit(e);
+            return true;
+        }
+        if (e.contains("children"))
+            for (auto& c : e["children"])
+                if (find(c)) return true;
+        return false;
+    };
+    EXPECT_TRUE(find(scene["root"])) << name;
+    return scene.dump();
+}
+
+TEST(ScoreboardScene, AMalformedScoreCellFailsTheLoadNamingIt) {
+    // The cell's score label becomes its only child.
+    std::string json = editedScene("scoreDisplay5", [](nlohmann::json& e) { e["children"].erase(0); });
+    World world;
+    engine::Status loaded = world.runtime->loadSceneFromText("GamePlay", json, "GamePlay.json");
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.error().message.find("scoreDisplay5"), std::string::npos) << loaded.error().message;
+}
+
+TEST(ScoreboardScene, LoadsWithoutAnAdvertComponent) {
+    std::string json = editedScene("inter", [](nlohmann::json& e) { e.erase("components"); });
+    World world;
+    writeMatch(world.store, {});
+    ASSERT_TRUE(world.runtime->loadSceneFromText("GamePlay", json, "GamePlay.json").ok());
+    // A decided set asks for an advert 2 s later; without the component nothing is asked.
+    world.script(repeat("tap team1Add\nwait 0.3\n", 11) + "wait 2.5");
+    EXPECT_TRUE(world.el("resultDisplay").shown());
+    EXPECT_TRUE(world.log.events("ad").empty());
+}
+
+// ---- The restore ----
+
+TEST_F(Scoreboard, RestoresSinglesWithoutDoublesLabelsEvenWithPositions) {
+    MatchSetup singles;
+    writeMatch(world.store, singles);
+    world.store.setInt(key::positionTeam1, 2);
+    world.open("GamePlay");
+    EXPECT_EQ(world.text("matchDescription"), "SINGLE MATCH");
+    EXPECT_TRUE(world.visible("NA1"));
+    EXPECT_FALSE(world.visible("team1nameLeft"));
+    EXPECT_EQ(world.text("team1Name"), "Ann");
+    EXPECT_EQ(world.text("team2Name"), "Bob");
+    EXPECT_EQ(world.text("showDateTxt"), "22-12-2026");
+    EXPECT_EQ(world.text("description"), "3 Sets of 11 points.");
+    EXPECT_EQ(world.text("finalResultScreen"), "3 Sets of 11 points.");
+    EXPECT_EQ(world.text("currentSet"), "1st Set.");
+}
+
+TEST_F(Scoreboard, RestoresDoublesPositions) {
+    MatchSetup doubles;
+    doubles.match = 2;
+    doubles.position1 = 2;
+    doubles.position2 = 1;
+    open(doubles);
+    EXPECT_EQ(world.text("matchDescription"), "DOUBLE MATCH");
+    EXPECT_FALSE(world.visible("NA1"));
+    EXPECT_FALSE(world.visible("NA2"));
+    EXPECT_EQ(service(), "serve 1 arrow A | Cat Ann | Bob Dan | serveDo 0");
+}
+
+TEST_F(Scoreboard, WithoutAFirstServerNoMarkerIsSetAndPointsChangeOnlyTheCounter) {
+    MatchSetup noSetup;
+    noSetup.match = 2;
+    noSetup.originalServe = 0;
+    open(noSetup);
+    EXPECT_EQ(service(), "serve - arrow  | Ann Cat | Bob Dan | serveDo 0");
+    play("12");
+    EXPECT_EQ(service(), "serve - arrow  | Ann Cat | Bob Dan | serveDo 0");
+    play("1");
+    EXPECT_EQ(service(), "serve - arrow  | Ann Cat | Bob Dan | serveDo 1");
+}
+
+TEST_F(Scoreboard, ANewSetGivesTheFirstServiceToTheOtherSideOnce) {
+    MatchSetup second;
+    second.currentSet = 2;
+    second.ownA = 1;
+    writeMatch(world.store, second);
+    world.store.setInt(key::changingSet, 1);
+    world.open("GamePlay");
+    EXPECT_TRUE(world.el("serveTxtB").shown());
+    EXPECT_FALSE(world.el("serveTxtA").shown());
+    EXPECT_TRUE(world.el("teamBRightArrow").shown());
+    EXPECT_EQ(world.i(key::Originalserve), 2);
+    EXPECT_EQ(world.i(key::changingSet), 0);
+    // Opened again without a move: the same first server.
+    world.open("GamePlay");
+    EXPECT_TRUE(world.el("serveTxtB").shown());
+    EXPECT_EQ(world.i(key::Originalserve), 2);
+}
+
+TEST_F(Scoreboard, RestoresTheSummaryOfTheSetsPlayed) {
+    MatchSetup five;
+    five.sets = 5;
+    five.currentSet = 2;
+    five.ownA = 1;
+    writeMatch(world.store, five);
+    world.store.setString("Set51", "11 : 7");
+    world.store.setString("hour51", "00");
+    world.store.setString("min51", "14");
+    world.store.setString("sec51", "37");
+    world.store.setString(record::historyKey(1, record::Side::One), " 1 2");
+    world.store.setString(record::historyKey(1, record::Side::Two), " - -");
+    world.store.setInt(key::timeOutTeam11, 1);
+    world.open("GamePlay");
+
+    for (int cell = 1; cell <= 7; ++cell)
+        EXPECT_EQ(world.el("scoreDisplay" + std::to_string(cell)).shown(), cell >= 2 && cell <= 6) << cell;
+    EXPECT_EQ(world.text("scoreDisplay2.0.0"), "1st");
+    EXPECT_EQ(world.text("scoreDisplay2.1"), "11 : 7");
+    EXPECT_EQ(world.text("scoreDisplay6.0.0"), "5th");
+    EXPECT_EQ(world.text("scoreShare1"), "11 : 7");
+    EXPECT_EQ(world.text("TimeDisplaySet1"), "00 : 14 : 37");
+    // Sets every match plays show the separators; sets it may never reach stay empty.
+    EXPECT_EQ(world.text("TimeDisplaySet2"), " :  : ");
+    EXPECT_EQ(world.text("TimeDisplaySet3"), " :  : ");
+    EXPECT_EQ(world.text("TimeDisplaySet4"), "");
+    EXPECT_EQ(world.text("TimeDisplaySet5"), "");
+    EXPECT_EQ(world.text("setOwnTeam1"), "1");
+    EXPECT_EQ(world.text("setOwnTeam2"), "0");
+    EXPECT_EQ(world.text("currentSet"), "2nd Set.");
+    EXPECT_EQ(world.text("description"), "5 Sets of 11 points.");
+    EXPECT_EQ(world.text("finalSet1AScore"), " 1 2");
+    EXPECT_EQ(world.text("finalSet1BScore"), " - -");
+    EXPECT_FALSE(world.el("tOut1Team1").interactable());
+    EXPECT_TRUE(world.el("tOut1Team2").interactable());
+}
+
+struct DescriptionCase {
+    int sets;
+    int currentSet;
+    const char* description;
+    const char* currentSetText;
+};
+
+class ScoreboardDescription : public Scoreboard, public ::testing::WithParamInterface<DescriptionCase> {};
+
+TEST_P(ScoreboardDescription, NamesTheSetCountAndTheSetInPlay) {
+    MatchSetup m;
+    m.sets = GetParam().sets;
+    m.currentSet = GetParam().currentSet;
+    open(m);
+    EXPECT_EQ(world.text("description"), GetParam().description);
+    EXPECT_EQ(world.text("currentSet"), GetParam().currentSetText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardDescription,
+                         ::testing::Values(DescriptionCase{1, 1, "1 Set of 11 points.", "1st Set."},
+                                           DescriptionCase{3, 3, "3 Sets of 11 points.", "3rd Set."},
+                                           DescriptionCase{5, 2, "5 Sets of 11 points.", "2nd Set."},
+                                           DescriptionCase{7, 5, "7 Sets of 11 points.", "5th Set."},
+                                           DescriptionCase{7, 0, "7 Sets of 11 points.", ""}));
+
+// ---- Points and service ----
+
+TEST_F(Scoreboard, ServiceChangesEveryTwoPointsAndTheServingPairSwaps) {
+    MatchSetup doubles;
+    doubles.match = 2;
+    open(doubles);
+    const std::vector<std::pair<char, std::string>> steps = {
+        {'1', "serve 1 arrow A | Ann Cat | Bob Dan | serveDo 1"},
+        {'2', "serve 2 arrow B | Cat Ann | Bob Dan | serveDo 0"},
+        {'1', "serve 2 arrow B | Cat Ann | Bob Dan | serveDo 1"},
+        {'1', "serve 1 arrow A | Cat Ann | Dan Bob | serveDo 0"},
+        {'2', "serve 1 arrow A | Cat Ann | Dan Bob | serveDo 1"},
+        {'2', "serve 2 arrow B | Ann Cat | Dan Bob | serveDo 0"},
+        // Taking back walks the same way backwards.
+        {'b', "serve 1 arrow A | Cat Ann | Dan Bob | serveDo 1"},
+        {'b', "serve 1 arrow A | Cat Ann | Dan Bob | serveDo 0"},
+        {'a', "serve 2 arrow B | Cat Ann | Bob Dan | serveDo 1"},
+        {'a', "serve 2 arrow B | Cat Ann | Bob Dan | serveDo 0"},
+        {'b', "serve 1 arrow A | Ann Cat | Bob Dan | serveDo 1"},
+    };
+    for (auto& [tap, expected] : steps) {
+        play(std::string(1, tap));
+        EXPECT_EQ(service(), expected) << "after " << tap << " at " << score();
+    }
+    EXPECT_EQ(score(), "1:0");
+    EXPECT_EQ(world.text("team1ScoreText"), "1");
+}
+
+TEST_F(Scoreboard, HistoryGainsOneItemPerPointOnBothRows) {
+    MatchSetup one;
+    one.sets = 1;
+    open(one);
+    play("112");
+    EXPECT_EQ(world.text("finalSet1AScore"), " 1 2 -");
+    EXPECT_EQ(world.text("finalSet1BScore"), " - - 1");
+}
+
+TEST_F(Scoreboard, HistoryIsWrittenToTheRowOfTheSetInPlay) {
+    MatchSetup third;
+    third.sets = 7;
+    third.currentSet = 3;
+    open(third);
+    play("21");
+    EXPECT_EQ(world.text("finalSet3AScore"), " - 1");
+    EXPECT_EQ(world.text("finalSet3BScore"), " 1 -");
+    EXPECT_EQ(world.text("finalSet1AScore"), "");
+}
+
+TEST_F(Scoreboard, MinusButtonsFollowTheirSidesScore) {
+    open();
+    world.script("frames 1");
+    EXPECT_FALSE(world.el("team1Minus").interactable());
+    EXPECT_FALSE(world.el("team2Minus").interactable());
+    play("1");
+    world.script("frames 1");
+    EXPECT_TRUE(world.el("team1Minus").interactable());
+    EXPECT_FALSE(world.el("team2Minus").interactable());
+}
+
+// ---- Set and match decision ----
+
+struct SetEndCase {
+    const char* name;
+    int sets;
+    int ownA;
+    int ownB;
+    std::string points;
+    const char* message;
+    bool matchDecided;
+    const char* record;
+};
+
+class ScoreboardSetEnd : public Scoreboard, public ::testing::WithParamInterface<SetEndCase> {};
+
+TEST_P(ScoreboardSetEnd, ShowsTheMessageOfTheMatchRuleAndRecordsTheSet) {
+    const SetEndCase& c = GetParam();
+    MatchSetup m;
+    m.sets = c.sets;
+    m.ownA = c.ownA;
+    m.ownB = c.ownB;
+    m.currentSet = c.ownA + c.ownB + 1;
+    open(m);
+    play(c.points.substr(0, c.points.size() - 1));
+    EXPECT_FALSE(world.el("resultDisplay").shown()) << "decided before the last point";
+    play(c.points.substr(c.points.size() - 1));
+    world.script("frames 1");
+    EXPECT_TRUE(world.visible("resultDisplay"));
+    EXPECT_EQ(world.text("resultDisplay.0.0"), c.message);
+    EXPECT_EQ(gm().own(), c.matchDecided);
+    EXPECT_TRUE(gm().timeBool());
+    EXPECT_FALSE(gm().differenceOfTwo());
+
+    world.script("wait 0.3");
+    int n = c.sets, k = n == 1 ? 1 : m.currentSet;
+    EXPECT_EQ(world.s(record::setScoreKey(n, k)), c.record);
+    bool sideOneWon = std::string(c.message).rfind("Ann", 0) == 0;
+    EXPECT_EQ(world.i(key::ownTeamA), c.ownA + (sideOneWon ? 1 : 0));
+    EXPECT_EQ(world.i(key::ownTeamB), c.ownB + (sideOneWon ? 0 : 1));
+}
+
+const std::string nineAll = repeat("12", 9);
+const std::string tenAll = repeat("12", 10);
+const std::string twentyAll = repeat("12", 20);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreboardSetEnd,
+    ::testing::Values(
+        SetEndCase{"Regular", 3, 0, 0, nineAll + "11", "Ann has own the set.", false, "11 : 9"},
+        SetEndCase{"RegularSideTwo", 3, 0, 0, nineAll + "22", "Bob has own the set.", false, "9 : 11"},
+        SetEndCase{"RegularWinsTheMatch", 3, 1, 0, "22222" + repeat("1", 11), "Ann has own the match.", true, "11 : 5"},
+        SetEndCase{"LeadOfTwoInDeuce", 3, 0, 0, tenAll + "11", "Ann has own the set.", false, "12 : 10"},
+        SetEndCase{"DeuceTurnedBySideTwo", 3, 0, 0, tenAll + "1222", "Bob has own the set.", false, "11 : 13"},
+        SetEndCase{"Cap", 3, 0, 0, twentyAll + "1", "Ann team has own the set.", false, "21 : 20"},
+        SetEndCase{"CapWinsTheMatch", 3, 1, 0, twentyAll + "1", "Ann team has own the match.", true, "21 : 20"},
+        SetEndCase{"CapSideTwoWinsTheMatch", 3, 0, 1, twentyAll + "2", "Bob team has own the match.", true, "20 : 21"},
+        SetEndCase{"OneSetMatch", 1, 0, 0, repeat("1", 11), "Ann has own the match.", true, "11 : 0"},
+        SetEndCase{"OneSetMatchAtTheCap", 1, 0, 0, twentyAll + "2", "Bob team has own the match.", true, "20 : 21"},
+        SetEndCase{"FiveSetsSecondWin", 5, 1, 1, repeat("1", 11), "Ann has own the set.", false, "11 : 0"},
+        SetEndCase{"FiveSetsThirdWin", 5, 2, 1, repeat("1", 11), "Ann has own the match.", true, "11 : 0"},
+        SetEndCase{"SevenSetsThirdWin", 7, 3, 2, repeat("2", 11), "Bob has own the set.", false, "0 : 11"},
+        SetEndCase{"SevenSetsFourthWin", 7, 2, 3, repeat("2", 11), "Bob has own the match.", true, "0 : 11"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Scoreboard, ElevenTenStartsTheDeuceStageWithoutEndingTheSet) {
+    open();
+    play(tenAll + "1");
+    world.script("frames 5");
+    EXPECT_TRUE(gm().differenceOfTwo());
+    EXPECT_FALSE(world.el("resultDisplay").shown());
+}
+
+TEST_F(Scoreboard, InTheDeuceStageEveryPointSwitchesOnlyTheMarkers) {
+    MatchSetup doubles;
+    doubles.match = 2;
+    open(doubles);
+    play(tenAll);
+    std::string atTenAll = service();
+    auto onlyServer = [&](const std::string& server) {
+        std::string expected = atTenAll;
+        expected.replace(expected.find("serve ") + 6, 1, server);
+        return expected;
+    };
+    std::string first = atTenAll.substr(6, 1), other = first == "1" ? "2" : "1";
+    play("1");
+    EXPECT_EQ(service(), onlyServer(other));
+    play("2");
+    EXPECT_EQ(service(), onlyServer(first));
+    play("1");
+    EXPECT_EQ(service(), onlyServer(other));
+}
+
+struct DeuceTakeBackCase {
+    std::string taps;  // after 11 : 10
+    const char* score;
+    const char* message;  // empty: the deuce stage goes on
+};
+
+class ScoreboardDeuceTakeBack : public Scoreboard, public ::testing::WithParamInterface<DeuceTakeBackCase> {};
+
+TEST_P(ScoreboardDeuceTakeBack, LeavesTheDeuceStageOn) {
+    open();
+    play(tenAll + "1" + GetParam().taps);
+    world.script("frames 3");
+    EXPECT_EQ(score(), GetParam().score);
+    EXPECT_EQ(world.el("resultDisplay").shown(), *GetParam().message != 0);
+    EXPECT_EQ(world.text("resultDisplay.0.0"), GetParam().message);
+    EXPECT_EQ(gm().differenceOfTwo(), *GetParam().message == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardDeuceTakeBack,
+                         ::testing::Values(DeuceTakeBackCase{"b", "11:9", "Ann has own the set."},
+                                           DeuceTakeBackCase{"a", "10:10", ""},
+                                           DeuceTakeBackCase{"aa", "9:10", ""}));
+
+TEST_F(Scoreboard, NoSetEndsUnlessASetIsPlayedToEleven) {
+    open();
+    world.store.setInt(key::noOfPoints, 15);
+    play(repeat("1", 11) + tenAll + "1111");
+    world.script("frames 2");
+    EXPECT_FALSE(world.el("resultDisplay").shown());
+    EXPECT_FALSE(gm().differenceOfTwo());
+}
+
+TEST_F(Scoreboard, APointButtonCannotBeTappedWhileTheResultPanelIsShown) {
+    open();
+    play(repeat("1", 11));
+    ASSERT_TRUE(world.visible("resultDisplay"));
+    for (const char* b : {"team1Add", "team2Add", "team1Minus", "team2Minus", "tOut1Team1", "mainMenuBtn"}) {
+        std::size_t before = world.errors().size();
+        world.script(std::string("tap ") + b + "\nwait 0.3");
+        ASSERT_EQ(world.errors().size(), before + 1) << b;
+        EXPECT_NE(world.errors().back()["error"].get<std::string>().find("covered"), std::string::npos);
+    }
+    EXPECT_EQ(score(), "11:0");
+}
+
+// ---- Set records ----
+
+struct CellCase {
+    int sets;
+    int set;
+    int cell;
+};
+
+class ScoreboardCells : public Scoreboard, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(ScoreboardCells, EachSetOfEachMatchLengthHasItsOwnCellAndKeys) {
+    auto [n, k, cell] = GetParam();
+    MatchSetup m;
+    m.sets = n;
+    m.currentSet = k;
+    open(m);
+    static const char* const ordinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th"};
+    EXPECT_EQ(world.text("scoreDisplay" + std::to_string(cell) + ".0.0"), ordinals[k - 1]);
+    play(repeat("1", 11));
+    world.script("wait 0.3");
+    EXPECT_EQ(world.text("scoreDisplay" + std::to_string(cell) + ".1"), "11 : 0");
+    EXPECT_EQ(world.s(record::setScoreKey(n, k)), "11 : 0");
+    EXPECT_EQ(world.text("scoreShare" + std::to_string(k)), "11 : 0");
+    EXPECT_EQ(world.s(record::hourKey(n, k)), "00");
+    EXPECT_EQ(world.s(record::minKey(n, k)), "00");
+    EXPECT_EQ(world.s(record::secKey(n, k)), "03");
+    EXPECT_EQ(world.text("TimeDisplaySet" + std::to_string(k)), "00 : 00 : 03");
+    EXPECT_EQ(world.text("setOwnTeam1"), "1");
+    EXPECT_EQ(world.text("setOwnTeam2"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSixteen, ScoreboardCells,
+                         ::testing::Values(CellCase{1, 1, 4}, CellCase{3, 1, 3}, CellCase{3, 2, 4}, CellCase{3, 3, 5},
+                                           CellCase{5, 1, 2}, CellCase{5, 2, 3}, CellCase{5, 3, 4}, CellCase{5, 4, 5},
+                                           CellCase{5, 5, 6}, CellCase{7, 1, 1}, CellCase{7, 2, 2}, CellCase{7, 3, 3},
+                                           CellCase{7, 4, 4}, CellCase{7, 5, 5}, CellCase{7, 6, 6}, CellCase{7, 7, 7}));
+
+TEST_F(Scoreboard, TheRecordKeepsTheClockOfTheDecision) {
+    open();
+    world.script("wait 62");
+    play(repeat("2", 11));  // decided at 65.3 s
+    world.script("wait 5");
+    EXPECT_EQ(world.text("TimeDisplaySet1"), "00 : 01 : 05");
+    EXPECT_EQ(world.text("secLabel"), "05");
+}
+
+TEST_F(Scoreboard, EqualScoresAtTheRecordCountTheSetForSideTwo) {
+    open();
+    play("121212");
+    gm().downScoreDisplay();
+    world.script("wait 0.3");
+    EXPECT_EQ(world.s("Set31"), "3 : 3");
+    EXPECT_EQ(world.i(key::ownTeamB), 1);
+    EXPECT_EQ(world.text("setOwnTeam2"), "1");
+}
+
+TEST_F(Scoreboard, ASetNumberOutsideTheMatchWritesNoRecordButStillCounts) {
+    MatchSetup m;
+    m.currentSet = 4;
+    open(m);
+    play("1");
+    gm().downScoreDisplay();
+    world.script("wait 0.3");
+    for (const auto& k : record::allKeys()) {
+        if (k.rfind("Set3", 0) == 0 || k.rfind("hour", 0) == 0) {
+            EXPECT_EQ(world.s(k), "") << k;
+        }
+    }
+    EXPECT_EQ(world.i(key::ownTeamA), 1);
+    EXPECT_EQ(world.text("description"), "3 Sets of 11 points.");
+}
+
+// ---- Next set and end of match ----
+
+TEST_F(Scoreboard, MovesToTheNextSetsWithTheFirstServerAlternating) {
+    open();
+    play(repeat("1", 11));
+    world.script("tap resultOKBtn\nwait 0.3");
+    ASSERT_EQ(world.runtime->scene()->name(), "GamePlay");
+    EXPECT_EQ(world.i(key::CurrentSet), 2);
+    EXPECT_EQ(score(), "0:0");
+    EXPECT_EQ(world.i(key::serveDo), 0);
+    EXPECT_EQ(world.i(key::changingSet), 0);
+    EXPECT_EQ(world.i(key::Originalserve), 2);
+    EXPECT_TRUE(world.el("serveTxtB").shown());
+    EXPECT_FALSE(world.el("resultDisplay").shown());
+    EXPECT_FALSE(gm().timeBool());
+    EXPECT_EQ(world.text("currentSet"), "2nd Set.");
+    EXPECT_EQ(world.text("scoreDisplay3.1"), "11 : 0");
+    EXPECT_EQ(world.text("setOwnTeam1"), "1");
+    EXPECT_EQ(world.s("finalSet1ADisplayScore"), historyOf(repeat("1", 11)).first);
+    EXPECT_EQ(world.text("finalSet1BScore"), historyOf(repeat("1", 11)).second);
+    for (int k = 2; k <= 7; ++k) EXPECT_TRUE(world.store.has(record::historyKey(k, record::Side::Two))) << k;
+
+    play(repeat("2", 11));
+    world.script("tap resultOKBtn\nwait 0.3");
+    EXPECT_EQ(world.i(key::CurrentSet), 3);
+    EXPECT_EQ(world.i(key::Originalserve), 1);
+    EXPECT_TRUE(world.el("serveTxtA").shown());
+    EXPECT_EQ(world.text("scoreDisplay4.1"), "0 : 11");
+    EXPECT_EQ(world.text("currentSet"), "3rd Set.");
+}
+
+TEST_F(Scoreboard, TheMoveToASeventhSetIsLikeEveryOther) {
+    MatchSetup m;
+    m.sets = 7;
+    m.currentSet = 6;
+    m.ownA = 3;
+    m.ownB = 2;
+    open(m);
+    play(repeat("2", 11));  // an odd count leaves the counter at 1
+    ASSERT_EQ(world.i(key::serveDo), 1);
+    world.script("tap resultOKBtn\nwait 0.3");
+    EXPECT_EQ(world.i(key::CurrentSet), 7);
+    EXPECT_EQ(world.i(key::serveDo), 0);
+    EXPECT_EQ(world.i(key::Originalserve), 2);
+    EXPECT_TRUE(world.el("serveTxtB").shown());
+    EXPECT_FALSE(world.el("serveTxtA").shown());
+}
+
+struct FinalCase {
+    int match;
+    int toss;
+    int choice;
+    const char* kind;
+    const char* tossOwnBy;
+};
+
+class ScoreboardFinal : public Scoreboard, public ::testing::WithParamInterface<FinalCase> {};
+
+TEST_P(ScoreboardFinal, WritesTheHeaderLinesOfTheFinalResultScreen) {
+    MatchSetup m;
+    m.sets = 3;
+    m.currentSet = 2;
+    m.ownB = 1;
+    m.match = GetParam().match;
+    m.toss = GetParam().toss;
+    m.choice = GetParam().choice;
+    open(m);
+    play(repeat("2", 11));
+    world.script("tap resultOKBtn\nwait 0.3");
+    EXPECT_TRUE(world.visible("shareScreen"));
+    EXPECT_EQ(world.i(key::CurrentSet), 2);
+    EXPECT_EQ(score(), "0:11");
+    EXPECT_EQ(world.text("matchBetween"), "Ann v/s Bob  0 - 2");
+    EXPECT_EQ(world.text("finalResult"), "Bob has own the match.");
+    EXPECT_EQ(world.text("setAndDate"), "22-12-2026");
+    EXPECT_EQ(world.text("matchSingleOrDouble"), GetParam().kind);
+    EXPECT_EQ(world.text("tossOwnBy"), GetParam().tossOwnBy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreboardFinal,
+    ::testing::Values(FinalCase{1, 1, 1, "Single Match", "Ann had own the toss and selected to serve."},
+                      FinalCase{2, 2, 2, "Double Match", "Bob had own the toss and selected to receive."},
+                      FinalCase{1, 1, 3, "Single Match", "Ann had own the toss and selected the court."},
+                      FinalCase{0, 0, 1, "", ""}, FinalCase{1, 2, 0, "Single Match", ""}));
+
+// ---- Clock and time-outs ----
+
+class ScoreboardFrameRate : public ::testing::TestWithParam<std::int64_t> {};
+
+TEST_P(ScoreboardFrameRate, TheSetClockIsExactAfterAnHour) {
+    World world(KESTRELMARK_SCENES_DIR, GetParam());
+    writeMatch(world.store, {});
+    world.open("GamePlay");
+    world.script("wait 3725");
+    EXPECT_EQ(world.text("hrLabel"), "01");
+    EXPECT_EQ(world.text("minLabel"), "02");
+    EXPECT_EQ(world.text("secLabel"), "05");
+}
+
+TEST_P(ScoreboardFrameRate, ATimeOutEndsInTheFirstFrameWithLessThanASecondLeft) {
+    World world(KESTRELMARK_SCENES_DIR, GetParam());
+    writeMatch(world.store, {});
+    world.open("GamePlay");
+    world.script("tap tOut1Team1\nwait 0.3");
+    auto* gm = world.el("GamePlay").findComponent<gamePlayManager>();
+    ASSERT_TRUE(gm->TimeOut());
+    std::int64_t frames = 0;
+    const std::int64_t cap = 60'000'000 / GetParam() + 10;
+    std::string lastShown;
+    while (gm->TimeOut() && frames < cap) {
+        lastShown = world.text("timeOutTeam1Txt");
+        world.script("frames 1");
+        ++frames;
+    }
+    ASSERT_FALSE(gm->TimeOut());
+    // 59 s and the part of one frame after the start.
+    EXPECT_GT(frames * GetParam(), 59'000'000);
+    EXPECT_LE((frames - 1) * GetParam(), 59'000'000);
+    EXPECT_EQ(lastShown, "1");
+    EXPECT_EQ(world.text("timeOutTeam1Txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, ScoreboardFrameRate, ::testing::Values(10'000, 16'667, 33'333));
+
+TEST_F(Scoreboard, ATimeOutLocksTheSixButtonsAndReleasesTheOtherSidesOnly) {
+    open();
+    play("12");
+    const std::vector<std::string> six = {"tOut1Team1", "tOut1Team2", "team1Add", "team2Add", "team1Minus", "team2Minus"};
+    world.script("tap tOut1Team2\nwait 0.3\nframes 1");
+    EXPECT_TRUE(gm().TimeOut());
+    EXPECT_TRUE(gm().team2());
+    EXPECT_EQ(world.i(key::timeOutTeam21), 1);
+    for (auto& b : six) EXPECT_FALSE(world.el(b).interactable()) << b;
+    world.script("wait 1");
+    EXPECT_EQ(world.text("timeOutTeam2Txt"), "58");
+    EXPECT_EQ(world.text("timeOutTeam1Txt"), "");
+    EXPECT_EQ(world.text("secLabel"), "01");  // the set clock runs on
+    std::size_t before = world.errors().size();
+    world.script("tap team1Add\nwait 0.3");
+    EXPECT_EQ(world.errors().size(), before + 1);
+    EXPECT_EQ(score(), "1:1");
+
+    world.script("wait 58.5");
+    EXPECT_FALSE(gm().TimeOut());
+    EXPECT_EQ(countSounds("timeout"), 1u);
+    EXPECT_EQ(world.text("timeOutTeam2Txt"), "");
+    EXPECT_TRUE(world.el("tOut1Team1").interactable());
+    EXPECT_FALSE(world.el("tOut1Team2").interactable());
+    for (const char* b : {"team1Add", "team2Add", "team1Minus", "team2Minus"}) EXPECT_TRUE(world.el(b).interactable()) << b;
+
+    // Side 2's button stays locked through the later sets.
+    play(repeat("1", 10));
+    world.script("tap resultOKBtn\nwait 0.3");
+    EXPECT_EQ(world.i(key::CurrentSet), 2);
+    EXPECT_TRUE(world.el("tOut1Team1").interactable());
+    EXPECT_FALSE(world.el("tOut1Team2").interactable());
+}
+
+TEST_F(Scoreboard, AfterATimeOutAMinusButtonStaysLockedForASideWithoutPoints) {
+    open();
+    play("1");
+    world.script("tap tOut1Team1\nwait 0.3\nwait 60");
+    EXPECT_TRUE(world.el("team1Minus").interactable());
+    EXPECT_FALSE(world.el("team2Minus").interactable());
+}
+
+TEST_F(Scoreboard, BothTimeOutsAtOnceRunOneCountdownAndLockBothButtons) {
+    open();
+    world.script("tap tOut1Team1\ntap tOut1Team2\nwait 0.3\nwait 1");
+    EXPECT_EQ(world.i(key::timeOutTeam11), 1);
+    EXPECT_EQ(world.i(key::timeOutTeam21), 1);
+    EXPECT_EQ(world.text("timeOutTeam1Txt"), "59");
+    EXPECT_EQ(world.text("timeOutTeam2Txt"), "");
+    world.script("wait 59");
+    EXPECT_FALSE(gm().TimeOut());
+    EXPECT_EQ(countSounds("timeout"), 1u);
+    EXPECT_FALSE(world.el("tOut1Team1").interactable());
+    EXPECT_FALSE(world.el("tOut1Team2").interactable());
+    EXPECT_EQ(world.text("timeOutTeam1Txt"), "");
+}
+
+// ---- Mended faults ----
+
+struct LateTapCase {
+    const char* name;
+    std::string before;  // points played first
+    std::string taps;    // the deciding tap and the late one, as script lines
+    const char* record;
+};
+
+class ScoreboardLateTap : public Scoreboard, public ::testing::WithParamInterface<LateTapCase> {
+protected:
+    World reference;
+};
+
+TEST_P(ScoreboardLateTap, APointStepAfterTheDecisionChangesNothing) {
+    const LateTapCase& c = GetParam();
+    MatchSetup doubles;
+    doubles.match = 2;
+    open(doubles);
+    play(c.before);
+    world.script(c.taps + "\nwait 1");
+
+    // The same match without the late tap.
+    World& plain = reference;
+    writeMatch(plain.store, doubles);
+    plain.open("GamePlay");
+    std::string lines;
+    for (char side : c.before + c.taps.substr(8, 1)) lines += std::string("tap team") + side + "Add\nwait 0.3\n";
+    plain.script(lines + "wait 1");
+
+    EXPECT_EQ(world.s("Set31"), c.record);
+    EXPECT_EQ(plain.s("Set31"), c.record);
+    for (const char* k : {key::TeamAScore, key::TeamBScore, key::serveDo, key::ownTeamA, key::ownTeamB})
+        EXPECT_EQ(world.i(k), plain.i(k)) << k;
+    for (const char* e : {"finalSet1AScore", "finalSet1BScore", "team1ScoreText", "team2ScoreText", "team1nameLeft",
+                          "team2nameLeft", "resultDisplay.0.0"})
+        EXPECT_EQ(world.text(e), plain.text(e)) << e;
+    for (const char* e : {"serveTxtA", "serveTxtB", "teamARightArrow", "teamBRightArrow"})
+        EXPECT_EQ(world.el(e).shown(), plain.el(e).shown()) << e;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreboardLateTap,
+    ::testing::Values(
+        LateTapCase{"RegularThenAdd", nineAll + "1", "tap team1Add\nframes 1\ntap team1Add\nwait 0.3", "11 : 9"},
+        LateTapCase{"RegularThenTakeBack", nineAll + "1", "tap team1Add\nframes 1\ntap team1Minus\nwait 0.3", "11 : 9"},
+        LateTapCase{"RegularThenOtherSide", nineAll + "1", "tap team1Add\nframes 1\ntap team2Add\nwait 0.3", "11 : 9"},
+        LateTapCase{"DeuceThenAdd", tenAll + "1", "tap team1Add\nframes 1\ntap team1Add\nwait 0.3", "12 : 10"},
+        LateTapCase{"DeuceSameFrame", tenAll + "1", "tap team1Add\ntap team1Add\nwait 0.3", "12 : 10"},
+        LateTapCase{"CapSameFrame", twentyAll, "tap team2Add\ntap team2Minus\nwait 0.3", "20 : 21"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Scoreboard, APointCountNeverGoesBelowZero) {
+    open();
+    play("1");
+    world.script("frames 1\ntap team1Minus\ntap team1Minus\nwait 0.3\nframes 1");
+    EXPECT_EQ(score(), "0:0");
+    EXPECT_EQ(world.text("team1ScoreText"), "0");
+    EXPECT_EQ(world.i(key::serveDo), 0);
+    EXPECT_TRUE(world.el("serveTxtA").shown());
+}
+
+struct TakeBackCase {
+    std::string taps;
+    const char* rowA;
+    const char* rowB;
+};
+
+class ScoreboardTakeBack : public Scoreboard, public ::testing::WithParamInterface<TakeBackCase> {};
+
+TEST_P(ScoreboardTakeBack, RemovesThePointFromTheHistoryOnlyWhileItIsTheLast) {
+    open();
+    play(GetParam().taps);
+    EXPECT_EQ(world.text("finalSet1AScore"), GetParam().rowA);
+    EXPECT_EQ(world.text("finalSet1BScore"), GetParam().rowB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardTakeBack,
+                         ::testing::Values(TakeBackCase{"1a", "", ""}, TakeBackCase{"11aa", "", ""},
+                                           TakeBackCase{"12b", " 1", " -"}, TakeBackCase{"112b", " 1 2", " - -"},
+                                           // The last point is the other side's: the history stays.
+                                           TakeBackCase{"12a", " 1 -", " - 1"},
+                                           TakeBackCase{"121a", " 1 -", " - 1"},
+                                           TakeBackCase{"1212ab", " 1 - 2", " - 1 -"}));
+
+TEST_F(Scoreboard, TakingBackADeucePointOnlySwitchesTheMarkersBack) {
+    MatchSetup doubles;
+    doubles.match = 2;
+    open(doubles);
+    play(tenAll);
+    std::string atTenAll = service();
+    play("1a");
+    EXPECT_EQ(service(), atTenAll);
+    play("12ba");
+    EXPECT_EQ(service(), atTenAll);
+    EXPECT_EQ(score(), "10:10");
+    EXPECT_TRUE(gm().differenceOfTwo());
+}
+
+struct ConfirmationClockCase {
+    const char* name;
+    int sets;
+    std::string before;
+    const char* menuButton;
+    bool runsAfterNo;
+};
+
+class ScoreboardConfirmationClock : public Scoreboard, public ::testing::WithParamInterface<ConfirmationClockCase> {};
+
+TEST_P(ScoreboardConfirmationClock, NoRestartsTheClockOnlyIfItRanBefore) {
+    MatchSetup m;
+    m.sets = GetParam().sets;
+    open(m);
+    play(GetParam().before);
+    world.script("frames 1");
+    if (world.visible("resultDisplay")) world.script("tap resultOKBtn\nwait 0.3");
+    world.script(std::string("tap ") + GetParam().menuButton + "\nwait 0.3");
+    EXPECT_TRUE(world.visible("confirmationScreen"));
+    EXPECT_TRUE(gm().timeBool());
+    std::int64_t stopped = gm().timeUs();
+    world.script("wait 3");
+    EXPECT_EQ(gm().timeUs(), stopped);
+    world.script("tap confirmationNoBtn\nwait 0.5\nwait 2");
+    EXPECT_FALSE(world.el("confirmationScreen").shown());
+    EXPECT_EQ(!gm().timeBool(), GetParam().runsAfterNo);
+    EXPECT_EQ(gm().timeUs() > stopped, GetParam().runsAfterNo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardConfirmationClock,
+                         ::testing::Values(ConfirmationClockCase{"SetInPlay", 3, "12", "mainMenuBtn", true},
+                                           ConfirmationClockCase{"FinalResultScreen", 1, repeat("1", 11),
+                                                                 "mainMenuBtnOnFinal", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Scoreboard, TwoPressesOfTheMenuButtonStillRememberTheRunningClock) {
+    open();
+    world.script("tap mainMenuBtn\nframes 1\ntap mainMenuBtn\nwait 0.3\ntap confirmationNoBtn\nwait 0.5");
+    EXPECT_FALSE(gm().timeBool());
+}
+
+// ---- The toss pop-up ----
+
+TEST_F(Scoreboard, TheTossPopUpNamesTheSidesAndRecordsTheToss) {
+    MatchSetup doubles;
+    doubles.match = 2;
+    open(doubles);
+    world.script("tap rotationDetailsdata\nframes 1");
+    EXPECT_TRUE(world.visible("tossScreen"));
+    EXPECT_EQ(world.text("tossTeam1"), "Ann+Cat");
+    EXPECT_EQ(world.text("tossTeam2"), "Bob+Dan");
+    EXPECT_FALSE(world.el("tossOkBtn").shown());
+    world.script("tap Team1TossClick\nwait 0.3\nframes 1");
+    EXPECT_EQ(world.i(key::toss), 1);
+    EXPECT_TRUE(world.el("toss1Image").enabled());
+    EXPECT_TRUE(world.el("tossOkBtn").shown());
+    world.script("tap Team2TossClick\nwait 0.3\nframes 1");
+    EXPECT_EQ(world.i(key::toss), 2);
+    EXPECT_FALSE(world.el("toss1Image").enabled());
+    EXPECT_TRUE(world.el("toss2Image").enabled());
+    EXPECT_TRUE(world.el("tossOkBtn").shown());
+    world.script("tap tossOkBtn\nwait 0.3");
+    EXPECT_FALSE(world.visible("tossScreen"));
+    EXPECT_EQ(countSounds("click"), 3u);
+    EXPECT_TRUE(world.errors().empty());
+}
+
+struct TossNamesCase {
+    int match;
+    const char* partner1;
+    const char* team1;
+    const char* team2;
+};
+
+class ScoreboardTossNames : public Scoreboard, public ::testing::WithParamInterface<TossNamesCase> {};
+
+TEST_P(ScoreboardTossNames, FillsTheSideNamesByMatchKind) {
+    open();
+    world.store.setInt(key::match, GetParam().match);
+    world.store.setString(key::Teamd1Name, GetParam().partner1);
+    world.store.setString(key::Teamd2Name, "Dan");
+    world.el("tossTeam1").setText("untouched");
+    world.el("tossTeam2").setText("untouched");
+    gm().rotationDetailsdata();
+    EXPECT_EQ(world.text("tossTeam1"), GetParam().team1);
+    EXPECT_EQ(world.text("tossTeam2"), GetParam().team2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardTossNames,
+                         ::testing::Values(TossNamesCase{1, "Cat", "Ann", "Bob"},
+                                           TossNamesCase{2, "Cat", "Ann+Cat", "Bob+Dan"},
+                                           TossNamesCase{2, "", "Ann+", "Bob+Dan"},
+                                           TossNamesCase{0, "Cat", "untouched", "untouched"},
+                                           TossNamesCase{3, "Cat", "untouched", "untouched"}));
+
+// ---- Leaving the match, sharing, adverts ----
+
+std::filesystem::path leavingFolder() {
+    return std::filesystem::temp_directory_path() / ("kestrelmark-scoreboard-" + std::to_string(::getpid()));
+}
+
+// A scenes folder with the scoreboard and a stand-in setup scene to leave to.
+std::string scenesWithMainMenu() {
+    auto folder = leavingFolder();
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(KESTRELMARK_SCENES_DIR) + "/GamePlay.json", folder / "GamePlay.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(folder / "MainMenu.json") << R"({"root": {"kind": "panel", "name": "MainMenu"}})";
+    return folder.string();
+}
+
+class ScoreboardLeaving : public Scoreboard {
+protected:
+    ScoreboardLeaving() : Scoreboard(scenesWithMainMenu()) {}
+    ~ScoreboardLeaving() override { std::filesystem::remove_all(leavingFolder()); }
+};
+
+TEST_F(ScoreboardLeaving, YesResetsTheRecordAndOpensTheSetupScene) {
+    open();
+    play("1122");
+    world.script("tap mainMenuBtn\nwait 0.3\ntap confirmationYesBtn\nwait 0.4");
+    EXPECT_EQ(world.runtime->scene()->name(), "GamePlay");
+    world.script("wait 0.1");
+    EXPECT_EQ(world.runtime->scene()->name(), "MainMenu");
+    std::map<std::string, engine::SettingsStore::Value> expected = {
+        {key::Set, std::int64_t{3}}, {key::noOfPoints, std::int64_t{11}}, {key::CurrentSet, std::int64_t{1}}};
+    EXPECT_EQ(world.store.entries(), expected);
+}
+
+TEST_F(ScoreboardLeaving, TheMenuButtonAsksForAnAdvertTwoSecondsLaterUnlessTheMatchIsLeft) {
+    open();
+    world.script("ads fill\ntap mainMenuBtn\nwait 1.9");
+    EXPECT_EQ(countAds("show"), 0u);
+    world.script("wait 0.1");
+    EXPECT_EQ(countAds("show"), 1u);
+    world.script("ads close\ntap confirmationNoBtn\nwait 0.5");
+    EXPECT_FALSE(world.visible("confirmationScreen"));
+
+    open();
+    world.script("ads fill\ntap mainMenuBtn\nwait 0.3\ntap confirmationYesBtn\nwait 0.5\nwait 3");
+    EXPECT_EQ(world.runtime->scene()->name(), "MainMenu");
+    EXPECT_EQ(countAds("show"), 1u);
+    EXPECT_TRUE(world.errors().empty());
+}
+
+TEST_F(Scoreboard, ADecidedSetAndTheEndOfTheMatchEachAskForAnAdvert) {
+    MatchSetup one;
+    one.sets = 1;
+    open(one);
+    world.script("ads fill");
+    play(repeat("1", 11));
+    world.script("wait 2");
+    EXPECT_EQ(countAds("show"), 1u);
+    world.script("ads close");
+    std::size_t loads = countAds("load");
+    world.script("tap resultOKBtn\nwait 0.3\nwait 2");
+    // Nothing is loaded by then: the request starts a new load instead.
+    EXPECT_EQ(countAds("show"), 1u);
+    EXPECT_EQ(countAds("load"), loads + 1);
+    EXPECT_TRUE(world.errors().empty());
+}
+
+TEST_F(Scoreboard, TheFinalScreensButtonsShareOrLeaveThroughTheConfirmation) {
+    MatchSetup one;
+    one.sets = 1;
+    open(one);
+    play(repeat("1", 11));
+    world.script("tap resultOKBtn\nwait 0.3");
+    ASSERT_TRUE(world.visible("shareScreen"));
+    world.script("tap mainMenuBtnOnFinal\nwait 0.3");
+    EXPECT_TRUE(world.visible("confirmationScreen"));
+    world.script("tap confirmationNoBtn\nwait 0.5");
+    EXPECT_FALSE(world.visible("confirmationScreen"));
+    EXPECT_TRUE(world.visible("shareScreen"));
+
+    world.script("tap shareBtnOnFinal\nwait 0.3");
+    EXPECT_TRUE(world.el("shareDetails").shown());
+    EXPECT_FALSE(world.el("mainMenuBtnOnFinal").shown());
+    EXPECT_FALSE(world.el("shareBtnOnFinal").shown());
+    EXPECT_TRUE(world.errors().empty());
+}
+
+TEST_F(Scoreboard, EveryButtonPlaysTheClickAtTheTap) {
+    open();
+    const std::vector<std::string> buttons = {"team1Add", "team2Add", "team1Minus", "tOut1Team1", "mainMenuBtn"};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        world.script("tap " + buttons[i]);
+        EXPECT_EQ(countSounds("click"), i + 1) << buttons[i];
+        world.script("wait 0.3");
+    }
+}
+
+// ---- A whole match from a script ----
+
+TEST(ScoreboardScript, PlaysABestOfFiveDoublesMatchToTheFinalResultScreen) {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "best-of-five-doubles.txt");
+    ASSERT_TRUE(in) << "the script sits beside this test";
+    std::stringstream script;
+    script << in.rdbuf();
+    World world;
+    world.script(script.str());
+
+    for (auto& e : world.errors()) ADD_FAILURE() << e.dump();
+    // The messages of the five decisions, as each result panel showed them.
+    std::vector<std::string> messages;
+    std::vector<sim::Json> dumps;
+    for (auto& line : world.log.lines()) {
+        if (!line.contains("elements")) continue;
+        dumps.push_back(line);
+        if (line["elements"].contains("resultDisplay.0.0"))
+            messages.push_back(line["elements"]["resultDisplay.0.0"]["text"].get<std::string>());
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"Ann has own the set.", "Bob has own the set.", "Ann team has own the set.",
+                                                  "Bob has own the set.", "Ann has own the match."}));
+    // During the time-out every button is locked; after it only side 1's time-out stays so.
+    // Dumps: three results, the time-out's two, two results, the final screen.
+    ASSERT_EQ(dumps.size(), 8u);
+    for (auto& [name, state] : dumps[3]["elements"].items()) EXPECT_FALSE(state["interactable"].get<bool>()) << name;
+    auto after = dumps[4]["elements"];
+    EXPECT_FALSE(after["tOut1Team1"]["interactable"].get<bool>());
+    for (const char* b : {"tOut1Team2", "team1Add", "team2Add", "team1Minus", "team2Minus"})
+        EXPECT_TRUE(after[b]["interactable"].get<bool>()) << b;
+    EXPECT_EQ(after["timeOutTeam1Txt"]["text"], "");
+
+    ASSERT_EQ(world.runtime->scene()->name(), "GamePlay");
+    EXPECT_TRUE(world.visible("shareScreen"));
+    EXPECT_EQ(world.text("matchBetween"), "Ann v/s Bob  3 - 2");
+    EXPECT_EQ(world.text("finalResult"), "Ann has own the match.");
+    EXPECT_EQ(world.text("setAndDate"), "22-12-2026");
+    EXPECT_EQ(world.text("matchSingleOrDouble"), "Double Match");
+    EXPECT_EQ(world.text("tossOwnBy"), "Ann had own the toss and selected to serve.");
+    EXPECT_EQ(world.text("finalResultScreen"), "5 Sets of 11 points.");
+
+    const std::vector<std::string> points = {repeat("12", 9) + "11", repeat("12", 10) + "1222", repeat("12", 20) + "1",
+                                             repeat("12", 7) + "2222", "22222" + repeat("1", 11)};
+    const std::vector<std::string> scores = {"11 : 9", "11 : 13", "21 : 20", "7 : 11", "11 : 5"};
+    // Each set's clock at its decision: 0.3 s a tap, one frame more for a deuce decision, and
+    // the time-out of set 4.
+    const std::vector<std::string> durations = {"00 : 00 : 06", "00 : 00 : 07", "00 : 00 : 12", "00 : 01 : 05",
+                                                "00 : 00 : 04"};
+    for (int k = 1; k <= 5; ++k) {
+        std::string n = std::to_string(k);
+        EXPECT_TRUE(world.visible("set" + n)) << k;
+        EXPECT_EQ(world.text("scoreShare" + n), scores[k - 1]) << k;
+        EXPECT_EQ(world.text("scoreDisplay" + std::to_string(k + 1) + ".1"), scores[k - 1]) << k;
+        EXPECT_EQ(world.text("TimeDisplaySet" + n), durations[k - 1]) << k;
+        auto [a, b] = historyOf(points[k - 1]);
+        EXPECT_EQ(world.text("finalSet" + n + "AScore"), a) << k;
+        EXPECT_EQ(world.text("finalSet" + n + "BScore"), b) << k;
+    }
+    EXPECT_EQ(world.text("finalSet5AScore"), " - - - - - 1 2 3 4 5 6 7 8 9 10 11");
+    EXPECT_EQ(world.text("finalSet5BScore"), " 1 2 3 4 5 - - - - - - - - - - -");
+    EXPECT_FALSE(world.visible("set6"));
+    EXPECT_EQ(world.text("setOwnTeam1"), "3");
+    EXPECT_EQ(world.text("setOwnTeam2"), "2");
+    EXPECT_EQ(world.text("currentSet"), "5th Set.");
+    EXPECT_EQ(world.i(key::CurrentSet), 5);
+}
+
+}  // namespace
