@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -218,30 +216,8 @@ inline std::string xdotool(const std::string& display, const std::vector<std::st
     return f.out;
 }
 
-// What a window shows, read from the X server.
-inline engine::RgbImage grabWindow(const std::string& display, unsigned long window) {
-    engine::RgbImage image;
-    Display* d = XOpenDisplay(display.c_str());
-    if (!d) return image;
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(d, window, &attributes)) {
-        XImage* x = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (x) {
-            image = engine::RgbImage(attributes.width, attributes.height);
-            for (int y = 0; y < attributes.height; ++y)
-                for (int px = 0; px < attributes.width; ++px) {
-                    unsigned long v = XGetPixel(x, px, y);
-                    std::uint8_t* out = &image.pixels[(static_cast<std::size_t>(y) * attributes.width + px) * 3];
-                    out[0] = static_cast<std::uint8_t>((v & x->red_mask) >> 16);
-                    out[1] = static_cast<std::uint8_t>((v & x->green_mask) >> 8);
-                    out[2] = static_cast<std::uint8_t>(v & x->blue_mask);
-                }
-            XDestroyImage(x);
-        }
-    }
-    XCloseDisplay(d);
-    return image;
-}
+// What a window shows, read from the X server (empty when it cannot be read).
+// Xlib's macros clash with the engine's names, so this lives in DesktopProcess.cpp.
+engine::RgbImage grabWindow(const std::string& display, unsigned long window);
 
 }  // namespace desktop_testing
