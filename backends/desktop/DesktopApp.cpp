@@ -39,10 +39,6 @@
 #include "backends/desktop/WindowInput.h"
 #include "engine/Runtime.h"
 
-#ifndef KESTRELMARK_SCENES_DIR
-#define KESTRELMARK_SCENES_DIR "scenes"
-#endif
-
 namespace desktop {
 
 namespace {
@@ -130,7 +126,7 @@ public:
         app::registerAppComponents(registry_);
         runtime_ = std::make_unique<engine::Runtime>(
             *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_}, registry_,
-            engine::SceneSource{options.scenes.empty() ? KESTRELMARK_SCENES_DIR : options.scenes});
+            engine::SceneSource{options.scenes.empty() ? std::string("scenes") : options.scenes});
         runtime_->setRenderer(renderer_.get());
         renderer_->addOverlay(&ads_);
         renderer_->addOverlay(&shareSheet_);
