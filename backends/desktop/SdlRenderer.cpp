@@ -300,6 +300,8 @@ void SdlRenderer::drawPicture(const OverlayPicture& picture) {
 
 void SdlRenderer::fillRect(const PixelRect& r, Color c) {
     if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
+    // An opaque fill needs no blending; the software renderer then fills whole rows at once.
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_Rect s = sdl(r);
     SDL_RenderFillRect(renderer_, &s);
