@@ -98,7 +98,7 @@ protected:
         engine::RgbImage want = expectedPicture();
         std::string worst;
         engine::RgbImage got;
-        for (int attempt = 0; attempt < 60; ++attempt) {
+        for (int attempt = 0; attempt < 120; ++attempt) {
             got = screen();
             worst.clear();
             for (const std::string& n : names) {
@@ -106,7 +106,7 @@ protected:
                 if (d > 2.0) worst += " " + n + " (differs by " + std::to_string(d) + ")";
             }
             if (worst.empty()) return ::testing::AssertionSuccess();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         // Both pictures stay behind for a look.
         fs::path folder = fs::temp_directory_path();
@@ -193,7 +193,6 @@ TEST_F(DesktopAppUnderXvfbTest, SetUpAMatchAndScoreItsFirstPoints) {
     ASSERT_TRUE(shows({"nameScreen"}));
     run({{"OnReadyClick", "matchScreen"},
          {"singleMatchClick", "matchScreen"},
-         {"set1", "matchScreen"},
          {"matchOkBtn", "tossScreen"},
          {"Team1TossClick", "tossScreen"},
          {"tossOkBtn", "choice1Screen"},

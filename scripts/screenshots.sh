@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Makes the README's pictures of the three scenes with the project's own commands: the
+# splash is the desktop window itself, saved with --screenshot-after (under a private Xvfb
+# when there is no display); the setup page and the scoreboard, which take a played match
+# to reach, are drawn by the headless driver's screenshot line with the same renderer.
+# Writes docs/screenshots/{splash,setup,scoreboard}.png.
+# Environment: BUILD_DIR (default build).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+app="${BUILD_DIR:-$root/build}/kestrelmark"
+out="$root/docs/screenshots"
+mkdir -p "$out"
+work=$(mktemp -d)
+# shellcheck source=scripts/xvfb-session.sh
+source "$root/scripts/xvfb-session.sh"
+xvfb_start
+trap 'kill "${XVFB_PID:-0}" 2>/dev/null; rm -rf "$work"' EXIT
+
+# The app's own files go to the scratch folder, not the user's.
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+window() { "$app" --date 2026-12-22 --network on "$@" 2>>"$work/app.log"; }
+
+# The splash, halfway through its panels.
+window --screenshot-after 4.8 "$out/splash.png"
+
+# The setup scene at its match page, singles and three sets chosen. The window cannot be
+# typed into from a script, so this one is drawn by the headless driver, with the same renderer.
+cat >"$work/setup.txt" <<SCRIPT
+wait 6.2
+type editText1 Zoë
+type editText2 Bob
+tap OnReadyClick
+wait 0.6
+tap singleMatchClick
+wait 0.6
+tap set3
+wait 0.6
+screenshot $out/setup.png
+SCRIPT
+"$app" --headless --script "$work/setup.txt" --date 2026-12-22 >/dev/null
+
+# The scoreboard in the second set, the first won 11 : 7, three minutes on its clock.
+cat >"$work/match.txt" <<'SCRIPT'
+wait 6.2
+type editText1 Zoë
+type editText2 Bob
+tap OnReadyClick
+wait 0.6
+tap singleMatchClick
+wait 0.6
+tap set3
+wait 0.6
+tap matchOkBtn
+wait 0.6
+tap Team1TossClick
+wait 0.6
+tap tossOkBtn
+wait 0.6
+tap choice1ServeClick
+wait 0.6
+tap choice1OkBtn
+wait 0.6
+tap choice2ReceiverClick
+wait 0.6
+tap choice2OkBtn
+wait 0.6
+SCRIPT
+points() { for side in "$@"; do printf 'tap team%sAdd\nwait 0.4\n' "$side"; done >>"$work/match.txt"; }
+points 1 2 1 1 2 1 1 2 1 1 2 2 1 1 2 1 2 1
+printf 'wait 3\ntap resultOKBtn\nwait 1\n' >>"$work/match.txt"
+points 2 1 1 2 1 1 2 1 2 1
+printf 'wait 200\nscreenshot %s\n' "$out/scoreboard.png" >>"$work/match.txt"
+"$app" --headless --script "$work/match.txt" --date 2026-12-22 >/dev/null
+echo "wrote $out/splash.png, setup.png, scoreboard.png"
