@@ -47,30 +47,7 @@ echo "first frame seen in its log, from the launch (ms): ${outside[*]}; median $
 
 echo "## idle scoreboard, ${seconds} s"
 # A match in its first set: the scoreboard opens on it and its clock runs.
-cat >"$work/match.txt" <<'SCRIPT'
-wait 6.2
-type editText1 Zoë
-type editText2 Bob
-tap OnReadyClick
-wait 0.6
-tap singleMatchClick
-wait 0.6
-tap matchOkBtn
-wait 0.6
-tap Team1TossClick
-wait 0.6
-tap tossOkBtn
-wait 0.6
-tap choice1ServeClick
-wait 0.6
-tap choice1OkBtn
-wait 0.6
-tap choice2ReceiverClick
-wait 0.6
-tap choice2OkBtn
-wait 0.6
-SCRIPT
-"$app" --headless --store "$work/match.db" --script "$work/match.txt" >/dev/null
+"$app" --headless --store "$work/match.db" --script "$root/scripts/singles-to-scoreboard.txt" >/dev/null
 measure() {
   cp "$work/match.db" "$work/run.db"
   rm -f "$work/run.db-wal" "$work/run.db-shm"

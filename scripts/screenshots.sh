@@ -26,46 +26,12 @@ window --screenshot-after 4.8 "$out/splash.png"
 
 # The setup scene at its match page, singles and three sets chosen. The window cannot be
 # typed into from a script, so this one is drawn by the headless driver, with the same renderer.
-cat >"$work/setup.txt" <<SCRIPT
-wait 6.2
-type editText1 Zoë
-type editText2 Bob
-tap OnReadyClick
-wait 0.6
-tap singleMatchClick
-wait 0.6
-tap set3
-wait 0.6
-screenshot $out/setup.png
-SCRIPT
+setup="$root/scripts/singles-to-scoreboard.txt"
+{ sed '/^tap matchOkBtn/,$d' "$setup"; echo "screenshot $out/setup.png"; } >"$work/setup.txt"
 "$app" --headless --script "$work/setup.txt" --date 2026-12-22 >/dev/null
 
 # The scoreboard in the second set, the first won 11 : 7, three minutes on its clock.
-cat >"$work/match.txt" <<'SCRIPT'
-wait 6.2
-type editText1 Zoë
-type editText2 Bob
-tap OnReadyClick
-wait 0.6
-tap singleMatchClick
-wait 0.6
-tap set3
-wait 0.6
-tap matchOkBtn
-wait 0.6
-tap Team1TossClick
-wait 0.6
-tap tossOkBtn
-wait 0.6
-tap choice1ServeClick
-wait 0.6
-tap choice1OkBtn
-wait 0.6
-tap choice2ReceiverClick
-wait 0.6
-tap choice2OkBtn
-wait 0.6
-SCRIPT
+cp "$setup" "$work/match.txt"
 points() { for side in "$@"; do printf 'tap team%sAdd\nwait 0.4\n' "$side"; done >>"$work/match.txt"; }
 points 1 2 1 1 2 1 1 2 1 1 2 2 1 1 2 1 2 1
 printf 'wait 3\ntap resultOKBtn\nwait 1\n' >>"$work/match.txt"
