@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/MatchRecord.h"
+#include "backends/desktop/DesktopShareSheet.h"
 #include "backends/desktop/HouseAdvertSdk.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
@@ -20,6 +21,8 @@
 namespace {
 
 using namespace desktop_testing;
+
+const engine::Color accent{0xff, 0x8a, 0x1f, 255};
 
 // How far two pictures differ inside a canvas rect: the mean over its pixels and channels.
 double difference(const engine::RgbImage& a, const engine::RgbImage& b, engine::Rect r) {
@@ -116,14 +119,29 @@ protected:
                                              << "kestrelmark-xvfb-expected.png in " << folder.string();
     }
 
-    // A real click at the centre of a named element, and the same tap in the simulation.
-    void click(const std::string& name) {
-        engine::Point p = world.el(name).worldRect().centre();
+    // A real click at a point of the window.
+    void clickAt(engine::Point p) {
         xdotool(xvfb->display(),
                 {"mousemove", "--window", std::to_string(window), std::to_string(static_cast<int>(p.x)),
                  std::to_string(static_cast<int>(p.y)), "click", "1"},
                 scratch.path);
+    }
+    // A real click at the centre of a named element, and the same tap in the simulation.
+    void click(const std::string& name) {
+        clickAt(world.el(name).worldRect().centre());
         world.script("tap " + name + "\nwait 0.7");
+    }
+    // Waits (ten seconds at most) until the window shows this colour at this point.
+    bool colourAppears(engine::Point p, engine::Color c) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            engine::RgbImage s = screen();
+            if (s.width > p.x && s.height > p.y) {
+                const std::uint8_t* px = &s.pixels[(static_cast<std::size_t>(p.y) * s.width + static_cast<int>(p.x)) * 3];
+                if (px[0] == c.r && px[1] == c.g && px[2] == c.b) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
     void type(const std::string& name, const std::string& text) {
         // xdotool types a letter the keyboard map lacks (the ë) by binding a spare key to it
@@ -158,19 +176,9 @@ TEST_F(DesktopAppUnderXvfbTest, SetUpAMatchAndScoreItsFirstPoints) {
 
     // Five seconds after the scene opened, the house advert covers the window; only its
     // close button takes it away.
-    engine::Rect card = desktop::HouseAdvertSdk::cardRect, close = desktop::HouseAdvertSdk::closeButtonRect;
-    bool covered = false;
-    for (int attempt = 0; attempt < 100 && !covered; ++attempt) {
-        engine::RgbImage s = screen();
-        const std::uint8_t* badge = &s.pixels[(static_cast<std::size_t>(card.y + 42) * 1280 + static_cast<int>(card.x + 30)) * 3];
-        covered = badge[0] == 0xff && badge[1] == 0x8a && badge[2] == 0x1f;
-        if (!covered) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(covered) << "no advert came up";
-    xdotool(xvfb->display(),
-            {"mousemove", "--window", std::to_string(window), std::to_string(static_cast<int>(close.centre().x)),
-             std::to_string(static_cast<int>(close.centre().y)), "click", "1"},
-            scratch.path);
+    engine::Rect card = desktop::HouseAdvertSdk::cardRect;
+    ASSERT_TRUE(colourAppears({card.x + 30, card.y + 42}, accent)) << "no advert came up (its badge)";
+    clickAt(desktop::HouseAdvertSdk::closeButtonRect.centre());
     ASSERT_TRUE(shows({"nameScreen"}));
 
     // Each step waits for the window to show what the simulated app shows before the next,
@@ -211,6 +219,27 @@ TEST_F(DesktopAppUnderXvfbTest, SetUpAMatchAndScoreItsFirstPoints) {
     }
     EXPECT_EQ(world.text("team1ScoreText"), "2");
     EXPECT_EQ(world.text("team2ScoreText"), "1");
+}
+
+TEST_F(DesktopAppUnderXvfbTest, ShareTheMenuThroughTheShareSheetAndComeBack) {
+    ASSERT_TRUE(shows({"nameScreen"}));
+    click("shareClick");
+    // The sheet comes up over the app with the picture it was given; the app's share panel,
+    // told that the focus went, hides itself behind it.
+    engine::Rect sheet = desktop::DesktopShareSheet::cardRect;
+    engine::Point done{sheet.x + sheet.w - 40 - 120, sheet.y + 432 + 40};
+    ASSERT_TRUE(colourAppears({done.x - 100, done.y - 30}, accent)) << "no share sheet came up";
+    fs::path picture = scratch.path / "cache" / "kestrelmark" / "shared img.png";
+    auto decoded = desktop::loadPng(picture.string());
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+    EXPECT_EQ(decoded.value().image.width, 1280);
+    EXPECT_EQ(decoded.value().image.height, 720);
+    EXPECT_FALSE(decoded.value().hasAlpha);
+
+    clickAt(done);
+    world.script("share close\nwait 0.3");
+    EXPECT_FALSE(world.visible("shareImage"));
+    EXPECT_TRUE(shows({"nameScreen", "shareImage"}));
 }
 
 }  // namespace
