@@ -192,7 +192,10 @@ private:
             std::int64_t sleep = first ? 0 : sleepUs(microsSince(lastFrame));
             if (options_.screenshotAfter)
                 sleep = std::min(sleep, static_cast<std::int64_t>(*options_.screenshotAfter * 1e6) - microsSince(loopStart));
-            if (sleep > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>((sleep + 999) / 1000));
+            // Waits end on whole milliseconds: rounded up, a step is never woken a hair early;
+            // rounded down, the comparison loop keeps its 60 frames a second.
+            std::int64_t ms = options_.alwaysRedraw ? sleep / 1000 : (sleep + 999) / 1000;
+            if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
 
             Clock::time_point now = Clock::now();
             std::int64_t dt = std::chrono::duration_cast<std::chrono::microseconds>(now - lastFrame).count();
@@ -214,9 +217,14 @@ private:
                 reportStart();
                 audio_.open();
             }
-            if (options_.screenshotAfter && microsSince(loopStart) >= *options_.screenshotAfter * 1e6)
+            if (options_.screenshotAfter && microsSince(loopStart) >= *options_.screenshotAfter * 1e6) {
+                reportEnd(loopStart);
                 return saveScreenshot();
-            if (device_.quitRequested() || input_->quitRequested()) return 0;
+            }
+            if (device_.quitRequested() || input_->quitRequested()) {
+                reportEnd(loopStart);
+                return 0;
+            }
         }
     }
 
@@ -228,6 +236,13 @@ private:
                   std::to_string(px.height) + " pixels), drawn with " + renderer_->backendName() +
                   (renderer_->accelerated() ? " (hardware)" : " (software)") + ", first frame after " +
                   std::to_string(microsSince(processStart) / 1000) + " ms");
+    }
+
+    void reportEnd(Clock::time_point loopStart) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", microsSince(loopStart) / 1e6);
+        log_.line(std::to_string(runtime_->frameCount()) + " frames in " + seconds + " s, " +
+                  std::to_string(renderer_->drawCount()) + " of them drawn");
     }
 
     int saveScreenshot() {

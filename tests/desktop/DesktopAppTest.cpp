@@ -76,6 +76,40 @@ TEST_F(DesktopAppTest, SavesTheWindowAfterTheSecondsAskedAndExits) {
     EXPECT_NE(f.err.find("first frame after"), std::string::npos);
 }
 
+// "N frames in S s, D of them drawn", as the app logs it when it ends.
+struct FrameCount {
+    int frames = -1;
+    int drawn = -1;
+};
+FrameCount framesOf(const std::string& err) {
+    FrameCount c;
+    std::size_t at = err.find(" frames in ");
+    if (at == std::string::npos) return c;
+    std::size_t start = err.rfind(' ', at - 1);
+    c.frames = std::atoi(err.c_str() + (start == std::string::npos ? 0 : start + 1));
+    std::size_t comma = err.find(", ", at);
+    if (comma != std::string::npos) c.drawn = std::atoi(err.c_str() + comma + 2);
+    return c;
+}
+
+TEST_F(DesktopAppTest, TheLoopSleepsAndDrawsOnlyWhatChanged) {
+    // A scene without delayed steps: the loop wakes ten times a second and draws it once.
+    Finished idle = runToEnd(app({"--screenshot-after", "1.5", png("idle.png")}), quiet(), scratch.path);
+    ASSERT_EQ(idle.code, 0) << idle.err;
+    FrameCount c = framesOf(idle.err);
+    ASSERT_GT(c.frames, 0) << idle.err;
+    EXPECT_LE(c.frames, 25);
+    EXPECT_LE(c.drawn, 2);
+}
+
+TEST_F(DesktopAppTest, AlwaysRedrawDrawsEveryFrame) {
+    Finished busy = runToEnd(app({"--always-redraw", "--screenshot-after", "0.5", png("busy.png")}), quiet(), scratch.path);
+    ASSERT_EQ(busy.code, 0) << busy.err;
+    FrameCount c = framesOf(busy.err);
+    ASSERT_GT(c.frames, 1) << busy.err;
+    EXPECT_EQ(c.drawn, c.frames);
+}
+
 TEST_F(DesktopAppTest, KeepsItsFilesInTheUsersFolders) {
     Finished f = runToEnd(app({"--screenshot-after", "0.1", png("w.png")}), quiet(), scratch.path);
     ASSERT_EQ(f.code, 0) << f.err;
