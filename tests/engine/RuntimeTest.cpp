@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,6 +351,34 @@ TEST_F(RuntimeTest, ACopyThatRemovesItselfOnWakeIsNeverEnabled) {
     EXPECT_TRUE(journal.lines.empty());
     world.driver->runFrames(1);
     EXPECT_EQ(world.runtime->scene()->root().childCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A backend that sleeps between frames asks when the next waiting step may resume.
+TEST_F(RuntimeTest, TellsWhenTheNextWaitingStepMayResume) {
+    constexpr std::int64_t poll = 100'000;
+    constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+    open(firstScene);
+    EXPECT_EQ(world.runtime->nextStepWakeUs(poll), never);
+
+    world.script("frames 5\ntap go");  // a wait of 0.3 s begun at 50 ms
+    EXPECT_EQ(world.runtime->nextStepWakeUs(poll), 350'000);
+    world.script("frames 10");
+    EXPECT_EQ(world.runtime->nextStepWakeUs(poll), 350'000);
+
+    engine::HandlerTable table;
+    probe("a").handlers(table);
+    (*table.find("untilFlag"))();
+    EXPECT_EQ(world.runtime->nextStepWakeUs(poll), world.runtime->nowUs() + poll);
+    (*table.find("endOfFrame"))();
+    EXPECT_EQ(world.runtime->nextStepWakeUs(poll), world.runtime->nowUs());
+
+    // The steps of a hidden component wait for nothing.
+    world.el("a").hide();
+    EXPECT_EQ(world.runtime->nextStepWakeUs(poll), never);
 }
 
 }  // namespace
