@@ -21,6 +21,7 @@ struct AppOptions {
     std::string scenes;      // folder of scene files
     // Desktop only.
     bool alwaysRedraw = false;
+    std::string network;     // "on" or "off": fixed reachability instead of the machine's interfaces
     std::optional<double> screenshotAfter;
     std::string screenshotPath;
 };

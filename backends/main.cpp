@@ -12,7 +12,9 @@
 #include "app/AppComponents.h"
 #include "backends/AppOptions.h"
 #include "backends/desktop/DesktopApp.h"
+#include "backends/desktop/FontLibrary.h"
 #include "backends/desktop/PngCodec.h"
+#include "backends/desktop/SdlRenderer.h"
 #include "backends/desktop/SqliteStore.h"
 #include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
@@ -33,16 +35,23 @@ const char* usage =
     "  --script FILE           headless: the script (default: standard input)\n"
     "  --scene NAME            open this scene first instead of the splash (the store is not reset)\n"
     "  --store PATH            the settings store's SQLite file (headless default: in memory;\n"
-    "                          desktop default: the user's data folder)\n"
+    "                          desktop default: settings.db in ~/.local/share/kestrelmark)\n"
     "  --frame MS              headless: the frame time in milliseconds (default 10)\n"
     "  --date YYYY-MM-DD       the local date (default today)\n"
-    "  --size WxH              the screen's size in pixels (default 1280x720)\n"
-    "  --cache DIR             the temporary cache folder (default: a new temporary folder)\n"
-    "  --device                run as on a device: the Android bridge is used and recorded\n"
+    "  --size WxH              the screen's size in pixels; desktop: the window's first size\n"
+    "                          (default 1280x720)\n"
+    "  --cache DIR             the temporary cache folder (headless default: a new temporary\n"
+    "                          folder; desktop default: ~/.cache/kestrelmark)\n"
+    "  --device                run as on a device: the Android bridge is used (and recorded or logged)\n"
     "  --scenes DIR            the folder of scene files (default: the build's scenes folder)\n"
-    "  --always-redraw         desktop: redraw every frame, for comparison\n"
-    "  --screenshot-after S PATH  desktop: save the window after S seconds and exit\n"
-    "  --help                  this text\n";
+    "  --network on|off        desktop: take the network as reachable or not, instead of asking\n"
+    "                          the machine's interfaces\n"
+    "  --always-redraw         desktop: draw every frame, 60 a second, for comparison\n"
+    "  --screenshot-after S PATH  desktop: save the window as a PNG after S seconds and exit\n"
+    "  --help                  this text\n"
+    "\n"
+    "Desktop keys: Escape is the back key; Enter lets go of a text field.\n"
+    "The desktop app logs to standard error and to ~/.local/state/kestrelmark/kestrelmark.log.\n";
 
 bool parseDate(const std::string& text, platform::LocalDate& out) {
     int y = 0, m = 0, d = 0;
@@ -79,6 +88,9 @@ std::string parseOptions(int argc, char** argv, AppOptions& o) {
         else if (a == "--store") { if (!value(o.store)) return a + " needs a path"; }
         else if (a == "--cache") { if (!value(o.cache)) return a + " needs a folder"; }
         else if (a == "--scenes") { if (!value(o.scenes)) return a + " needs a folder"; }
+        else if (a == "--network") {
+            if (!value(o.network) || (o.network != "on" && o.network != "off")) return "--network needs on or off";
+        }
         else if (a == "--date") {
             platform::LocalDate d;
             if (!value(o.date) || !parseDate(o.date, d)) return "--date needs YYYY-MM-DD";
@@ -151,10 +163,23 @@ int runHeadless(const AppOptions& o) {
         store = std::move(opened.value());
     }
 
+    // Drawing goes to an offscreen picture, with the renderer of the desktop window, so that
+    // scripts can read the screen back. Without a font the script still runs, undrawn.
+    auto fonts = desktop::FontLibrary::open();
+    std::unique_ptr<desktop::SdlRenderer> renderer;
+    if (!fonts) {
+        std::cerr << "kestrelmark: " << fonts.error().message << "; nothing is drawn\n";
+    } else {
+        auto made = desktop::SdlRenderer::offscreen({o.width, o.height}, *fonts.value());
+        if (made) renderer = std::move(made.value());
+        else std::cerr << "kestrelmark: " << made.error().message << "; nothing is drawn\n";
+    }
+
     engine::ComponentRegistry registry;
     app::registerAppComponents(registry);
     engine::Runtime runtime(*store, sim.bundle(), registry, {o.scenes.empty() ? KESTRELMARK_SCENES_DIR : o.scenes});
     runtimePtr = &runtime;
+    runtime.setRenderer(renderer.get());
     sim::SceneEvents observer(log);
     runtime.setObserver(&observer);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/Component.h"
@@ -79,6 +80,28 @@ void Runtime::collectComponents(std::vector<Component*>& out) const {
     out.clear();
     if (scene_) out.insert(out.end(), scene_->components().begin(), scene_->components().end());
     out.insert(out.end(), survivors_->components().begin(), survivors_->components().end());
+}
+
+std::int64_t Runtime::nextStepWakeUs(std::int64_t conditionPollUs) const {
+    std::int64_t wake = std::numeric_limits<std::int64_t>::max();
+    auto consider = [&](const Scene& scene) {
+        for (const Component* c : scene.components()) {
+            if (!c->enabled_) continue;
+            for (const Step& step : c->steps_) {
+                if (step.done() || step.cancelled()) continue;
+                const Step::promise_type& promise = step.handle().promise();
+                switch (promise.wait) {
+                case Step::Wait::Time: wake = std::min(wake, promise.deadlineUs); break;
+                case Step::Wait::EndOfFrame: wake = std::min(wake, nowUs_); break;
+                case Step::Wait::Until: wake = std::min(wake, nowUs_ + conditionPollUs); break;
+                case Step::Wait::None: break;
+                }
+            }
+        }
+    };
+    if (scene_) consider(*scene_);
+    consider(*survivors_);
+    return wake;
 }
 
 void Runtime::runFrame(std::int64_t dtUs) {

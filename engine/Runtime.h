@@ -76,11 +76,18 @@ public:
     std::int64_t frameCount() const { return frame_; }
     double elapsed() const { return static_cast<double>(dtUs_) / 1e6; }
 
+    // When a waiting step may next resume, for a backend that sleeps between frames: the
+    // earliest end of a time wait, now for a step waiting for the end of a frame, and
+    // `conditionPollUs` from now for a step waiting on a condition. INT64_MAX when none waits.
+    std::int64_t nextStepWakeUs(std::int64_t conditionPollUs) const;
+
     // Input.
     TapResult hitTest(Point canvasPoint) const;
     TapResult tap(Point canvasPoint);
     void editText(Element& input, const std::string& text);
     Element* focusedInput() const { return focusedInput_; }
+    // The focused input lets go of the keyboard (Enter on a desktop), as a tap elsewhere does.
+    void releaseInputFocus() { focusedInput_ = nullptr; }
     void setBackKeyDown(bool down) { backKeyDown_ = down; }
     bool backKeyDown() const { return backKeyDown_; }
     void notifyFocus(bool focused);

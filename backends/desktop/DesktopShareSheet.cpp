@@ -1,0 +1,114 @@
+#include "backends/desktop/DesktopShareSheet.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace desktop {
+
+namespace {
+
+const char* copiedText = "The message is on the clipboard, ready to paste with the picture.";
+
+std::string pictureName() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "Kestrelmark %Y-%m-%d %H-%M-%S.png", &local);
+    return text;
+}
+
+}  // namespace
+
+std::string fileUrl(const std::string& path) {
+    std::string out = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+DesktopShareSheet::DesktopShareSheet(Services services) : services_(std::move(services)) {
+    using namespace build;
+    view_ = build::root("shareSheet", look::veil);
+    engine::Rect c = cardRect;
+    engine::Element& card = panel(*view_, c, look::surface, 16);
+    label(card, {40, 28, c.w - 80, 60}, "Share your score", 44, look::text, engine::Align::Left, true);
+    engine::Element& frame = panel(card, {40, 112, 400, 225}, look::canvas, 12);
+    button(card, "sharePictureSave", {472, 112, 288, 96}, "SAVE PICTURE", look::raised, look::text, 28);
+    button(card, "sharePictureOpen", {472, 241, 288, 96}, "OPEN PICTURE", look::raised, look::text, 28);
+    status_ = &label(card, {40, 361, c.w - 80, 48}, copiedText, 24, look::secondary, engine::Align::Left);
+    button(card, "shareDone", {c.w - 40 - 240, 432, 240, 80}, "DONE", look::accent, look::onAccent);
+    picture_.frame = &frame;
+}
+
+DesktopShareSheet::~DesktopShareSheet() = default;
+
+void DesktopShareSheet::changed() {
+    if (services_.changed) services_.changed();
+}
+
+const std::string& DesktopShareSheet::status() const { return status_->text(); }
+
+void DesktopShareSheet::setStatus(const std::string& text) {
+    status_->setText(text);
+    changed();
+}
+
+void DesktopShareSheet::share(const platform::ShareRequest& request) {
+    request_ = request;
+    picture_.path = request.filePath;
+    ++picture_.generation;
+    if (services_.copyText) services_.copyText(request.text);
+    status_->setText(copiedText);
+    open_ = true;
+    changed();
+}
+
+bool DesktopShareSheet::close() {
+    if (!open_) return false;
+    open_ = false;
+    changed();
+    return true;
+}
+
+void DesktopShareSheet::tap(engine::Point p) {
+    if (!open_) return;
+    engine::Element* hit = buttonAt(*view_, p);
+    if (!hit) {
+        if (!cardRect.contains(p)) close();
+        return;
+    }
+    if (hit->name() == "shareDone") close();
+    else if (hit->name() == "sharePictureSave") savePicture();
+    else if (hit->name() == "sharePictureOpen") openPicture();
+}
+
+std::string DesktopShareSheet::savePicture() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(services_.picturesFolder, ec);
+    fs::path to = fs::path(services_.picturesFolder) / pictureName();
+    fs::copy_file(request_.filePath, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        setStatus("The picture could not be saved: " + ec.message() + ".");
+        return {};
+    }
+    setStatus("Saved to " + to.string());
+    return to.string();
+}
+
+void DesktopShareSheet::openPicture() {
+    if (services_.openUrl) services_.openUrl(fileUrl(request_.filePath));
+}
+
+}  // namespace desktop

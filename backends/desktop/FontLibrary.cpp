@@ -1,0 +1,99 @@
+#include "backends/desktop/FontLibrary.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace desktop {
+
+namespace {
+
+// Opened sizes kept at most; a window being resized asks for a new size every frame.
+constexpr std::size_t maxOpenSizes = 24;
+
+struct Match {
+    std::string file;
+    std::string family;
+    bool bold = false;
+};
+
+Match matchFont(const char* pattern) {
+    Match m;
+    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (!wanted) return m;
+    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, wanted, &result);
+    FcPatternDestroy(wanted);
+    if (!found) return m;
+    FcChar8* file = nullptr;
+    FcChar8* familyName = nullptr;
+    int weight = 0;
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file)
+        m.file = reinterpret_cast<const char*>(file);
+    if (FcPatternGetString(found, FC_FAMILY, 0, &familyName) == FcResultMatch && familyName)
+        m.family = reinterpret_cast<const char*>(familyName);
+    if (FcPatternGetInteger(found, FC_WEIGHT, 0, &weight) == FcResultMatch) m.bold = weight >= FC_WEIGHT_BOLD;
+    FcPatternDestroy(found);
+    return m;
+}
+
+bool readWhole(const std::string& path, std::vector<unsigned char>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !out.empty();
+}
+
+}  // namespace
+
+engine::Result<std::unique_ptr<FontLibrary>> FontLibrary::open() {
+    std::unique_ptr<FontLibrary> lib(new FontLibrary());
+    if (!FcInit()) return engine::Error{"no font: fontconfig cannot start, so \"DejaVu Sans\" cannot be found"};
+    Match regular = matchFont("DejaVu Sans:style=Book");
+    Match bold = matchFont("DejaVu Sans:weight=bold");
+    FcFini();
+    if (regular.file.empty() || !readWhole(regular.file, lib->regularBytes_))
+        return engine::Error{std::string("no font: fontconfig finds no font file for \"") + family +
+                             "\" (nor any other font); install the Debian package fonts-dejavu-core"};
+    lib->regularFile_ = regular.file;
+    if (regular.family != family)
+        lib->note_ = std::string("the font \"") + family + "\" is not installed; using \"" + regular.family + "\" (" +
+                     regular.file + ")";
+    if (bold.bold && bold.file != regular.file && readWhole(bold.file, lib->boldBytes_)) lib->boldFile_ = bold.file;
+
+    if (TTF_WasInit() == 0 && TTF_Init() != 0)
+        return engine::Error{std::string("no font: SDL2_ttf cannot start: ") + TTF_GetError()};
+    return lib;
+}
+
+FontLibrary::~FontLibrary() {
+    for (auto& [key, f] : open_) TTF_CloseFont(f);
+    open_.clear();
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+TTF_Font* FontLibrary::font(int pixelSize, bool bold) {
+    pixelSize = std::max(pixelSize, 1);
+    auto key = std::make_pair(pixelSize, bold);
+    auto it = open_.find(key);
+    if (it != open_.end()) return it->second;
+    if (open_.size() >= maxOpenSizes) {
+        for (auto& [k, f] : open_) TTF_CloseFont(f);
+        open_.clear();
+    }
+    bool ownBold = bold && !boldBytes_.empty();
+    const auto& bytes = ownBold ? boldBytes_ : regularBytes_;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    if (!f) return nullptr;
+    if (bold && !ownBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    open_[key] = f;
+    return f;
+}
+
+}  // namespace desktop

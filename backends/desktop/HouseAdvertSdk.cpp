@@ -1,0 +1,123 @@
+#include "backends/desktop/HouseAdvertSdk.h"
+
+#include <vector>
+
+namespace desktop {
+
+namespace {
+
+std::unique_ptr<engine::Element> advertView() {
+    using namespace build;
+    auto root = build::root("houseAdvert", {0x07, 0x0e, 0x18, 0xf4});
+    engine::Rect c = HouseAdvertSdk::cardRect;
+    engine::Element& card = panel(*root, c, look::surface, 16);
+    engine::Element& badge = panel(card, {24, 24, 64, 36}, look::accent, 8);
+    label(badge, {0, 0, 64, 36}, "AD", 20, look::onAccent, engine::Align::Centre, true);
+    // The ball on the table: an orange ball over a blue half with its white line.
+    panel(card, {c.w / 2 - 150, 64, 300, 132}, {0x1d, 0x5f, 0xa8, 255}, 16);
+    panel(card, {c.w / 2 - 3, 64, 6, 132}, look::text, 0);
+    mark(card, {c.w / 2 + 40, 84, 72, 72}, "dot", look::accent);
+    label(card, {40, 220, c.w - 80, 56}, "Enjoying Kestrelmark?", 44, look::text, engine::Align::Centre, true);
+    label(card, {80, 284, c.w - 160, 80}, "Rate it on the store and help other umpires find it.", 28, look::secondary);
+    button(card, "advertAction", {c.w / 2 - 180, 400, 360, 88}, "RATE NOW", look::accent, look::onAccent);
+    engine::Element& close = button(*root, "advertClose", HouseAdvertSdk::closeButtonRect, "\xc3\x97", look::raised,
+                                    look::text, 44);
+    close.setCornerRadius(36);
+    return root;
+}
+
+}  // namespace
+
+HouseAdvertSdk::HouseAdvertSdk() : view_(advertView()) {}
+
+HouseAdvertSdk::~HouseAdvertSdk() = default;
+
+void HouseAdvertSdk::initialise() { initialised_ = true; }
+
+HouseAdvertSdk::Handle HouseAdvertSdk::createInterstitial(const std::string& placementId) {
+    Handle h = next_++;
+    adverts_[h].placement = placementId;
+    return h;
+}
+
+void HouseAdvertSdk::registerHost(Handle advert, const std::string& host) {
+    auto it = adverts_.find(advert);
+    if (it != adverts_.end()) it->second.host = host;
+}
+
+const std::string& HouseAdvertSdk::hostOf(Handle advert) const {
+    static const std::string none;
+    auto it = adverts_.find(advert);
+    return it == adverts_.end() ? none : it->second.host;
+}
+
+void HouseAdvertSdk::setCallbacks(Handle advert, platform::InterstitialCallbacks callbacks) {
+    auto it = adverts_.find(advert);
+    if (it != adverts_.end()) it->second.callbacks = std::move(callbacks);
+}
+
+platform::InterstitialCallbacks HouseAdvertSdk::callbacksOf(Handle advert) const {
+    auto it = adverts_.find(advert);
+    return it == adverts_.end() ? platform::InterstitialCallbacks{} : it->second.callbacks;
+}
+
+void HouseAdvertSdk::load(Handle advert) {
+    auto it = adverts_.find(advert);
+    if (it == adverts_.end() || it->second.loading) return;
+    it->second.loading = true;
+    it->second.loaded = false;
+    it->second.readyAt = now_ + loadSeconds;
+}
+
+void HouseAdvertSdk::poll(double nowSeconds) {
+    now_ = nowSeconds;
+    // Callbacks may create, load or release adverts: settle the list before calling any.
+    std::vector<Handle> ready;
+    for (auto& [h, a] : adverts_)
+        if (a.loading && a.readyAt <= nowSeconds) {
+            a.loading = false;
+            a.loaded = true;
+            ready.push_back(h);
+        }
+    for (Handle h : ready)
+        if (auto cb = callbacksOf(h).loaded) cb();
+}
+
+void HouseAdvertSdk::setShown(Handle advert) {
+    if (shown_ == advert) return;
+    shown_ = advert;
+    if (changed_) changed_();
+}
+
+void HouseAdvertSdk::show(Handle advert) {
+    auto it = adverts_.find(advert);
+    if (it == adverts_.end() || !it->second.loaded || shown_) return;
+    it->second.loaded = false;
+    setShown(advert);
+    if (auto cb = callbacksOf(advert).impression) cb();
+}
+
+void HouseAdvertSdk::release(Handle advert) {
+    if (!adverts_.erase(advert)) return;
+    if (shown_ == advert) setShown(0);
+}
+
+void HouseAdvertSdk::tap(engine::Point p) {
+    if (!shown_) return;
+    if (closeButtonRect.contains(p)) {
+        closeShown();
+    } else if (cardRect.contains(p)) {
+        if (auto cb = callbacksOf(shown_).clicked) cb();
+        if (clickThrough_) clickThrough_();
+    }
+}
+
+bool HouseAdvertSdk::closeShown() {
+    if (!shown_) return false;
+    platform::InterstitialCallbacks callbacks = callbacksOf(shown_);
+    setShown(0);
+    if (callbacks.closed) callbacks.closed();
+    return true;
+}
+
+}  // namespace desktop

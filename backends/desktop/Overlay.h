@@ -1,0 +1,57 @@
+#pragma once
+
+// What the desktop backend draws over the scene on its own: the house advert and the share
+// sheet. An overlay is a small tree of engine elements that belongs to no scene, so the
+// renderer draws it with the same code as the scenes, on top of them, and the backend
+// hit-tests taps against it before the scene sees them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Element.h"
+
+namespace desktop {
+
+// A picture file shown inside one element of an overlay (the share sheet's preview).
+struct OverlayPicture {
+    const engine::Element* frame = nullptr;
+    std::string path;
+    std::uint64_t generation = 0;  // changes whenever the file is replaced
+};
+
+class Overlay {
+public:
+    virtual ~Overlay() = default;
+    // The tree to draw, or null while the overlay is not up.
+    virtual const engine::Element* overlayRoot() const = 0;
+    virtual const OverlayPicture* picture() const { return nullptr; }
+};
+
+// The topmost visible button of `root` under the canvas point, or null.
+engine::Element* buttonAt(const engine::Element& root, engine::Point canvasPoint);
+
+// Small builders for overlay trees, in canvas units relative to the parent.
+namespace build {
+engine::Element& panel(engine::Element& parent, engine::Rect rect, engine::Color background, float radius);
+engine::Element& label(engine::Element& parent, engine::Rect rect, const std::string& text, float size,
+                       engine::Color colour, engine::Align align = engine::Align::Centre, bool bold = false);
+engine::Element& button(engine::Element& parent, const std::string& name, engine::Rect rect, const std::string& text,
+                        engine::Color background, engine::Color textColour, float size = 32);
+engine::Element& mark(engine::Element& parent, engine::Rect rect, const std::string& shape, engine::Color colour);
+std::unique_ptr<engine::Element> root(const std::string& name, engine::Color veil);
+}  // namespace build
+
+// Colours of the app's look (docs/look.md) that the overlays use.
+namespace look {
+inline constexpr engine::Color canvas{0x0e, 0x1a, 0x2b, 255};
+inline constexpr engine::Color surface{0x16, 0x26, 0x3d, 255};
+inline constexpr engine::Color raised{0x1f, 0x35, 0x52, 255};
+inline constexpr engine::Color accent{0xff, 0x8a, 0x1f, 255};
+inline constexpr engine::Color onAccent{0x1a, 0x12, 0x07, 255};
+inline constexpr engine::Color text{0xff, 0xff, 0xff, 255};
+inline constexpr engine::Color secondary{0xa9, 0xb8, 0xcc, 255};
+inline constexpr engine::Color veil{0x00, 0x00, 0x00, 0xb0};
+}  // namespace look
+
+}  // namespace desktop

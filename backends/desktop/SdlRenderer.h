@@ -1,0 +1,119 @@
+#pragma once
+
+// The engine's renderer on SDL2: draws the scene's elements (and the backend's overlays over
+// them) on the 1280 x 720 canvas, scaled uniformly to the window's pixels and letterboxed.
+// Implements: panels (background, rounded corners), labels (DejaVu Sans through SDL2_ttf,
+// aligned, wrapped and fitted to their box), buttons (background, caption, outline colour,
+// a pressed look while held and a faded look when not interactable), selection marks (tick,
+// dot, ring; drawn while enabled), text inputs (field, placeholder, caret while focused),
+// element scales, and reading the drawn picture back as 8-bit RGB.
+// Two targets: a window (hardware renderer when there is one, software otherwise; every
+// picture is drawn into a texture, so the last one can be shown again or read back without
+// drawing the scene again) and an offscreen picture (SDL's software renderer, no display;
+// the headless driver's screenshots and the tests).
+// Does not: clip children to their parent, animate, or draw audio sources and plain objects.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "backends/desktop/CanvasMapping.h"
+#include "backends/desktop/Overlay.h"
+#include "backends/desktop/TextCache.h"
+#include "engine/Renderer.h"
+#include "engine/Result.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace desktop {
+
+class FontLibrary;
+struct Mask;
+
+class SdlRenderer final : public engine::Renderer {
+public:
+    static engine::Result<std::unique_ptr<SdlRenderer>> forWindow(SDL_Window* window, FontLibrary& fonts);
+    static engine::Result<std::unique_ptr<SdlRenderer>> offscreen(engine::Size size, FontLibrary& fonts);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void draw(const std::vector<const engine::Scene*>& layers) override;
+    engine::RgbImage readScreen() override;
+
+    // Window: shows the last drawn picture (again, after the window was exposed).
+    void present();
+    // Window: takes the drawable's current size; true when it changed, and a redraw is due.
+    bool refreshSize();
+
+    const CanvasMapping& mapping() const { return mapping_; }
+    engine::Size screenSize() const { return mapping_.pixels(); }
+    // SDL's name of the renderer in use ("opengl", "software", ...).
+    std::string backendName() const;
+    bool accelerated() const;
+
+    // Drawn over the scenes in the order added, each while it is up.
+    void addOverlay(const Overlay* overlay) { overlays_.push_back(overlay); }
+    // The button held down (drawn pressed) and the input that has the keyboard (its caret).
+    // Only compared, never followed: either may be gone by the next picture.
+    void setPressed(const engine::Element* element) { pressed_ = element; }
+    void setFocusedInput(const engine::Element* element) { focused_ = element; }
+
+    std::uint64_t drawCount() const { return draws_; }
+    const TextCache& textCache() const { return *text_; }
+
+private:
+    SdlRenderer() = default;
+    engine::Status setUp(FontLibrary& fonts);
+
+    struct Frame {
+        float ox = 0, oy = 0, sx = 1, sy = 1;
+        float opacity = 1;
+        Frame child(const engine::Element& e) const;
+        engine::Rect rectOf(const engine::Element& e) const;
+    };
+    struct TextPlacement {
+        PixelRect drawn;
+        bool any = false;
+    };
+
+    void drawTree(const engine::Element& e, const Frame& parent);
+    void drawElement(const engine::Element& e, const Frame& frame);
+    void drawButton(const engine::Element& e, const PixelRect& px, float radius, float unit, float opacity);
+    void drawInput(const engine::Element& e, const PixelRect& px, float radius, float unit, float opacity);
+    TextPlacement drawText(const engine::Element& e, const std::string& text, PixelRect box, float unit,
+                           engine::Color colour, float opacity);
+    void drawPicture(const OverlayPicture& picture);
+
+    void fillRect(const PixelRect& r, engine::Color c);
+    void fillRounded(const PixelRect& r, float radius, engine::Color c);
+    void strokeRounded(const PixelRect& r, float radius, int width, engine::Color c);
+    void copyTinted(SDL_Texture* texture, const PixelRect* source, const PixelRect& dest, engine::Color c);
+    SDL_Texture* circleTexture(int radius, int stroke);
+    SDL_Texture* markTexture(const std::string& shape, int width, int height);
+    SDL_Texture* maskTexture(const Mask& mask);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // offscreen only
+    SDL_Texture* target_ = nullptr;   // window only
+    CanvasMapping mapping_;
+    std::unique_ptr<TextCache> text_;
+    std::map<std::tuple<std::string, int, int, int>, SDL_Texture*> shapes_;
+    std::vector<const Overlay*> overlays_;
+    const engine::Element* pressed_ = nullptr;
+    const engine::Element* focused_ = nullptr;
+    const OverlayPicture* picture_ = nullptr;  // of the overlay being drawn
+    SDL_Texture* pictureTexture_ = nullptr;
+    std::string picturePath_;
+    std::uint64_t pictureGeneration_ = 0;
+    std::uint64_t draws_ = 0;
+};
+
+}  // namespace desktop

@@ -1,0 +1,187 @@
+#include "backends/desktop/WindowInput.h"
+
+#include "backends/desktop/DesktopShareSheet.h"
+#include "backends/desktop/HouseAdvertSdk.h"
+#include "backends/desktop/SdlRenderer.h"
+
+namespace desktop {
+
+std::string withoutLastCharacter(const std::string& text) {
+    std::size_t end = text.size();
+    if (end == 0) return text;
+    --end;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+WindowInput::WindowInput(engine::Runtime& runtime, SdlRenderer& renderer, DesktopShareSheet& shareSheet,
+                         HouseAdvertSdk& ads)
+    : runtime_(runtime), renderer_(renderer), shareSheet_(shareSheet), ads_(ads) {}
+
+void WindowInput::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_MOUSEBUTTONDOWN:
+        // Touches arrive as finger events too; the mouse copies of them are left out.
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        pointerDown(renderer_.mapping().windowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        pointerUp(renderer_.mapping().windowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+    case SDL_FINGERDOWN:
+        if (fingerIsDown_) break;  // one finger at a time
+        fingerIsDown_ = true;
+        finger_ = e.tfinger.fingerId;
+        pointerDown(renderer_.mapping().normalisedToCanvas(e.tfinger.x, e.tfinger.y));
+        break;
+    case SDL_FINGERUP:
+        if (!fingerIsDown_ || e.tfinger.fingerId != finger_) break;
+        fingerIsDown_ = false;
+        pointerUp(renderer_.mapping().normalisedToCanvas(e.tfinger.x, e.tfinger.y));
+        break;
+    case SDL_KEYDOWN: key(e.key); break;
+    case SDL_KEYUP: keyUp(e.key); break;
+    case SDL_TEXTINPUT: type(e.text.text); break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: resized_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: windowFocused_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: windowFocused_ = false; break;
+        default: break;
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: resized_ = true; break;
+    default: break;
+    }
+    deliverFocus();
+}
+
+void WindowInput::deliverFocus() {
+    bool focused = windowFocused_ && !shareSheet_.open();
+    if (focused == appFocused_) return;
+    appFocused_ = focused;
+    runtime_.notifyFocus(focused);
+}
+
+void WindowInput::setPressed(const engine::Element* element) {
+    if (element == pressed_) return;
+    pressed_ = element;
+    renderer_.setPressed(element);
+    runtime_.touch();
+}
+
+void WindowInput::pointerDown(engine::Point p) {
+    pointerIsDown_ = true;
+    if (shareSheet_.open()) {
+        if (const engine::Element* root = shareSheet_.overlayRoot()) setPressed(buttonAt(*root, p));
+        downTarget_ = nullptr;
+        return;
+    }
+    if (ads_.covering()) {
+        if (const engine::Element* root = ads_.overlayRoot()) setPressed(buttonAt(*root, p));
+        downTarget_ = nullptr;
+        return;
+    }
+    engine::TapResult hit = runtime_.hitTest(p);
+    downTarget_ = hit.target;
+    bool button = hit.outcome == engine::TapOutcome::Handled && hit.target &&
+                  hit.target->kind() == engine::ElementKind::Button;
+    setPressed(button ? hit.target : nullptr);
+}
+
+void WindowInput::pointerUp(engine::Point p) {
+    if (!pointerIsDown_) return;
+    pointerIsDown_ = false;
+    setPressed(nullptr);
+    if (shareSheet_.open()) {
+        shareSheet_.tap(p);
+    } else if (ads_.covering()) {
+        runtime_.tap(p);  // the runtime hands it to the advert
+    } else if (runtime_.hitTest(p).target == downTarget_) {
+        // A press that slid off its element before the release is no tap.
+        runtime_.tap(p);
+    }
+    downTarget_ = nullptr;
+    followFocusedInput();
+}
+
+void WindowInput::key(const SDL_KeyboardEvent& e) {
+    SDL_Keycode k = e.keysym.sym;
+    if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+        if (e.repeat) return;
+        // The back key closes what covers the app before the app hears it, as on a phone.
+        if (shareSheet_.close() || ads_.closeShown()) return;
+        backDown_ = true;
+        backWentDownThisFrame_ = true;
+        runtime_.setBackKeyDown(true);
+        return;
+    }
+    engine::Element* input = runtime_.focusedInput();
+    if (!input || !input->visible() || shareSheet_.open() || ads_.covering()) return;
+    if (k == SDLK_BACKSPACE) {
+        erase();
+    } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+        runtime_.releaseInputFocus();
+        followFocusedInput();
+    } else if (k == SDLK_v && (e.keysym.mod & KMOD_CTRL)) {
+        if (char* clip = SDL_GetClipboardText()) {
+            std::string text = clip;
+            SDL_free(clip);
+            std::size_t line = text.find_first_of("\r\n");
+            type(text.substr(0, line));
+        }
+    }
+}
+
+void WindowInput::keyUp(const SDL_KeyboardEvent& e) {
+    SDL_Keycode k = e.keysym.sym;
+    if ((k != SDLK_ESCAPE && k != SDLK_AC_BACK) || !backDown_) return;
+    backDown_ = false;
+    // Let go within the frame it went down in: the frame still sees it down.
+    if (backWentDownThisFrame_) releaseBackAfterFrame_ = true;
+    else runtime_.setBackKeyDown(false);
+}
+
+void WindowInput::type(const std::string& text) {
+    engine::Element* input = runtime_.focusedInput();
+    if (!input || !input->visible() || text.empty() || shareSheet_.open() || ads_.covering()) return;
+    runtime_.editText(*input, input->text() + text);
+}
+
+void WindowInput::erase() {
+    engine::Element* input = runtime_.focusedInput();
+    if (!input || input->text().empty()) return;
+    runtime_.editText(*input, withoutLastCharacter(input->text()));
+}
+
+void WindowInput::endFrame() {
+    if (releaseBackAfterFrame_) {
+        releaseBackAfterFrame_ = false;
+        runtime_.setBackKeyDown(false);
+    }
+    backWentDownThisFrame_ = false;
+    followFocusedInput();
+}
+
+void WindowInput::followFocusedInput() {
+    const engine::Element* focused = runtime_.focusedInput();
+    if (focused == typingInto_) return;
+    typingInto_ = focused;
+    renderer_.setFocusedInput(focused);
+    runtime_.touch();
+    if (focused) {
+        PixelRect r = renderer_.mapping().canvasToWindow(focused->worldRect());
+        SDL_Rect rect{r.x, r.y, r.w, r.h};
+        SDL_SetTextInputRect(&rect);
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+}  // namespace desktop

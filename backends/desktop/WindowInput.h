@@ -1,0 +1,78 @@
+#pragma once
+
+// The window's input, turned into what the engine understands, in the input phase of a frame.
+// Implements: mouse and touch taps (a press and a release on the same element; taps in
+// canvas units, hit-tested by the runtime, or by the share sheet or the advert while one is
+// up), the pressed look of the button held, typing into the focused text input through SDL
+// text input (accents, other scripts and input methods work), Backspace, Enter (lets go of
+// the input), Ctrl+V, Escape and the Android back key as the back key (a press and release
+// within one frame still counts as down for that frame), focus notices (the app has the
+// focus while the window has it and no share sheet is up), exposure and resizing.
+// Does not: drag, scroll, or move the caret inside a text.
+
+#include <SDL.h>
+
+#include <string>
+#include <utility>
+
+#include "engine/Runtime.h"
+
+namespace desktop {
+
+class SdlRenderer;
+class DesktopShareSheet;
+class HouseAdvertSdk;
+
+class WindowInput {
+public:
+    WindowInput(engine::Runtime& runtime, SdlRenderer& renderer, DesktopShareSheet& shareSheet,
+                HouseAdvertSdk& ads);
+
+    void handle(const SDL_Event& event);
+    // Tells the app when its focus changed; called before and after the frame's events.
+    void deliverFocus();
+    // After the frame: releases a back key that was pressed and let go within it, and
+    // follows the runtime's focused input with SDL's text input.
+    void endFrame();
+
+    bool quitRequested() const { return quit_; }
+    bool takeExposed() { return std::exchange(exposed_, false); }
+    bool takeResized() { return std::exchange(resized_, false); }
+
+private:
+    void pointerDown(engine::Point canvas);
+    void pointerUp(engine::Point canvas);
+    void setPressed(const engine::Element* element);
+    void key(const SDL_KeyboardEvent& event);
+    void keyUp(const SDL_KeyboardEvent& event);
+    void type(const std::string& text);
+    void erase();
+    void followFocusedInput();
+
+    engine::Runtime& runtime_;
+    SdlRenderer& renderer_;
+    DesktopShareSheet& shareSheet_;
+    HouseAdvertSdk& ads_;
+
+    const engine::Element* downTarget_ = nullptr;
+    bool pointerIsDown_ = false;
+    SDL_FingerID finger_ = 0;
+    bool fingerIsDown_ = false;
+    const engine::Element* pressed_ = nullptr;
+    const engine::Element* typingInto_ = nullptr;
+
+    bool backDown_ = false;
+    bool backWentDownThisFrame_ = false;
+    bool releaseBackAfterFrame_ = false;
+
+    bool windowFocused_ = true;
+    bool appFocused_ = true;
+    bool quit_ = false;
+    bool exposed_ = false;
+    bool resized_ = false;
+};
+
+// Removes the last character (not byte) of a UTF-8 text.
+std::string withoutLastCharacter(const std::string& text);
+
+}  // namespace desktop
