@@ -210,5 +210,6 @@ int main(int argc, char** argv) {
         std::cout << usage;
         return 0;
     }
+    if (options.scenes.empty()) options.scenes = KESTRELMARK_SCENES_DIR;
     return options.headless ? runHeadless(options) : desktop::runDesktop(options);
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -37,10 +38,6 @@
 #include "backends/desktop/UserFolders.h"
 #include "backends/desktop/WindowInput.h"
 #include "engine/Runtime.h"
-
-#ifndef KESTRELMARK_SCENES_DIR
-#define KESTRELMARK_SCENES_DIR "scenes"
-#endif
 
 namespace desktop {
 
@@ -129,7 +126,7 @@ public:
         app::registerAppComponents(registry_);
         runtime_ = std::make_unique<engine::Runtime>(
             *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_}, registry_,
-            engine::SceneSource{options.scenes.empty() ? KESTRELMARK_SCENES_DIR : options.scenes});
+            engine::SceneSource{options.scenes.empty() ? std::string("scenes") : options.scenes});
         runtime_->setRenderer(renderer_.get());
         renderer_->addOverlay(&ads_);
         renderer_->addOverlay(&shareSheet_);
@@ -274,11 +271,27 @@ int runDesktop(const AppOptions& options) {
     }
     if (!fonts.value()->note().empty()) log.line(fonts.value()->note());
 
+    // SDL falls back to a window that nobody sees when there is no display; a video driver
+    // named in SDL_VIDEODRIVER (offscreen for tests, kmsdrm on a console) is taken as meant.
+    const char* namedDriver = std::getenv("SDL_VIDEODRIVER");
+    const char* noDisplay = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can open; "
+                            "run inside a desktop session, or use --headless";
+    if (!namedDriver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        log.line(noDisplay);
+        return 1;
+    }
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log.line(std::string("no display: cannot open a window (") + SDL_GetError() +
-                 "); set DISPLAY or WAYLAND_DISPLAY, or run with --headless");
+                 "); check DISPLAY or WAYLAND_DISPLAY, or use --headless");
+        return 1;
+    }
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!namedDriver && (driver == "offscreen" || driver == "dummy")) {
+        log.line(std::string("no display: SDL found no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
+                             "lead nowhere); use --headless to run without a window"));
+        SDL_Quit();
         return 1;
     }
     int code = 1;

@@ -300,6 +300,8 @@ void SdlRenderer::drawPicture(const OverlayPicture& picture) {
 
 void SdlRenderer::fillRect(const PixelRect& r, Color c) {
     if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
+    // An opaque fill needs no blending; the software renderer then fills whole rows at once.
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_Rect s = sdl(r);
     SDL_RenderFillRect(renderer_, &s);
@@ -327,12 +329,7 @@ void SdlRenderer::fillRounded(const PixelRect& r, float radius, Color c) {
     fillRect({r.x + rad, r.y, r.w - 2 * rad, r.h}, c);
     fillRect({r.x, r.y + rad, rad, r.h - 2 * rad}, c);
     fillRect({r.x + r.w - rad, r.y + rad, rad, r.h - 2 * rad}, c);
-    const PixelRect quarters[4] = {{0, 0, rad, rad}, {rad, 0, rad, rad}, {0, rad, rad, rad}, {rad, rad, rad, rad}};
-    const PixelRect corners[4] = {{r.x, r.y, rad, rad},
-                                  {r.x + r.w - rad, r.y, rad, rad},
-                                  {r.x, r.y + r.h - rad, rad, rad},
-                                  {r.x + r.w - rad, r.y + r.h - rad, rad, rad}};
-    for (int i = 0; i < 4; ++i) copyTinted(disc, &quarters[i], corners[i], c);
+    copyCorners(disc, r, rad, c);
 }
 
 void SdlRenderer::strokeRounded(const PixelRect& r, float radius, int width, Color c) {
@@ -353,12 +350,17 @@ void SdlRenderer::strokeRounded(const PixelRect& r, float radius, int width, Col
             fillRect(sq, c);
         return;
     }
+    copyCorners(ring, r, rad, c);
+}
+
+void SdlRenderer::copyCorners(SDL_Texture* circle, const PixelRect& r, int rad, Color c) {
+    // The quarters of a circle of radius `rad` become the corners of r.
     const PixelRect quarters[4] = {{0, 0, rad, rad}, {rad, 0, rad, rad}, {0, rad, rad, rad}, {rad, rad, rad, rad}};
     const PixelRect corners[4] = {{r.x, r.y, rad, rad},
                                   {r.x + r.w - rad, r.y, rad, rad},
                                   {r.x, r.y + r.h - rad, rad, rad},
                                   {r.x + r.w - rad, r.y + r.h - rad, rad, rad}};
-    for (int i = 0; i < 4; ++i) copyTinted(ring, &quarters[i], corners[i], c);
+    for (int i = 0; i < 4; ++i) copyTinted(circle, &quarters[i], corners[i], c);
 }
 
 SDL_Texture* SdlRenderer::maskTexture(const Mask& mask) {

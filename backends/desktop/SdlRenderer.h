@@ -94,6 +94,7 @@ private:
     void fillRect(const PixelRect& r, engine::Color c);
     void fillRounded(const PixelRect& r, float radius, engine::Color c);
     void strokeRounded(const PixelRect& r, float radius, int width, engine::Color c);
+    void copyCorners(SDL_Texture* circle, const PixelRect& r, int radius, engine::Color c);
     void copyTinted(SDL_Texture* texture, const PixelRect* source, const PixelRect& dest, engine::Color c);
     SDL_Texture* circleTexture(int radius, int stroke);
     SDL_Texture* markTexture(const std::string& shape, int width, int height);

@@ -74,37 +74,84 @@ void TextCache::evict() {
     }
 }
 
+namespace {
+
+// The widest word of a text, in pixels: wrapping breaks lines between words only.
+int widestWord(TTF_Font* font, const std::string& text) {
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) {
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(font, text.substr(start, end - start).c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        }
+        start = end + 1;
+    }
+    return widest;
+}
+
+}  // namespace
+
 TextTexture TextCache::render(const TextRequest& r) {
     ++renders_;
     const SDL_Color white{255, 255, 255, 255};
     const bool breaks = r.text.find('\n') != std::string::npos;
     const int smallest = std::max(6, static_cast<int>(r.pixelSize * smallestShare));
+    // A text keeps its size when it fits. Otherwise a box with room for one line only makes
+    // it smaller until it fits that line; a taller box wraps it between words (never
+    // inside one) and makes it smaller until the lines fit the box's height.
     int size = r.pixelSize;
-    SDL_Surface* surface = nullptr;
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    bool wrap = false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
         TTF_Font* font = fonts_.font(size, r.bold);
         if (!font) return {};
         int w = 0, h = 0;
-        bool oneLine = !breaks && TTF_SizeUTF8(font, r.text.c_str(), &w, &h) == 0 && (r.boxWidth <= 0 || w <= r.boxWidth);
-        if (surface) SDL_FreeSurface(surface);
-        if (oneLine) {
-            surface = TTF_RenderUTF8_Blended(font, r.text.c_str(), white);
-        } else {
-            TTF_SetFontWrappedAlign(font, wrappedAlign(r.align));
-            surface = TTF_RenderUTF8_Blended_Wrapped(font, r.text.c_str(), white,
-                                                     static_cast<Uint32>(std::max(r.boxWidth, 0)));
+        if (TTF_SizeUTF8(font, r.text.c_str(), &w, &h) != 0) return {};
+        int lineSkip = std::max(1, TTF_FontLineSkip(font));
+        bool roomForLines = r.boxHeight <= 0 || r.boxHeight * 1.1f >= 2 * lineSkip;
+        if (!breaks && (r.boxWidth <= 0 || w <= r.boxWidth)) {
+            wrap = false;
+            break;
         }
-        if (!surface) return {};
-        // A single line may rise into the box's margins (digits fill far less than their
-        // line); several lines must fit the box's height, within a little slack.
-        bool fitsWidth = r.boxWidth <= 0 || surface->w <= r.boxWidth;
-        bool fitsHeight = oneLine || r.boxHeight <= 0 || surface->h <= r.boxHeight * 1.1f;
-        if ((fitsWidth && fitsHeight) || size <= smallest) break;
-        float share = 1.0f;
-        if (!fitsWidth) share = std::min(share, static_cast<float>(r.boxWidth) / surface->w);
-        if (!fitsHeight) share = std::min(share, std::sqrt(r.boxHeight * 1.1f / surface->h));
-        size = std::max(smallest, std::min(size - 1, static_cast<int>(size * share)));
+        if (size <= smallest) {
+            wrap = breaks || roomForLines;
+            break;
+        }
+        int next = size;
+        if (!breaks && !roomForLines) {
+            next = static_cast<int>(size * static_cast<float>(r.boxWidth) / w);
+        } else {
+            int word = widestWord(font, r.text);
+            if (word > r.boxWidth) {
+                next = static_cast<int>(size * static_cast<float>(r.boxWidth) / word);
+            } else {
+                wrap = true;
+                TTF_SetFontWrappedAlign(font, wrappedAlign(r.align));
+                int lines = 0;
+                SDL_Surface* probe = TTF_RenderUTF8_Blended_Wrapped(font, r.text.c_str(), white,
+                                                                    static_cast<Uint32>(r.boxWidth));
+                if (probe) {
+                    lines = probe->h;
+                    SDL_FreeSurface(probe);
+                }
+                if (r.boxHeight <= 0 || lines <= r.boxHeight * 1.1f) break;
+                next = static_cast<int>(size * std::sqrt(r.boxHeight * 1.1f / lines));
+            }
+        }
+        size = std::max(smallest, std::min(size - 1, next));
     }
+    TTF_Font* font = fonts_.font(size, r.bold);
+    if (!font) return {};
+    SDL_Surface* surface = nullptr;
+    if (wrap) {
+        TTF_SetFontWrappedAlign(font, wrappedAlign(r.align));
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, r.text.c_str(), white, static_cast<Uint32>(std::max(r.boxWidth, 0)));
+    } else {
+        surface = TTF_RenderUTF8_Blended(font, r.text.c_str(), white);
+    }
+    if (!surface) return {};
     TextTexture out;
     out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     out.width = surface->w;

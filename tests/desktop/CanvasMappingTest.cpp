@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "backends/desktop/CanvasMapping.h"
+
+namespace {
+
+using desktop::CanvasMapping;
+using desktop::PixelRect;
+
+struct Case {
+    const char* name;
+    engine::Size pixels;
+    engine::Size points;
+    float scale;
+    PixelRect canvas;  // where the whole canvas lands
+};
+
+class CanvasMappingTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CanvasMappingTest, ScalesUniformlyAndCentres) {
+    const Case& c = GetParam();
+    CanvasMapping m(c.pixels, c.points);
+    EXPECT_FLOAT_EQ(m.scale(), c.scale);
+    EXPECT_EQ(m.canvasPixels(), c.canvas);
+}
+
+TEST_P(CanvasMappingTest, WindowPointsMapBackToTheCanvas) {
+    const Case& c = GetParam();
+    CanvasMapping m(c.pixels, c.points);
+    // The window point over the canvas's centre and over its top left corner.
+    float kx = static_cast<float>(c.points.width) / c.pixels.width;
+    float ky = static_cast<float>(c.points.height) / c.pixels.height;
+    engine::Point centre = m.windowToCanvas((c.canvas.x + c.canvas.w / 2.0f) * kx, (c.canvas.y + c.canvas.h / 2.0f) * ky);
+    EXPECT_NEAR(centre.x, 640, 1);
+    EXPECT_NEAR(centre.y, 360, 1);
+    engine::Point corner = m.windowToCanvas(c.canvas.x * kx, c.canvas.y * ky);
+    EXPECT_NEAR(corner.x, 0, 1);
+    EXPECT_NEAR(corner.y, 0, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CanvasMappingTest,
+    ::testing::Values(Case{"Exact", {1280, 720}, {1280, 720}, 1.0f, {0, 0, 1280, 720}},
+                      Case{"Larger", {1920, 1080}, {1920, 1080}, 1.5f, {0, 0, 1920, 1080}},
+                      Case{"TallBarsAboveAndBelow", {1280, 1000}, {1280, 1000}, 1.0f, {0, 140, 1280, 720}},
+                      Case{"WideBarsAtTheSides", {2000, 720}, {2000, 720}, 1.0f, {360, 0, 1280, 720}},
+                      Case{"Small", {640, 480}, {640, 480}, 0.5f, {0, 60, 640, 360}},
+                      Case{"HighDensityTwoPixelsAPoint", {2560, 1440}, {1280, 720}, 2.0f, {0, 0, 2560, 1440}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CanvasMapping, NeighbouringRectsMeetWithoutAGapAtAnyScale) {
+    CanvasMapping m({1000, 563}, {1000, 563});
+    for (float x = 0; x < 1200; x += 37.5f) {
+        PixelRect left = m.toPixels({x, 10, 37.5f, 20});
+        PixelRect right = m.toPixels({x + 37.5f, 10, 37.5f, 20});
+        EXPECT_EQ(left.x + left.w, right.x) << "at " << x;
+    }
+}
+
+TEST(CanvasMapping, ATapOnABarLandsOutsideTheCanvas) {
+    CanvasMapping m({1280, 1000}, {1280, 1000});
+    engine::Point p = m.windowToCanvas(640, 50);
+    EXPECT_LT(p.y, 0);
+}
+
+TEST(CanvasMapping, TouchesGivenAsSharesOfTheWindow) {
+    CanvasMapping m({2560, 1440}, {1280, 720});
+    engine::Point p = m.normalisedToCanvas(0.25f, 0.5f);
+    EXPECT_FLOAT_EQ(p.x, 320);
+    EXPECT_FLOAT_EQ(p.y, 360);
+}
+
+TEST(CanvasMapping, CanvasRectsBackToWindowPointsForTheInputMethod) {
+    CanvasMapping m({2560, 1440}, {1280, 720});
+    EXPECT_EQ(m.canvasToWindow({100, 200, 300, 80}), (PixelRect{100, 200, 300, 80}));
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The desktop app as a process: its options, and what it says when the machine lacks a
+// font, a display or an audio device. The window runs on SDL's offscreen video driver
+// here, so no X server is needed (DesktopAppUnderXvfbTest drives a real one).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "backends/desktop/PngCodec.h"
+#include "tests/desktop/DesktopProcess.h"
+
+namespace {
+
+using namespace desktop_testing;
+
+class DesktopAppTest : public ::testing::Test {
+protected:
+    // Every file the app writes goes under the scratch folder.
+    Environment quiet(Environment extra = {}) {
+        Environment env = {{"XDG_DATA_HOME", (scratch.path / "data").string()},
+                           {"XDG_CACHE_HOME", (scratch.path / "cache").string()},
+                           {"XDG_STATE_HOME", (scratch.path / "state").string()},
+                           {"SDL_VIDEODRIVER", "offscreen"},
+                           {"SDL_AUDIODRIVER", "dummy"}};
+        for (auto& [k, v] : extra) env[k] = v;
+        return env;
+    }
+    std::vector<std::string> app(std::vector<std::string> args) {
+        std::vector<std::string> argv = {KESTRELMARK_BINARY, "--scenes", KESTRELMARK_FIXTURES_DIR, "--scene", "Desk"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+    std::string png(const char* name) { return (scratch.path / name).string(); }
+    std::string emptyFontConfig() {
+        fs::path p = scratch.path / "fonts.conf";
+        std::ofstream(p) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig></fontconfig>\n";
+        return p.string();
+    }
+    static int countLines(const std::string& text, const std::string& containing) {
+        int n = 0;
+        std::stringstream lines(text);
+        for (std::string l; std::getline(lines, l);) n += l.find(containing) != std::string::npos;
+        return n;
+    }
+
+    Scratch scratch{"desktop-app"};
+};
+
+TEST_F(DesktopAppTest, HelpListsEveryOption) {
+    Finished f = runToEnd({KESTRELMARK_BINARY, "--help"}, {}, scratch.path);
+    EXPECT_EQ(f.code, 0);
+    for (const char* option : {"--headless", "--script", "--scene", "--store", "--frame", "--date", "--size", "--cache",
+                               "--device", "--scenes", "--network", "--always-redraw", "--screenshot-after", "--help"})
+        EXPECT_NE(f.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+}
+
+TEST_F(DesktopAppTest, AnOptionItDoesNotKnowIsRefusedWithTheUsage) {
+    Finished f = runToEnd({KESTRELMARK_BINARY, "--network", "maybe"}, {}, scratch.path);
+    EXPECT_EQ(f.code, 2);
+    EXPECT_NE(f.err.find("--network needs on or off"), std::string::npos);
+    EXPECT_NE(f.err.find("usage: kestrelmark"), std::string::npos);
+}
+
+TEST_F(DesktopAppTest, SavesTheWindowAfterTheSecondsAskedAndExits) {
+    Finished f = runToEnd(app({"--size", "640x360", "--screenshot-after", "0.3", png("window.png")}), quiet(), scratch.path);
+    ASSERT_EQ(f.code, 0) << f.err;
+    auto picture = desktop::loadPng(png("window.png"));
+    ASSERT_TRUE(picture.ok()) << picture.error().message;
+    EXPECT_EQ(picture.value().image.width, 640);
+    EXPECT_EQ(picture.value().image.height, 360);
+    // The scene's own background in a corner: the canvas fills the window, drawn at half size.
+    const std::uint8_t* corner = &picture.value().image.pixels[(5 * 640 + 5) * 3];
+    EXPECT_EQ(corner[0], 0x0e);
+    EXPECT_EQ(corner[1], 0x1a);
+    EXPECT_EQ(corner[2], 0x2b);
+    EXPECT_NE(f.err.find("first frame after"), std::string::npos);
+}
+
+TEST_F(DesktopAppTest, KeepsItsFilesInTheUsersFolders) {
+    Finished f = runToEnd(app({"--screenshot-after", "0.1", png("w.png")}), quiet(), scratch.path);
+    ASSERT_EQ(f.code, 0) << f.err;
+    EXPECT_TRUE(fs::exists(scratch.path / "data" / "kestrelmark" / "settings.db"));
+    EXPECT_TRUE(fs::is_directory(scratch.path / "cache" / "kestrelmark"));
+    std::string log = readFile(scratch.path / "state" / "kestrelmark" / "kestrelmark.log");
+    EXPECT_NE(log.find("saved the window to"), std::string::npos);
+}
+
+TEST_F(DesktopAppTest, NoFontIsFatalAndNamesWhatIsMissing) {
+    Finished f = runToEnd(app({}), quiet({{"FONTCONFIG_FILE", emptyFontConfig()}}), scratch.path);
+    EXPECT_EQ(f.code, 1);
+    EXPECT_NE(f.err.find("no font"), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("DejaVu Sans"), std::string::npos);
+    EXPECT_NE(f.err.find("fonts-dejavu-core"), std::string::npos);
+}
+
+TEST_F(DesktopAppTest, HeadlessWithoutAFontStillRunsItsScriptUndrawn) {
+    fs::path script = scratch.path / "script.txt";
+    std::ofstream(script) << "frames 2\nscreenshot " << png("h.png") << "\n";
+    Finished f = runToEnd(app({"--headless", "--script", script.string()}), quiet({{"FONTCONFIG_FILE", emptyFontConfig()}}),
+                          scratch.path);
+    EXPECT_EQ(f.code, 0);
+    EXPECT_NE(f.err.find("no font"), std::string::npos);
+    EXPECT_NE(f.out.find("nothing is drawn"), std::string::npos);
+}
+
+TEST_F(DesktopAppTest, NoDisplayIsFatalAndSaysHowToRunWithoutOne) {
+    Finished f = runToEnd(app({}),
+                          quiet({{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}),
+                          scratch.path);
+    EXPECT_EQ(f.code, 1);
+    EXPECT_NE(f.err.find("no display"), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("--headless"), std::string::npos);
+}
+
+TEST_F(DesktopAppTest, NoAudioDeviceIsSaidOnceAndTheAppRunsSilent) {
+    Finished f = runToEnd(app({"--screenshot-after", "0.5", png("silent.png")}),
+                          quiet({{"SDL_AUDIODRIVER", "no-such-driver"}}), scratch.path);
+    EXPECT_EQ(f.code, 0) << f.err;
+    EXPECT_EQ(countLines(f.err, "no audio device"), 1) << f.err;
+    EXPECT_EQ(countLines(f.err, "the app runs silent"), 1);
+    EXPECT_TRUE(fs::exists(png("silent.png")));
+}
+
+TEST_F(DesktopAppTest, TheHeadlessDriverDrawsWithTheSameRenderer) {
+    fs::path script = scratch.path / "script.txt";
+    std::ofstream(script) << "tap opener\nframes 1\nscreenshot " << png("headless.png") << "\n";
+    Finished f = runToEnd(app({"--headless", "--size", "640x360", "--script", script.string()}), quiet(), scratch.path);
+    ASSERT_EQ(f.code, 0) << f.err;
+    auto picture = desktop::loadPng(png("headless.png"));
+    ASSERT_TRUE(picture.ok()) << picture.error().message;
+    ASSERT_EQ(picture.value().image.width, 640);
+    // The card the tap showed, in the table's blue, at half scale.
+    const std::uint8_t* card = &picture.value().image.pixels[(static_cast<std::size_t>(300) * 640 + 340) * 3];
+    EXPECT_EQ(card[0], 0x1d);
+    EXPECT_EQ(card[1], 0x5f);
+    EXPECT_EQ(card[2], 0xa8);
+}
+
+}  // namespace

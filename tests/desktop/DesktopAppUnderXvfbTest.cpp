@@ -1,0 +1,217 @@
+// The real desktop app in a real X server (Xvfb), driven with real X input events from
+// xdotool: clicks at the positions of named elements, typing, Escape. What the window shows
+// is read back from the X server and compared, element by element, with the same scene
+// driven the same way on the simulated backend and drawn offscreen by the same renderer.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "app/MatchRecord.h"
+#include "backends/desktop/HouseAdvertSdk.h"
+#include "backends/desktop/PngCodec.h"
+#include "backends/desktop/SdlRenderer.h"
+#include "backends/desktop/SqliteStore.h"
+#include "tests/desktop/DesktopProcess.h"
+#include "tests/desktop/TestFonts.h"
+#include "tests/support/World.h"
+
+namespace {
+
+using namespace desktop_testing;
+
+// How far two pictures differ inside a canvas rect: the mean over its pixels and channels.
+double difference(const engine::RgbImage& a, const engine::RgbImage& b, engine::Rect r) {
+    if (a.width != b.width || a.height != b.height) return 255;
+    long total = 0, count = 0;
+    int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
+    int x1 = std::min(a.width, static_cast<int>(r.x + r.w)), y1 = std::min(a.height, static_cast<int>(r.y + r.h));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < 3; ++c) {
+                std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 3 + c;
+                total += std::abs(a.pixels[i] - b.pixels[i]);
+                ++count;
+            }
+    return count ? static_cast<double>(total) / count : 255;
+}
+
+class DesktopAppUnderXvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!onPath("Xvfb") || !onPath("xdotool"))
+            GTEST_SKIP() << "Xvfb and xdotool are needed to drive the real window (apt-get install xvfb xdotool)";
+        xvfb = std::make_unique<Xvfb>();
+        ASSERT_TRUE(xvfb->ready()) << "Xvfb did not start";
+
+        // The store as the splash leaves it, so that the test can start at the setup scene.
+        std::string store = (scratch.path / "settings.db").string();
+        {
+            auto opened = desktop::SqliteStore::open(store, nullptr);
+            ASSERT_TRUE(opened.ok()) << opened.error().message;
+            record::reset(*opened.value());
+            ASSERT_TRUE(opened.value()->commit().ok());
+        }
+        record::reset(world.store);
+
+        Environment env = {{"DISPLAY", xvfb->display()},
+                           {"XDG_DATA_HOME", (scratch.path / "data").string()},
+                           {"XDG_CACHE_HOME", (scratch.path / "cache").string()},
+                           {"XDG_STATE_HOME", (scratch.path / "state").string()},
+                           {"SDL_AUDIODRIVER", "dummy"},
+                           {"SDL_VIDEODRIVER", std::nullopt},
+                           {"WAYLAND_DISPLAY", std::nullopt}};
+        app = std::make_unique<Process>(std::vector<std::string>{KESTRELMARK_BINARY, "--scene", "MainMenu", "--store", store,
+                                                                 "--network", "on", "--date", "2026-12-22"},
+                                        env, scratch.path);
+        ASSERT_TRUE(app->started());
+        std::string found = xdotool(xvfb->display(), {"search", "--sync", "--name", "^Kestrelmark$"}, scratch.path);
+        window = std::strtoul(found.c_str(), nullptr, 10);
+        ASSERT_NE(window, 0u) << "no window appeared; the app said:\n" << app->err();
+
+        ASSERT_NE(testFonts(), nullptr);
+        auto made = desktop::SdlRenderer::offscreen({1280, 720}, *testFonts());
+        ASSERT_TRUE(made.ok());
+        expected = std::move(made.value());
+        world.runtime->setRenderer(expected.get());
+        world.open("MainMenu");
+    }
+    void TearDown() override {
+        if (!app) return;
+        app->stop();
+        if (HasFailure()) std::cerr << "the app said:\n" << app->err();
+    }
+
+    // What the simulated app would show now.
+    engine::RgbImage expectedPicture() {
+        expected->setFocusedInput(world.runtime->focusedInput());
+        world.runtime->touch();
+        world.runtime->runFrame(10'000);
+        return expected->readScreen();
+    }
+    engine::RgbImage screen() { return grabWindow(xvfb->display(), window); }
+
+    // Waits (a few seconds at most) until every named element looks in the window as it
+    // looks in the simulated app.
+    ::testing::AssertionResult shows(const std::vector<std::string>& names) {
+        engine::RgbImage want = expectedPicture();
+        std::string worst;
+        engine::RgbImage got;
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            got = screen();
+            worst.clear();
+            for (const std::string& n : names) {
+                double d = difference(got, want, world.el(n).worldRect());
+                if (d > 2.0) worst += " " + n + " (differs by " + std::to_string(d) + ")";
+            }
+            if (worst.empty()) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        // Both pictures stay behind for a look.
+        fs::path folder = fs::temp_directory_path();
+        EXPECT_TRUE(desktop::savePng(got, (folder / "kestrelmark-xvfb-window.png").string()).ok());
+        EXPECT_TRUE(desktop::savePng(want, (folder / "kestrelmark-xvfb-expected.png").string()).ok());
+        return ::testing::AssertionFailure() << "the window does not show" << worst << "; see kestrelmark-xvfb-window.png and "
+                                             << "kestrelmark-xvfb-expected.png in " << folder.string();
+    }
+
+    // A real click at the centre of a named element, and the same tap in the simulation.
+    void click(const std::string& name) {
+        engine::Point p = world.el(name).worldRect().centre();
+        xdotool(xvfb->display(),
+                {"mousemove", "--window", std::to_string(window), std::to_string(static_cast<int>(p.x)),
+                 std::to_string(static_cast<int>(p.y)), "click", "1"},
+                scratch.path);
+        world.script("tap " + name + "\nwait 0.7");
+    }
+    void type(const std::string& name, const std::string& text) {
+        // xdotool types a letter the keyboard map lacks (the ë) by binding a spare key to it
+        // for the moment of the press; the pause lets the app read the key before it is unbound.
+        xdotool(xvfb->display(), {"type", "--delay", "150", text}, scratch.path);
+        world.script("type " + name + " " + text);
+    }
+    void back() {
+        xdotool(xvfb->display(), {"key", "Escape"}, scratch.path);
+        world.script("key back\nwait 1.1");
+    }
+
+    Scratch scratch{"xvfb"};
+    testing_support::World world;
+    std::unique_ptr<Xvfb> xvfb;
+    std::unique_ptr<Process> app;
+    unsigned long window = 0;
+    std::unique_ptr<desktop::SdlRenderer> expected;
+};
+
+TEST_F(DesktopAppUnderXvfbTest, SetUpAMatchAndScoreItsFirstPoints) {
+    ASSERT_TRUE(shows({"nameScreen"}));
+    engine::RgbImage first = screen();
+    EXPECT_EQ(first.width, 1280);
+    EXPECT_EQ(first.height, 720);
+
+    click("editText1");
+    type("editText1", "Zo\xc3\xab");
+    click("editText2");
+    type("editText2", "Bob");
+    ASSERT_TRUE(shows({"editText1", "editText2", "OnReadyClick"}));
+
+    // Five seconds after the scene opened, the house advert covers the window; only its
+    // close button takes it away.
+    engine::Rect card = desktop::HouseAdvertSdk::cardRect, close = desktop::HouseAdvertSdk::closeButtonRect;
+    bool covered = false;
+    for (int attempt = 0; attempt < 100 && !covered; ++attempt) {
+        engine::RgbImage s = screen();
+        const std::uint8_t* badge = &s.pixels[(static_cast<std::size_t>(card.y + 42) * 1280 + static_cast<int>(card.x + 30)) * 3];
+        covered = badge[0] == 0xff && badge[1] == 0x8a && badge[2] == 0x1f;
+        if (!covered) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(covered) << "no advert came up";
+    xdotool(xvfb->display(),
+            {"mousemove", "--window", std::to_string(window), std::to_string(static_cast<int>(close.centre().x)),
+             std::to_string(static_cast<int>(close.centre().y)), "click", "1"},
+            scratch.path);
+    ASSERT_TRUE(shows({"nameScreen"}));
+
+    // Each step waits for the window to show what the simulated app shows before the next,
+    // as an umpire looks before tapping again.
+    struct Step {
+        const char* tap;
+        const char* page;
+    };
+    auto run = [&](std::initializer_list<Step> steps) {
+        for (const Step& s : steps) {
+            click(s.tap);
+            if (world.runtime->scene()->name() == "MainMenu") {
+                ASSERT_TRUE(shows({s.page})) << "after " << s.tap;
+            }
+        }
+    };
+    run({{"OnReadyClick", "matchScreen"}});
+    // Escape is the back key: one page back, the names as they were typed.
+    back();
+    ASSERT_TRUE(shows({"nameScreen"}));
+    run({{"OnReadyClick", "matchScreen"},
+         {"singleMatchClick", "matchScreen"},
+         {"set1", "matchScreen"},
+         {"matchOkBtn", "tossScreen"},
+         {"Team1TossClick", "tossScreen"},
+         {"tossOkBtn", "choice1Screen"},
+         {"choice1ServeClick", "choice1Screen"},
+         {"choice1OkBtn", "choice2Screen"},
+         {"choice2ReceiverClick", "choice2Screen"},
+         {"choice2OkBtn", ""}});
+    ASSERT_EQ(world.runtime->scene()->name(), "GamePlay");
+    const std::vector<std::string> board = {"team1Name", "team2Name", "team1ScoreText", "team2ScoreText",
+                                            "serveTxtA", "serveTxtB", "team1Minus",    "team2Minus"};
+    ASSERT_TRUE(shows(board));
+
+    for (const char* add : {"team1Add", "team1Add", "team2Add"}) {
+        click(add);
+        ASSERT_TRUE(shows(board)) << "after " << add;
+    }
+    EXPECT_EQ(world.text("team1ScoreText"), "2");
+    EXPECT_EQ(world.text("team2ScoreText"), "1");
+}
+
+}  // namespace
