@@ -31,12 +31,13 @@ class AndroidBridge {
 public:
     virtual ~AndroidBridge() = default;
 
-    // The static constants of android.content.Intent.
-    virtual std::string actionSend() = 0;
-    virtual std::string extraStream() = 0;
-    virtual std::string extraSubject() = 0;
-    virtual std::string extraText() = 0;
-    virtual std::string flagGrantReadUriPermission() = 0;
+    // The static constants of android.content.Intent, with the values Android gives them; a
+    // bridge over JNI may read them from the class instead.
+    virtual std::string actionSend() { return "android.intent.action.SEND"; }
+    virtual std::string extraStream() { return "android.intent.extra.STREAM"; }
+    virtual std::string extraSubject() { return "android.intent.extra.SUBJECT"; }
+    virtual std::string extraText() { return "android.intent.extra.TEXT"; }
+    virtual std::string flagGrantReadUriPermission() { return "FLAG_GRANT_READ_URI_PERMISSION"; }
 
     // android.net.Uri.parse.
     virtual std::string parseUri(const std::string& text) = 0;

@@ -88,11 +88,6 @@ class SimAndroidBridge final : public platform::AndroidBridge {
 public:
     explicit SimAndroidBridge(EventLog& log) : log_(log) {}
 
-    std::string actionSend() override { return "android.intent.action.SEND"; }
-    std::string extraStream() override { return "android.intent.extra.STREAM"; }
-    std::string extraSubject() override { return "android.intent.extra.SUBJECT"; }
-    std::string extraText() override { return "android.intent.extra.TEXT"; }
-    std::string flagGrantReadUriPermission() override { return "FLAG_GRANT_READ_URI_PERMISSION"; }
     std::string parseUri(const std::string& text) override { return text; }
     std::string fileProviderUri(const std::string& path) override;
     platform::AndroidChooser createChooser(const platform::AndroidIntent& intent, const std::string& title) override {
