@@ -103,7 +103,8 @@ TEST_F(DesktopAppTest, TheLoopSleepsAndDrawsOnlyWhatChanged) {
 }
 
 TEST_F(DesktopAppTest, AlwaysRedrawDrawsEveryFrame) {
-    Finished busy = runToEnd(app({"--always-redraw", "--screenshot-after", "0.5", png("busy.png")}), quiet(), scratch.path);
+    // Long enough for several frames even when start-up (audio above all) is slow on a busy machine.
+    Finished busy = runToEnd(app({"--always-redraw", "--screenshot-after", "2", png("busy.png")}), quiet(), scratch.path);
     ASSERT_EQ(busy.code, 0) << busy.err;
     FrameCount c = framesOf(busy.err);
     ASSERT_GT(c.frames, 1) << busy.err;
