@@ -216,8 +216,9 @@ void Runtime::editText(Element& input, const std::string& text) {
 }
 
 void Runtime::notifyFocus(bool focused) {
-    collectComponents(scratch_);
-    std::vector<Component*> order = scratch_;
+    // Its own list: a focus hook may run between frames while the frame's list is in use.
+    std::vector<Component*> order;
+    collectComponents(order);
     for (Component* c : order)
         if (c->enabled_) c->onFocus(focused);
 }

@@ -215,6 +215,14 @@ void manager_mainMenu::press(engine::Step step) {
     start(std::move(step));
 }
 
+// A choice between two options: after the wait, the pressed option's mark alone is on and
+// the key records the choice.
+engine::Step manager_mainMenu::markAndRecord(Element* on, Element* off, const char* key, int value) {
+    co_await engine::seconds(stepWait);
+    markOnly(*on, {off});
+    runtime().store().setInt(key, value);
+}
+
 // ---- The quit confirmation and the no-network notice ----
 
 void manager_mainMenu::confirmationYesClick() { press(waitForconfirmationYesClick()); }
@@ -389,17 +397,9 @@ void manager_mainMenu::team2PositionLeftClick() { press(waitForteam2PositionLeft
 void manager_mainMenu::team2PositionRightClick() { press(waitForteam2PositionRightClick()); }
 void manager_mainMenu::team2PositionOkClick() { press(waitForteam2PositionOkClick()); }
 
-engine::Step manager_mainMenu::waitForteam1PositionLeftClick() {
-    co_await engine::seconds(stepWait);
-    markOnly(*team1PositionLeft_, {team1PositionRight_});
-    runtime().store().setInt(record::key::positionTeam1, 1);
-}
+engine::Step manager_mainMenu::waitForteam1PositionLeftClick() { return markAndRecord(team1PositionLeft_, team1PositionRight_, record::key::positionTeam1, 1); }
 
-engine::Step manager_mainMenu::waitForteam1PositionRightClick() {
-    co_await engine::seconds(stepWait);
-    markOnly(*team1PositionRight_, {team1PositionLeft_});
-    runtime().store().setInt(record::key::positionTeam1, 2);
-}
+engine::Step manager_mainMenu::waitForteam1PositionRightClick() { return markAndRecord(team1PositionRight_, team1PositionLeft_, record::key::positionTeam1, 2); }
 
 engine::Step manager_mainMenu::waitForteam1PositionOkClick() {
     co_await engine::seconds(stepWait);
@@ -408,17 +408,9 @@ engine::Step manager_mainMenu::waitForteam1PositionOkClick() {
     team2PositionTEXT();
 }
 
-engine::Step manager_mainMenu::waitForteam2PositionLeftClick() {
-    co_await engine::seconds(stepWait);
-    markOnly(*team2PositionLeft_, {team2PositionRight_});
-    runtime().store().setInt(record::key::positionTeam2, 1);
-}
+engine::Step manager_mainMenu::waitForteam2PositionLeftClick() { return markAndRecord(team2PositionLeft_, team2PositionRight_, record::key::positionTeam2, 1); }
 
-engine::Step manager_mainMenu::waitForteam2PositionRightClick() {
-    co_await engine::seconds(stepWait);
-    markOnly(*team2PositionRight_, {team2PositionLeft_});
-    runtime().store().setInt(record::key::positionTeam2, 2);
-}
+engine::Step manager_mainMenu::waitForteam2PositionRightClick() { return markAndRecord(team2PositionRight_, team2PositionLeft_, record::key::positionTeam2, 2); }
 
 engine::Step manager_mainMenu::waitForteam2PositionOkClick() {
     co_await engine::seconds(stepWait);
@@ -455,17 +447,9 @@ void manager_mainMenu::Team1TossClick() { press(waitForTeam1TossClick()); }
 void manager_mainMenu::Team2TossClick() { press(waitForTeam2TossClick()); }
 void manager_mainMenu::TossOkClick() { press(waitForTossOkClick()); }
 
-engine::Step manager_mainMenu::waitForTeam1TossClick() {
-    co_await engine::seconds(stepWait);
-    markOnly(*toss1Image_, {toss2Image_});
-    runtime().store().setInt(record::key::toss, 1);
-}
+engine::Step manager_mainMenu::waitForTeam1TossClick() { return markAndRecord(toss1Image_, toss2Image_, record::key::toss, 1); }
 
-engine::Step manager_mainMenu::waitForTeam2TossClick() {
-    co_await engine::seconds(stepWait);
-    markOnly(*toss2Image_, {toss1Image_});
-    runtime().store().setInt(record::key::toss, 2);
-}
+engine::Step manager_mainMenu::waitForTeam2TossClick() { return markAndRecord(toss2Image_, toss1Image_, record::key::toss, 2); }
 
 engine::Step manager_mainMenu::waitForTossOkClick() {
     co_await engine::seconds(stepWait);

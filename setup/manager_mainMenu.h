@@ -86,6 +86,7 @@ private:
     enum class TossRole { Winner, Loser };
 
     void press(engine::Step step);
+    engine::Step markAndRecord(engine::Element* on, engine::Element* off, const char* key, int value);
     void nameEdited(engine::Element& input, bool& emptyFlag);
     void chooseSets(int count, engine::Element& chosen);
     // The side (1 or 2) that won or lost the toss; none while `toss` holds neither.
