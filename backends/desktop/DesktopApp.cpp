@@ -30,10 +30,10 @@
 #include "backends/desktop/DesktopDevice.h"
 #include "backends/desktop/DesktopShareSheet.h"
 #include "backends/desktop/FontLibrary.h"
-#include "backends/desktop/HouseAdvertSdk.h"
+#include "backends/shared/HouseAdvertSdk.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
-#include "backends/desktop/ShapeMasks.h"
+#include "backends/shared/ShapeMasks.h"
 #include "backends/desktop/SqliteStore.h"
 #include "backends/desktop/UserFolders.h"
 #include "backends/desktop/WindowInput.h"
@@ -68,8 +68,8 @@ void setIcon(SDL_Window* window) {
     const int side = 64;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
-    Mask table = circleMask(side / 2, 0);
-    Mask ball = markMask("dot", 30, 30);
+    shared::Mask table = shared::circleMask(side / 2, 0);
+    shared::Mask ball = shared::markMask("dot", 30, 30);
     auto* px = static_cast<std::uint32_t*>(icon->pixels);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
@@ -263,7 +263,7 @@ private:
     std::unique_ptr<engine::SettingsStore> store_;
     DesktopDevice device_;
     DesktopAudio audio_;
-    HouseAdvertSdk ads_;
+    shared::HouseAdvertSdk ads_;
     DesktopShareSheet shareSheet_;
     DesktopAndroidBridge android_;
     engine::ComponentRegistry registry_;
