@@ -62,10 +62,10 @@ bool DesktopAudio::open() {
         return false;
     }
     open_ = true;
-    const auto& names = clipNames();
+    const auto& names = shared::clipNames();
     Mix_AllocateChannels(static_cast<int>(names.size()));
     for (std::size_t i = 0; i < names.size(); ++i) {
-        Pcm& pcm = pcm_[names[i]] = synthesiseClip(names[i], sampleRate);
+        shared::Pcm& pcm = pcm_[names[i]] = shared::synthesiseClip(names[i], sampleRate);
         Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm.samples.data()),
                                              static_cast<Uint32>(pcm.samples.size() * sizeof(std::int16_t)));
         if (!chunk) continue;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/desktop/ClipSynthesiser.h"
+#include "backends/shared/ClipSynthesiser.h"
 #include "platform/Audio.h"
 
 struct Mix_Chunk;
@@ -43,7 +43,7 @@ private:
     Logger log_;
     bool tried_ = false;
     bool open_ = false;
-    std::map<std::string, Pcm> pcm_;
+    std::map<std::string, shared::Pcm> pcm_;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<std::string, int> channels_;
     std::vector<std::pair<std::string, platform::Loop>> waiting_;

@@ -38,16 +38,16 @@ std::string fileUrl(const std::string& path) {
 }
 
 DesktopShareSheet::DesktopShareSheet(Services services) : services_(std::move(services)) {
-    using namespace build;
-    view_ = build::root("shareSheet", look::veil);
+    using namespace shared::build;
+    view_ = shared::build::root("shareSheet", shared::look::veil);
     engine::Rect c = cardRect;
-    engine::Element& card = panel(*view_, c, look::surface, 16);
-    label(card, {40, 28, c.w - 80, 60}, "Share your score", 44, look::text, engine::Align::Left, true);
-    engine::Element& frame = panel(card, {40, 112, 400, 225}, look::canvas, 12);
-    button(card, "sharePictureSave", {472, 112, 288, 96}, "SAVE PICTURE", look::raised, look::text, 28);
-    button(card, "sharePictureOpen", {472, 241, 288, 96}, "OPEN PICTURE", look::raised, look::text, 28);
-    status_ = &label(card, {40, 361, c.w - 80, 48}, copiedText, 24, look::secondary, engine::Align::Left);
-    button(card, "shareDone", {c.w - 40 - 240, 432, 240, 80}, "DONE", look::accent, look::onAccent);
+    engine::Element& card = panel(*view_, c, shared::look::surface, 16);
+    label(card, {40, 28, c.w - 80, 60}, "Share your score", 44, shared::look::text, engine::Align::Left, true);
+    engine::Element& frame = panel(card, {40, 112, 400, 225}, shared::look::canvas, 12);
+    button(card, "sharePictureSave", {472, 112, 288, 96}, "SAVE PICTURE", shared::look::raised, shared::look::text, 28);
+    button(card, "sharePictureOpen", {472, 241, 288, 96}, "OPEN PICTURE", shared::look::raised, shared::look::text, 28);
+    status_ = &label(card, {40, 361, c.w - 80, 48}, copiedText, 24, shared::look::secondary, engine::Align::Left);
+    button(card, "shareDone", {c.w - 40 - 240, 432, 240, 80}, "DONE", shared::look::accent, shared::look::onAccent);
     picture_.frame = &frame;
 }
 
@@ -83,7 +83,7 @@ bool DesktopShareSheet::close() {
 
 void DesktopShareSheet::tap(engine::Point p) {
     if (!open_) return;
-    engine::Element* hit = buttonAt(*view_, p);
+    engine::Element* hit = shared::buttonAt(*view_, p);
     if (!hit) {
         if (!cardRect.contains(p)) close();
         return;

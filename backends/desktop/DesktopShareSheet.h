@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "backends/desktop/Overlay.h"
+#include "backends/shared/Overlay.h"
 #include "platform/ShareSheet.h"
 
 namespace desktop {
 
-class DesktopShareSheet final : public platform::ShareSheet, public Overlay {
+class DesktopShareSheet final : public platform::ShareSheet, public shared::Overlay {
 public:
     struct Services {
         std::function<void(const std::string&)> copyText;  // to the clipboard
@@ -46,7 +46,7 @@ public:
     const std::string& status() const;
 
     const engine::Element* overlayRoot() const override { return open_ ? view_.get() : nullptr; }
-    const OverlayPicture* picture() const override { return &picture_; }
+    const shared::OverlayPicture* picture() const override { return &picture_; }
 
 private:
     void setStatus(const std::string& text);
@@ -57,7 +57,7 @@ private:
     platform::ShareRequest request_;
     std::unique_ptr<engine::Element> view_;
     engine::Element* status_ = nullptr;
-    OverlayPicture picture_;
+    shared::OverlayPicture picture_;
 };
 
 // "file://" and the path, with the characters that are not allowed in an address escaped.

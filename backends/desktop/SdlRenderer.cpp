@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "backends/desktop/FontLibrary.h"
-#include "backends/desktop/ShapeMasks.h"
+#include "backends/shared/ShapeMasks.h"
 #include "engine/Scene.h"
 
 namespace desktop {
@@ -378,7 +378,7 @@ SDL_Texture* SdlRenderer::circleTexture(int radius, int stroke) {
     auto key = std::make_tuple(std::string("circle"), radius, stroke, 0);
     auto it = shapes_.find(key);
     if (it != shapes_.end()) return it->second;
-    SDL_Texture* t = maskTexture(circleMask(radius, static_cast<float>(stroke)));
+    SDL_Texture* t = maskTexture(shared::circleMask(radius, static_cast<float>(stroke)));
     shapes_[key] = t;
     return t;
 }
@@ -392,7 +392,7 @@ SDL_Texture* SdlRenderer::markTexture(const std::string& shape, int width, int h
         for (auto& [k, t] : shapes_) SDL_DestroyTexture(t);
         shapes_.clear();
     }
-    SDL_Texture* t = maskTexture(markMask(shape, width, height));
+    SDL_Texture* t = maskTexture(shared::markMask(shape, width, height));
     shapes_[key] = t;
     return t;
 }

@@ -20,9 +20,9 @@
 #include <tuple>
 #include <vector>
 
-#include "backends/desktop/CanvasMapping.h"
-#include "backends/desktop/Overlay.h"
 #include "backends/desktop/TextCache.h"
+#include "backends/shared/CanvasMapping.h"
+#include "backends/shared/Overlay.h"
 #include "engine/Renderer.h"
 #include "engine/Result.h"
 
@@ -31,10 +31,18 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 
+namespace shared {
+struct Mask;
+}
+
 namespace desktop {
 
 class FontLibrary;
-struct Mask;
+using shared::CanvasMapping;
+using shared::Mask;
+using shared::Overlay;
+using shared::OverlayPicture;
+using shared::PixelRect;
 
 class SdlRenderer final : public engine::Renderer {
 public:

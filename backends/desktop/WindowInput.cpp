@@ -1,7 +1,7 @@
 #include "backends/desktop/WindowInput.h"
 
 #include "backends/desktop/DesktopShareSheet.h"
-#include "backends/desktop/HouseAdvertSdk.h"
+#include "backends/shared/HouseAdvertSdk.h"
 #include "backends/desktop/SdlRenderer.h"
 
 namespace desktop {
@@ -15,7 +15,7 @@ std::string withoutLastCharacter(const std::string& text) {
 }
 
 WindowInput::WindowInput(engine::Runtime& runtime, SdlRenderer& renderer, DesktopShareSheet& shareSheet,
-                         HouseAdvertSdk& ads)
+                         shared::HouseAdvertSdk& ads)
     : runtime_(runtime), renderer_(renderer), shareSheet_(shareSheet), ads_(ads) {}
 
 void WindowInput::handle(const SDL_Event& e) {
@@ -78,12 +78,12 @@ void WindowInput::setPressed(const engine::Element* element) {
 void WindowInput::pointerDown(engine::Point p) {
     pointerIsDown_ = true;
     if (shareSheet_.open()) {
-        if (const engine::Element* root = shareSheet_.overlayRoot()) setPressed(buttonAt(*root, p));
+        if (const engine::Element* root = shareSheet_.overlayRoot()) setPressed(shared::buttonAt(*root, p));
         downTarget_ = nullptr;
         return;
     }
     if (ads_.covering()) {
-        if (const engine::Element* root = ads_.overlayRoot()) setPressed(buttonAt(*root, p));
+        if (const engine::Element* root = ads_.overlayRoot()) setPressed(shared::buttonAt(*root, p));
         downTarget_ = nullptr;
         return;
     }
@@ -175,7 +175,7 @@ void WindowInput::followFocusedInput() {
     renderer_.setFocusedInput(focused);
     runtime_.touch();
     if (focused) {
-        PixelRect r = renderer_.mapping().canvasToWindow(focused->worldRect());
+        shared::PixelRect r = renderer_.mapping().canvasToWindow(focused->worldRect());
         SDL_Rect rect{r.x, r.y, r.w, r.h};
         SDL_SetTextInputRect(&rect);
         SDL_StartTextInput();

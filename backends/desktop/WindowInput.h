@@ -17,16 +17,19 @@
 
 #include "engine/Runtime.h"
 
+namespace shared {
+class HouseAdvertSdk;
+}
+
 namespace desktop {
 
 class SdlRenderer;
 class DesktopShareSheet;
-class HouseAdvertSdk;
 
 class WindowInput {
 public:
     WindowInput(engine::Runtime& runtime, SdlRenderer& renderer, DesktopShareSheet& shareSheet,
-                HouseAdvertSdk& ads);
+                shared::HouseAdvertSdk& ads);
 
     void handle(const SDL_Event& event);
     // Tells the app when its focus changed; called before and after the frame's events.
@@ -52,7 +55,7 @@ private:
     engine::Runtime& runtime_;
     SdlRenderer& renderer_;
     DesktopShareSheet& shareSheet_;
-    HouseAdvertSdk& ads_;
+    shared::HouseAdvertSdk& ads_;
 
     const engine::Element* downTarget_ = nullptr;
     bool pointerIsDown_ = false;

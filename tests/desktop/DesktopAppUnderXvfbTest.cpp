@@ -10,7 +10,7 @@
 
 #include "app/MatchRecord.h"
 #include "backends/desktop/DesktopShareSheet.h"
-#include "backends/desktop/HouseAdvertSdk.h"
+#include "backends/shared/HouseAdvertSdk.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
 #include "backends/desktop/SqliteStore.h"
@@ -176,9 +176,9 @@ TEST_F(DesktopAppUnderXvfbTest, SetUpAMatchAndScoreItsFirstPoints) {
 
     // Five seconds after the scene opened, the house advert covers the window; only its
     // close button takes it away.
-    engine::Rect card = desktop::HouseAdvertSdk::cardRect;
+    engine::Rect card = shared::HouseAdvertSdk::cardRect;
     ASSERT_TRUE(colourAppears({card.x + 30, card.y + 42}, accent)) << "no advert came up (its badge)";
-    clickAt(desktop::HouseAdvertSdk::closeButtonRect.centre());
+    clickAt(shared::HouseAdvertSdk::closeButtonRect.centre());
     ASSERT_TRUE(shows({"nameScreen"}));
 
     // Each step waits for the window to show what the simulated app shows before the next,

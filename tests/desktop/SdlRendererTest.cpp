@@ -239,8 +239,8 @@ TEST_F(SdlRendererTest, AWindowOfAnotherShapeIsLetterboxed) {
 
 class RedSquare final : public desktop::Overlay {
 public:
-    RedSquare() : root_(desktop::build::root("red", {0, 0, 0, 0})) {
-        desktop::build::panel(*root_, {600, 300, 80, 80}, {255, 0, 0, 255}, 0);
+    RedSquare() : root_(shared::build::root("red", {0, 0, 0, 0})) {
+        shared::build::panel(*root_, {600, 300, 80, 80}, {255, 0, 0, 255}, 0);
     }
     const engine::Element* overlayRoot() const override { return up ? root_.get() : nullptr; }
     bool up = false;

@@ -8,7 +8,7 @@
 
 #include "backends/desktop/DesktopShareSheet.h"
 #include "tests/desktop/TestFonts.h"
-#include "backends/desktop/HouseAdvertSdk.h"
+#include "backends/shared/HouseAdvertSdk.h"
 #include "backends/desktop/SdlRenderer.h"
 #include "backends/desktop/WindowInput.h"
 #include "backends/sim/SimPlatform.h"
@@ -115,7 +115,7 @@ protected:
     std::string clipboard;
     desktop::DesktopShareSheet sheet{desktop::DesktopShareSheet::Services{
         [this](const std::string& t) { clipboard = t; }, nullptr, nullptr, "/tmp"}};
-    desktop::HouseAdvertSdk ads;
+    shared::HouseAdvertSdk ads;
     std::unique_ptr<desktop::SdlRenderer> renderer;
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<WindowInput> input;
@@ -239,7 +239,7 @@ TEST_F(WindowInputTest, AShownAdvertCatchesEveryTapUntilItsCloseButton) {
     frame(click(140, 80));
     EXPECT_FALSE(el("card").visible());
     EXPECT_TRUE(ads.covering());
-    engine::Point close = desktop::HouseAdvertSdk::closeButtonRect.centre();
+    engine::Point close = shared::HouseAdvertSdk::closeButtonRect.centre();
     frame(click(static_cast<int>(close.x), static_cast<int>(close.y)));
     EXPECT_FALSE(ads.covering());
     frame(click(140, 80));

@@ -7,6 +7,7 @@
 
 #include "engine/Component.h"
 #include "engine/Runtime.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/World.h"
 
 using testing_support::World;
@@ -271,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "element 'x' is named twice"},
         BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Ghost"}]}})",
                     "element 'r' names a component type 'Ghost' that does not exist"},
-        BrokenScene{R"({"root": )", "not valid JSON"}));
+        BrokenScene{R"({"root": )", "not valid JSON"}),
+    [](const auto& info) { return testing_support::caseName(info.param.message); });
 
 // Records every phase of one frame in one journal: updates, steps, drawing, end-of-frame
 // steps, the scene load and the store's commit.

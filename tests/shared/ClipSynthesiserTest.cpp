@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "backends/desktop/ClipSynthesiser.h"
+#include "backends/shared/ClipSynthesiser.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct ClipCase {
     bool loops;
 };
 
-int peakOf(const desktop::Pcm& pcm) {
+int peakOf(const shared::Pcm& pcm) {
     int peak = 0;
     for (std::int16_t s : pcm.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
     return peak;
@@ -23,7 +23,7 @@ int peakOf(const desktop::Pcm& pcm) {
 class ClipSynthesiserTest : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(ClipSynthesiserTest, IsAudibleWithoutClipping) {
-    desktop::Pcm pcm = desktop::synthesiseClip(GetParam().name, 44100);
+    shared::Pcm pcm = shared::synthesiseClip(GetParam().name, 44100);
     EXPECT_EQ(pcm.rate, 44100);
     EXPECT_GE(pcm.seconds(), GetParam().shortest);
     EXPECT_LE(pcm.seconds(), GetParam().longest);
@@ -34,7 +34,7 @@ TEST_P(ClipSynthesiserTest, IsAudibleWithoutClipping) {
 
 TEST_P(ClipSynthesiserTest, JoinsWithoutAClick) {
     // A one-shot clip starts and ends in silence; a loop's end runs into its start.
-    desktop::Pcm pcm = desktop::synthesiseClip(GetParam().name, 44100);
+    shared::Pcm pcm = shared::synthesiseClip(GetParam().name, 44100);
     ASSERT_GT(pcm.frames(), 2u);
     std::size_t n = pcm.samples.size();
     for (int channel = 0; channel < 2; ++channel) {
@@ -55,15 +55,15 @@ INSTANTIATE_TEST_SUITE_P(Clips, ClipSynthesiserTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClipSynthesiser, EveryClipTheScenesNameExists) {
-    for (const std::string& name : desktop::clipNames()) EXPECT_GT(desktop::synthesiseClip(name, 22050).frames(), 0u) << name;
+    for (const std::string& name : shared::clipNames()) EXPECT_GT(shared::synthesiseClip(name, 22050).frames(), 0u) << name;
 }
 
 TEST(ClipSynthesiser, AnUnknownClipIsSilence) {
-    EXPECT_EQ(desktop::synthesiseClip("fanfare", 44100).frames(), 0u);
+    EXPECT_EQ(shared::synthesiseClip("fanfare", 44100).frames(), 0u);
 }
 
 TEST(ClipSynthesiser, FollowsTheSampleRate) {
-    EXPECT_NEAR(desktop::synthesiseClip("splash", 48000).seconds(), desktop::synthesiseClip("splash", 22050).seconds(), 0.001);
+    EXPECT_NEAR(shared::synthesiseClip("splash", 48000).seconds(), shared::synthesiseClip("splash", 22050).seconds(), 0.001);
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "backends/desktop/HouseAdvertSdk.h"
+#include "backends/shared/HouseAdvertSdk.h"
 
 namespace {
 
-using desktop::HouseAdvertSdk;
+using shared::HouseAdvertSdk;
 
 // Records every callback of every advert, and what the SDK tells the window.
 class HouseAdvertSdkTest : public ::testing::Test {

@@ -1,6 +1,6 @@
-#include "backends/desktop/Overlay.h"
+#include "backends/shared/Overlay.h"
 
-namespace desktop {
+namespace shared {
 
 engine::Element* buttonAt(const engine::Element& root, engine::Point p) {
     if (!root.visible()) return nullptr;
@@ -69,4 +69,4 @@ std::unique_ptr<engine::Element> root(const std::string& name, engine::Color vei
 
 }  // namespace build
 
-}  // namespace desktop
+}  // namespace shared

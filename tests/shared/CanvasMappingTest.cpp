@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "backends/desktop/CanvasMapping.h"
+#include "backends/shared/CanvasMapping.h"
 
 namespace {
 
-using desktop::CanvasMapping;
-using desktop::PixelRect;
+using shared::CanvasMapping;
+using shared::PixelRect;
 
 struct Case {
     const char* name;

@@ -1,10 +1,10 @@
-#include "backends/desktop/ShapeMasks.h"
+#include "backends/shared/ShapeMasks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-namespace desktop {
+namespace shared {
 
 namespace {
 
@@ -70,4 +70,4 @@ Mask markMask(const std::string& shape, int width, int height) {
     });
 }
 
-}  // namespace desktop
+}  // namespace shared

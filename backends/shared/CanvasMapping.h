@@ -11,7 +11,7 @@
 
 #include "engine/Geometry.h"
 
-namespace desktop {
+namespace shared {
 
 // A rect in whole pixels.
 struct PixelRect {
@@ -81,4 +81,4 @@ private:
     float offsetY_ = 0;
 };
 
-}  // namespace desktop
+}  // namespace shared

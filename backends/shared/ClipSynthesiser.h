@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace shared {
 
 struct Pcm {
     int rate = 44100;
@@ -26,4 +26,4 @@ Pcm synthesiseClip(const std::string& name, int rate);
 // "click", "timeout", "splash", "music".
 const std::vector<std::string>& clipNames();
 
-}  // namespace desktop
+}  // namespace shared

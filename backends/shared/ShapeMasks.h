@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace shared {
 
 struct Mask {
     int width = 0;
@@ -26,4 +26,4 @@ Mask circleMask(int radius, float stroke);
 // A selection mark filling a w x h box: "tick", "dot" or "ring" (anything else is a tick).
 Mask markMask(const std::string& shape, int width, int height);
 
-}  // namespace desktop
+}  // namespace shared

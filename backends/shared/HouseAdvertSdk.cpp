@@ -1,8 +1,8 @@
-#include "backends/desktop/HouseAdvertSdk.h"
+#include "backends/shared/HouseAdvertSdk.h"
 
 #include <vector>
 
-namespace desktop {
+namespace shared {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool HouseAdvertSdk::closeShown() {
     return true;
 }
 
-}  // namespace desktop
+}  // namespace shared

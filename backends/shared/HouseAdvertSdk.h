@@ -1,6 +1,7 @@
 #pragma once
 
-// The desktop's interstitial advertising SDK: house adverts of the app's own, no network.
+// The house-advert interstitial SDK that a backend without a real advert network ships: the
+// app's own adverts, no network.
 // Implements: initialise (once), adverts created per placement and registered with a host,
 // a load that completes 1.5 s after it was asked for (delivered by poll(), between frames),
 // show (a loaded advert covers the window, drawn by the renderer over everything, and
@@ -15,10 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "backends/desktop/Overlay.h"
+#include "backends/shared/Overlay.h"
 #include "platform/AdvertSdk.h"
 
-namespace desktop {
+namespace shared {
 
 class HouseAdvertSdk final : public platform::AdvertSdk, public Overlay {
 public:
@@ -77,4 +78,4 @@ private:
     std::function<void()> clickThrough_;
 };
 
-}  // namespace desktop
+}  // namespace shared

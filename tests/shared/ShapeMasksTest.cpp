@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "backends/desktop/ShapeMasks.h"
+#include "backends/shared/ShapeMasks.h"
 
 namespace {
 
-using desktop::Mask;
+using shared::Mask;
 
 TEST(ShapeMasks, DiscIsFullInsideEmptyOutsideAndSmoothAtItsEdge) {
-    Mask m = desktop::circleMask(20, 0);
+    Mask m = shared::circleMask(20, 0);
     ASSERT_EQ(m.width, 40);
     ASSERT_EQ(m.height, 40);
     EXPECT_EQ(m.at(20, 20), 255);
@@ -20,7 +20,7 @@ TEST(ShapeMasks, DiscIsFullInsideEmptyOutsideAndSmoothAtItsEdge) {
 }
 
 TEST(ShapeMasks, DiscIsSymmetricSoItsQuartersMakeMatchingCorners) {
-    Mask m = desktop::circleMask(13, 0);
+    Mask m = shared::circleMask(13, 0);
     for (int y = 0; y < m.height; ++y)
         for (int x = 0; x < m.width; ++x) {
             EXPECT_EQ(m.at(x, y), m.at(m.width - 1 - x, y));
@@ -29,7 +29,7 @@ TEST(ShapeMasks, DiscIsSymmetricSoItsQuartersMakeMatchingCorners) {
 }
 
 TEST(ShapeMasks, RingIsHollow) {
-    Mask m = desktop::circleMask(20, 4);
+    Mask m = shared::circleMask(20, 4);
     EXPECT_EQ(m.at(20, 20), 0);
     EXPECT_EQ(m.at(20, 1), 255);  // inside the stroke, at the top
     EXPECT_EQ(m.at(0, 0), 0);
@@ -43,7 +43,7 @@ struct MarkCase {
 class MarkMaskTest : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(MarkMaskTest, FillsItsBoxAndLeavesTheCornersEmpty) {
-    Mask m = desktop::markMask(GetParam().shape, 64, 48);
+    Mask m = shared::markMask(GetParam().shape, 64, 48);
     ASSERT_EQ(m.width, 64);
     ASSERT_EQ(m.height, 48);
     EXPECT_EQ(m.at(0, 0), 0);
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MarkMaskTest,
                          });
 
 TEST(ShapeMasks, TickRunsDownThenUp) {
-    Mask m = desktop::markMask("tick", 100, 100);
+    Mask m = shared::markMask("tick", 100, 100);
     // Its low corner is covered, the square's centre top and its bottom left are not.
     EXPECT_GT(m.at(41, 75), 200);
     EXPECT_EQ(m.at(10, 90), 0);

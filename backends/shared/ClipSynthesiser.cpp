@@ -1,10 +1,10 @@
-#include "backends/desktop/ClipSynthesiser.h"
+#include "backends/shared/ClipSynthesiser.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace desktop {
+namespace shared {
 
 namespace {
 
@@ -176,4 +176,4 @@ Pcm synthesiseClip(const std::string& name, int rate) {
     return none;
 }
 
-}  // namespace desktop
+}  // namespace shared

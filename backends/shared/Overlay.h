@@ -1,6 +1,6 @@
 #pragma once
 
-// What the desktop backend draws over the scene on its own: the house advert and the share
+// What a backend draws over the scene on its own: the house advert and the share
 // sheet. An overlay is a small tree of engine elements that belongs to no scene, so the
 // renderer draws it with the same code as the scenes, on top of them, and the backend
 // hit-tests taps against it before the scene sees them.
@@ -11,7 +11,7 @@
 
 #include "engine/Element.h"
 
-namespace desktop {
+namespace shared {
 
 // A picture file shown inside one element of an overlay (the share sheet's preview).
 struct OverlayPicture {
@@ -54,4 +54,4 @@ inline constexpr engine::Color secondary{0xa9, 0xb8, 0xcc, 255};
 inline constexpr engine::Color veil{0x00, 0x00, 0x00, 0xb0};
 }  // namespace look
 
-}  // namespace desktop
+}  // namespace shared
