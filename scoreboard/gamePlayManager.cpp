@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "ads/InterstitialAdScene.h"
+#include "app/TossSideNames.h"
 #include "engine/Runtime.h"
 
 using engine::Element;
@@ -165,14 +166,6 @@ void gamePlayManager::handlers(engine::HandlerTable& t) {
     t.add("shareBtn", [this] { shareBtn(); });
 }
 
-void gamePlayManager::click() { btnClickSound_->play(); }
-
-// A button's handler: the click sound at once, then its delayed step.
-void gamePlayManager::pressed(engine::Step step) {
-    click();
-    start(std::move(step));
-}
-
 Element* gamePlayManager::scoreLabel(int cell) const { return scoreDisplay_[cell - 1]->child(1); }
 
 // ---- The restore ----
@@ -320,10 +313,10 @@ void gamePlayManager::showClock() {
 
 // ---- Points ----
 
-void gamePlayManager::addTeam1() { pressed(waitForaddTeam1Click()); }
-void gamePlayManager::addTeam2() { pressed(waitForaddTeam2Click()); }
-void gamePlayManager::lessTeam1() { pressed(waitForlessTeam1Click()); }
-void gamePlayManager::lessTeam2() { pressed(waitForlessTeam2Click()); }
+void gamePlayManager::addTeam1() { buttons_.press(waitForaddTeam1Click()); }
+void gamePlayManager::addTeam2() { buttons_.press(waitForaddTeam2Click()); }
+void gamePlayManager::lessTeam1() { buttons_.press(waitForlessTeam1Click()); }
+void gamePlayManager::lessTeam2() { buttons_.press(waitForlessTeam2Click()); }
 
 engine::Step gamePlayManager::waitForaddTeam1Click() { return waitForAdd(Side::One); }
 engine::Step gamePlayManager::waitForaddTeam2Click() { return waitForAdd(Side::Two); }
@@ -528,7 +521,7 @@ void gamePlayManager::setResultSteps() {
 
 // ---- Set records ----
 
-void gamePlayManager::downScoreDisplay() { pressed(waitFordownScoreDisplayClick()); }
+void gamePlayManager::downScoreDisplay() { buttons_.press(waitFordownScoreDisplayClick()); }
 
 engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
     co_await engine::seconds(pointWait);
@@ -564,7 +557,7 @@ engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
 
 // ---- Next set and end of match ----
 
-void gamePlayManager::resultOKBtn() { pressed(waitForresultOKBtnClick()); }
+void gamePlayManager::resultOKBtn() { buttons_.press(waitForresultOKBtnClick()); }
 
 engine::Step gamePlayManager::waitForresultOKBtnClick() {
     co_await engine::seconds(pointWait);
@@ -611,8 +604,8 @@ void gamePlayManager::nextSet() {
 
 // ---- Time-outs ----
 
-void gamePlayManager::timeOut1team1() { pressed(waitFotimeOut1team1Click()); }
-void gamePlayManager::timeOut1team2() { pressed(waitFotimeOut1team2Click()); }
+void gamePlayManager::timeOut1team1() { buttons_.press(waitFotimeOut1team1Click()); }
+void gamePlayManager::timeOut1team2() { buttons_.press(waitFotimeOut1team2Click()); }
 
 engine::Step gamePlayManager::waitFotimeOut1team1Click() { return waitForTimeOut(Side::One); }
 engine::Step gamePlayManager::waitFotimeOut1team2Click() { return waitForTimeOut(Side::Two); }
@@ -646,19 +639,12 @@ void gamePlayManager::timeOutCommontrue() {
 // ---- The toss pop-up ----
 
 void gamePlayManager::rotationDetailsdata() {
-    engine::SettingsStore& store = runtime().store();
-    std::int64_t match = store.getInt(key::match);
-    if (match != 1 && match != 2) return;
-    for (Side side : bothSides) {
-        std::string names = store.getString(keysOf(side).name);
-        if (match == 2) names += "+" + store.getString(keysOf(side).partner);
-        of(side).tossTeam->setText(names);
-    }
+    app::showTossSideNames(runtime().store(), *of(Side::One).tossTeam, *of(Side::Two).tossTeam);
 }
 
-void gamePlayManager::Team1TossClick() { pressed(waitForTeam1TossClick()); }
-void gamePlayManager::Team2TossClick() { pressed(waitForTeam2TossClick()); }
-void gamePlayManager::TossOkClick() { pressed(waitForTossOkClick()); }
+void gamePlayManager::Team1TossClick() { buttons_.press(waitForTeam1TossClick()); }
+void gamePlayManager::Team2TossClick() { buttons_.press(waitForTeam2TossClick()); }
+void gamePlayManager::TossOkClick() { buttons_.press(waitForTossOkClick()); }
 
 engine::Step gamePlayManager::waitForTeam1TossClick() { return waitForToss(Side::One); }
 engine::Step gamePlayManager::waitForTeam2TossClick() { return waitForToss(Side::Two); }
@@ -677,15 +663,12 @@ engine::Step gamePlayManager::waitForTossOkClick() {
 
 // ---- Leaving the match, sharing, adverts ----
 
-void gamePlayManager::mainMenuBtn() {
-    click();
-    start(waitforShow());
-    start(waitFormainMenuBtnClick());
-}
+// The advert step starts between the click and the button's own step.
+void gamePlayManager::mainMenuBtn() { buttons_.press(waitforShow(), waitFormainMenuBtnClick()); }
 
-void gamePlayManager::confirmationNoBtn() { pressed(waitForconfirmationNoBtnClick()); }
-void gamePlayManager::confirmationYesBtn() { pressed(waitForconfirmationYesBtnClick()); }
-void gamePlayManager::shareBtn() { pressed(waitForShareBtnClick()); }
+void gamePlayManager::confirmationNoBtn() { buttons_.press(waitForconfirmationNoBtnClick()); }
+void gamePlayManager::confirmationYesBtn() { buttons_.press(waitForconfirmationYesBtnClick()); }
+void gamePlayManager::shareBtn() { buttons_.press(waitForShareBtnClick()); }
 
 engine::Step gamePlayManager::waitFormainMenuBtnClick() {
     co_await engine::seconds(pointWait);

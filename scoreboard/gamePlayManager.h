@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ButtonSteps.h"
 #include "app/MatchRecord.h"
 #include "engine/Component.h"
 
@@ -146,8 +147,6 @@ private:
     void finalResultScreenTexts();
     void nextSet();
 
-    void click();
-    void pressed(engine::Step step);
     SideElements& of(Side side) { return sides_[side == Side::One ? 0 : 1]; }
     const SideElements& of(Side side) const { return sides_[side == Side::One ? 0 : 1]; }
     engine::Element* scoreLabel(int cell) const;
@@ -195,4 +194,6 @@ private:
     bool setDecided_ = false;
     // Whether the set clock ran when the exit confirmation opened, so that no restarts it only then.
     bool clockRanBeforeConfirmation_ = false;
+
+    app::ButtonSteps buttons_{*this, btnClickSound_};
 };

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ButtonSteps.h"
 #include "engine/Component.h"
 
 class InterstitialAdScene;
@@ -85,7 +86,6 @@ public:
 private:
     enum class TossRole { Winner, Loser };
 
-    void press(engine::Step step);
     engine::Step markAndRecord(engine::Element* on, engine::Element* off, const char* key, int value);
     void nameEdited(engine::Element& input, bool& emptyFlag);
     void chooseSets(int count, engine::Element& chosen);
@@ -154,4 +154,6 @@ private:
     El internetMenu_ = nullptr, internetOk_ = nullptr;
     bool backCheck1_ = false, backCheck2_ = true;
     InterstitialAdScene* inter_ = nullptr;
+
+    app::ButtonSteps buttons_{*this, btnClickSound_};
 };
