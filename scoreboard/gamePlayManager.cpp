@@ -557,9 +557,10 @@ engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
 
 // ---- Next set and end of match ----
 
-void gamePlayManager::resultOKBtn() { buttons_.press(waitForresultOKBtnClick()); }
+void gamePlayManager::resultOKBtn() { buttons_.pressOnce(waiting_.resultOK, waitForresultOKBtnClick()); }
 
 engine::Step gamePlayManager::waitForresultOKBtnClick() {
+    auto held = waiting_.resultOK.hold();
     co_await engine::seconds(pointWait);
     if (own_) finalResultScreenTexts();
     else nextSet();
@@ -644,7 +645,7 @@ void gamePlayManager::rotationDetailsdata() {
 
 void gamePlayManager::Team1TossClick() { buttons_.press(waitForTeam1TossClick()); }
 void gamePlayManager::Team2TossClick() { buttons_.press(waitForTeam2TossClick()); }
-void gamePlayManager::TossOkClick() { buttons_.press(waitForTossOkClick()); }
+void gamePlayManager::TossOkClick() { buttons_.pressOnce(waiting_.tossOk, waitForTossOkClick()); }
 
 engine::Step gamePlayManager::waitForTeam1TossClick() { return waitForToss(Side::One); }
 engine::Step gamePlayManager::waitForTeam2TossClick() { return waitForToss(Side::Two); }
@@ -657,6 +658,7 @@ engine::Step gamePlayManager::waitForToss(Side side) {
 }
 
 engine::Step gamePlayManager::waitForTossOkClick() {
+    auto held = waiting_.tossOk.hold();
     co_await engine::seconds(pointWait);
     tossScreen_->hide();
 }
@@ -664,13 +666,18 @@ engine::Step gamePlayManager::waitForTossOkClick() {
 // ---- Leaving the match, sharing, adverts ----
 
 // The advert step starts between the click and the button's own step.
-void gamePlayManager::mainMenuBtn() { buttons_.press(waitforShow(), waitFormainMenuBtnClick()); }
+void gamePlayManager::mainMenuBtn() {
+    buttons_.pressOnce(waiting_.mainMenu, waitforShow(), waitFormainMenuBtnClick());
+}
 
 void gamePlayManager::confirmationNoBtn() { buttons_.press(waitForconfirmationNoBtnClick()); }
-void gamePlayManager::confirmationYesBtn() { buttons_.press(waitForconfirmationYesBtnClick()); }
-void gamePlayManager::shareBtn() { buttons_.press(waitForShareBtnClick()); }
+void gamePlayManager::confirmationYesBtn() {
+    buttons_.pressOnce(waiting_.confirmationYes, waitForconfirmationYesBtnClick());
+}
+void gamePlayManager::shareBtn() { buttons_.pressOnce(waiting_.share, waitForShareBtnClick()); }
 
 engine::Step gamePlayManager::waitFormainMenuBtnClick() {
+    auto held = waiting_.mainMenu.hold();
     co_await engine::seconds(pointWait);
     // A second press while the confirmation is already up must not forget that the clock ran.
     if (!confirmationScreen_->shown()) clockRanBeforeConfirmation_ = !timeBool_;
@@ -686,12 +693,14 @@ engine::Step gamePlayManager::waitForconfirmationNoBtnClick() {
 }
 
 engine::Step gamePlayManager::waitForconfirmationYesBtnClick() {
+    auto held = waiting_.confirmationYes.hold();
     co_await engine::seconds(confirmationWait);
     record::reset(runtime().store());
     runtime().requestSceneLoad("MainMenu");
 }
 
 engine::Step gamePlayManager::waitForShareBtnClick() {
+    auto held = waiting_.share.hold();
     co_await engine::seconds(pointWait);
     // All three in one step: the frame the share captures already lacks both buttons.
     shareDetails_->show();

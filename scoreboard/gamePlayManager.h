@@ -196,4 +196,9 @@ private:
     bool clockRanBeforeConfirmation_ = false;
 
     app::ButtonSteps buttons_{*this, btnClickSound_};
+    // The buttons that move the match on: each starts no second step while its first one
+    // waits. The point and time-out buttons count every tap.
+    struct {
+        app::StepLatch resultOK, mainMenu, share, confirmationYes, tossOk;
+    } waiting_;
 };

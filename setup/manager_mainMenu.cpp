@@ -244,9 +244,10 @@ void manager_mainMenu::BlackPlayer() { nameEdited(*editText2_, team2_); }
 void manager_mainMenu::WhitePlayer2() { nameEdited(*editTextd1_, teamd1_); }
 void manager_mainMenu::BlackPlayer2() { nameEdited(*editTextd2_, teamd2_); }
 
-void manager_mainMenu::OnReadyClick() { buttons_.press(waitForReadyClick()); }
+void manager_mainMenu::OnReadyClick() { buttons_.pressOnce(waiting_.ready, waitForReadyClick()); }
 
 engine::Step manager_mainMenu::waitForReadyClick() {
+    auto held = waiting_.ready.hold();
     co_await engine::seconds(stepWait);
     auto& store = runtime().store();
     store.setString(record::key::Team1Name, team1_ ? std::string("PLAYER 1") : editText1_->text());
@@ -255,10 +256,11 @@ engine::Step manager_mainMenu::waitForReadyClick() {
     nameScreen_->hide();
 }
 
-void manager_mainMenu::DoubleOkClick() { buttons_.press(waitForDoubleOkClick()); }
+void manager_mainMenu::DoubleOkClick() { buttons_.pressOnce(waiting_.doubleOk, waitForDoubleOkClick()); }
 
 // A partner left empty has no default: its key keeps whatever it holds.
 engine::Step manager_mainMenu::waitForDoubleOkClick() {
+    auto held = waiting_.doubleOk.hold();
     co_await engine::seconds(stepWait);
     auto& store = runtime().store();
     if (!teamd1_) store.setString(record::key::Teamd1Name, editTextd1_->text());
@@ -323,9 +325,10 @@ engine::Step manager_mainMenu::waitForSixSetClick() {
     chooseSets(7, *set6_);
 }
 
-void manager_mainMenu::MatchOkClick() { buttons_.press(waitForMatchOkClick()); }
+void manager_mainMenu::MatchOkClick() { buttons_.pressOnce(waiting_.matchOk, waitForMatchOkClick()); }
 
 engine::Step manager_mainMenu::waitForMatchOkClick() {
+    auto held = waiting_.matchOk.hold();
     co_await engine::seconds(stepWait);
     switch (runtime().store().getInt(record::key::match)) {
     case 1:
@@ -356,16 +359,21 @@ void manager_mainMenu::team2PositionTEXT() {
 
 void manager_mainMenu::team1PositionLeftClick() { buttons_.press(waitForteam1PositionLeftClick()); }
 void manager_mainMenu::team1PositionRightClick() { buttons_.press(waitForteam1PositionRightClick()); }
-void manager_mainMenu::team1PositionOkClick() { buttons_.press(waitForteam1PositionOkClick()); }
+void manager_mainMenu::team1PositionOkClick() {
+    buttons_.pressOnce(waiting_.team1PositionOk, waitForteam1PositionOkClick());
+}
 void manager_mainMenu::team2PositionLeftClick() { buttons_.press(waitForteam2PositionLeftClick()); }
 void manager_mainMenu::team2PositionRightClick() { buttons_.press(waitForteam2PositionRightClick()); }
-void manager_mainMenu::team2PositionOkClick() { buttons_.press(waitForteam2PositionOkClick()); }
+void manager_mainMenu::team2PositionOkClick() {
+    buttons_.pressOnce(waiting_.team2PositionOk, waitForteam2PositionOkClick());
+}
 
 engine::Step manager_mainMenu::waitForteam1PositionLeftClick() { return markAndRecord(team1PositionLeft_, team1PositionRight_, record::key::positionTeam1, 1); }
 
 engine::Step manager_mainMenu::waitForteam1PositionRightClick() { return markAndRecord(team1PositionRight_, team1PositionLeft_, record::key::positionTeam1, 2); }
 
 engine::Step manager_mainMenu::waitForteam1PositionOkClick() {
+    auto held = waiting_.team1PositionOk.hold();
     co_await engine::seconds(stepWait);
     secondTeamPosition_->show();
     firstTeamPosition_->hide();
@@ -377,6 +385,7 @@ engine::Step manager_mainMenu::waitForteam2PositionLeftClick() { return markAndR
 engine::Step manager_mainMenu::waitForteam2PositionRightClick() { return markAndRecord(team2PositionRight_, team2PositionLeft_, record::key::positionTeam2, 2); }
 
 engine::Step manager_mainMenu::waitForteam2PositionOkClick() {
+    auto held = waiting_.team2PositionOk.hold();
     co_await engine::seconds(stepWait);
     tossScreen_->show();
     secondTeamPosition_->hide();
@@ -409,13 +418,14 @@ void manager_mainMenu::setChoiceTitle(Element& title, TossRole chooser) {
 
 void manager_mainMenu::Team1TossClick() { buttons_.press(waitForTeam1TossClick()); }
 void manager_mainMenu::Team2TossClick() { buttons_.press(waitForTeam2TossClick()); }
-void manager_mainMenu::TossOkClick() { buttons_.press(waitForTossOkClick()); }
+void manager_mainMenu::TossOkClick() { buttons_.pressOnce(waiting_.tossOk, waitForTossOkClick()); }
 
 engine::Step manager_mainMenu::waitForTeam1TossClick() { return markAndRecord(toss1Image_, toss2Image_, record::key::toss, 1); }
 
 engine::Step manager_mainMenu::waitForTeam2TossClick() { return markAndRecord(toss2Image_, toss1Image_, record::key::toss, 2); }
 
 engine::Step manager_mainMenu::waitForTossOkClick() {
+    auto held = waiting_.tossOk.hold();
     co_await engine::seconds(stepWait);
     tossScreen_->hide();
     choice1Screen_->show();
@@ -425,7 +435,7 @@ engine::Step manager_mainMenu::waitForTossOkClick() {
 void manager_mainMenu::choice1ServeClick() { buttons_.press(waitForchoice1ServeClick()); }
 void manager_mainMenu::choice1ReceiverClick() { buttons_.press(waitForchoice1ReceiverClick()); }
 void manager_mainMenu::choice1CourtClick() { buttons_.press(waitForchoice1CourtClick()); }
-void manager_mainMenu::choice1OkClick() { buttons_.press(waitForchoice1OkClick()); }
+void manager_mainMenu::choice1OkClick() { buttons_.pressOnce(waiting_.choice1Ok, waitForchoice1OkClick()); }
 
 engine::Step manager_mainMenu::waitForchoice1ServeClick() {
     co_await engine::seconds(stepWait);
@@ -449,6 +459,7 @@ engine::Step manager_mainMenu::waitForchoice1CourtClick() {
 }
 
 engine::Step manager_mainMenu::waitForchoice1OkClick() {
+    auto held = waiting_.choice1Ok.hold();
     co_await engine::seconds(stepWait);
     choice1Screen_->hide();
     choice2Screen_->show();
@@ -473,7 +484,7 @@ void manager_mainMenu::choice2list() {
 void manager_mainMenu::choice2ServeClick() { buttons_.press(waitForchoice2ServeClick()); }
 void manager_mainMenu::choice2ReceiverClick() { buttons_.press(waitForchoice2ReceiverClick()); }
 void manager_mainMenu::choice2CourtClick() { buttons_.press(waitForchoice2CourtClick()); }
-void manager_mainMenu::choice2OkClick() { buttons_.press(waitForchoice2OkClick()); }
+void manager_mainMenu::choice2OkClick() { buttons_.pressOnce(waiting_.choice2Ok, waitForchoice2OkClick()); }
 
 engine::Step manager_mainMenu::waitForchoice2ServeClick() {
     co_await engine::seconds(stepWait);
@@ -493,6 +504,7 @@ engine::Step manager_mainMenu::waitForchoice2CourtClick() {
 }
 
 engine::Step manager_mainMenu::waitForchoice2OkClick() {
+    auto held = waiting_.choice2Ok.hold();
     co_await engine::seconds(stepWait);
     runtime().requestSceneLoad("GamePlay");
 }

@@ -8,8 +8,9 @@
 // quitting on the first page; a notice covers the pages while there is no network.
 //
 // Every button handler plays the click sound and starts its own delayed step, which does
-// the work half a second later. Nothing refuses a second press while a step waits: each
-// press does its work once.
+// the work half a second later. A page's OK (the ready button's too) starts no second step
+// while its first one waits, so the page is left once however many taps land; every other
+// button does its work at every press.
 
 #include <optional>
 #include <string>
@@ -156,4 +157,9 @@ private:
     InterstitialAdScene* inter_ = nullptr;
 
     app::ButtonSteps buttons_{*this, btnClickSound_};
+    // The page OKs: each leaves its page once, however many taps land while its step waits.
+    struct {
+        app::StepLatch ready, matchOk, doubleOk, team1PositionOk, team2PositionOk;
+        app::StepLatch tossOk, choice1Ok, choice2Ok;
+    } waiting_;
 };

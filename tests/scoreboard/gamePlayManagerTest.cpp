@@ -1105,6 +1105,78 @@ TEST_F(Scoreboard, TheFinalScreensButtonsShareOrLeaveThroughTheConfirmation) {
     EXPECT_TRUE(world.errors().empty());
 }
 
+// ---- Taps that land together ----
+
+struct DoubleTapCase {
+    const char* name;
+    int sets;
+    std::string before;  // the script that brings the button up
+    const char* button;
+    std::size_t steps;  // what two taps in one frame start
+};
+
+class ScoreboardDoubleTap : public ScoreboardLeaving, public ::testing::WithParamInterface<DoubleTapCase> {};
+
+// A bouncy click lands twice in one frame: a button that moves the match on starts its step
+// once, while a point button counts both taps.
+TEST_P(ScoreboardDoubleTap, StartsTheStepsOfOneTap) {
+    const DoubleTapCase& c = GetParam();
+    MatchSetup m;
+    m.sets = c.sets;
+    open(m);
+    world.script(c.before);
+    ASSERT_TRUE(world.errors().empty()) << world.errors().front().dump();
+    std::size_t clicks = countSounds("click"), before = gm().stepCount();
+    world.script(std::string("tap ") + c.button + "\ntap " + c.button + "\nframes 1");
+    EXPECT_EQ(gm().stepCount(), before + c.steps);
+    EXPECT_EQ(countSounds("click"), clicks + 2);
+    EXPECT_TRUE(world.errors().empty());
+}
+
+const std::string elevenNil = repeat("tap team1Add\nwait 0.3\n", 11) + "frames 1\n";
+const std::string finalScreen = elevenNil + "tap resultOKBtn\nwait 0.3\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ScoreboardDoubleTap,
+    ::testing::Values(DoubleTapCase{"ResultOk", 3, elevenNil, "resultOKBtn", 1},
+                      // The menu button starts its advert step too.
+                      DoubleTapCase{"MainMenu", 3, "", "mainMenuBtn", 2},
+                      DoubleTapCase{"MainMenuOnFinal", 1, finalScreen, "mainMenuBtnOnFinal", 2},
+                      DoubleTapCase{"ShareOnFinal", 1, finalScreen, "shareBtnOnFinal", 1},
+                      DoubleTapCase{"ConfirmationYes", 3, "tap mainMenuBtn\nwait 0.3", "confirmationYesBtn", 1},
+                      DoubleTapCase{"TossOk", 3,
+                                    "tap rotationDetailsdata\nframes 1\ntap Team1TossClick\nwait 0.3\nframes 1",
+                                    "tossOkBtn", 1},
+                      DoubleTapCase{"PointCountsBoth", 3, "", "team1Add", 2},
+                      DoubleTapCase{"TimeOutCountsBoth", 3, "", "tOut1Team1", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Scoreboard, TwoTapsOnTheResultsOkMoveToTheNextSetOnce) {
+    for (const char* taps :
+         {"tap resultOKBtn\ntap resultOKBtn\nwait 0.3", "tap resultOKBtn\nframes 1\ntap resultOKBtn\nwait 0.3"}) {
+        open();
+        play(repeat("1", 11));
+        world.script(taps);
+        ASSERT_TRUE(world.errors().empty()) << world.errors().front().dump();
+        EXPECT_EQ(world.i(key::CurrentSet), 2) << taps;
+        EXPECT_EQ(world.text("currentSet"), "2nd Set.") << taps;
+        EXPECT_EQ(world.i(key::Originalserve), 2) << taps;
+        play(repeat("2", 11));
+        world.script("wait 0.3");
+        EXPECT_EQ(world.s("Set32"), "0 : 11") << taps;
+        EXPECT_EQ(world.s("Set33"), "") << taps;
+    }
+}
+
+// The step that holds its button's latch is dropped with its scene, after the controller
+// that owns the latch has gone: nothing of the old scene is touched then.
+TEST_F(Scoreboard, AStepWaitingWhenItsSceneGoesIsDroppedCleanly) {
+    open();
+    world.script("tap mainMenuBtn\nload GamePlay\nframes 1\ntap mainMenuBtn\nwait 0.3");
+    EXPECT_TRUE(world.errors().empty());
+    EXPECT_TRUE(world.visible("confirmationScreen"));
+}
+
 TEST_F(Scoreboard, EveryButtonPlaysTheClickAtTheTap) {
     open();
     const std::vector<std::string> buttons = {"team1Add", "team2Add", "team1Minus", "tOut1Team1", "mainMenuBtn"};

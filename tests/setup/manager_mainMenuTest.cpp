@@ -519,15 +519,62 @@ TEST_F(MainMenuTest, APartnerErasedAfterTheOkAppearedIsNotStored) {
 }
 
 TEST_F(MainMenuTest, TwoPressesWithinHalfASecondDoTheWorkTwice) {
-    run("type editText1 ann\ntap OnReadyClick\nwait 0.2\ntap OnReadyClick\nwait 0.3");
-    EXPECT_EQ(clicks(), 2u);
-    EXPECT_EQ(world.s(key::Team1Name), "ANN");
-    EXPECT_EQ(shownPages(), Pages{"matchScreen"});
-    // The second step stores the names again, on the page the first one already left.
-    run("store str Team1Name overwritten\nwait 0.2");
-    EXPECT_EQ(world.s(key::Team1Name), "ANN");
-    EXPECT_EQ(shownPages(), Pages{"matchScreen"});
+    run(toMatch + "tap singleMatchClick\nwait 0.2\ntap singleMatchClick\nwait 0.3");
+    EXPECT_EQ(clicks(), 3u);
+    EXPECT_EQ(world.i(key::match), 1);
+    // The second step chooses singles again after the first one has.
+    run("store int match 9\nwait 0.2");
+    EXPECT_EQ(world.i(key::match), 1);
 }
+
+struct PageOk {
+    const char* name;
+    std::string before;  // the script that brings the page's OK up
+    const char* button;
+    const char* next;    // the page it leads to
+};
+
+class OkTappedTwice : public MainMenuTest, public ::testing::WithParamInterface<PageOk> {};
+
+// Two taps in one frame and a third while the step waits start one step: the page is left once.
+TEST_P(OkTappedTwice, LeavesThePageOnce) {
+    const PageOk& c = GetParam();
+    run(c.before);
+    std::size_t before = menu().stepCount(), clicksBefore = clicks();
+    run(std::string("tap ") + c.button + "\ntap " + c.button + "\nframes 1");
+    EXPECT_EQ(menu().stepCount(), before + 1);
+    run(std::string("wait 0.2\ntap ") + c.button + "\nframes 1");
+    EXPECT_EQ(menu().stepCount(), before + 1);
+    EXPECT_EQ(clicks(), clicksBefore + 3);
+    run("wait 0.5");
+    if (std::string(c.next) == "GamePlay") {
+        EXPECT_EQ(loads.count("GamePlay"), 1);
+    } else {
+        EXPECT_EQ(shownPages(), Pages{c.next});
+        // Once its step is done the OK works again.
+        run("key back\nwait 1.1");
+        run(std::string("tap ") + c.button + "\nwait 0.5");
+        EXPECT_EQ(shownPages(), Pages{c.next});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, OkTappedTwice,
+    ::testing::Values(PageOk{"Ready", "", "OnReadyClick", "matchScreen"},
+                      PageOk{"Match", toMatch + press("singleMatchClick"), "matchOkBtn", "tossScreen"},
+                      PageOk{"Partners", doublesToPartners + "type editTextd1 cat\ntype editTextd2 dan\nframes 1\n",
+                             "doublePlayerOkBtn", "firstTeamPosition"},
+                      PageOk{"FirstPosition", doublesToFirstPosition + press("team1PositionLeftClick"),
+                             "team1PositionOkbtn", "secondTeamPosition"},
+                      PageOk{"SecondPosition", doublesToSecondPosition + press("team2PositionLeftClick"),
+                             "team2PositionOkbtn", "tossScreen"},
+                      PageOk{"Toss", singlesToToss + press("Team1TossClick"), "tossOkBtn", "choice1Screen"},
+                      PageOk{"Choice1", singlesToToss + tossToChoice1 + press("choice1ServeClick"),
+                             "choice1OkBtn", "choice2Screen"},
+                      PageOk{"Choice2",
+                             singlesToToss + tossToChoice1 + choice1ToChoice2 + press("choice2ReceiverClick"),
+                             "choice2OkBtn", "GamePlay"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, ABackPressDuringAnOkLeavesTwoPagesShown) {
     run(toMatch + press("singleMatchClick") + "tap matchOkBtn\nwait 0.2\nkey back\nwait 0.4");
