@@ -39,6 +39,8 @@ constexpr double confirmationWait = 0.5;  // the exit confirmation's answers
 constexpr double advertWait = 2.0;
 constexpr std::int64_t secondUs = 1'000'000;
 constexpr std::int64_t timeOutUs = 60 * secondUs;
+// No set goes past the cap of 21 points a side.
+constexpr std::int64_t maxPoints = 21;
 
 std::string decimal(std::int64_t n) { return std::to_string(n); }
 
@@ -65,6 +67,22 @@ const char* ordinal(int k) {
     static const char* const names[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th"};
     return names[k - 1];
 }
+
+// The service after `points` points of a set played forward from 0 : 0: it changes hands
+// after every two points up to 10 : 10 and after every point from there on, and the counter
+// of points since the last change stands still from 10 : 10 on.
+struct ServiceAfter {
+    std::int64_t handOvers;
+    std::int64_t serveDo;
+};
+
+ServiceAfter serviceAfter(std::int64_t points) {
+    constexpr std::int64_t tenAll = 20;
+    if (points <= tenAll) return {points / 2, points % 2};
+    return {tenAll / 2 + (points - tenAll), 0};
+}
+
+bool odd(std::int64_t n) { return n % 2 != 0; }
 
 // The element at child positions below `parent`, if it is a label.
 Element* labelAt(Element* parent, std::initializer_list<std::size_t> path) {
@@ -176,6 +194,9 @@ void gamePlayManager::onEnable() {
     for (Side side : bothSides)
         if (store.getInt(keysOf(side).timeOut) == 1) of(side).tOut->setInteractable(false);
     restoreFirstServer();
+    setStart_.server = server();
+    for (Side side : bothSides)
+        setStart_.places[index(side)] = {of(side).nameLeft->text(), of(side).nameRight->text()};
 
     platform::LocalDate today = runtime().platform().device.localDate();
     showDateTxt_->setText(padded(today.day, 2) + "-" + padded(today.month, 2) + "-" + padded(today.year, 4));
@@ -398,13 +419,6 @@ void gamePlayManager::showFirstServer(Side side) {
     for (Side s : bothSides) of(s).leftArrow->hide();
 }
 
-void gamePlayManager::switchMarkers() {
-    if (auto s = server()) {
-        of(*s).serveTxt->hide();
-        of(other(*s)).serveTxt->show();
-    }
-}
-
 void gamePlayManager::handServiceTo(Side side) {
     of(other(side)).serveTxt->hide();
     of(side).serveTxt->show();
@@ -423,9 +437,8 @@ void gamePlayManager::swapNames(Side side) {
 }
 
 void gamePlayManager::serveChangeAdd() {
-    // From 11 : 10 on the service changes hands after every point.
     if (differenceOfTwo_) {
-        switchMarkers();
+        showServiceOfTheScore();
         return;
     }
     engine::SettingsStore& store = runtime().store();
@@ -440,9 +453,8 @@ void gamePlayManager::serveChangeAdd() {
 }
 
 void gamePlayManager::serveChangeLess() {
-    // The mirror of a deuce point: it only switched the markers.
     if (differenceOfTwo_) {
-        switchMarkers();
+        showServiceOfTheScore();
         return;
     }
     engine::SettingsStore& store = runtime().store();
@@ -461,6 +473,33 @@ void gamePlayManager::serveChangeLess() {
         if (auto s = server()) handServiceTo(other(*s));
         store.setInt(key::serveDo, 1);
     }
+}
+
+// The service of the score, as if the set had been played to it from 0 : 0. Stepping point
+// by point applies the same rule one point at a time, so before the deuce stage the two
+// agree; in the stage a take-back can reach 10 : 10 and below, where stepping would not.
+void gamePlayManager::showServiceOfTheScore() {
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t a = store.getInt(key::TeamAScore);
+    std::int64_t b = store.getInt(key::TeamBScore);
+    // A score no set reaches leaves the service as it is.
+    if (a < 0 || b < 0 || a > maxPoints || b > maxPoints) return;
+    ServiceAfter service = serviceAfter(a + b);
+    store.setInt(key::serveDo, service.serveDo);
+    if (!setStart_.server) return;
+    const Side first = *setStart_.server;
+    handServiceTo(odd(service.handOvers) ? other(first) : first);
+    // Each change of service moves the players of the side that has just served: the first
+    // server's side at the first, third, ... change, the other side at the second, fourth, ...
+    placePlayers(first, odd(service.handOvers / 2 + service.handOvers % 2));
+    placePlayers(other(first), odd(service.handOvers / 2));
+}
+
+void gamePlayManager::placePlayers(Side side, bool changed) {
+    const auto& [left, right] = setStart_.places[index(side)];
+    of(side).nameLeft->setText(left);
+    of(side).nameRight->setText(right);
+    if (changed) swapNames(side);
 }
 
 // ---- Set and match decision ----

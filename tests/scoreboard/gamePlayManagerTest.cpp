@@ -92,28 +92,32 @@ protected:
     // '1' and '2' add a point to that side, 'a' and 'b' take one back from side 1 / side 2,
     // each tap followed by the 0.3 s its step waits and the frame whose per-frame pass
     // follows the step (the minus rule, a deuce decision). Every tap must reach its button.
-    void play(const std::string& taps) {
+    void play(const std::string& taps) { playOn(world, taps); }
+
+    static void playOn(World& w, const std::string& taps) {
         std::string lines;
         for (char c : taps) {
             const char* button = c == '1' ? "team1Add" : c == '2' ? "team2Add" : c == 'a' ? "team1Minus" : "team2Minus";
             lines += std::string("tap ") + button + "\nwait 0.3\nframes 1\n";
         }
-        std::size_t before = world.errors().size();
-        world.script(lines);
-        for (std::size_t i = before; i < world.errors().size(); ++i) ADD_FAILURE() << world.errors()[i].dump();
+        std::size_t before = w.errors().size();
+        w.script(lines);
+        for (std::size_t i = before; i < w.errors().size(); ++i) ADD_FAILURE() << w.errors()[i].dump();
     }
 
     std::string score() { return std::to_string(world.i(key::TeamAScore)) + ":" + std::to_string(world.i(key::TeamBScore)); }
 
+    std::string service() { return serviceOn(world); }
+
     // Who serves, which right arrows show, where the doubles players stand and the counter.
-    std::string service() {
-        auto shown = [&](const char* n) { return world.el(n).shown(); };
+    static std::string serviceOn(World& w) {
+        auto shown = [&](const char* n) { return w.el(n).shown(); };
         bool a = shown("serveTxtA"), b = shown("serveTxtB");
         std::string server = a && !b ? "1" : b && !a ? "2" : "-";
         std::string arrows = std::string(shown("teamARightArrow") ? "A" : "") + (shown("teamBRightArrow") ? "B" : "");
-        return "serve " + server + " arrow " + arrows + " | " + world.text("team1nameLeft") + " " +
-               world.text("team1nameRight") + " | " + world.text("team2nameLeft") + " " + world.text("team2nameRight") +
-               " | serveDo " + std::to_string(world.i(key::serveDo));
+        return "serve " + server + " arrow " + arrows + " | " + w.text("team1nameLeft") + " " + w.text("team1nameRight") +
+               " | " + w.text("team2nameLeft") + " " + w.text("team2nameRight") + " | serveDo " +
+               std::to_string(w.i(key::serveDo));
     }
 
     std::size_t countSounds(const std::string& clip) {
@@ -505,25 +509,89 @@ TEST_F(Scoreboard, ElevenTenStartsTheDeuceStageWithoutEndingTheSet) {
     EXPECT_FALSE(world.el("resultDisplay").shown());
 }
 
-TEST_F(Scoreboard, InTheDeuceStageEveryPointSwitchesOnlyTheMarkers) {
-    MatchSetup doubles;
-    doubles.match = 2;
-    open(doubles);
+struct DeuceServiceCase {
+    const char* name;
+    int match;
+    int firstServer;
+};
+
+class ScoreboardDeuceService : public Scoreboard, public ::testing::WithParamInterface<DeuceServiceCase> {
+protected:
+    void open() {
+        MatchSetup m;
+        m.match = GetParam().match;
+        m.originalServe = GetParam().firstServer;
+        Scoreboard::open(m);
+    }
+
+    // The board of a fresh set whose points were played to this score without take-backs.
+    std::string playedForward(std::int64_t a, std::int64_t b) {
+        World forward;
+        MatchSetup m;
+        m.match = GetParam().match;
+        m.originalServe = GetParam().firstServer;
+        writeMatch(forward.store, m);
+        forward.open("GamePlay");
+        std::int64_t level = std::min(a, b);
+        playOn(forward, repeat("12", static_cast<int>(level)) + (a > b ? "1" : b > a ? "2" : ""));
+        return serviceOn(forward);
+    }
+};
+
+// From 10 : 10 the service changes hands after every point, with the markers, the right
+// arrows and, in doubles, the players' places: all four players serve in turn.
+TEST_P(ScoreboardDeuceService, EveryPointHandsTheServiceOver) {
+    open();
     play(tenAll);
-    std::string atTenAll = service();
-    auto onlyServer = [&](const std::string& server) {
-        std::string expected = atTenAll;
-        expected.replace(expected.find("serve ") + 6, 1, server);
-        return expected;
+    const bool doubles = GetParam().match == 2;
+    const bool firstIsOne = GetParam().firstServer == 1;
+    // Side 1 lines up Ann left of Cat, side 2 Bob left of Dan. In singles the hidden place
+    // labels start empty, and a change of places writes the side's name into both (there is
+    // no partner name to swap with).
+    auto expected = [&](bool firstServes, bool firstMoved, bool otherMoved) {
+        bool oneMoved = firstIsOne ? firstMoved : otherMoved, twoMoved = firstIsOne ? otherMoved : firstMoved;
+        std::string server = firstServes == firstIsOne ? "1" : "2";
+        std::string one = doubles ? (oneMoved ? "Cat Ann" : "Ann Cat") : (oneMoved ? "Ann Ann" : " ");
+        std::string two = doubles ? (twoMoved ? "Dan Bob" : "Bob Dan") : (twoMoved ? "Bob Bob" : " ");
+        return "serve " + server + " arrow " + (server == "1" ? "A" : "B") + " | " + one + " | " + two + " | serveDo 0";
     };
-    std::string first = atTenAll.substr(6, 1), other = first == "1" ? "2" : "1";
-    play("1");
-    EXPECT_EQ(service(), onlyServer(other));
-    play("2");
-    EXPECT_EQ(service(), onlyServer(first));
-    play("1");
-    EXPECT_EQ(service(), onlyServer(other));
+    // By 10 : 10 the service has changed hands ten times and the players of each side have
+    // moved five times; from there each change moves the side that has just served.
+    const std::vector<std::pair<char, std::string>> steps = {
+        {' ', expected(true, true, true)},    // 10 : 10
+        {'1', expected(false, false, true)},  // 11 : 10
+        {'2', expected(true, false, false)},  // 11 : 11
+        {'1', expected(false, true, false)},  // 12 : 11
+        {'2', expected(true, true, true)},    // 12 : 12
+    };
+    for (auto& [tap, board] : steps) {
+        if (tap != ' ') play(std::string(1, tap));
+        EXPECT_EQ(service(), board) << "at " << score();
+    }
+    EXPECT_TRUE(gm().differenceOfTwo());
 }
+
+// Take-backs keep the deuce stage on, down to 10 : 10 and below; after each point and each
+// take-back the board shows the service of its score.
+TEST_P(ScoreboardDeuceService, TakeBacksShowTheServiceOfTheScore) {
+    open();
+    play(tenAll + "121");
+    ASSERT_EQ(score(), "12:11");
+    EXPECT_EQ(service(), playedForward(12, 11));
+    for (char tap : std::string("abab21")) {
+        play(std::string(1, tap));
+        EXPECT_EQ(service(), playedForward(world.i(key::TeamAScore), world.i(key::TeamBScore))) << "at " << score();
+        EXPECT_TRUE(gm().differenceOfTwo()) << score();
+    }
+    EXPECT_EQ(score(), "11:10");
+}
+
+INSTANTIATE_TEST_SUITE_P(Matches, ScoreboardDeuceService,
+                         ::testing::Values(DeuceServiceCase{"SinglesSideOneFirst", 1, 1},
+                                           DeuceServiceCase{"SinglesSideTwoFirst", 1, 2},
+                                           DeuceServiceCase{"DoublesSideOneFirst", 2, 1},
+                                           DeuceServiceCase{"DoublesSideTwoFirst", 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DeuceTakeBackCase {
     std::string taps;  // after 11 : 10
@@ -908,20 +976,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardTakeBack,
                                            TakeBackCase{"12a", " 1 -", " - 1"},
                                            TakeBackCase{"121a", " 1 -", " - 1"},
                                            TakeBackCase{"1212ab", " 1 - 2", " - 1 -"}));
-
-TEST_F(Scoreboard, TakingBackADeucePointOnlySwitchesTheMarkersBack) {
-    MatchSetup doubles;
-    doubles.match = 2;
-    open(doubles);
-    play(tenAll);
-    std::string atTenAll = service();
-    play("1a");
-    EXPECT_EQ(service(), atTenAll);
-    play("12ba");
-    EXPECT_EQ(service(), atTenAll);
-    EXPECT_EQ(score(), "10:10");
-    EXPECT_TRUE(gm().differenceOfTwo());
-}
 
 struct ConfirmationClockCase {
     const char* name;
