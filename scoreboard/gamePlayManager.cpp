@@ -1,7 +1,7 @@
 #include "scoreboard/gamePlayManager.h"
 
-#include <cstdlib>
 #include <initializer_list>
+#include <limits>
 
 #include "ads/InterstitialAdScene.h"
 #include "app/TossSideNames.h"
@@ -83,6 +83,25 @@ ServiceAfter serviceAfter(std::int64_t points) {
 }
 
 bool odd(std::int64_t n) { return n % 2 != 0; }
+
+// The store may hold any 64-bit value (a damaged or edited file): counts saturate at the
+// ends of the range instead of overflowing.
+std::int64_t saturatingAdd(std::int64_t n, std::int64_t d) {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    if (d > 0 && n > most - d) return most;
+    if (d < 0 && n < least - d) return least;
+    return n + d;
+}
+
+// Whether one count leads the other by two or more, for any two counts.
+bool leadOfTwo(std::int64_t a, std::int64_t b) {
+    // The difference of two 64-bit counts always fits in 64 unsigned bits.
+    auto difference = [](std::int64_t high, std::int64_t low) {
+        return static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+    };
+    return a > b ? difference(a, b) >= 2 : difference(b, a) >= 2;
+}
 
 // The element at child positions below `parent`, if it is a label.
 Element* labelAt(Element* parent, std::initializer_list<std::size_t> path) {
@@ -351,7 +370,7 @@ engine::Step gamePlayManager::waitForAdd(Side side) {
     if (setIsOver()) co_return;
     engine::SettingsStore& store = runtime().store();
     const char* scoreKey = keysOf(side).score;
-    store.setInt(scoreKey, store.getInt(scoreKey) + 1);
+    store.setInt(scoreKey, saturatingAdd(store.getInt(scoreKey), 1));
     of(side).scoreText->setText(decimal(store.getInt(scoreKey)));
     if (Element* mine = historyLabel(side)) {
         mine->setText(mine->text() + " " + of(side).scoreText->text());
@@ -442,7 +461,7 @@ void gamePlayManager::serveChangeAdd() {
         return;
     }
     engine::SettingsStore& store = runtime().store();
-    store.setInt(key::serveDo, store.getInt(key::serveDo) + 1);
+    store.setInt(key::serveDo, saturatingAdd(store.getInt(key::serveDo), 1));
     if (store.getInt(key::serveDo) != 2) return;
     store.setInt(key::serveDo, 0);
     // The side that has served its two points hands over and its players change places.
@@ -517,7 +536,7 @@ void gamePlayManager::deuceDecision() {
     engine::SettingsStore& store = runtime().store();
     std::int64_t a = store.getInt(key::TeamAScore);
     std::int64_t b = store.getInt(key::TeamBScore);
-    if (std::llabs(a - b) >= 2) {
+    if (leadOfTwo(a, b)) {
         setResult(a > b ? Side::One : Side::Two, SetEnd::Regular);
         differenceOfTwo_ = false;
     } else if (a == 21 || b == 21) {
@@ -534,7 +553,7 @@ bool gamePlayManager::setIsOver() const {
     engine::SettingsStore& store = runtime().store();
     std::int64_t a = store.getInt(key::TeamAScore);
     std::int64_t b = store.getInt(key::TeamBScore);
-    return std::llabs(a - b) >= 2 || a == 21 || b == 21;
+    return leadOfTwo(a, b) || a == 21 || b == 21;
 }
 
 void gamePlayManager::setResult(Side winner, SetEnd end) {
@@ -542,7 +561,7 @@ void gamePlayManager::setResult(Side winner, SetEnd end) {
     engine::SettingsStore& store = runtime().store();
     std::int64_t n = store.getInt(key::Set);
     // The sets won before this one: the set itself is counted 0.3 s later.
-    bool winsMatch = n == 1 || store.getInt(keysOf(winner).own) == (n - 1) / 2;
+    bool winsMatch = n == 1 || store.getInt(keysOf(winner).own) == saturatingAdd(n, -1) / 2;
     const char* text = end == SetEnd::Regular ? (winsMatch ? " has own the match." : " has own the set.")
                                               : (winsMatch ? " team has own the match." : " team has own the set.");
     resultMessage_->setText(store.getString(keysOf(winner).name) + text);
@@ -590,7 +609,7 @@ engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
         description_->setText(decimal(n) + " Sets of " + decimal(store.getInt(key::noOfPoints)) + " points.");
 
     const char* winnerKey = a > b ? key::ownTeamA : key::ownTeamB;
-    store.setInt(winnerKey, store.getInt(winnerKey) + 1);
+    store.setInt(winnerKey, saturatingAdd(store.getInt(winnerKey), 1));
     for (Side side : bothSides) of(side).setOwn->setText(decimal(store.getInt(keysOf(side).own)));
 }
 
@@ -636,7 +655,7 @@ void gamePlayManager::nextSet() {
     store.setInt(key::TeamBScore, 0);
     // Every move, the one to a seventh set included, starts the service afresh with the
     // other side serving first.
-    store.setInt(key::CurrentSet, store.getInt(key::CurrentSet) + 1);
+    store.setInt(key::CurrentSet, saturatingAdd(store.getInt(key::CurrentSet), 1));
     store.setInt(key::serveDo, 0);
     store.setInt(key::changingSet, 1);
     runtime().requestSceneLoad("GamePlay");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -35,6 +36,18 @@ std::pair<std::string, std::string> historyOf(const std::string& points) {
         b += c == '2' ? " " + std::to_string(++scoreB) : " -";
     }
     return {a, b};
+}
+
+// '1' and '2' add a point to that side, 'a' and 'b' take one back from side 1 / side 2,
+// each tap followed by the 0.3 s its step waits and the frame whose per-frame pass
+// follows the step (the minus rule, a deuce decision).
+std::string tapLines(const std::string& taps) {
+    std::string lines;
+    for (char c : taps) {
+        const char* button = c == '1' ? "team1Add" : c == '2' ? "team2Add" : c == 'a' ? "team1Minus" : "team2Minus";
+        lines += std::string("tap ") + button + "\nwait 0.3\nframes 1\n";
+    }
+    return lines;
 }
 
 // A match as the setup scene leaves it in the record.
@@ -89,19 +102,12 @@ protected:
         return c ? *c : none;
     }
 
-    // '1' and '2' add a point to that side, 'a' and 'b' take one back from side 1 / side 2,
-    // each tap followed by the 0.3 s its step waits and the frame whose per-frame pass
-    // follows the step (the minus rule, a deuce decision). Every tap must reach its button.
+    // Plays taps as tapLines writes them; every tap must reach its button.
     void play(const std::string& taps) { playOn(world, taps); }
 
     static void playOn(World& w, const std::string& taps) {
-        std::string lines;
-        for (char c : taps) {
-            const char* button = c == '1' ? "team1Add" : c == '2' ? "team2Add" : c == 'a' ? "team1Minus" : "team2Minus";
-            lines += std::string("tap ") + button + "\nwait 0.3\nframes 1\n";
-        }
         std::size_t before = w.errors().size();
-        w.script(lines);
+        w.script(tapLines(taps));
         for (std::size_t i = before; i < w.errors().size(); ++i) ADD_FAILURE() << w.errors()[i].dump();
     }
 
@@ -1240,6 +1246,84 @@ TEST_F(Scoreboard, EveryButtonPlaysTheClickAtTheTap) {
         world.script("wait 0.3");
     }
 }
+
+// ---- Values at the ends of 64 bits ----
+
+constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+
+struct ExtremeCase {
+    const char* name;
+    std::string store;  // store lines written before the scene opens
+    std::string script;
+    const char* key;
+    std::int64_t after;  // what the key holds at the end
+    const char* element = nullptr;
+    const char* text = nullptr;  // and what the element shows
+};
+
+class ScoreboardExtremeValues : public Scoreboard, public ::testing::WithParamInterface<ExtremeCase> {};
+
+// A damaged or edited store can hold any 64-bit value: counts saturate instead of
+// overflowing (the sanitizer build fails on any undefined behaviour), and values that no
+// match has keep leaving their elements as they are.
+TEST_P(ScoreboardExtremeValues, CountWithoutOverflow) {
+    const ExtremeCase& c = GetParam();
+    writeMatch(world.store, {});
+    world.script(c.store);
+    world.open("GamePlay");
+    world.script(c.script);
+    EXPECT_EQ(world.i(c.key), c.after);
+    if (c.element) {
+        EXPECT_EQ(world.text(c.element), c.text);
+    }
+}
+
+std::string storeInt(const char* key, std::int64_t value) {
+    return std::string("store int ") + key + " " + std::to_string(value) + "\n";
+}
+
+// Eleven points to side 1, and the set recorded 0.3 s after its decision.
+const std::string elevenForOne = tapLines(repeat("1", 11)) + "wait 0.3\n";
+const std::string toNextSet = elevenForOne + "tap resultOKBtn\nwait 0.3\n";
+const std::string intoDeuce = tapLines(tenAll + "1");
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScoreboardExtremeValues,
+    ::testing::Values(
+        ExtremeCase{"ScoreAtTheTop", storeInt(key::TeamAScore, most), tapLines("1"), key::TeamAScore, most,
+                    "team1ScoreText", "9223372036854775807"},
+        ExtremeCase{"ScoreAtTheBottom", storeInt(key::TeamAScore, least), tapLines("1"), key::TeamAScore,
+                    least + 1},
+        ExtremeCase{"SideTwoScoreAtTheTop", storeInt(key::TeamBScore, most), tapLines("2"), key::TeamBScore,
+                    most},
+        ExtremeCase{"CounterAtTheTop", storeInt(key::serveDo, most), tapLines("1"), key::serveDo, most},
+        ExtremeCase{"CounterAtTheBottom", storeInt(key::serveDo, least), tapLines("1"), key::serveDo,
+                    least + 1},
+        ExtremeCase{"SetsWonAtTheTop", storeInt(key::ownTeamA, most), elevenForOne, key::ownTeamA, most, "setOwnTeam1",
+                    "9223372036854775807"},
+        ExtremeCase{"SideTwoSetsWonAtTheTop", storeInt(key::ownTeamB, most), tapLines(repeat("2", 11)) + "wait 0.3",
+                    key::ownTeamB, most, "setOwnTeam2", "9223372036854775807"},
+        ExtremeCase{"SetNumberAtTheTop", storeInt(key::CurrentSet, most), toNextSet, key::CurrentSet, most,
+                    "currentSet", "9223372036854775807th Set."},
+        // Below 1 the set label is left as the scene has it.
+        ExtremeCase{"SetNumberAtTheBottom", storeInt(key::CurrentSet, least), toNextSet, key::CurrentSet, least + 1,
+                    "currentSet", ""},
+        // No set count the match rule knows: the set is won, not the match.
+        ExtremeCase{"SetCountAtTheBottom", storeInt(key::Set, least), elevenForOne, key::Set, least,
+                    "resultDisplay.0.0", "Ann has own the set."},
+        ExtremeCase{"SetCountAtTheTop", storeInt(key::Set, most), toNextSet, key::CurrentSet, 2},
+        // Scores written into a set in the deuce stage: the lead is measured without overflow.
+        ExtremeCase{"DeuceAtBothEnds", "", intoDeuce + storeInt(key::TeamAScore, most) + storeInt(key::TeamBScore, least) +
+                                               tapLines("2") + "wait 0.3",
+                    key::TeamBScore, least, "scoreDisplay3.1", "9223372036854775807 : -9223372036854775808"},
+        ExtremeCase{"DeuceAtBothEndsTheOtherWay", "",
+                    intoDeuce + storeInt(key::TeamAScore, least) + storeInt(key::TeamBScore, most) + "frames 1\n",
+                    key::TeamAScore, least, "resultDisplay.0.0", "Bob has own the set."},
+        ExtremeCase{"FirstServerUnknown", storeInt(key::Originalserve, most) + storeInt(key::changingSet, 1),
+                    tapLines("11"), key::Originalserve, most},
+        ExtremeCase{"MatchKindUnknown", storeInt(key::match, least), "", key::match, least, "matchDescription", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A whole match from a script ----
 

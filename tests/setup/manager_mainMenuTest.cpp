@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -574,6 +576,50 @@ INSTANTIATE_TEST_SUITE_P(
                       PageOk{"Choice2",
                              singlesToToss + tossToChoice1 + choice1ToChoice2 + press("choice2ReceiverClick"),
                              "choice2OkBtn", "GamePlay"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnknownValue {
+    const char* name;
+    std::string script;
+    std::vector<std::string> pages;  // shown at the end
+    std::vector<std::string> as;     // elements whose text is still as the scene lays it out
+    std::vector<std::string> shown;  // elements still shown
+};
+
+class SetupUnknownValue : public MainMenuTest, public ::testing::WithParamInterface<UnknownValue> {};
+
+// A key that holds a value no setup writes (here the ends of 64 bits) leaves the elements
+// that it decides as they are.
+TEST_P(SetupUnknownValue, LeavesItsElementsAsTheyAre) {
+    const UnknownValue& c = GetParam();
+    std::map<std::string, std::string> laidOut;
+    for (auto& e : c.as) laidOut[e] = world.text(e);
+    run(c.script);
+    EXPECT_EQ(shownPages(), c.pages);
+    for (auto& e : c.as) EXPECT_EQ(world.text(e), laidOut[e]) << e;
+    for (auto& e : c.shown) EXPECT_TRUE(world.el(e).shown()) << e;
+    EXPECT_FALSE(world.store.has(key::serve));
+}
+
+const std::string most = std::to_string(std::numeric_limits<std::int64_t>::max());
+const std::string least = std::to_string(std::numeric_limits<std::int64_t>::min());
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SetupUnknownValue,
+    ::testing::Values(
+        UnknownValue{"MatchTypeAtTheTop", toMatch + press("singleMatchClick") + "store int match " + most + "\n" +
+                                              press("matchOkBtn"),
+                     {"matchScreen"}, {"tossTeam1", "tossTeam2"}, {}},
+        UnknownValue{"MatchTypeAtTheBottom", toMatch + press("singleMatchClick") + "store int match " + least + "\n" +
+                                                 press("matchOkBtn"),
+                     {"matchScreen"}, {}, {}},
+        UnknownValue{"TossAtTheTop", singlesToToss + press("Team1TossClick") + "store int toss " + most + "\n" +
+                                         press("tossOkBtn") + press("choice1ServeClick") + press("choice1OkBtn"),
+                     {"choice2Screen"}, {"choice1Screentitle", "choice2Screentitle"}, {}},
+        UnknownValue{"ChoiceAtTheBottom", singlesToToss + press("Team2TossClick") + press("tossOkBtn") +
+                                              press("choice1CourtClick") + "store int choiceSelected " + least + "\n" +
+                                              press("choice1OkBtn"),
+                     {"choice2Screen"}, {}, {"choice2ServeClick", "choice2ReceiverClick", "choice2CourtClick"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, ABackPressDuringAnOkLeavesTwoPagesShown) {
