@@ -1,9 +1,10 @@
 #include "scoreboard/gamePlayManager.h"
 
-#include <cstdlib>
 #include <initializer_list>
+#include <limits>
 
 #include "ads/InterstitialAdScene.h"
+#include "app/TossSideNames.h"
 #include "engine/Runtime.h"
 
 using engine::Element;
@@ -38,6 +39,8 @@ constexpr double confirmationWait = 0.5;  // the exit confirmation's answers
 constexpr double advertWait = 2.0;
 constexpr std::int64_t secondUs = 1'000'000;
 constexpr std::int64_t timeOutUs = 60 * secondUs;
+// No set goes past the cap of 21 points a side.
+constexpr std::int64_t maxPoints = 21;
 
 std::string decimal(std::int64_t n) { return std::to_string(n); }
 
@@ -63,6 +66,41 @@ int cellOf(int n, int k) { return k + (7 - n) / 2; }
 const char* ordinal(int k) {
     static const char* const names[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th"};
     return names[k - 1];
+}
+
+// The service after `points` points of a set played forward from 0 : 0: it changes hands
+// after every two points up to 10 : 10 and after every point from there on, and the counter
+// of points since the last change stands still from 10 : 10 on.
+struct ServiceAfter {
+    std::int64_t handOvers;
+    std::int64_t serveDo;
+};
+
+ServiceAfter serviceAfter(std::int64_t points) {
+    constexpr std::int64_t tenAll = 20;
+    if (points <= tenAll) return {points / 2, points % 2};
+    return {tenAll / 2 + (points - tenAll), 0};
+}
+
+bool odd(std::int64_t n) { return n % 2 != 0; }
+
+// The store may hold any 64-bit value (a damaged or edited file): counts saturate at the
+// ends of the range instead of overflowing.
+std::int64_t saturatingAdd(std::int64_t n, std::int64_t d) {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    if (d > 0 && n > most - d) return most;
+    if (d < 0 && n < least - d) return least;
+    return n + d;
+}
+
+// Whether one count leads the other by two or more, for any two counts.
+bool leadOfTwo(std::int64_t a, std::int64_t b) {
+    // The difference of two 64-bit counts always fits in 64 unsigned bits.
+    auto difference = [](std::int64_t high, std::int64_t low) {
+        return static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+    };
+    return a > b ? difference(a, b) >= 2 : difference(b, a) >= 2;
 }
 
 // The element at child positions below `parent`, if it is a label.
@@ -165,14 +203,6 @@ void gamePlayManager::handlers(engine::HandlerTable& t) {
     t.add("shareBtn", [this] { shareBtn(); });
 }
 
-void gamePlayManager::click() { btnClickSound_->play(); }
-
-// A button's handler: the click sound at once, then its delayed step.
-void gamePlayManager::pressed(engine::Step step) {
-    click();
-    start(std::move(step));
-}
-
 Element* gamePlayManager::scoreLabel(int cell) const { return scoreDisplay_[cell - 1]->child(1); }
 
 // ---- The restore ----
@@ -183,6 +213,9 @@ void gamePlayManager::onEnable() {
     for (Side side : bothSides)
         if (store.getInt(keysOf(side).timeOut) == 1) of(side).tOut->setInteractable(false);
     restoreFirstServer();
+    setStart_.server = server();
+    for (Side side : bothSides)
+        setStart_.places[index(side)] = {of(side).nameLeft->text(), of(side).nameRight->text()};
 
     platform::LocalDate today = runtime().platform().device.localDate();
     showDateTxt_->setText(padded(today.day, 2) + "-" + padded(today.month, 2) + "-" + padded(today.year, 4));
@@ -320,10 +353,10 @@ void gamePlayManager::showClock() {
 
 // ---- Points ----
 
-void gamePlayManager::addTeam1() { pressed(waitForaddTeam1Click()); }
-void gamePlayManager::addTeam2() { pressed(waitForaddTeam2Click()); }
-void gamePlayManager::lessTeam1() { pressed(waitForlessTeam1Click()); }
-void gamePlayManager::lessTeam2() { pressed(waitForlessTeam2Click()); }
+void gamePlayManager::addTeam1() { buttons_.press(waitForaddTeam1Click()); }
+void gamePlayManager::addTeam2() { buttons_.press(waitForaddTeam2Click()); }
+void gamePlayManager::lessTeam1() { buttons_.press(waitForlessTeam1Click()); }
+void gamePlayManager::lessTeam2() { buttons_.press(waitForlessTeam2Click()); }
 
 engine::Step gamePlayManager::waitForaddTeam1Click() { return waitForAdd(Side::One); }
 engine::Step gamePlayManager::waitForaddTeam2Click() { return waitForAdd(Side::Two); }
@@ -337,7 +370,7 @@ engine::Step gamePlayManager::waitForAdd(Side side) {
     if (setIsOver()) co_return;
     engine::SettingsStore& store = runtime().store();
     const char* scoreKey = keysOf(side).score;
-    store.setInt(scoreKey, store.getInt(scoreKey) + 1);
+    store.setInt(scoreKey, saturatingAdd(store.getInt(scoreKey), 1));
     of(side).scoreText->setText(decimal(store.getInt(scoreKey)));
     if (Element* mine = historyLabel(side)) {
         mine->setText(mine->text() + " " + of(side).scoreText->text());
@@ -405,13 +438,6 @@ void gamePlayManager::showFirstServer(Side side) {
     for (Side s : bothSides) of(s).leftArrow->hide();
 }
 
-void gamePlayManager::switchMarkers() {
-    if (auto s = server()) {
-        of(*s).serveTxt->hide();
-        of(other(*s)).serveTxt->show();
-    }
-}
-
 void gamePlayManager::handServiceTo(Side side) {
     of(other(side)).serveTxt->hide();
     of(side).serveTxt->show();
@@ -430,13 +456,12 @@ void gamePlayManager::swapNames(Side side) {
 }
 
 void gamePlayManager::serveChangeAdd() {
-    // From 11 : 10 on the service changes hands after every point.
     if (differenceOfTwo_) {
-        switchMarkers();
+        showServiceOfTheScore();
         return;
     }
     engine::SettingsStore& store = runtime().store();
-    store.setInt(key::serveDo, store.getInt(key::serveDo) + 1);
+    store.setInt(key::serveDo, saturatingAdd(store.getInt(key::serveDo), 1));
     if (store.getInt(key::serveDo) != 2) return;
     store.setInt(key::serveDo, 0);
     // The side that has served its two points hands over and its players change places.
@@ -447,9 +472,8 @@ void gamePlayManager::serveChangeAdd() {
 }
 
 void gamePlayManager::serveChangeLess() {
-    // The mirror of a deuce point: it only switched the markers.
     if (differenceOfTwo_) {
-        switchMarkers();
+        showServiceOfTheScore();
         return;
     }
     engine::SettingsStore& store = runtime().store();
@@ -470,6 +494,33 @@ void gamePlayManager::serveChangeLess() {
     }
 }
 
+// The service of the score, as if the set had been played to it from 0 : 0. Stepping point
+// by point applies the same rule one point at a time, so before the deuce stage the two
+// agree; in the stage a take-back can reach 10 : 10 and below, where stepping would not.
+void gamePlayManager::showServiceOfTheScore() {
+    engine::SettingsStore& store = runtime().store();
+    std::int64_t a = store.getInt(key::TeamAScore);
+    std::int64_t b = store.getInt(key::TeamBScore);
+    // A score no set reaches leaves the service as it is.
+    if (a < 0 || b < 0 || a > maxPoints || b > maxPoints) return;
+    ServiceAfter service = serviceAfter(a + b);
+    store.setInt(key::serveDo, service.serveDo);
+    if (!setStart_.server) return;
+    const Side first = *setStart_.server;
+    handServiceTo(odd(service.handOvers) ? other(first) : first);
+    // Each change of service moves the players of the side that has just served: the first
+    // server's side at the first, third, ... change, the other side at the second, fourth, ...
+    placePlayers(first, odd(service.handOvers / 2 + service.handOvers % 2));
+    placePlayers(other(first), odd(service.handOvers / 2));
+}
+
+void gamePlayManager::placePlayers(Side side, bool changed) {
+    const auto& [left, right] = setStart_.places[index(side)];
+    of(side).nameLeft->setText(left);
+    of(side).nameRight->setText(right);
+    if (changed) swapNames(side);
+}
+
 // ---- Set and match decision ----
 
 void gamePlayManager::pointCheck(Side side) {
@@ -485,7 +536,7 @@ void gamePlayManager::deuceDecision() {
     engine::SettingsStore& store = runtime().store();
     std::int64_t a = store.getInt(key::TeamAScore);
     std::int64_t b = store.getInt(key::TeamBScore);
-    if (std::llabs(a - b) >= 2) {
+    if (leadOfTwo(a, b)) {
         setResult(a > b ? Side::One : Side::Two, SetEnd::Regular);
         differenceOfTwo_ = false;
     } else if (a == 21 || b == 21) {
@@ -502,7 +553,7 @@ bool gamePlayManager::setIsOver() const {
     engine::SettingsStore& store = runtime().store();
     std::int64_t a = store.getInt(key::TeamAScore);
     std::int64_t b = store.getInt(key::TeamBScore);
-    return std::llabs(a - b) >= 2 || a == 21 || b == 21;
+    return leadOfTwo(a, b) || a == 21 || b == 21;
 }
 
 void gamePlayManager::setResult(Side winner, SetEnd end) {
@@ -510,7 +561,7 @@ void gamePlayManager::setResult(Side winner, SetEnd end) {
     engine::SettingsStore& store = runtime().store();
     std::int64_t n = store.getInt(key::Set);
     // The sets won before this one: the set itself is counted 0.3 s later.
-    bool winsMatch = n == 1 || store.getInt(keysOf(winner).own) == (n - 1) / 2;
+    bool winsMatch = n == 1 || store.getInt(keysOf(winner).own) == saturatingAdd(n, -1) / 2;
     const char* text = end == SetEnd::Regular ? (winsMatch ? " has own the match." : " has own the set.")
                                               : (winsMatch ? " team has own the match." : " team has own the set.");
     resultMessage_->setText(store.getString(keysOf(winner).name) + text);
@@ -528,7 +579,7 @@ void gamePlayManager::setResultSteps() {
 
 // ---- Set records ----
 
-void gamePlayManager::downScoreDisplay() { pressed(waitFordownScoreDisplayClick()); }
+void gamePlayManager::downScoreDisplay() { buttons_.press(waitFordownScoreDisplayClick()); }
 
 engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
     co_await engine::seconds(pointWait);
@@ -558,15 +609,16 @@ engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
         description_->setText(decimal(n) + " Sets of " + decimal(store.getInt(key::noOfPoints)) + " points.");
 
     const char* winnerKey = a > b ? key::ownTeamA : key::ownTeamB;
-    store.setInt(winnerKey, store.getInt(winnerKey) + 1);
+    store.setInt(winnerKey, saturatingAdd(store.getInt(winnerKey), 1));
     for (Side side : bothSides) of(side).setOwn->setText(decimal(store.getInt(keysOf(side).own)));
 }
 
 // ---- Next set and end of match ----
 
-void gamePlayManager::resultOKBtn() { pressed(waitForresultOKBtnClick()); }
+void gamePlayManager::resultOKBtn() { buttons_.pressOnce(waiting_.resultOK, waitForresultOKBtnClick()); }
 
 engine::Step gamePlayManager::waitForresultOKBtnClick() {
+    auto held = waiting_.resultOK.hold();
     co_await engine::seconds(pointWait);
     if (own_) finalResultScreenTexts();
     else nextSet();
@@ -603,7 +655,7 @@ void gamePlayManager::nextSet() {
     store.setInt(key::TeamBScore, 0);
     // Every move, the one to a seventh set included, starts the service afresh with the
     // other side serving first.
-    store.setInt(key::CurrentSet, store.getInt(key::CurrentSet) + 1);
+    store.setInt(key::CurrentSet, saturatingAdd(store.getInt(key::CurrentSet), 1));
     store.setInt(key::serveDo, 0);
     store.setInt(key::changingSet, 1);
     runtime().requestSceneLoad("GamePlay");
@@ -611,8 +663,8 @@ void gamePlayManager::nextSet() {
 
 // ---- Time-outs ----
 
-void gamePlayManager::timeOut1team1() { pressed(waitFotimeOut1team1Click()); }
-void gamePlayManager::timeOut1team2() { pressed(waitFotimeOut1team2Click()); }
+void gamePlayManager::timeOut1team1() { buttons_.press(waitFotimeOut1team1Click()); }
+void gamePlayManager::timeOut1team2() { buttons_.press(waitFotimeOut1team2Click()); }
 
 engine::Step gamePlayManager::waitFotimeOut1team1Click() { return waitForTimeOut(Side::One); }
 engine::Step gamePlayManager::waitFotimeOut1team2Click() { return waitForTimeOut(Side::Two); }
@@ -646,19 +698,12 @@ void gamePlayManager::timeOutCommontrue() {
 // ---- The toss pop-up ----
 
 void gamePlayManager::rotationDetailsdata() {
-    engine::SettingsStore& store = runtime().store();
-    std::int64_t match = store.getInt(key::match);
-    if (match != 1 && match != 2) return;
-    for (Side side : bothSides) {
-        std::string names = store.getString(keysOf(side).name);
-        if (match == 2) names += "+" + store.getString(keysOf(side).partner);
-        of(side).tossTeam->setText(names);
-    }
+    app::showTossSideNames(runtime().store(), *of(Side::One).tossTeam, *of(Side::Two).tossTeam);
 }
 
-void gamePlayManager::Team1TossClick() { pressed(waitForTeam1TossClick()); }
-void gamePlayManager::Team2TossClick() { pressed(waitForTeam2TossClick()); }
-void gamePlayManager::TossOkClick() { pressed(waitForTossOkClick()); }
+void gamePlayManager::Team1TossClick() { buttons_.press(waitForTeam1TossClick()); }
+void gamePlayManager::Team2TossClick() { buttons_.press(waitForTeam2TossClick()); }
+void gamePlayManager::TossOkClick() { buttons_.pressOnce(waiting_.tossOk, waitForTossOkClick()); }
 
 engine::Step gamePlayManager::waitForTeam1TossClick() { return waitForToss(Side::One); }
 engine::Step gamePlayManager::waitForTeam2TossClick() { return waitForToss(Side::Two); }
@@ -671,23 +716,26 @@ engine::Step gamePlayManager::waitForToss(Side side) {
 }
 
 engine::Step gamePlayManager::waitForTossOkClick() {
+    auto held = waiting_.tossOk.hold();
     co_await engine::seconds(pointWait);
     tossScreen_->hide();
 }
 
 // ---- Leaving the match, sharing, adverts ----
 
+// The advert step starts between the click and the button's own step.
 void gamePlayManager::mainMenuBtn() {
-    click();
-    start(waitforShow());
-    start(waitFormainMenuBtnClick());
+    buttons_.pressOnce(waiting_.mainMenu, waitforShow(), waitFormainMenuBtnClick());
 }
 
-void gamePlayManager::confirmationNoBtn() { pressed(waitForconfirmationNoBtnClick()); }
-void gamePlayManager::confirmationYesBtn() { pressed(waitForconfirmationYesBtnClick()); }
-void gamePlayManager::shareBtn() { pressed(waitForShareBtnClick()); }
+void gamePlayManager::confirmationNoBtn() { buttons_.press(waitForconfirmationNoBtnClick()); }
+void gamePlayManager::confirmationYesBtn() {
+    buttons_.pressOnce(waiting_.confirmationYes, waitForconfirmationYesBtnClick());
+}
+void gamePlayManager::shareBtn() { buttons_.pressOnce(waiting_.share, waitForShareBtnClick()); }
 
 engine::Step gamePlayManager::waitFormainMenuBtnClick() {
+    auto held = waiting_.mainMenu.hold();
     co_await engine::seconds(pointWait);
     // A second press while the confirmation is already up must not forget that the clock ran.
     if (!confirmationScreen_->shown()) clockRanBeforeConfirmation_ = !timeBool_;
@@ -703,12 +751,14 @@ engine::Step gamePlayManager::waitForconfirmationNoBtnClick() {
 }
 
 engine::Step gamePlayManager::waitForconfirmationYesBtnClick() {
+    auto held = waiting_.confirmationYes.hold();
     co_await engine::seconds(confirmationWait);
     record::reset(runtime().store());
     runtime().requestSceneLoad("MainMenu");
 }
 
 engine::Step gamePlayManager::waitForShareBtnClick() {
+    auto held = waiting_.share.hold();
     co_await engine::seconds(pointWait);
     // All three in one step: the frame the share captures already lacks both buttons.
     shareDetails_->show();

@@ -5,13 +5,16 @@
 // and the restore (onEnable) rebuilds the whole board from it.
 //
 // The service indicator is the screen itself: who serves is read back from the serve markers,
-// and which doubles player stands where from the name labels.
+// and which doubles player stands where from the name labels. In the deuce stage, where
+// take-backs can go below 10 : 10 while the stage stays on, it is derived from the score and
+// the set's first server and places instead.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "app/ButtonSteps.h"
 #include "app/MatchRecord.h"
 #include "engine/Component.h"
 
@@ -126,9 +129,10 @@ private:
     // Service.
     std::optional<Side> server() const;
     void showFirstServer(Side side);
-    void switchMarkers();
     void handServiceTo(Side side);
     void swapNames(Side side);
+    void showServiceOfTheScore();
+    void placePlayers(Side side, bool changed);
 
     // Set and match decision.
     void pointCheck(Side side);
@@ -146,10 +150,9 @@ private:
     void finalResultScreenTexts();
     void nextSet();
 
-    void click();
-    void pressed(engine::Step step);
-    SideElements& of(Side side) { return sides_[side == Side::One ? 0 : 1]; }
-    const SideElements& of(Side side) const { return sides_[side == Side::One ? 0 : 1]; }
+    static std::size_t index(Side side) { return side == Side::One ? 0 : 1; }
+    SideElements& of(Side side) { return sides_[index(side)]; }
+    const SideElements& of(Side side) const { return sides_[index(side)]; }
     engine::Element* scoreLabel(int cell) const;
 
     engine::Element* btnClickSound_ = nullptr;
@@ -195,4 +198,17 @@ private:
     bool setDecided_ = false;
     // Whether the set clock ran when the exit confirmation opened, so that no restarts it only then.
     bool clockRanBeforeConfirmation_ = false;
+    // The service as the restore left it, at 0 : 0: the first server, if any, and each side's
+    // left and right name.
+    struct {
+        std::optional<Side> server;
+        std::array<std::array<std::string, 2>, 2> places;
+    } setStart_;
+
+    app::ButtonSteps buttons_{*this, btnClickSound_};
+    // The buttons that move the match on: each starts no second step while its first one
+    // waits. The point and time-out buttons count every tap.
+    struct {
+        app::StepLatch resultOK, mainMenu, share, confirmationYes, tossOk;
+    } waiting_;
 };

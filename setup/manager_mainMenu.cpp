@@ -4,6 +4,7 @@
 
 #include "ads/InterstitialAdScene.h"
 #include "app/MatchRecord.h"
+#include "app/TossSideNames.h"
 #include "engine/Runtime.h"
 #include "setup/NameText.h"
 
@@ -35,115 +36,97 @@ bool anyEnabled(std::initializer_list<const Element*> marks) {
 }  // namespace
 
 void manager_mainMenu::bind(engine::Binder& b) {
-    struct Field {
-        const char* name;
-        Element* manager_mainMenu::*member;
-        std::optional<ElementKind> kind;
-    };
-    const auto input = ElementKind::TextInput, button = ElementKind::Button, label = ElementKind::Label,
-               panel = ElementKind::Panel, image = ElementKind::Image;
-    const std::optional<ElementKind> any;
-    const Field fields[] = {
-        {"editText1", &manager_mainMenu::editText1_, input},
-        {"editText2", &manager_mainMenu::editText2_, input},
-        {"editTextd1", &manager_mainMenu::editTextd1_, input},
-        {"editTextd2", &manager_mainMenu::editTextd2_, input},
-        {"set1", &manager_mainMenu::set1_, button},
-        {"set3", &manager_mainMenu::set3_, button},
-        {"set5", &manager_mainMenu::set5_, button},
-        {"set6", &manager_mainMenu::set6_, button},
-        {"confirmationScreen", &manager_mainMenu::confirmationScreen_, panel},
-        {"confirmationText", &manager_mainMenu::confirmationText_, label},
-        {"choice1Screentitle", &manager_mainMenu::choice1Screentitle_, label},
-        {"choice2Screentitle", &manager_mainMenu::choice2Screentitle_, label},
-        {"nameScreen", &manager_mainMenu::nameScreen_, panel},
-        {"choice1Screen", &manager_mainMenu::choice1Screen_, panel},
-        {"choice2Screen", &manager_mainMenu::choice2Screen_, panel},
-        {"matchScreen", &manager_mainMenu::matchScreen_, panel},
-        {"doublePlayerNameScreen", &manager_mainMenu::doublePlayerNameScreen_, panel},
-        {"tossScreen", &manager_mainMenu::tossScreen_, panel},
-        {"firstTeamPosition", &manager_mainMenu::firstTeamPosition_, panel},
-        {"secondTeamPosition", &manager_mainMenu::secondTeamPosition_, panel},
-        {"team1PositionTxt", &manager_mainMenu::team1PositionTxt_, label},
-        {"team2PositionTxt", &manager_mainMenu::team2PositionTxt_, label},
-        {"choice2ServeName", &manager_mainMenu::choice2ServeName_, any},
-        {"choice2ServeTick", &manager_mainMenu::choice2ServeTick_, any},
-        {"choice2ReceiverName", &manager_mainMenu::choice2ReceiverName_, any},
-        {"choice2ReceiverTick", &manager_mainMenu::choice2ReceiverTick_, any},
-        {"choice2CourtName", &manager_mainMenu::choice2CourtName_, any},
-        {"choice2CourtTick", &manager_mainMenu::choice2CourtTick_, any},
-        {"tossTeam1", &manager_mainMenu::tossTeam1_, label},
-        {"tossTeam2", &manager_mainMenu::tossTeam2_, label},
-        {"serve1Image", &manager_mainMenu::serve1Image_, image},
-        {"receive1Image", &manager_mainMenu::receive1Image_, image},
-        {"court1Image", &manager_mainMenu::court1Image_, image},
-        {"serve2Image", &manager_mainMenu::serve2Image_, image},
-        {"receive2Image", &manager_mainMenu::receive2Image_, image},
-        {"court2Image", &manager_mainMenu::court2Image_, image},
-        {"team1PositionLeft", &manager_mainMenu::team1PositionLeft_, image},
-        {"team1PositionRight", &manager_mainMenu::team1PositionRight_, image},
-        {"team2PositionLeft", &manager_mainMenu::team2PositionLeft_, image},
-        {"team2PositionRight", &manager_mainMenu::team2PositionRight_, image},
-        {"team1PositionOkbtn", &manager_mainMenu::team1PositionOkbtn_, button},
-        {"team2PositionOkbtn", &manager_mainMenu::team2PositionOkbtn_, button},
-        {"singleImage", &manager_mainMenu::singleImage_, image},
-        {"doubleImage", &manager_mainMenu::doubleImage_, image},
-        {"toss1Image", &manager_mainMenu::toss1Image_, image},
-        {"toss2Image", &manager_mainMenu::toss2Image_, image},
-        {"matchOkBtn", &manager_mainMenu::matchOkBtn_, button},
-        {"doublePlayerOkBtn", &manager_mainMenu::doublePlayerOkBtn_, button},
-        {"tossOkBtn", &manager_mainMenu::tossOkBtn_, button},
-        {"choice1OkBtn", &manager_mainMenu::choice1OkBtn_, button},
-        {"choice2OkBtn", &manager_mainMenu::choice2OkBtn_, button},
-        {"internetMenu", &manager_mainMenu::internetMenu_, panel},
-        {"internetOk", &manager_mainMenu::internetOk_, button},
-    };
-    for (const Field& f : fields) {
-        if (f.kind) b.element(f.name, this->*f.member, *f.kind);
-        else b.element(f.name, this->*f.member);
-    }
+    b.input("editText1", editText1_);
+    b.input("editText2", editText2_);
+    b.input("editTextd1", editTextd1_);
+    b.input("editTextd2", editTextd2_);
+    b.button("set1", set1_);
+    b.button("set3", set3_);
+    b.button("set5", set5_);
+    b.button("set6", set6_);
+    b.element("confirmationScreen", confirmationScreen_, ElementKind::Panel);
+    b.label("confirmationText", confirmationText_);
+    b.label("choice1Screentitle", choice1Screentitle_);
+    b.label("choice2Screentitle", choice2Screentitle_);
+    b.element("nameScreen", nameScreen_, ElementKind::Panel);
+    b.element("choice1Screen", choice1Screen_, ElementKind::Panel);
+    b.element("choice2Screen", choice2Screen_, ElementKind::Panel);
+    b.element("matchScreen", matchScreen_, ElementKind::Panel);
+    b.element("doublePlayerNameScreen", doublePlayerNameScreen_, ElementKind::Panel);
+    b.element("tossScreen", tossScreen_, ElementKind::Panel);
+    b.element("firstTeamPosition", firstTeamPosition_, ElementKind::Panel);
+    b.element("secondTeamPosition", secondTeamPosition_, ElementKind::Panel);
+    b.label("team1PositionTxt", team1PositionTxt_);
+    b.label("team2PositionTxt", team2PositionTxt_);
+    b.element("choice2ServeName", choice2ServeName_);
+    b.element("choice2ServeTick", choice2ServeTick_);
+    b.element("choice2ReceiverName", choice2ReceiverName_);
+    b.element("choice2ReceiverTick", choice2ReceiverTick_);
+    b.element("choice2CourtName", choice2CourtName_);
+    b.element("choice2CourtTick", choice2CourtTick_);
+    b.label("tossTeam1", tossTeam1_);
+    b.label("tossTeam2", tossTeam2_);
+    b.image("serve1Image", serve1Image_);
+    b.image("receive1Image", receive1Image_);
+    b.image("court1Image", court1Image_);
+    b.image("serve2Image", serve2Image_);
+    b.image("receive2Image", receive2Image_);
+    b.image("court2Image", court2Image_);
+    b.image("team1PositionLeft", team1PositionLeft_);
+    b.image("team1PositionRight", team1PositionRight_);
+    b.image("team2PositionLeft", team2PositionLeft_);
+    b.image("team2PositionRight", team2PositionRight_);
+    b.button("team1PositionOkbtn", team1PositionOkbtn_);
+    b.button("team2PositionOkbtn", team2PositionOkbtn_);
+    b.image("singleImage", singleImage_);
+    b.image("doubleImage", doubleImage_);
+    b.image("toss1Image", toss1Image_);
+    b.image("toss2Image", toss2Image_);
+    b.button("matchOkBtn", matchOkBtn_);
+    b.button("doublePlayerOkBtn", doublePlayerOkBtn_);
+    b.button("tossOkBtn", tossOkBtn_);
+    b.button("choice1OkBtn", choice1OkBtn_);
+    b.button("choice2OkBtn", choice2OkBtn_);
+    b.element("internetMenu", internetMenu_, ElementKind::Panel);
+    b.button("internetOk", internetOk_);
     b.audio("btnClickSound", btnClickSound_);
     b.component("inter", inter_, /*optional=*/true);
 }
 
 void manager_mainMenu::handlers(engine::HandlerTable& t) {
-    using Handler = void (manager_mainMenu::*)();
-    const std::pair<const char*, Handler> table[] = {
-        {"WhitePlayer", &manager_mainMenu::WhitePlayer},
-        {"BlackPlayer", &manager_mainMenu::BlackPlayer},
-        {"WhitePlayer2", &manager_mainMenu::WhitePlayer2},
-        {"BlackPlayer2", &manager_mainMenu::BlackPlayer2},
-        {"confirmationYesClick", &manager_mainMenu::confirmationYesClick},
-        {"confirmationNoClick", &manager_mainMenu::confirmationNoClick},
-        {"InternetOkClick", &manager_mainMenu::InternetOkClick},
-        {"OnReadyClick", &manager_mainMenu::OnReadyClick},
-        {"singleMatchClick", &manager_mainMenu::singleMatchClick},
-        {"doubleMatchClick", &manager_mainMenu::doubleMatchClick},
-        {"OneSet", &manager_mainMenu::OneSet},
-        {"ThreeSet", &manager_mainMenu::ThreeSet},
-        {"FiveSet", &manager_mainMenu::FiveSet},
-        {"SixSet", &manager_mainMenu::SixSet},
-        {"MatchOkClick", &manager_mainMenu::MatchOkClick},
-        {"DoubleOkClick", &manager_mainMenu::DoubleOkClick},
-        {"team1PositionLeftClick", &manager_mainMenu::team1PositionLeftClick},
-        {"team1PositionRightClick", &manager_mainMenu::team1PositionRightClick},
-        {"team1PositionOkClick", &manager_mainMenu::team1PositionOkClick},
-        {"team2PositionLeftClick", &manager_mainMenu::team2PositionLeftClick},
-        {"team2PositionRightClick", &manager_mainMenu::team2PositionRightClick},
-        {"team2PositionOkClick", &manager_mainMenu::team2PositionOkClick},
-        {"Team1TossClick", &manager_mainMenu::Team1TossClick},
-        {"Team2TossClick", &manager_mainMenu::Team2TossClick},
-        {"TossOkClick", &manager_mainMenu::TossOkClick},
-        {"choice1ServeClick", &manager_mainMenu::choice1ServeClick},
-        {"choice1ReceiverClick", &manager_mainMenu::choice1ReceiverClick},
-        {"choice1CourtClick", &manager_mainMenu::choice1CourtClick},
-        {"choice1OkClick", &manager_mainMenu::choice1OkClick},
-        {"choice2ServeClick", &manager_mainMenu::choice2ServeClick},
-        {"choice2ReceiverClick", &manager_mainMenu::choice2ReceiverClick},
-        {"choice2CourtClick", &manager_mainMenu::choice2CourtClick},
-        {"choice2OkClick", &manager_mainMenu::choice2OkClick},
-    };
-    for (const auto& [name, handler] : table) t.add(name, [this, handler] { (this->*handler)(); });
+    t.add("WhitePlayer", [this] { WhitePlayer(); });
+    t.add("BlackPlayer", [this] { BlackPlayer(); });
+    t.add("WhitePlayer2", [this] { WhitePlayer2(); });
+    t.add("BlackPlayer2", [this] { BlackPlayer2(); });
+    t.add("confirmationYesClick", [this] { confirmationYesClick(); });
+    t.add("confirmationNoClick", [this] { confirmationNoClick(); });
+    t.add("InternetOkClick", [this] { InternetOkClick(); });
+    t.add("OnReadyClick", [this] { OnReadyClick(); });
+    t.add("singleMatchClick", [this] { singleMatchClick(); });
+    t.add("doubleMatchClick", [this] { doubleMatchClick(); });
+    t.add("OneSet", [this] { OneSet(); });
+    t.add("ThreeSet", [this] { ThreeSet(); });
+    t.add("FiveSet", [this] { FiveSet(); });
+    t.add("SixSet", [this] { SixSet(); });
+    t.add("MatchOkClick", [this] { MatchOkClick(); });
+    t.add("DoubleOkClick", [this] { DoubleOkClick(); });
+    t.add("team1PositionLeftClick", [this] { team1PositionLeftClick(); });
+    t.add("team1PositionRightClick", [this] { team1PositionRightClick(); });
+    t.add("team1PositionOkClick", [this] { team1PositionOkClick(); });
+    t.add("team2PositionLeftClick", [this] { team2PositionLeftClick(); });
+    t.add("team2PositionRightClick", [this] { team2PositionRightClick(); });
+    t.add("team2PositionOkClick", [this] { team2PositionOkClick(); });
+    t.add("Team1TossClick", [this] { Team1TossClick(); });
+    t.add("Team2TossClick", [this] { Team2TossClick(); });
+    t.add("TossOkClick", [this] { TossOkClick(); });
+    t.add("choice1ServeClick", [this] { choice1ServeClick(); });
+    t.add("choice1ReceiverClick", [this] { choice1ReceiverClick(); });
+    t.add("choice1CourtClick", [this] { choice1CourtClick(); });
+    t.add("choice1OkClick", [this] { choice1OkClick(); });
+    t.add("choice2ServeClick", [this] { choice2ServeClick(); });
+    t.add("choice2ReceiverClick", [this] { choice2ReceiverClick(); });
+    t.add("choice2CourtClick", [this] { choice2CourtClick(); });
+    t.add("choice2OkClick", [this] { choice2OkClick(); });
 }
 
 // Nothing of the match record is read and no page is prepared here: the scene opens as it
@@ -210,11 +193,6 @@ engine::Step manager_mainMenu::waitforbackCheck() {
     backCheck2_ = true;
 }
 
-void manager_mainMenu::press(engine::Step step) {
-    btnClickSound_->play();
-    start(std::move(step));
-}
-
 // A choice between two options: after the wait, the pressed option's mark alone is on and
 // the key records the choice.
 engine::Step manager_mainMenu::markAndRecord(Element* on, Element* off, const char* key, int value) {
@@ -225,11 +203,11 @@ engine::Step manager_mainMenu::markAndRecord(Element* on, Element* off, const ch
 
 // ---- The quit confirmation and the no-network notice ----
 
-void manager_mainMenu::confirmationYesClick() { press(waitForconfirmationYesClick()); }
-void manager_mainMenu::confirmationNoClick() { press(waitForconfirmationNoClick()); }
+void manager_mainMenu::confirmationYesClick() { buttons_.press(waitForconfirmationYesClick()); }
+void manager_mainMenu::confirmationNoClick() { buttons_.press(waitForconfirmationNoClick()); }
 
 void manager_mainMenu::InternetOkClick() {
-    btnClickSound_->play();
+    buttons_.click();
     internetOk_->setScale({0.8f, 0.8f, 0.8f});
     start(waitforInternetOkClick());
 }
@@ -266,9 +244,10 @@ void manager_mainMenu::BlackPlayer() { nameEdited(*editText2_, team2_); }
 void manager_mainMenu::WhitePlayer2() { nameEdited(*editTextd1_, teamd1_); }
 void manager_mainMenu::BlackPlayer2() { nameEdited(*editTextd2_, teamd2_); }
 
-void manager_mainMenu::OnReadyClick() { press(waitForReadyClick()); }
+void manager_mainMenu::OnReadyClick() { buttons_.pressOnce(waiting_.ready, waitForReadyClick()); }
 
 engine::Step manager_mainMenu::waitForReadyClick() {
+    auto held = waiting_.ready.hold();
     co_await engine::seconds(stepWait);
     auto& store = runtime().store();
     store.setString(record::key::Team1Name, team1_ ? std::string("PLAYER 1") : editText1_->text());
@@ -277,10 +256,11 @@ engine::Step manager_mainMenu::waitForReadyClick() {
     nameScreen_->hide();
 }
 
-void manager_mainMenu::DoubleOkClick() { press(waitForDoubleOkClick()); }
+void manager_mainMenu::DoubleOkClick() { buttons_.pressOnce(waiting_.doubleOk, waitForDoubleOkClick()); }
 
 // A partner left empty has no default: its key keeps whatever it holds.
 engine::Step manager_mainMenu::waitForDoubleOkClick() {
+    auto held = waiting_.doubleOk.hold();
     co_await engine::seconds(stepWait);
     auto& store = runtime().store();
     if (!teamd1_) store.setString(record::key::Teamd1Name, editTextd1_->text());
@@ -293,8 +273,8 @@ engine::Step manager_mainMenu::waitForDoubleOkClick() {
 
 // ---- Match type and set count ----
 
-void manager_mainMenu::singleMatchClick() { press(waitForSingleMatchClick()); }
-void manager_mainMenu::doubleMatchClick() { press(waitFordoubleMatchClick()); }
+void manager_mainMenu::singleMatchClick() { buttons_.press(waitForSingleMatchClick()); }
+void manager_mainMenu::doubleMatchClick() { buttons_.press(waitFordoubleMatchClick()); }
 
 engine::Step manager_mainMenu::waitForSingleMatchClick() {
     co_await engine::seconds(stepWait);
@@ -308,10 +288,10 @@ engine::Step manager_mainMenu::waitFordoubleMatchClick() {
     runtime().store().setInt(record::key::match, 2);
 }
 
-void manager_mainMenu::OneSet() { press(waitForOneSetClick()); }
-void manager_mainMenu::ThreeSet() { press(waitForThreeSetClick()); }
-void manager_mainMenu::FiveSet() { press(waitForFiveSetClick()); }
-void manager_mainMenu::SixSet() { press(waitForSixSetClick()); }
+void manager_mainMenu::OneSet() { buttons_.press(waitForOneSetClick()); }
+void manager_mainMenu::ThreeSet() { buttons_.press(waitForThreeSetClick()); }
+void manager_mainMenu::FiveSet() { buttons_.press(waitForFiveSetClick()); }
+void manager_mainMenu::SixSet() { buttons_.press(waitForSixSetClick()); }
 
 // The chosen count's button cannot be pressed again and shows a black outline; the
 // others are offered with a white one.
@@ -345,9 +325,10 @@ engine::Step manager_mainMenu::waitForSixSetClick() {
     chooseSets(7, *set6_);
 }
 
-void manager_mainMenu::MatchOkClick() { press(waitForMatchOkClick()); }
+void manager_mainMenu::MatchOkClick() { buttons_.pressOnce(waiting_.matchOk, waitForMatchOkClick()); }
 
 engine::Step manager_mainMenu::waitForMatchOkClick() {
+    auto held = waiting_.matchOk.hold();
     co_await engine::seconds(stepWait);
     switch (runtime().store().getInt(record::key::match)) {
     case 1:
@@ -364,21 +345,7 @@ engine::Step manager_mainMenu::waitForMatchOkClick() {
     }
 }
 
-void manager_mainMenu::rotationDetailsdata() {
-    const auto& store = runtime().store();
-    switch (store.getInt(record::key::match)) {
-    case 1:
-        tossTeam1_->setText(store.getString(record::key::Team1Name));
-        tossTeam2_->setText(store.getString(record::key::Team2Name));
-        break;
-    case 2:
-        tossTeam1_->setText(store.getString(record::key::Team1Name) + "+" + store.getString(record::key::Teamd1Name));
-        tossTeam2_->setText(store.getString(record::key::Team2Name) + "+" + store.getString(record::key::Teamd2Name));
-        break;
-    default:
-        break;
-    }
-}
+void manager_mainMenu::rotationDetailsdata() { app::showTossSideNames(runtime().store(), *tossTeam1_, *tossTeam2_); }
 
 // ---- Doubles positions ----
 
@@ -390,18 +357,23 @@ void manager_mainMenu::team2PositionTEXT() {
     team2PositionTxt_->setText("POSITION OF " + runtime().store().getString(record::key::Team2Name) + " Player.");
 }
 
-void manager_mainMenu::team1PositionLeftClick() { press(waitForteam1PositionLeftClick()); }
-void manager_mainMenu::team1PositionRightClick() { press(waitForteam1PositionRightClick()); }
-void manager_mainMenu::team1PositionOkClick() { press(waitForteam1PositionOkClick()); }
-void manager_mainMenu::team2PositionLeftClick() { press(waitForteam2PositionLeftClick()); }
-void manager_mainMenu::team2PositionRightClick() { press(waitForteam2PositionRightClick()); }
-void manager_mainMenu::team2PositionOkClick() { press(waitForteam2PositionOkClick()); }
+void manager_mainMenu::team1PositionLeftClick() { buttons_.press(waitForteam1PositionLeftClick()); }
+void manager_mainMenu::team1PositionRightClick() { buttons_.press(waitForteam1PositionRightClick()); }
+void manager_mainMenu::team1PositionOkClick() {
+    buttons_.pressOnce(waiting_.team1PositionOk, waitForteam1PositionOkClick());
+}
+void manager_mainMenu::team2PositionLeftClick() { buttons_.press(waitForteam2PositionLeftClick()); }
+void manager_mainMenu::team2PositionRightClick() { buttons_.press(waitForteam2PositionRightClick()); }
+void manager_mainMenu::team2PositionOkClick() {
+    buttons_.pressOnce(waiting_.team2PositionOk, waitForteam2PositionOkClick());
+}
 
 engine::Step manager_mainMenu::waitForteam1PositionLeftClick() { return markAndRecord(team1PositionLeft_, team1PositionRight_, record::key::positionTeam1, 1); }
 
 engine::Step manager_mainMenu::waitForteam1PositionRightClick() { return markAndRecord(team1PositionRight_, team1PositionLeft_, record::key::positionTeam1, 2); }
 
 engine::Step manager_mainMenu::waitForteam1PositionOkClick() {
+    auto held = waiting_.team1PositionOk.hold();
     co_await engine::seconds(stepWait);
     secondTeamPosition_->show();
     firstTeamPosition_->hide();
@@ -413,6 +385,7 @@ engine::Step manager_mainMenu::waitForteam2PositionLeftClick() { return markAndR
 engine::Step manager_mainMenu::waitForteam2PositionRightClick() { return markAndRecord(team2PositionRight_, team2PositionLeft_, record::key::positionTeam2, 2); }
 
 engine::Step manager_mainMenu::waitForteam2PositionOkClick() {
+    auto held = waiting_.team2PositionOk.hold();
     co_await engine::seconds(stepWait);
     tossScreen_->show();
     secondTeamPosition_->hide();
@@ -443,25 +416,26 @@ void manager_mainMenu::setChoiceTitle(Element& title, TossRole chooser) {
     }
 }
 
-void manager_mainMenu::Team1TossClick() { press(waitForTeam1TossClick()); }
-void manager_mainMenu::Team2TossClick() { press(waitForTeam2TossClick()); }
-void manager_mainMenu::TossOkClick() { press(waitForTossOkClick()); }
+void manager_mainMenu::Team1TossClick() { buttons_.press(waitForTeam1TossClick()); }
+void manager_mainMenu::Team2TossClick() { buttons_.press(waitForTeam2TossClick()); }
+void manager_mainMenu::TossOkClick() { buttons_.pressOnce(waiting_.tossOk, waitForTossOkClick()); }
 
 engine::Step manager_mainMenu::waitForTeam1TossClick() { return markAndRecord(toss1Image_, toss2Image_, record::key::toss, 1); }
 
 engine::Step manager_mainMenu::waitForTeam2TossClick() { return markAndRecord(toss2Image_, toss1Image_, record::key::toss, 2); }
 
 engine::Step manager_mainMenu::waitForTossOkClick() {
+    auto held = waiting_.tossOk.hold();
     co_await engine::seconds(stepWait);
     tossScreen_->hide();
     choice1Screen_->show();
     setChoiceTitle(*choice1Screentitle_, TossRole::Winner);
 }
 
-void manager_mainMenu::choice1ServeClick() { press(waitForchoice1ServeClick()); }
-void manager_mainMenu::choice1ReceiverClick() { press(waitForchoice1ReceiverClick()); }
-void manager_mainMenu::choice1CourtClick() { press(waitForchoice1CourtClick()); }
-void manager_mainMenu::choice1OkClick() { press(waitForchoice1OkClick()); }
+void manager_mainMenu::choice1ServeClick() { buttons_.press(waitForchoice1ServeClick()); }
+void manager_mainMenu::choice1ReceiverClick() { buttons_.press(waitForchoice1ReceiverClick()); }
+void manager_mainMenu::choice1CourtClick() { buttons_.press(waitForchoice1CourtClick()); }
+void manager_mainMenu::choice1OkClick() { buttons_.pressOnce(waiting_.choice1Ok, waitForchoice1OkClick()); }
 
 engine::Step manager_mainMenu::waitForchoice1ServeClick() {
     co_await engine::seconds(stepWait);
@@ -485,6 +459,7 @@ engine::Step manager_mainMenu::waitForchoice1CourtClick() {
 }
 
 engine::Step manager_mainMenu::waitForchoice1OkClick() {
+    auto held = waiting_.choice1Ok.hold();
     co_await engine::seconds(stepWait);
     choice1Screen_->hide();
     choice2Screen_->show();
@@ -506,10 +481,10 @@ void manager_mainMenu::choice2list() {
     offer(*choice2CourtName_, *choice2CourtTick_, choice != 3);
 }
 
-void manager_mainMenu::choice2ServeClick() { press(waitForchoice2ServeClick()); }
-void manager_mainMenu::choice2ReceiverClick() { press(waitForchoice2ReceiverClick()); }
-void manager_mainMenu::choice2CourtClick() { press(waitForchoice2CourtClick()); }
-void manager_mainMenu::choice2OkClick() { press(waitForchoice2OkClick()); }
+void manager_mainMenu::choice2ServeClick() { buttons_.press(waitForchoice2ServeClick()); }
+void manager_mainMenu::choice2ReceiverClick() { buttons_.press(waitForchoice2ReceiverClick()); }
+void manager_mainMenu::choice2CourtClick() { buttons_.press(waitForchoice2CourtClick()); }
+void manager_mainMenu::choice2OkClick() { buttons_.pressOnce(waiting_.choice2Ok, waitForchoice2OkClick()); }
 
 engine::Step manager_mainMenu::waitForchoice2ServeClick() {
     co_await engine::seconds(stepWait);
@@ -529,6 +504,7 @@ engine::Step manager_mainMenu::waitForchoice2CourtClick() {
 }
 
 engine::Step manager_mainMenu::waitForchoice2OkClick() {
+    auto held = waiting_.choice2Ok.hold();
     co_await engine::seconds(stepWait);
     runtime().requestSceneLoad("GamePlay");
 }

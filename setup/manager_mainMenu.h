@@ -8,12 +8,14 @@
 // quitting on the first page; a notice covers the pages while there is no network.
 //
 // Every button handler plays the click sound and starts its own delayed step, which does
-// the work half a second later. Nothing refuses a second press while a step waits: each
-// press does its work once.
+// the work half a second later. A page's OK (the ready button's too) starts no second step
+// while its first one waits, so the page is left once however many taps land; every other
+// button does its work at every press.
 
 #include <optional>
 #include <string>
 
+#include "app/ButtonSteps.h"
 #include "engine/Component.h"
 
 class InterstitialAdScene;
@@ -85,7 +87,6 @@ public:
 private:
     enum class TossRole { Winner, Loser };
 
-    void press(engine::Step step);
     engine::Step markAndRecord(engine::Element* on, engine::Element* off, const char* key, int value);
     void nameEdited(engine::Element& input, bool& emptyFlag);
     void chooseSets(int count, engine::Element& chosen);
@@ -154,4 +155,11 @@ private:
     El internetMenu_ = nullptr, internetOk_ = nullptr;
     bool backCheck1_ = false, backCheck2_ = true;
     InterstitialAdScene* inter_ = nullptr;
+
+    app::ButtonSteps buttons_{*this, btnClickSound_};
+    // The page OKs: each leaves its page once, however many taps land while its step waits.
+    struct {
+        app::StepLatch ready, matchOk, doubleOk, team1PositionOk, team2PositionOk;
+        app::StepLatch tossOk, choice1Ok, choice2Ok;
+    } waiting_;
 };

@@ -24,18 +24,13 @@ void socialShare::handlers(engine::HandlerTable& t) {
     t.add("shareClick", [this] { shareClick(); });
 }
 
-void socialShare::press(engine::Step step) {
-    btnClickSound_->play();
-    start(std::move(step));
-}
-
-void socialShare::OnRateClick() { press(waitForRateClick()); }
-void socialShare::MoreGamesClick() { press(waitForMoreGamesClick()); }
-void socialShare::facebookClick() { press(waitForfacebookClick()); }
-void socialShare::TwitterClick() { press(waitForTwitterClick()); }
-void socialShare::instagramClick() { press(waitForinstagramClick()); }
-void socialShare::GooglePlusClick() { press(waitForGooglePlusClick()); }
-void socialShare::shareClick() { press(waitForShareClick()); }
+void socialShare::OnRateClick() { buttons_.press(waitForRateClick()); }
+void socialShare::MoreGamesClick() { buttons_.press(waitForMoreGamesClick()); }
+void socialShare::facebookClick() { buttons_.press(waitForfacebookClick()); }
+void socialShare::TwitterClick() { buttons_.press(waitForTwitterClick()); }
+void socialShare::instagramClick() { buttons_.press(waitForinstagramClick()); }
+void socialShare::GooglePlusClick() { buttons_.press(waitForGooglePlusClick()); }
+void socialShare::shareClick() { buttons_.press(waitForShareClick()); }
 
 engine::Step socialShare::openAfterWait(std::string url) {
     co_await engine::seconds(pressDelaySeconds);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/ButtonSteps.h"
 #include "engine/Component.h"
 
 class socialShare final : public engine::Component {
@@ -31,9 +32,10 @@ private:
     engine::Step waitForGooglePlusClick();
     engine::Step waitForShareClick();
 
-    void press(engine::Step step);
     engine::Step openAfterWait(std::string url);
 
     engine::Element* btnClickSound_ = nullptr;
     engine::Element* shareImage_ = nullptr;
+
+    app::ButtonSteps buttons_{*this, btnClickSound_};
 };

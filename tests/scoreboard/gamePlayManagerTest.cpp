@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -36,6 +37,18 @@ std::pair<std::string, std::string> historyOf(const std::string& points) {
         b += c == '2' ? " " + std::to_string(++scoreB) : " -";
     }
     return {a, b};
+}
+
+// '1' and '2' add a point to that side, 'a' and 'b' take one back from side 1 / side 2,
+// each tap followed by the 0.3 s its step waits and the frame whose per-frame pass
+// follows the step (the minus rule, a deuce decision).
+std::string tapLines(const std::string& taps) {
+    std::string lines;
+    for (char c : taps) {
+        const char* button = c == '1' ? "team1Add" : c == '2' ? "team2Add" : c == 'a' ? "team1Minus" : "team2Minus";
+        lines += std::string("tap ") + button + "\nwait 0.3\nframes 1\n";
+    }
+    return lines;
 }
 
 // A match as the setup scene leaves it in the record.
@@ -90,31 +103,28 @@ protected:
         return c ? *c : none;
     }
 
-    // '1' and '2' add a point to that side, 'a' and 'b' take one back from side 1 / side 2,
-    // each tap followed by the 0.3 s its step waits and the frame whose per-frame pass
-    // follows the step (the minus rule, a deuce decision). Every tap must reach its button.
-    void play(const std::string& taps) {
-        std::string lines;
-        for (char c : taps) {
-            const char* button = c == '1' ? "team1Add" : c == '2' ? "team2Add" : c == 'a' ? "team1Minus" : "team2Minus";
-            lines += std::string("tap ") + button + "\nwait 0.3\nframes 1\n";
-        }
-        std::size_t before = world.errors().size();
-        world.script(lines);
-        for (std::size_t i = before; i < world.errors().size(); ++i) ADD_FAILURE() << world.errors()[i].dump();
+    // Plays taps as tapLines writes them; every tap must reach its button.
+    void play(const std::string& taps) { playOn(world, taps); }
+
+    static void playOn(World& w, const std::string& taps) {
+        std::size_t before = w.errors().size();
+        w.script(tapLines(taps));
+        for (std::size_t i = before; i < w.errors().size(); ++i) ADD_FAILURE() << w.errors()[i].dump();
     }
 
     std::string score() { return std::to_string(world.i(key::TeamAScore)) + ":" + std::to_string(world.i(key::TeamBScore)); }
 
+    std::string service() { return serviceOn(world); }
+
     // Who serves, which right arrows show, where the doubles players stand and the counter.
-    std::string service() {
-        auto shown = [&](const char* n) { return world.el(n).shown(); };
+    static std::string serviceOn(World& w) {
+        auto shown = [&](const char* n) { return w.el(n).shown(); };
         bool a = shown("serveTxtA"), b = shown("serveTxtB");
         std::string server = a && !b ? "1" : b && !a ? "2" : "-";
         std::string arrows = std::string(shown("teamARightArrow") ? "A" : "") + (shown("teamBRightArrow") ? "B" : "");
-        return "serve " + server + " arrow " + arrows + " | " + world.text("team1nameLeft") + " " +
-               world.text("team1nameRight") + " | " + world.text("team2nameLeft") + " " + world.text("team2nameRight") +
-               " | serveDo " + std::to_string(world.i(key::serveDo));
+        return "serve " + server + " arrow " + arrows + " | " + w.text("team1nameLeft") + " " + w.text("team1nameRight") +
+               " | " + w.text("team2nameLeft") + " " + w.text("team2nameRight") + " | serveDo " +
+               std::to_string(w.i(key::serveDo));
     }
 
     std::size_t countSounds(const std::string& clip) {
@@ -509,25 +519,89 @@ TEST_F(Scoreboard, ElevenTenStartsTheDeuceStageWithoutEndingTheSet) {
     EXPECT_FALSE(world.el("resultDisplay").shown());
 }
 
-TEST_F(Scoreboard, InTheDeuceStageEveryPointSwitchesOnlyTheMarkers) {
-    MatchSetup doubles;
-    doubles.match = 2;
-    open(doubles);
+struct DeuceServiceCase {
+    const char* name;
+    int match;
+    int firstServer;
+};
+
+class ScoreboardDeuceService : public Scoreboard, public ::testing::WithParamInterface<DeuceServiceCase> {
+protected:
+    void open() {
+        MatchSetup m;
+        m.match = GetParam().match;
+        m.originalServe = GetParam().firstServer;
+        Scoreboard::open(m);
+    }
+
+    // The board of a fresh set whose points were played to this score without take-backs.
+    std::string playedForward(std::int64_t a, std::int64_t b) {
+        World forward;
+        MatchSetup m;
+        m.match = GetParam().match;
+        m.originalServe = GetParam().firstServer;
+        writeMatch(forward.store, m);
+        forward.open("GamePlay");
+        std::int64_t level = std::min(a, b);
+        playOn(forward, repeat("12", static_cast<int>(level)) + (a > b ? "1" : b > a ? "2" : ""));
+        return serviceOn(forward);
+    }
+};
+
+// From 10 : 10 the service changes hands after every point, with the markers, the right
+// arrows and, in doubles, the players' places: all four players serve in turn.
+TEST_P(ScoreboardDeuceService, EveryPointHandsTheServiceOver) {
+    open();
     play(tenAll);
-    std::string atTenAll = service();
-    auto onlyServer = [&](const std::string& server) {
-        std::string expected = atTenAll;
-        expected.replace(expected.find("serve ") + 6, 1, server);
-        return expected;
+    const bool doubles = GetParam().match == 2;
+    const bool firstIsOne = GetParam().firstServer == 1;
+    // Side 1 lines up Ann left of Cat, side 2 Bob left of Dan. In singles the hidden place
+    // labels start empty, and a change of places writes the side's name into both (there is
+    // no partner name to swap with).
+    auto expected = [&](bool firstServes, bool firstMoved, bool otherMoved) {
+        bool oneMoved = firstIsOne ? firstMoved : otherMoved, twoMoved = firstIsOne ? otherMoved : firstMoved;
+        std::string server = firstServes == firstIsOne ? "1" : "2";
+        std::string one = doubles ? (oneMoved ? "Cat Ann" : "Ann Cat") : (oneMoved ? "Ann Ann" : " ");
+        std::string two = doubles ? (twoMoved ? "Dan Bob" : "Bob Dan") : (twoMoved ? "Bob Bob" : " ");
+        return "serve " + server + " arrow " + (server == "1" ? "A" : "B") + " | " + one + " | " + two + " | serveDo 0";
     };
-    std::string first = atTenAll.substr(6, 1), other = first == "1" ? "2" : "1";
-    play("1");
-    EXPECT_EQ(service(), onlyServer(other));
-    play("2");
-    EXPECT_EQ(service(), onlyServer(first));
-    play("1");
-    EXPECT_EQ(service(), onlyServer(other));
+    // By 10 : 10 the service has changed hands ten times and the players of each side have
+    // moved five times; from there each change moves the side that has just served.
+    const std::vector<std::pair<char, std::string>> steps = {
+        {' ', expected(true, true, true)},    // 10 : 10
+        {'1', expected(false, false, true)},  // 11 : 10
+        {'2', expected(true, false, false)},  // 11 : 11
+        {'1', expected(false, true, false)},  // 12 : 11
+        {'2', expected(true, true, true)},    // 12 : 12
+    };
+    for (auto& [tap, board] : steps) {
+        if (tap != ' ') play(std::string(1, tap));
+        EXPECT_EQ(service(), board) << "at " << score();
+    }
+    EXPECT_TRUE(gm().differenceOfTwo());
 }
+
+// Take-backs keep the deuce stage on, down to 10 : 10 and below; after each point and each
+// take-back the board shows the service of its score.
+TEST_P(ScoreboardDeuceService, TakeBacksShowTheServiceOfTheScore) {
+    open();
+    play(tenAll + "121");
+    ASSERT_EQ(score(), "12:11");
+    EXPECT_EQ(service(), playedForward(12, 11));
+    for (char tap : std::string("abab21")) {
+        play(std::string(1, tap));
+        EXPECT_EQ(service(), playedForward(world.i(key::TeamAScore), world.i(key::TeamBScore))) << "at " << score();
+        EXPECT_TRUE(gm().differenceOfTwo()) << score();
+    }
+    EXPECT_EQ(score(), "11:10");
+}
+
+INSTANTIATE_TEST_SUITE_P(Matches, ScoreboardDeuceService,
+                         ::testing::Values(DeuceServiceCase{"SinglesSideOneFirst", 1, 1},
+                                           DeuceServiceCase{"SinglesSideTwoFirst", 1, 2},
+                                           DeuceServiceCase{"DoublesSideOneFirst", 2, 1},
+                                           DeuceServiceCase{"DoublesSideTwoFirst", 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DeuceTakeBackCase {
     std::string taps;  // after 11 : 10
@@ -923,20 +997,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardTakeBack,
                                            TakeBackCase{"1212ab", " 1 - 2", " - 1 -"}),
                          [](const auto& info) { return testing_support::caseName("taps", info.param.taps); });
 
-TEST_F(Scoreboard, TakingBackADeucePointOnlySwitchesTheMarkersBack) {
-    MatchSetup doubles;
-    doubles.match = 2;
-    open(doubles);
-    play(tenAll);
-    std::string atTenAll = service();
-    play("1a");
-    EXPECT_EQ(service(), atTenAll);
-    play("12ba");
-    EXPECT_EQ(service(), atTenAll);
-    EXPECT_EQ(score(), "10:10");
-    EXPECT_TRUE(gm().differenceOfTwo());
-}
-
 struct ConfirmationClockCase {
     const char* name;
     int sets;
@@ -1122,6 +1182,78 @@ TEST_F(Scoreboard, TheFinalScreensButtonsShareOrLeaveThroughTheConfirmation) {
     EXPECT_TRUE(world.errors().empty());
 }
 
+// ---- Taps that land together ----
+
+struct DoubleTapCase {
+    const char* name;
+    int sets;
+    std::string before;  // the script that brings the button up
+    const char* button;
+    std::size_t steps;  // what two taps in one frame start
+};
+
+class ScoreboardDoubleTap : public ScoreboardLeaving, public ::testing::WithParamInterface<DoubleTapCase> {};
+
+// A bouncy click lands twice in one frame: a button that moves the match on starts its step
+// once, while a point button counts both taps.
+TEST_P(ScoreboardDoubleTap, StartsTheStepsOfOneTap) {
+    const DoubleTapCase& c = GetParam();
+    MatchSetup m;
+    m.sets = c.sets;
+    open(m);
+    world.script(c.before);
+    ASSERT_TRUE(world.errors().empty()) << world.errors().front().dump();
+    std::size_t clicks = countSounds("click"), before = gm().stepCount();
+    world.script(std::string("tap ") + c.button + "\ntap " + c.button + "\nframes 1");
+    EXPECT_EQ(gm().stepCount(), before + c.steps);
+    EXPECT_EQ(countSounds("click"), clicks + 2);
+    EXPECT_TRUE(world.errors().empty());
+}
+
+const std::string elevenNil = repeat("tap team1Add\nwait 0.3\n", 11) + "frames 1\n";
+const std::string finalScreen = elevenNil + "tap resultOKBtn\nwait 0.3\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ScoreboardDoubleTap,
+    ::testing::Values(DoubleTapCase{"ResultOk", 3, elevenNil, "resultOKBtn", 1},
+                      // The menu button starts its advert step too.
+                      DoubleTapCase{"MainMenu", 3, "", "mainMenuBtn", 2},
+                      DoubleTapCase{"MainMenuOnFinal", 1, finalScreen, "mainMenuBtnOnFinal", 2},
+                      DoubleTapCase{"ShareOnFinal", 1, finalScreen, "shareBtnOnFinal", 1},
+                      DoubleTapCase{"ConfirmationYes", 3, "tap mainMenuBtn\nwait 0.3", "confirmationYesBtn", 1},
+                      DoubleTapCase{"TossOk", 3,
+                                    "tap rotationDetailsdata\nframes 1\ntap Team1TossClick\nwait 0.3\nframes 1",
+                                    "tossOkBtn", 1},
+                      DoubleTapCase{"PointCountsBoth", 3, "", "team1Add", 2},
+                      DoubleTapCase{"TimeOutCountsBoth", 3, "", "tOut1Team1", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Scoreboard, TwoTapsOnTheResultsOkMoveToTheNextSetOnce) {
+    for (const char* taps :
+         {"tap resultOKBtn\ntap resultOKBtn\nwait 0.3", "tap resultOKBtn\nframes 1\ntap resultOKBtn\nwait 0.3"}) {
+        open();
+        play(repeat("1", 11));
+        world.script(taps);
+        ASSERT_TRUE(world.errors().empty()) << world.errors().front().dump();
+        EXPECT_EQ(world.i(key::CurrentSet), 2) << taps;
+        EXPECT_EQ(world.text("currentSet"), "2nd Set.") << taps;
+        EXPECT_EQ(world.i(key::Originalserve), 2) << taps;
+        play(repeat("2", 11));
+        world.script("wait 0.3");
+        EXPECT_EQ(world.s("Set32"), "0 : 11") << taps;
+        EXPECT_EQ(world.s("Set33"), "") << taps;
+    }
+}
+
+// The step that holds its button's latch is dropped with its scene, after the controller
+// that owns the latch has gone: nothing of the old scene is touched then.
+TEST_F(Scoreboard, AStepWaitingWhenItsSceneGoesIsDroppedCleanly) {
+    open();
+    world.script("tap mainMenuBtn\nload GamePlay\nframes 1\ntap mainMenuBtn\nwait 0.3");
+    EXPECT_TRUE(world.errors().empty());
+    EXPECT_TRUE(world.visible("confirmationScreen"));
+}
+
 TEST_F(Scoreboard, EveryButtonPlaysTheClickAtTheTap) {
     open();
     const std::vector<std::string> buttons = {"team1Add", "team2Add", "team1Minus", "tOut1Team1", "mainMenuBtn"};
@@ -1131,6 +1263,84 @@ TEST_F(Scoreboard, EveryButtonPlaysTheClickAtTheTap) {
         world.script("wait 0.3");
     }
 }
+
+// ---- Values at the ends of 64 bits ----
+
+constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+
+struct ExtremeCase {
+    const char* name;
+    std::string store;  // store lines written before the scene opens
+    std::string script;
+    const char* key;
+    std::int64_t after;  // what the key holds at the end
+    const char* element = nullptr;
+    const char* text = nullptr;  // and what the element shows
+};
+
+class ScoreboardExtremeValues : public Scoreboard, public ::testing::WithParamInterface<ExtremeCase> {};
+
+// A damaged or edited store can hold any 64-bit value: counts saturate instead of
+// overflowing (the sanitizer build fails on any undefined behaviour), and values that no
+// match has keep leaving their elements as they are.
+TEST_P(ScoreboardExtremeValues, CountWithoutOverflow) {
+    const ExtremeCase& c = GetParam();
+    writeMatch(world.store, {});
+    world.script(c.store);
+    world.open("GamePlay");
+    world.script(c.script);
+    EXPECT_EQ(world.i(c.key), c.after);
+    if (c.element) {
+        EXPECT_EQ(world.text(c.element), c.text);
+    }
+}
+
+std::string storeInt(const char* key, std::int64_t value) {
+    return std::string("store int ") + key + " " + std::to_string(value) + "\n";
+}
+
+// Eleven points to side 1, and the set recorded 0.3 s after its decision.
+const std::string elevenForOne = tapLines(repeat("1", 11)) + "wait 0.3\n";
+const std::string toNextSet = elevenForOne + "tap resultOKBtn\nwait 0.3\n";
+const std::string intoDeuce = tapLines(tenAll + "1");
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScoreboardExtremeValues,
+    ::testing::Values(
+        ExtremeCase{"ScoreAtTheTop", storeInt(key::TeamAScore, most), tapLines("1"), key::TeamAScore, most,
+                    "team1ScoreText", "9223372036854775807"},
+        ExtremeCase{"ScoreAtTheBottom", storeInt(key::TeamAScore, least), tapLines("1"), key::TeamAScore,
+                    least + 1},
+        ExtremeCase{"SideTwoScoreAtTheTop", storeInt(key::TeamBScore, most), tapLines("2"), key::TeamBScore,
+                    most},
+        ExtremeCase{"CounterAtTheTop", storeInt(key::serveDo, most), tapLines("1"), key::serveDo, most},
+        ExtremeCase{"CounterAtTheBottom", storeInt(key::serveDo, least), tapLines("1"), key::serveDo,
+                    least + 1},
+        ExtremeCase{"SetsWonAtTheTop", storeInt(key::ownTeamA, most), elevenForOne, key::ownTeamA, most, "setOwnTeam1",
+                    "9223372036854775807"},
+        ExtremeCase{"SideTwoSetsWonAtTheTop", storeInt(key::ownTeamB, most), tapLines(repeat("2", 11)) + "wait 0.3",
+                    key::ownTeamB, most, "setOwnTeam2", "9223372036854775807"},
+        ExtremeCase{"SetNumberAtTheTop", storeInt(key::CurrentSet, most), toNextSet, key::CurrentSet, most,
+                    "currentSet", "9223372036854775807th Set."},
+        // Below 1 the set label is left as the scene has it.
+        ExtremeCase{"SetNumberAtTheBottom", storeInt(key::CurrentSet, least), toNextSet, key::CurrentSet, least + 1,
+                    "currentSet", ""},
+        // No set count the match rule knows: the set is won, not the match.
+        ExtremeCase{"SetCountAtTheBottom", storeInt(key::Set, least), elevenForOne, key::Set, least,
+                    "resultDisplay.0.0", "Ann has own the set."},
+        ExtremeCase{"SetCountAtTheTop", storeInt(key::Set, most), toNextSet, key::CurrentSet, 2},
+        // Scores written into a set in the deuce stage: the lead is measured without overflow.
+        ExtremeCase{"DeuceAtBothEnds", "", intoDeuce + storeInt(key::TeamAScore, most) + storeInt(key::TeamBScore, least) +
+                                               tapLines("2") + "wait 0.3",
+                    key::TeamBScore, least, "scoreDisplay3.1", "9223372036854775807 : -9223372036854775808"},
+        ExtremeCase{"DeuceAtBothEndsTheOtherWay", "",
+                    intoDeuce + storeInt(key::TeamAScore, least) + storeInt(key::TeamBScore, most) + "frames 1\n",
+                    key::TeamAScore, least, "resultDisplay.0.0", "Bob has own the set."},
+        ExtremeCase{"FirstServerUnknown", storeInt(key::Originalserve, most) + storeInt(key::changingSet, 1),
+                    tapLines("11"), key::Originalserve, most},
+        ExtremeCase{"MatchKindUnknown", storeInt(key::match, least), "", key::match, least, "matchDescription", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A whole match from a script ----
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -519,15 +521,106 @@ TEST_F(MainMenuTest, APartnerErasedAfterTheOkAppearedIsNotStored) {
 }
 
 TEST_F(MainMenuTest, TwoPressesWithinHalfASecondDoTheWorkTwice) {
-    run("type editText1 ann\ntap OnReadyClick\nwait 0.2\ntap OnReadyClick\nwait 0.3");
-    EXPECT_EQ(clicks(), 2u);
-    EXPECT_EQ(world.s(key::Team1Name), "ANN");
-    EXPECT_EQ(shownPages(), Pages{"matchScreen"});
-    // The second step stores the names again, on the page the first one already left.
-    run("store str Team1Name overwritten\nwait 0.2");
-    EXPECT_EQ(world.s(key::Team1Name), "ANN");
-    EXPECT_EQ(shownPages(), Pages{"matchScreen"});
+    run(toMatch + "tap singleMatchClick\nwait 0.2\ntap singleMatchClick\nwait 0.3");
+    EXPECT_EQ(clicks(), 3u);
+    EXPECT_EQ(world.i(key::match), 1);
+    // The second step chooses singles again after the first one has.
+    run("store int match 9\nwait 0.2");
+    EXPECT_EQ(world.i(key::match), 1);
 }
+
+struct PageOk {
+    const char* name;
+    std::string before;  // the script that brings the page's OK up
+    const char* button;
+    const char* next;    // the page it leads to
+};
+
+class OkTappedTwice : public MainMenuTest, public ::testing::WithParamInterface<PageOk> {};
+
+// Two taps in one frame and a third while the step waits start one step: the page is left once.
+TEST_P(OkTappedTwice, LeavesThePageOnce) {
+    const PageOk& c = GetParam();
+    run(c.before);
+    std::size_t before = menu().stepCount(), clicksBefore = clicks();
+    run(std::string("tap ") + c.button + "\ntap " + c.button + "\nframes 1");
+    EXPECT_EQ(menu().stepCount(), before + 1);
+    run(std::string("wait 0.2\ntap ") + c.button + "\nframes 1");
+    EXPECT_EQ(menu().stepCount(), before + 1);
+    EXPECT_EQ(clicks(), clicksBefore + 3);
+    run("wait 0.5");
+    if (std::string(c.next) == "GamePlay") {
+        EXPECT_EQ(loads.count("GamePlay"), 1);
+    } else {
+        EXPECT_EQ(shownPages(), Pages{c.next});
+        // Once its step is done the OK works again.
+        run("key back\nwait 1.1");
+        run(std::string("tap ") + c.button + "\nwait 0.5");
+        EXPECT_EQ(shownPages(), Pages{c.next});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, OkTappedTwice,
+    ::testing::Values(PageOk{"Ready", "", "OnReadyClick", "matchScreen"},
+                      PageOk{"Match", toMatch + press("singleMatchClick"), "matchOkBtn", "tossScreen"},
+                      PageOk{"Partners", doublesToPartners + "type editTextd1 cat\ntype editTextd2 dan\nframes 1\n",
+                             "doublePlayerOkBtn", "firstTeamPosition"},
+                      PageOk{"FirstPosition", doublesToFirstPosition + press("team1PositionLeftClick"),
+                             "team1PositionOkbtn", "secondTeamPosition"},
+                      PageOk{"SecondPosition", doublesToSecondPosition + press("team2PositionLeftClick"),
+                             "team2PositionOkbtn", "tossScreen"},
+                      PageOk{"Toss", singlesToToss + press("Team1TossClick"), "tossOkBtn", "choice1Screen"},
+                      PageOk{"Choice1", singlesToToss + tossToChoice1 + press("choice1ServeClick"),
+                             "choice1OkBtn", "choice2Screen"},
+                      PageOk{"Choice2",
+                             singlesToToss + tossToChoice1 + choice1ToChoice2 + press("choice2ReceiverClick"),
+                             "choice2OkBtn", "GamePlay"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnknownValue {
+    const char* name;
+    std::string script;
+    std::vector<std::string> pages;  // shown at the end
+    std::vector<std::string> as;     // elements whose text is still as the scene lays it out
+    std::vector<std::string> shown;  // elements still shown
+};
+
+class SetupUnknownValue : public MainMenuTest, public ::testing::WithParamInterface<UnknownValue> {};
+
+// A key that holds a value no setup writes (here the ends of 64 bits) leaves the elements
+// that it decides as they are.
+TEST_P(SetupUnknownValue, LeavesItsElementsAsTheyAre) {
+    const UnknownValue& c = GetParam();
+    std::map<std::string, std::string> laidOut;
+    for (auto& e : c.as) laidOut[e] = world.text(e);
+    run(c.script);
+    EXPECT_EQ(shownPages(), c.pages);
+    for (auto& e : c.as) EXPECT_EQ(world.text(e), laidOut[e]) << e;
+    for (auto& e : c.shown) EXPECT_TRUE(world.el(e).shown()) << e;
+    EXPECT_FALSE(world.store.has(key::serve));
+}
+
+const std::string most = std::to_string(std::numeric_limits<std::int64_t>::max());
+const std::string least = std::to_string(std::numeric_limits<std::int64_t>::min());
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SetupUnknownValue,
+    ::testing::Values(
+        UnknownValue{"MatchTypeAtTheTop", toMatch + press("singleMatchClick") + "store int match " + most + "\n" +
+                                              press("matchOkBtn"),
+                     {"matchScreen"}, {"tossTeam1", "tossTeam2"}, {}},
+        UnknownValue{"MatchTypeAtTheBottom", toMatch + press("singleMatchClick") + "store int match " + least + "\n" +
+                                                 press("matchOkBtn"),
+                     {"matchScreen"}, {}, {}},
+        UnknownValue{"TossAtTheTop", singlesToToss + press("Team1TossClick") + "store int toss " + most + "\n" +
+                                         press("tossOkBtn") + press("choice1ServeClick") + press("choice1OkBtn"),
+                     {"choice2Screen"}, {"choice1Screentitle", "choice2Screentitle"}, {}},
+        UnknownValue{"ChoiceAtTheBottom", singlesToToss + press("Team2TossClick") + press("tossOkBtn") +
+                                              press("choice1CourtClick") + "store int choiceSelected " + least + "\n" +
+                                              press("choice1OkBtn"),
+                     {"choice2Screen"}, {}, {"choice2ServeClick", "choice2ReceiverClick", "choice2CourtClick"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, ABackPressDuringAnOkLeavesTwoPagesShown) {
     run(toMatch + press("singleMatchClick") + "tap matchOkBtn\nwait 0.2\nkey back\nwait 0.4");
