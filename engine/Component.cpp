@@ -10,7 +10,7 @@ namespace engine {
 Component::~Component() = default;
 
 void Component::start(Step step) {
-    if (!enabled_ || !step.handle()) return;
+    if (!active_ || !step.handle()) return;
     Step::Handle handle = step.handle();
     handle.promise().owner = this;
     steps_.push_back(std::move(step));
@@ -35,11 +35,11 @@ void Component::resume(Step::Handle handle) {
 }
 
 void Component::resumeDue(std::int64_t nowUs, Step::Wait phase) {
-    if (!enabled_ || steps_.empty()) return;
+    if (!active_ || steps_.empty()) return;
     // Steps started while this pass runs wait for a later frame.
     ++resuming_;
     std::size_t count = steps_.size();
-    for (std::size_t i = 0; i < count && enabled_; ++i) {
+    for (std::size_t i = 0; i < count && active_; ++i) {
         Step::Handle handle = steps_[i].handle();
         if (!handle || handle.done()) continue;
         auto& promise = handle.promise();

@@ -28,7 +28,8 @@ private:
 };
 
 // A C++ class attached to an element of a scene. Hooks are all optional. A component is
-// enabled while its element is visible; its steps are dropped when it is disabled.
+// active while its element is visible and not destroyed: onEnable runs when it becomes
+// active, onDisable when it stops being active, and its steps are dropped then.
 class Component {
 public:
     virtual ~Component();
@@ -53,10 +54,10 @@ public:
     const std::string& typeName() const { return typeName_; }
     Element& element() const { return *element_; }
     Runtime& runtime() const { return *runtime_; }
-    bool enabled() const { return enabled_; }
+    bool active() const { return active_; }
 
-    // Starts a delayed step: it runs at once up to its first wait. A disabled component
-    // starts nothing.
+    // Starts a delayed step: it runs at once up to its first wait. A component that is not
+    // active starts nothing.
     void start(Step step);
     std::size_t stepCount() const;
 
@@ -72,7 +73,7 @@ private:
     std::string typeName_;
     Element* element_ = nullptr;
     Runtime* runtime_ = nullptr;
-    bool enabled_ = false;
+    bool active_ = false;
     int resuming_ = 0;
     std::vector<Step> steps_;
 };

@@ -150,9 +150,9 @@ void Element::setOutlineWidth(float width) {
     touch();
 }
 
-void Element::setEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
+void Element::setMarkDrawn(bool drawn) {
+    if (markDrawn_ == drawn) return;
+    markDrawn_ = drawn;
     touch();
 }
 

@@ -84,9 +84,9 @@ public:
     float outlineWidth() const { return outlineWidth_; }
     void setOutlineWidth(float width);
 
-    // Images (selection marks): enabled means drawn.
-    bool enabled() const { return enabled_; }
-    void setEnabled(bool enabled);
+    // Images (selection marks): the mark is drawn or not (`enabled` in scene files and dumps).
+    bool markDrawn() const { return markDrawn_; }
+    void setMarkDrawn(bool drawn);
     const std::string& shape() const { return shape_; }
     void setShape(std::string shape);
 
@@ -118,7 +118,7 @@ public:
         return nullptr;
     }
 
-    // Marked by Runtime::destroy; the element is never enabled again and goes at a safe point.
+    // Marked by Runtime::destroy; its components are never active again and goes at a safe point.
     bool destroyed() const { return destroyed_; }
 
     Scene* scene() const { return scene_; }
@@ -159,7 +159,7 @@ private:
     Color outline_{0, 0, 0, 0};
     float outlineWidth_ = 0;
 
-    bool enabled_ = true;
+    bool markDrawn_ = true;
     std::string shape_ = "tick";
 
     int characterLimit_ = 0;  // 0: no limit

@@ -86,7 +86,7 @@ std::int64_t Runtime::nextStepWakeUs(std::int64_t conditionPollUs) const {
     std::int64_t wake = std::numeric_limits<std::int64_t>::max();
     auto consider = [&](const Scene& scene) {
         for (const Component* c : scene.components()) {
-            if (!c->enabled_) continue;
+            if (!c->active_) continue;
             for (const Step& step : c->steps_) {
                 if (step.done() || step.cancelled()) continue;
                 const Step::promise_type& promise = step.handle().promise();
@@ -120,7 +120,7 @@ void Runtime::finishFrame() {
     collectComponents(scratch_);
     double dt = elapsed();
     for (Component* c : scratch_)
-        if (c->enabled_) c->update(dt);
+        if (c->active_) c->update(dt);
     for (Component* c : scratch_) c->resumeDue(nowUs_, Step::Wait::Time);
     draw();
     for (Component* c : scratch_) c->resumeDue(nowUs_, Step::Wait::EndOfFrame);
@@ -220,7 +220,7 @@ void Runtime::notifyFocus(bool focused) {
     std::vector<Component*> order;
     collectComponents(order);
     for (Component* c : order)
-        if (c->enabled_) c->onFocus(focused);
+        if (c->active_) c->onFocus(focused);
 }
 
 Element* Runtime::find(const std::string& nameOrPath) const {

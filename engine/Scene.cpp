@@ -79,8 +79,8 @@ void Scene::visibilityChanged(const std::vector<Element*>& changed) {
         if (active == e->active_) continue;
         e->active_ = active;
         for (auto& c : e->components()) {
-            if (active == c->enabled_) continue;
-            c->enabled_ = active;
+            if (active == c->active_) continue;
+            c->active_ = active;
             if (active) {
                 c->onEnable();
             } else {

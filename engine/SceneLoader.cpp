@@ -175,7 +175,7 @@ private:
         if (spec.contains("outline"))
             if (auto c = colour(spec["outline"], where, "outline")) e.setOutline(*c);
         if (typed(spec, "outlineWidth", where, f)) e.setOutlineWidth(f);
-        if (typed(spec, "enabled", where, b)) e.setEnabled(b);
+        if (typed(spec, "enabled", where, b)) e.setMarkDrawn(b);
         if (typed(spec, "shape", where, s)) e.setShape(s);
         if (typed(spec, "limit", where, i)) e.setCharacterLimit(i);
         if (typed(spec, "placeholder", where, s)) e.setPlaceholder(s);

@@ -22,13 +22,13 @@ const engine::Color offeredOutline{255, 255, 255, 255};
 
 // Exactly the pressed option's mark of a group is on.
 void markOnly(Element& on, std::initializer_list<Element*> off) {
-    on.setEnabled(true);
-    for (Element* e : off) e->setEnabled(false);
+    on.setMarkDrawn(true);
+    for (Element* e : off) e->setMarkDrawn(false);
 }
 
 bool anyEnabled(std::initializer_list<const Element*> marks) {
     for (const Element* e : marks)
-        if (e->enabled()) return true;
+        if (e->markDrawn()) return true;
     return false;
 }
 

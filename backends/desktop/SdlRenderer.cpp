@@ -209,7 +209,7 @@ void SdlRenderer::drawElement(const engine::Element& e, const Frame& frame) {
         drawInput(e, px, radius, mapping_.scale() * frame.sy, opacity);
         break;
     case ElementKind::Image:
-        if (e.enabled())
+        if (e.markDrawn())
             if (SDL_Texture* t = markTexture(e.shape(), px.w, px.h)) copyTinted(t, nullptr, px, faded(e.textColor(), opacity));
         break;
     case ElementKind::Object:
