@@ -9,6 +9,17 @@ namespace engine {
 
 Component::~Component() = default;
 
+void Component::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    if (active) {
+        onEnable();
+    } else {
+        dropSteps();
+        onDisable();
+    }
+}
+
 void Component::start(Step step) {
     if (!active_ || !step.handle()) return;
     Step::Handle handle = step.handle();

@@ -62,9 +62,12 @@ public:
     std::size_t stepCount() const;
 
 private:
+    // The runtime drives the steps in their phases of a frame; the element attaches its
+    // components and makes them active or not.
     friend class Runtime;
-    friend class Scene;
     friend class Element;
+    void attach(Element& element) { element_ = &element; }
+    void setActive(bool active);
     void resumeDue(std::int64_t nowUs, Step::Wait phase);
     void resume(Step::Handle handle);
     void dropSteps();

@@ -101,7 +101,7 @@ public:
 
     // The object leaves its scene and outlives every later scene load.
     void keepAcrossLoads(Element& element);
-    // The object and its subtree are disabled at once and removed at a safe point.
+    // The object and its subtree stop being active at once and go at a safe point.
     void destroy(Element& element);
 
     // Class-wide fields (a keeper's `instance`) live here, per runtime, so tests share nothing.
@@ -114,7 +114,7 @@ public:
 private:
     void swapInScene(std::unique_ptr<Scene> next);
     void collectComponents(std::vector<Component*>& out) const;
-    void sweepDestroyed();
+    void removeDestroyed();
     void draw();
 
     SettingsStore& store_;
@@ -127,7 +127,6 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> survivors_;
     std::string pendingLoad_;
-    std::vector<Element*> pendingDestroy_;
     std::vector<Component*> scratch_;
     std::map<std::string, Component*> classFields_;
 

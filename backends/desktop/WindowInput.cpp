@@ -82,12 +82,12 @@ void WindowInput::pointerDown(engine::Point p) {
         downTarget_ = nullptr;
         return;
     }
-    if (ads_.covering()) {
+    engine::TapResult hit = runtime_.hitTest(p);
+    if (hit.outcome == engine::TapOutcome::Advert) {
         if (const engine::Element* root = ads_.overlayRoot()) setPressed(shared::buttonAt(*root, p));
         downTarget_ = nullptr;
         return;
     }
-    engine::TapResult hit = runtime_.hitTest(p);
     downTarget_ = hit.target;
     bool button = hit.outcome == engine::TapOutcome::Handled && hit.target &&
                   hit.target->kind() == engine::ElementKind::Button;
@@ -100,11 +100,11 @@ void WindowInput::pointerUp(engine::Point p) {
     setPressed(nullptr);
     if (shareSheet_.open()) {
         shareSheet_.tap(p);
-    } else if (ads_.covering()) {
-        runtime_.tap(p);  // the runtime hands it to the advert
-    } else if (runtime_.hitTest(p).target == downTarget_) {
-        // A press that slid off its element before the release is no tap.
-        runtime_.tap(p);
+    } else {
+        // The runtime hands a tap to a shown advert. Otherwise a press that slid off its
+        // element before the release is no tap.
+        engine::TapResult hit = runtime_.hitTest(p);
+        if (hit.outcome == engine::TapOutcome::Advert || hit.target == downTarget_) runtime_.tap(p);
     }
     downTarget_ = nullptr;
     followFocusedInput();

@@ -185,6 +185,27 @@ TEST_F(RuntimeTest, EnableFollowsVisibilityOfAncestors) {
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"b disable", "b enable"}));
 }
 
+TEST_F(RuntimeTest, DestroyedSubtreeStopsAtOnceAndLeavesTheTreeAtTheEndOfTheFrame) {
+    open(firstScene);
+    journal.lines.clear();
+    engine::Element& screen = world.el("screen");
+    std::size_t children = screen.childCount();
+    // The inner one first: it must go with its ancestor, once.
+    world.runtime->destroy(world.el("b"));
+    world.runtime->destroy(world.el("holder"));
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"b disable"}));
+    EXPECT_EQ(world.runtime->find("holder"), nullptr);
+    EXPECT_EQ(world.runtime->find("b"), nullptr);
+    EXPECT_EQ(screen.childCount(), children) << "still in the tree until the frame's safe point";
+
+    world.runtime->runFrame(10'000);
+    EXPECT_EQ(screen.childCount(), children - 1);
+    EXPECT_EQ(world.runtime->scene()->components().size(), 1u) << "only a's probe is left";
+    world.el("screen").hide();
+    world.el("screen").show();
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"b disable", "a disable", "a enable"}));
+}
+
 TEST_F(RuntimeTest, TapsHitTopDownAndACoveringPanelCatchesThem) {
     open(firstScene);
     world.script("tap under\ntap locked\ntap go");
