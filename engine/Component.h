@@ -68,8 +68,10 @@ private:
     friend class Element;
     void attach(Element& element) { element_ = &element; }
     void setActive(bool active);
-    void resumeDue(std::int64_t nowUs, Step::Wait phase);
-    void resume(Step::Handle handle);
+    void resumeDue(StepPhase phase, std::int64_t nowUs);
+    // The earliest time at which one of its steps may resume; neverUs when none can.
+    std::int64_t nextWakeUs(std::int64_t nowUs, std::int64_t conditionPollUs) const;
+    void resume(Step& step);
     void dropSteps();
     void sweep();
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <limits>
 #include <sstream>
 
 #include "engine/Component.h"
@@ -72,21 +71,9 @@ void Runtime::collectComponents(std::vector<Component*>& out) const {
 }
 
 std::int64_t Runtime::nextStepWakeUs(std::int64_t conditionPollUs) const {
-    std::int64_t wake = std::numeric_limits<std::int64_t>::max();
+    std::int64_t wake = neverUs;
     auto consider = [&](const Scene& scene) {
-        for (const Component* c : scene.components()) {
-            if (!c->active_) continue;
-            for (const Step& step : c->steps_) {
-                if (step.done() || step.cancelled()) continue;
-                const Step::promise_type& promise = step.handle().promise();
-                switch (promise.wait) {
-                case Step::Wait::Time: wake = std::min(wake, promise.deadlineUs); break;
-                case Step::Wait::EndOfFrame: wake = std::min(wake, nowUs_); break;
-                case Step::Wait::Until: wake = std::min(wake, nowUs_ + conditionPollUs); break;
-                case Step::Wait::None: break;
-                }
-            }
-        }
+        for (const Component* c : scene.components()) wake = std::min(wake, c->nextWakeUs(nowUs_, conditionPollUs));
     };
     if (scene_) consider(*scene_);
     consider(*survivors_);
@@ -110,9 +97,9 @@ void Runtime::finishFrame() {
     double dt = elapsed();
     for (Component* c : scratch_)
         if (c->active_) c->update(dt);
-    for (Component* c : scratch_) c->resumeDue(nowUs_, Step::Wait::Time);
+    for (Component* c : scratch_) c->resumeDue(StepPhase::AfterUpdates, nowUs_);
     draw();
-    for (Component* c : scratch_) c->resumeDue(nowUs_, Step::Wait::EndOfFrame);
+    for (Component* c : scratch_) c->resumeDue(StepPhase::EndOfFrame, nowUs_);
     removeDestroyed();
 
     if (!pendingLoad_.empty()) {

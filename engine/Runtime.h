@@ -78,7 +78,8 @@ public:
 
     // When a waiting step may next resume, for a backend that sleeps between frames: the
     // earliest end of a time wait, now for a step waiting for the end of a frame, and
-    // `conditionPollUs` from now for a step waiting on a condition. INT64_MAX when none waits.
+    // `conditionPollUs` from now for a step waiting on a condition; neverUs when none waits.
+    // Each step's wait decides its own time.
     std::int64_t nextStepWakeUs(std::int64_t conditionPollUs) const;
 
     // Input.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@ public:
         t.add("load", [this] { runtime().requestSceneLoad("Second"); });
         t.add("endOfFrame", [this] { start(eof()); });
         t.add("untilFlag", [this] { start(waitFlag()); });
+        t.add("spawn", [this] { start(spawner()); });
     }
     void awake() override { note("awake"); }
     void onEnable() override { note("enable"); }
@@ -73,6 +75,13 @@ private:
     engine::Step eof() {
         co_await engine::endOfFrame();
         note("end of frame " + frame());
+    }
+    // Starts enough steps from inside its own run to move it within its component's list.
+    engine::Step spawner() {
+        Counted c(journal_);
+        for (int i = 0; i < 16; ++i) start(wait(0.01));
+        co_await engine::seconds(0.01);
+        note("spawner resumes at frame " + frame());
     }
     engine::Step waitFlag() {
         co_await engine::until([this] { return flag; });
@@ -239,6 +248,19 @@ TEST_F(RuntimeTest, EndOfFrameAndUntilWaits) {
     probe("a").flag = true;
     world.driver->runFrames(1);
     EXPECT_TRUE(noted("a flag seen at frame 3"));
+}
+
+TEST_F(RuntimeTest, AStepThatStartsStepsWhileItRunsResumesWithThem) {
+    open(firstScene);
+    engine::HandlerTable table;
+    probe("a").handlers(table);
+    (*table.find("spawn"))();
+    EXPECT_EQ(probe("a").stepCount(), 17u);
+    world.driver->runFrames(2);
+    EXPECT_TRUE(noted("a spawner resumes at frame 1"));
+    EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "a step resumes at frame 1"), 16);
+    EXPECT_EQ(probe("a").stepCount(), 0u);
+    EXPECT_EQ(journal.framesAlive, journal.framesDestroyed);
 }
 
 TEST_F(RuntimeTest, ObjectKeptAcrossLoadsSurvivesAndFocusReachesIt) {
