@@ -7,6 +7,7 @@
 #include "engine/Component.h"
 #include "engine/HitTest.h"
 #include "engine/SceneLoader.h"
+#include "engine/Utf8.h"
 
 namespace engine {
 
@@ -156,23 +157,9 @@ TapResult Runtime::tap(Point p) {
     return result;
 }
 
-namespace {
-
-// Cuts a UTF-8 text after `limit` characters.
-std::string limitCharacters(const std::string& text, int limit) {
-    if (limit <= 0) return text;
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (count++ == limit) return text.substr(0, i);
-    }
-    return text;
-}
-
-}  // namespace
-
 void Runtime::editText(Element& input, const std::string& text) {
-    input.setText(limitCharacters(text, input.characterLimit()));
+    int limit = input.characterLimit();
+    input.setText(limit > 0 ? std::string(utf8::firstCharacters(text, static_cast<std::size_t>(limit))) : text);
     std::vector<Listener> listeners = input.editListeners();
     for (auto& l : listeners)
         if (l.call) l.call();

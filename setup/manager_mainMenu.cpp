@@ -5,6 +5,7 @@
 #include "ads/InterstitialAdScene.h"
 #include "app/MatchRecord.h"
 #include "engine/Runtime.h"
+#include "engine/Utf8.h"
 #include "setup/NameText.h"
 
 namespace {
@@ -256,7 +257,7 @@ engine::Step manager_mainMenu::waitforInternetOkClick() {
 // ---- Names ----
 
 void manager_mainMenu::nameEdited(Element& input, bool& emptyFlag) {
-    if (setup::characterCount(input.text()) > nameLimit) return;
+    if (engine::utf8::characterCount(input.text()) > nameLimit) return;
     input.setText(setup::upperCase(input.text()));
     emptyFlag = input.text().empty();
 }

@@ -3,16 +3,9 @@
 #include "backends/desktop/DesktopShareSheet.h"
 #include "backends/shared/HouseAdvertSdk.h"
 #include "backends/desktop/SdlRenderer.h"
+#include "engine/Utf8.h"
 
 namespace desktop {
-
-std::string withoutLastCharacter(const std::string& text) {
-    std::size_t end = text.size();
-    if (end == 0) return text;
-    --end;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
 
 WindowInput::WindowInput(engine::Runtime& runtime, SdlRenderer& renderer, DesktopShareSheet& shareSheet,
                          shared::HouseAdvertSdk& ads)
@@ -156,7 +149,7 @@ void WindowInput::type(const std::string& text) {
 void WindowInput::erase() {
     engine::Element* input = runtime_.focusedInput();
     if (!input || input->text().empty()) return;
-    runtime_.editText(*input, withoutLastCharacter(input->text()));
+    runtime_.editText(*input, std::string(engine::utf8::withoutLastCharacter(input->text())));
 }
 
 void WindowInput::endFrame() {
