@@ -278,9 +278,12 @@ TEST_F(RuntimeTest, ObjectKeptAcrossLoadsSurvivesAndFocusReachesIt) {
 }
 
 struct BrokenScene {
+    const char* name;
     const char* json;
     const char* message;
 };
+
+void PrintTo(const BrokenScene& c, std::ostream* os) { *os << c.name; }
 
 class BrokenSceneTest : public RuntimeTest, public ::testing::WithParamInterface<BrokenScene> {};
 
@@ -294,27 +297,28 @@ TEST_P(BrokenSceneTest, NamesTheFileAndTheElement) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, BrokenSceneTest,
     ::testing::Values(
-        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "Nope.go"}]}})",
+        BrokenScene{"listenerOfAMissingComponent", R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "Nope.go"}]}})",
                     "element 'x' onClick 'Nope.go': the scene has no component Nope"},
-        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Probe"}], "children": [
+        BrokenScene{"missingHandler", R"({"root": {"name": "r", "components": [{"type": "Probe"}], "children": [
                       {"kind": "button", "name": "x", "onClick": "Probe.fly"}]}})",
                     "component Probe has no handler fly"},
-        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "show:ghost"}]}})",
+        BrokenScene{"showOfAMissingElement", R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "show:ghost"}]}})",
                     "element 'ghost' is not in the scene"},
-        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Needy"}]}})",
+        BrokenScene{"missingFieldElement", R"({"root": {"name": "r", "components": [{"type": "Needy"}]}})",
                     "component Needy on element 'r': field 'title': element 'title' is not in the scene"},
-        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Needy", "fields": {"title": "t"}}],
+        BrokenScene{"fieldOfTheWrongKind", R"({"root": {"name": "r", "components": [{"type": "Needy", "fields": {"title": "t"}}],
                       "children": [{"kind": "button", "name": "t"}]}})",
                     "field 'title': element 't' is a button, not a label"},
-        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "labl", "name": "x"}]}})",
-                    "element 'x' has an unknown kind 'labl'"},
-        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "label", "name": "x", "txt": "a"}]}})",
+        BrokenScene{"unknownKind", R"({"root": {"name": "r", "children": [{"kind": "labl", "name": "x"}]}})",
+                    "element 'x' has a 'kind' (\"labl\") that is not one of object, panel, label"},
+        BrokenScene{"unknownProperty", R"({"root": {"name": "r", "children": [{"kind": "label", "name": "x", "txt": "a"}]}})",
                     "element 'x' has an unknown property 'txt'"},
-        BrokenScene{R"({"root": {"name": "r", "children": [{"name": "x"}, {"name": "x"}]}})",
+        BrokenScene{"nameTwice", R"({"root": {"name": "r", "children": [{"name": "x"}, {"name": "x"}]}})",
                     "element 'x' is named twice"},
-        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Ghost"}]}})",
+        BrokenScene{"unknownComponentType", R"({"root": {"name": "r", "components": [{"type": "Ghost"}]}})",
                     "element 'r' names a component type 'Ghost' that does not exist"},
-        BrokenScene{R"({"root": )", "not valid JSON"}));
+        BrokenScene{"notJson", R"({"root": )", "not valid JSON"}),
+    [](const ::testing::TestParamInfo<BrokenScene>& info) { return std::string(info.param.name); });
 
 // Records every phase of one frame in one journal: updates, steps, drawing, end-of-frame
 // steps, the scene load and the store's commit.
