@@ -185,12 +185,10 @@ void Runtime::keepAcrossLoads(Element& element) {
     survivors_->adopt(from->release(element));
 }
 
-void Runtime::destroy(Element& element) {
-    element.destroy();
-    if (focusedInput_ && focusedInput_->destroyed()) focusedInput_ = nullptr;
-}
+void Runtime::destroy(Element& element) { element.destroy(); }
 
 void Runtime::removeDestroyed() {
+    if (focusedInput_ && focusedInput_->destroyed()) focusedInput_ = nullptr;
     if (scene_) scene_->removeDestroyed();
     survivors_->removeDestroyed();
 }

@@ -86,7 +86,8 @@ public:
     TapResult hitTest(Point canvasPoint) const;
     TapResult tap(Point canvasPoint);
     void editText(Element& input, const std::string& text);
-    Element* focusedInput() const { return focusedInput_; }
+    // Null once the input is destroyed, however that came about.
+    Element* focusedInput() const { return focusedInput_ && !focusedInput_->destroyed() ? focusedInput_ : nullptr; }
     // The focused input lets go of the keyboard (Enter on a desktop), as a tap elsewhere does.
     void releaseInputFocus() { focusedInput_ = nullptr; }
     void setBackKeyDown(bool down) { backKeyDown_ = down; }
@@ -102,7 +103,8 @@ public:
 
     // The object leaves its scene and outlives every later scene load.
     void keepAcrossLoads(Element& element);
-    // The object and its subtree stop being active at once and go at a safe point.
+    // The object and its subtree stop being active at once and go at a safe point
+    // (Element::destroy).
     void destroy(Element& element);
 
     // Class-wide fields (a keeper's `instance`) live here, per runtime, so tests share nothing.

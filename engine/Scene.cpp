@@ -49,7 +49,9 @@ Element* Scene::find(const std::string& nameOrPath) const {
 
 void Scene::index(Element& subtree) {
     subtree.walk([this](Element& e) {
+        if (e.destroyed()) return Visit::SkipChildren;
         if (!e.name().empty()) byName_.emplace(e.name(), &e);
+        return Visit::Continue;
     });
 }
 
@@ -108,8 +110,14 @@ void Scene::removeDestroyed() {
     std::vector<Element*> pending = std::exchange(destroyed_, {});
     // An element inside another destroyed one goes with its ancestor.
     std::vector<Element*> roots;
-    for (Element* e : pending)
-        if (!e->parent() || !e->parent()->destroyed()) roots.push_back(e);
+    for (Element* e : pending) {
+        if (e->scene() != this) {
+            // It moved with an ancestor that was kept across loads: it goes with that scene.
+            if (e->scene()) e->scene()->destroyed_.push_back(e);
+        } else if (!e->parent() || !e->parent()->destroyed()) {
+            roots.push_back(e);
+        }
+    }
     if (roots.empty()) return;
     for (Element* e : roots)
         if (e->parent()) e->parent()->releaseChild(*e).reset();

@@ -215,6 +215,17 @@ TEST_F(RuntimeTest, DestroyedSubtreeStopsAtOnceAndLeavesTheTreeAtTheEndOfTheFram
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"b disable", "a disable", "a enable"}));
 }
 
+TEST_F(RuntimeTest, ADestroyedElementMovedWithAKeptAncestorStillGoes) {
+    open(firstScene);
+    world.runtime->destroy(world.el("b"));
+    world.runtime->keepAcrossLoads(world.el("holder"));
+    EXPECT_EQ(world.runtime->find("b"), nullptr);
+    world.driver->runFrames(2);
+    ASSERT_NE(world.runtime->find("holder"), nullptr);
+    EXPECT_EQ(world.el("holder").childCount(), 0u);
+    EXPECT_TRUE(world.runtime->survivors().components().empty());
+}
+
 TEST_F(RuntimeTest, TapsHitTopDownAndACoveringPanelCatchesThem) {
     open(firstScene);
     world.script("tap under\ntap locked\ntap go");
