@@ -1,8 +1,9 @@
 #pragma once
 
 // Settings of the build: the web addresses of the link buttons, the share message's store
-// address and the advertising placement. Each can be replaced at configure time
-// (cmake -DKESTRELMARK_STORE_PAGE_URL=...); these are the defaults.
+// address and the advertising placement. Each can be replaced at configure time by the CMake
+// cache variable of its macro's name (cmake -DKESTRELMARK_STORE_PAGE_URL=...), which then
+// reaches every target that includes this header; these are the defaults.
 
 #ifndef KESTRELMARK_STORE_PAGE_URL
 #define KESTRELMARK_STORE_PAGE_URL "https://play.google.com/store/apps/details?id=com.kestrelmark.app"

@@ -4,6 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CMAKE_ARGS="-DKESTRELMARK_WERROR=ON ${CMAKE_ARGS:-}"
-"$root/scripts/setup.sh"
+BUILD_TARGET=all "$root/scripts/setup.sh"
 build=${BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

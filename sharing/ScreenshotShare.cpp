@@ -65,7 +65,12 @@ std::string ScreenshotShare::writeScreenshot() {
         if (encoded) png = std::move(encoded.value());
     }  // The picture is released here, before the file is written.
     std::string folder = device.temporaryCachePath();
-    std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + "shared img.png";
+    // A bare file name would land in whatever folder the process happens to run in.
+    if (folder.empty()) {
+        device.log("no temporary cache folder: the screenshot is not saved");
+        return {};
+    }
+    std::string path = folder + (folder.back() == '/' ? "" : "/") + "shared img.png";
     // Nothing is reported when the file cannot be written: the share goes on regardless.
     (void)device.writeFile(path, png);
     return path;

@@ -31,7 +31,8 @@ protected:
 private:
     engine::Step ShareScreenshotInAnroid();
     engine::Step waitForScreenChange();
-    // Captures the drawn screen into the screenshot file; returns the file's path.
+    // Captures the drawn screen into the screenshot file; returns the file's path, or "" when
+    // there is no cache folder to put it in.
     std::string writeScreenshot();
     void shareThroughAndroid(const std::string& path);
 

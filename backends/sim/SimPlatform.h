@@ -50,7 +50,7 @@ private:
     bool device_ = false;
     platform::LocalDate date_;
     engine::Size size_{1280, 720};
-    std::string cache_ = ".";
+    std::string cache_;  // none until one is set
     PngEncoder encoder_;
 };
 

@@ -13,6 +13,7 @@
 
 #include "app/MatchRecord.h"
 #include "scoreboard/gamePlayManager.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/World.h"
 
 using testing_support::World;
@@ -372,7 +373,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardDescription,
                                            DescriptionCase{3, 3, "3 Sets of 11 points.", "3rd Set."},
                                            DescriptionCase{5, 2, "5 Sets of 11 points.", "2nd Set."},
                                            DescriptionCase{7, 5, "7 Sets of 11 points.", "5th Set."},
-                                           DescriptionCase{7, 0, "7 Sets of 11 points.", ""}));
+                                           DescriptionCase{7, 0, "7 Sets of 11 points.", ""}),
+                         [](const auto& info) {
+                             return testing_support::caseName(info.param.sets, "sets in set", info.param.currentSet);
+                         });
 
 // ---- Points and service ----
 
@@ -546,7 +550,8 @@ TEST_P(ScoreboardDeuceTakeBack, LeavesTheDeuceStageOn) {
 INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardDeuceTakeBack,
                          ::testing::Values(DeuceTakeBackCase{"b", "11:9", "Ann has own the set."},
                                            DeuceTakeBackCase{"a", "10:10", ""},
-                                           DeuceTakeBackCase{"aa", "9:10", ""}));
+                                           DeuceTakeBackCase{"aa", "9:10", ""}),
+                         [](const auto& info) { return testing_support::caseName("taps", info.param.taps); });
 
 TEST_F(Scoreboard, NoSetEndsUnlessASetIsPlayedToEleven) {
     open();
@@ -605,7 +610,10 @@ INSTANTIATE_TEST_SUITE_P(AllSixteen, ScoreboardCells,
                          ::testing::Values(CellCase{1, 1, 4}, CellCase{3, 1, 3}, CellCase{3, 2, 4}, CellCase{3, 3, 5},
                                            CellCase{5, 1, 2}, CellCase{5, 2, 3}, CellCase{5, 3, 4}, CellCase{5, 4, 5},
                                            CellCase{5, 5, 6}, CellCase{7, 1, 1}, CellCase{7, 2, 2}, CellCase{7, 3, 3},
-                                           CellCase{7, 4, 4}, CellCase{7, 5, 5}, CellCase{7, 6, 6}, CellCase{7, 7, 7}));
+                                           CellCase{7, 4, 4}, CellCase{7, 5, 5}, CellCase{7, 6, 6}, CellCase{7, 7, 7}),
+                         [](const auto& info) {
+                             return testing_support::caseName(info.param.sets, "sets set", info.param.set);
+                         });
 
 TEST_F(Scoreboard, TheRecordKeepsTheClockOfTheDecision) {
     open();
@@ -726,7 +734,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FinalCase{1, 1, 1, "Single Match", "Ann had own the toss and selected to serve."},
                       FinalCase{2, 2, 2, "Double Match", "Bob had own the toss and selected to receive."},
                       FinalCase{1, 1, 3, "Single Match", "Ann had own the toss and selected the court."},
-                      FinalCase{0, 0, 1, "", ""}, FinalCase{1, 2, 0, "Single Match", ""}));
+                      FinalCase{0, 0, 1, "", ""}, FinalCase{1, 2, 0, "Single Match", ""}),
+    [](const auto& info) {
+        const FinalCase& c = info.param;
+        return testing_support::caseName("match", c.match, "toss", c.toss, "choice", c.choice);
+    });
 
 // ---- Clock and time-outs ----
 
@@ -765,7 +777,8 @@ TEST_P(ScoreboardFrameRate, ATimeOutEndsInTheFirstFrameWithLessThanASecondLeft) 
     EXPECT_EQ(world.text("timeOutTeam1Txt"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameTimes, ScoreboardFrameRate, ::testing::Values(10'000, 16'667, 33'333));
+INSTANTIATE_TEST_SUITE_P(FrameTimes, ScoreboardFrameRate, ::testing::Values(10'000, 16'667, 33'333),
+                         [](const auto& info) { return testing_support::caseName("every", info.param, "us"); });
 
 TEST_F(Scoreboard, ATimeOutLocksTheSixButtonsAndReleasesTheOtherSidesOnly) {
     open();
@@ -907,7 +920,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardTakeBack,
                                            // The last point is the other side's: the history stays.
                                            TakeBackCase{"12a", " 1 -", " - 1"},
                                            TakeBackCase{"121a", " 1 -", " - 1"},
-                                           TakeBackCase{"1212ab", " 1 - 2", " - 1 -"}));
+                                           TakeBackCase{"1212ab", " 1 - 2", " - 1 -"}),
+                         [](const auto& info) { return testing_support::caseName("taps", info.param.taps); });
 
 TEST_F(Scoreboard, TakingBackADeucePointOnlySwitchesTheMarkersBack) {
     MatchSetup doubles;
@@ -1016,7 +1030,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardTossNames,
                                            TossNamesCase{2, "Cat", "Ann+Cat", "Bob+Dan"},
                                            TossNamesCase{2, "", "Ann+", "Bob+Dan"},
                                            TossNamesCase{0, "Cat", "untouched", "untouched"},
-                                           TossNamesCase{3, "Cat", "untouched", "untouched"}));
+                                           TossNamesCase{3, "Cat", "untouched", "untouched"}),
+                         [](const auto& info) {
+                             return testing_support::caseName("match", info.param.match, "partner", info.param.partner1);
+                         });
 
 // ---- Leaving the match, sharing, adverts ----
 

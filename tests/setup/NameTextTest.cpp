@@ -4,6 +4,7 @@
 
 #include "engine/Utf8.h"
 #include "setup/NameText.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UpperCaseCase{"straße", "STRAßE"},              // no one-letter capital: kept
                       UpperCaseCase{"αβγ жук 李", "αβγ жук 李"},      // not Latin: kept
                       UpperCaseCase{"ÀÉÎ ÕÜ ŁŚ", "ÀÉÎ ÕÜ ŁŚ"},        // capitals stay
-                      UpperCaseCase{"a÷b", "A÷B"}));                 // a sign between Latin-1 letters
+                      UpperCaseCase{"a÷b", "A÷B"}),                  // a sign between Latin-1 letters
+    // Most names are not ASCII, so the position tells them apart.
+    [](const auto& info) { return testing_support::caseName("case", info.index, info.param.typed); });
 
 TEST(UpperCaseBytes, InvalidUtf8IsCopiedAndTheRestConverted) {
     EXPECT_EQ(setup::upperCase("a\xff" "b\xc3"), "A\xff" "B\xc3");          // stray byte, cut sequence

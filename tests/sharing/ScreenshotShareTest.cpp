@@ -103,6 +103,21 @@ TEST_F(ScreenshotShareTest, WithoutARendererThePictureIsBlankAtTheScreenSize) {
     EXPECT_EQ(png.value().image.pixels, std::vector<std::uint8_t>(40 * 30 * 3, 0));
 }
 
+TEST_F(ScreenshotShareTest, WithoutACacheFolderNoPictureIsWrittenAndTheShareGoesOn) {
+    // The process runs in the (empty) scratch folder, where a bare file name would land.
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(w.cache);
+    world.sim.device.setCachePath("");
+    shareResult();
+    std::filesystem::current_path(before);
+
+    EXPECT_TRUE(std::filesystem::is_empty(w.cache));
+    EXPECT_EQ(w.shares()[0]["path"], "");
+    std::vector<sim::Json> logs = world.log.events("log");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]["line"], "no temporary cache folder: the screenshot is not saved");
+}
+
 TEST_F(ScreenshotShareTest, ASecondRequestWhileAShareIsOpenDoesNothing) {
     world.open("Menu");
     world.script("tap shareClick\nwait 0.5");

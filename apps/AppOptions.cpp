@@ -1,0 +1,133 @@
+#include "apps/AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "apps/OptionTable.h"
+
+#ifndef KESTRELMARK_SCENES_DIR
+#define KESTRELMARK_SCENES_DIR "scenes"
+#endif
+
+namespace apps {
+
+namespace {
+
+// The whole of `text` as a number, or nothing: no blanks, no sign that from_chars refuses.
+template <typename T>
+std::optional<T> number(std::string_view text) {
+    T value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysIn(int month, int year) {
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leapYear(year) ? 29 : days[month - 1];
+}
+
+const char* const monthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                    "July",    "August",   "September", "October", "November", "December"};
+
+// Every option, declared once, reading into `o`.
+OptionTable table(AppOptions& o) {
+    OptionTable t("usage: kestrelmark [options]",
+                  "Keeps the score of a table tennis match. With no options it opens the app's window at the splash.",
+                  "Desktop keys: Escape is the back key; Enter lets go of a text field.\n"
+                  "The desktop app logs to standard error and to ~/.local/state/kestrelmark/kestrelmark.log.\n");
+    t.addFlag("--headless", o.headless, "run on the simulated backend from a script (no window)");
+    t.addText("--script", "FILE", "a file", o.script, "headless: the script (default: standard input)");
+    t.addText("--scene", "NAME", "a scene name", o.scene,
+              "open this scene first instead of the splash (the store is not reset)");
+    t.addText("--store", "PATH", "a path", o.store,
+              "the settings store's SQLite file (headless default: in memory; desktop default: settings.db in "
+              "~/.local/share/kestrelmark)");
+    t.add({"--frame", {"MS"}, "a whole number of milliseconds from 1 to 10000",
+           "headless: the frame time in milliseconds (default 10)", [&o](const std::vector<std::string>& v) {
+               std::optional<std::int64_t> ms = number<std::int64_t>(v[0]);
+               if (!ms || *ms < 1 || *ms > 10000) return engine::Status(engine::Error{});
+               o.frameMs = *ms;
+               return engine::success();
+           }});
+    t.add({"--date", {"YYYY-MM-DD"}, "YYYY-MM-DD", "the local date (default today)",
+           [&o](const std::vector<std::string>& v) {
+               auto date = parseDate(v[0]);
+               if (!date) return engine::Status(date.error());
+               o.date = date.value();
+               return engine::success();
+           }});
+    t.add({"--size", {"WxH"}, "WxH, such as 1280x720",
+           "the screen's size in pixels; desktop: the window's first size (default 1280x720)",
+           [&o](const std::vector<std::string>& v) {
+               std::string_view text = v[0];
+               std::size_t x = text.find('x');
+               if (x == std::string_view::npos) return engine::Status(engine::Error{});
+               std::optional<int> w = number<int>(text.substr(0, x));
+               std::optional<int> h = number<int>(text.substr(x + 1));
+               if (!w || !h) return engine::Status(engine::Error{});
+               if (*w < 16 || *h < 16 || *w > 8192 || *h > 8192)
+                   return engine::Status(engine::Error{"each side from 16 to 8192 pixels"});
+               o.size = {*w, *h};
+               return engine::success();
+           }});
+    t.addText("--cache", "DIR", "a folder", o.cache,
+              "the temporary cache folder (headless default: a new temporary folder, removed at the end; "
+              "desktop default: ~/.cache/kestrelmark)");
+    t.addFlag("--device", o.device, "run as on a device: the Android bridge is used (and recorded or logged)");
+    t.addText("--scenes", "DIR", "a folder", o.scenes,
+              "the folder of scene files (default: the build's scenes folder)");
+    t.addChoice("--network", {{"on", NetworkSetting::On}, {"off", NetworkSetting::Off}}, o.network,
+                "desktop: take the network as reachable or not, instead of asking the machine's interfaces");
+    t.addFlag("--always-redraw", o.alwaysRedraw, "desktop: draw every frame, 60 a second, for comparison");
+    t.add({"--screenshot-after", {"S", "PATH"}, "seconds and a path",
+           "desktop: save the window as a PNG after S seconds and exit", [&o](const std::vector<std::string>& v) {
+               std::optional<double> s = number<double>(v[0]);
+               if (!s || !std::isfinite(*s) || *s < 0) return engine::Status(engine::Error{});
+               o.screenshotAfter = *s;
+               o.screenshotPath = v[1];
+               return engine::success();
+           }});
+    t.addFlag("--help", o.help, "this text");
+    t.addAlias("-h", "--help");
+    return t;
+}
+
+}  // namespace
+
+std::string AppOptions::defaultScenesFolder() { return KESTRELMARK_SCENES_DIR; }
+
+engine::Result<AppOptions> parseOptions(int argc, const char* const* argv) {
+    AppOptions options;
+    std::string error = table(options).parse(argc, argv);
+    if (!error.empty()) return engine::Error{error};
+    return options;
+}
+
+std::string usage() {
+    AppOptions unused;
+    return table(unused).usage();
+}
+
+engine::Result<platform::LocalDate> parseDate(std::string_view text) {
+    std::string quoted = "\"" + std::string(text) + "\"";
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return engine::Error{quoted + " is not in that form"};
+    std::optional<int> year = number<int>(text.substr(0, 4));
+    std::optional<int> month = number<int>(text.substr(5, 2));
+    std::optional<int> day = number<int>(text.substr(8, 2));
+    if (!year || !month || !day) return engine::Error{quoted + " is not in that form"};
+    if (*year < firstYear || *year > lastYear)
+        return engine::Error{"the year " + std::to_string(*year) + " is not from " + std::to_string(firstYear) +
+                             " to " + std::to_string(lastYear)};
+    if (*month < 1 || *month > 12) return engine::Error{"there is no month " + std::to_string(*month)};
+    if (*day < 1 || *day > daysIn(*month, *year))
+        return engine::Error{std::string(monthNames[*month - 1]) + " " + std::to_string(*year) + " has no day " +
+                             std::to_string(*day)};
+    return platform::LocalDate{*year, *month, *day};
+}
+
+}  // namespace apps
