@@ -50,24 +50,26 @@ TEST_P(Utf8Cut, CountsCutsAndErasesByTheSameCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Utf8Cut,
-    ::testing::Values(
-        CutCase{"empty", "", {}},
-        CutCase{"ascii", "ANN", {"A", "N", "N"}},
-        CutCase{"twoByte", "Zo\xc3\xab", {"Z", "o", "\xc3\xab"}},
-        CutCase{"threeByte", "\xe6\x9d\xb1\xe4\xba\xac", {"\xe6\x9d\xb1", "\xe4\xba\xac"}},
-        CutCase{"fourByte", "a\xf0\x9f\x8f\x93", {"a", "\xf0\x9f\x8f\x93"}},
-        CutCase{"combiningMarkIsACharacterOfItsOwn", "e\xcc\x81", {"e", "\xcc\x81"}},
-        CutCase{"strayContinuationBytes", "a\x80\xbf", {"a", "\x80", "\xbf"}},
-        CutCase{"strayContinuationsAfterAValidCharacter", "\xc3\xa9\x80\x80\x80\x80",
-                {"\xc3\xa9", "\x80", "\x80", "\x80", "\x80"}},
-        CutCase{"invalidBytes", "a\xff\xfe", {"a", "\xff", "\xfe"}},
-        CutCase{"invalidAndCutShort", "a\xff\xc3", {"a", "\xff", "\xc3"}},
-        CutCase{"cutShortAtTheEnd", "ab\xe2\x82", {"a", "b", "\xe2", "\x82"}},
-        CutCase{"brokenByAnAsciiByte", "\xe2\x82" "A", {"\xe2", "\x82", "A"}},
-        CutCase{"overlongForm", "\xc0\xa1z", {"\xc0", "\xa1", "z"}},
-        CutCase{"encodedSurrogate", "\xed\xa0\x80q", {"\xed", "\xa0", "\x80", "q"}},
-        CutCase{"pastU10FFFF", "\xf4\x90\x80\x80", {"\xf4", "\x90", "\x80", "\x80"}},
-        CutCase{"leadAfterItsCutSequence", "\xc3\xc3\xa9", {"\xc3", "\xc3\xa9"}}),
+    ::testing::Values(CutCase{"empty", "", {}}, CutCase{"ascii", "ANN", {"A", "N", "N"}},
+                      CutCase{"twoByte", "Zo\xc3\xab", {"Z", "o", "\xc3\xab"}},
+                      CutCase{"threeByte", "\xe6\x9d\xb1\xe4\xba\xac", {"\xe6\x9d\xb1", "\xe4\xba\xac"}},
+                      CutCase{"fourByte", "a\xf0\x9f\x8f\x93", {"a", "\xf0\x9f\x8f\x93"}},
+                      CutCase{"combiningMarkIsACharacterOfItsOwn", "e\xcc\x81", {"e", "\xcc\x81"}},
+                      CutCase{"strayContinuationBytes", "a\x80\xbf", {"a", "\x80", "\xbf"}},
+                      CutCase{"strayContinuationsAfterAValidCharacter",
+                              "\xc3\xa9\x80\x80\x80\x80",
+                              {"\xc3\xa9", "\x80", "\x80", "\x80", "\x80"}},
+                      CutCase{"invalidBytes", "a\xff\xfe", {"a", "\xff", "\xfe"}},
+                      CutCase{"invalidAndCutShort", "a\xff\xc3", {"a", "\xff", "\xc3"}},
+                      CutCase{"cutShortAtTheEnd", "ab\xe2\x82", {"a", "b", "\xe2", "\x82"}},
+                      CutCase{"brokenByAnAsciiByte",
+                              "\xe2\x82"
+                              "A",
+                              {"\xe2", "\x82", "A"}},
+                      CutCase{"overlongForm", "\xc0\xa1z", {"\xc0", "\xa1", "z"}},
+                      CutCase{"encodedSurrogate", "\xed\xa0\x80q", {"\xed", "\xa0", "\x80", "q"}},
+                      CutCase{"pastU10FFFF", "\xf4\x90\x80\x80", {"\xf4", "\x90", "\x80", "\x80"}},
+                      CutCase{"leadAfterItsCutSequence", "\xc3\xc3\xa9", {"\xc3", "\xc3\xa9"}}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 TEST(Utf8Count, CountsLongTextsInCharacters) {
@@ -76,9 +78,9 @@ TEST(Utf8Count, CountsLongTextsInCharacters) {
 }
 
 TEST(Utf8Decode, EncodeGivesBackEveryValidCharacter) {
-    for (char32_t cp : {U'\0', U'A', char32_t{0x7F}, char32_t{0x80}, char32_t{0x7FF}, char32_t{0x800},
-                        char32_t{0xD7FF}, char32_t{0xE000}, char32_t{0xFFFF}, char32_t{0x10000},
-                        char32_t{0x10FFFF}}) {
+    for (char32_t cp :
+         {U'\0', U'A', char32_t{0x7F}, char32_t{0x80}, char32_t{0x7FF}, char32_t{0x800}, char32_t{0xD7FF},
+          char32_t{0xE000}, char32_t{0xFFFF}, char32_t{0x10000}, char32_t{0x10FFFF}}) {
         std::string text;
         utf8::encode(cp, text);
         utf8::Character c = utf8::decode(text, 0);
