@@ -120,16 +120,16 @@ public:
 
     // `path` is where the element sits: its nearest named ancestor (or "root") and the child
     // positions below it, as the script driver writes paths.
-    std::unique_ptr<Element> element(const Json& spec, const std::string& path) {
-        if (!spec.is_object()) {
+    std::unique_ptr<Element> element(const Json& entry, const std::string& path) {
+        if (!entry.is_object()) {
             fail("element " + path, "is not an object");
             return nullptr;
         }
-        const Json* ownName = member(spec, "name");
+        const Json* ownName = member(entry, "name");
         std::string where = ownName && ownName->is_string() && !ownName->get_ref<const std::string&>().empty()
                                 ? "element '" + ownName->get<std::string>() + "'"
                                 : "element " + path;
-        Json merged = withStyle(spec, where);
+        Json merged = withStyle(entry, where);
 
         // The kind and the name first: the element is made of them, and the kind says which
         // other properties it has.
@@ -174,31 +174,31 @@ public:
 
 private:
     // The style's properties, overridden by the element's own.
-    Json withStyle(const Json& spec, const std::string& where) {
-        const Json* styleName = member(spec, "style");
-        if (!styleName || !styleName->is_string()) return spec;  // a wrong type is reported with the rest
+    Json withStyle(const Json& entry, const std::string& where) {
+        const Json* styleName = member(entry, "style");
+        if (!styleName || !styleName->is_string()) return entry;  // a wrong type is reported with the rest
         const Json* style = member(styles, styleName->get_ref<const std::string&>().c_str());
         if (!style) {
             fail(where, "has a 'style' (" + shortly(*styleName) + ") that is not one of the scene's styles");
-            return spec;
+            return entry;
         }
         Json merged = *style;
-        for (auto& [k, v] : spec.items()) merged[k] = v;
+        for (auto& [k, v] : entry.items()) merged[k] = v;
         return merged;
     }
 
     // The value of a property when it is there and passes its check; its errors are the loop's.
-    static const Json* valid(const Json& spec, const char* key) {
-        const Json* v = member(spec, key);
+    static const Json* valid(const Json& entry, const char* key) {
+        const Json* v = member(entry, key);
         return v && findElementProperty(key)->check(*v) ? v : nullptr;
     }
-    static const Json* validFor(const Json& spec, const char* key, ElementKind kind) {
-        return findElementProperty(key)->kinds.has(kind) ? valid(spec, key) : nullptr;
+    static const Json* validFor(const Json& entry, const char* key, ElementKind kind) {
+        return findElementProperty(key)->kinds.has(kind) ? valid(entry, key) : nullptr;
     }
 
-    std::vector<std::string> texts(const Json& spec, const char* key, ElementKind kind) {
+    std::vector<std::string> texts(const Json& entry, const char* key, ElementKind kind) {
         std::vector<std::string> out;
-        const Json* v = validFor(spec, key, kind);
+        const Json* v = validFor(entry, key, kind);
         if (!v) return out;
         if (v->is_string()) out.push_back(v->get<std::string>());
         else
@@ -206,8 +206,8 @@ private:
         return out;
     }
 
-    void component(Element& e, const Json& spec, const std::string& where) {
-        const Json* typeValue = spec.is_object() ? member(spec, "type") : nullptr;
+    void component(Element& e, const Json& entry, const std::string& where) {
+        const Json* typeValue = entry.is_object() ? member(entry, "type") : nullptr;
         if (!typeValue) {
             fail(where, "has a component without a \"type\"");
             return;
@@ -224,7 +224,7 @@ private:
         }
         made->setUp(type, runtime_);
         PendingComponent pending{made.get(), {}, file_ + ": component " + type + " on " + where};
-        if (const Json* fields = member(spec, "fields")) {
+        if (const Json* fields = member(entry, "fields")) {
             if (!fields->is_object()) {
                 fail(where, "component " + type + ": 'fields' is not an object");
             } else {
@@ -235,7 +235,7 @@ private:
                 }
             }
         }
-        for (auto& [k, v] : spec.items())
+        for (auto& [k, v] : entry.items())
             if (k != "type" && k != "fields") fail(where, "component " + type + " has an unknown property '" + k + "'");
         e.addComponent(std::move(made));
         components.push_back(std::move(pending));
@@ -299,8 +299,8 @@ Result<std::unique_ptr<Scene>> buildScene(const std::string& name, const std::st
         return Error{file + ": nested deeper than " + std::to_string(maxNesting) + " levels of objects and lists"};
     if (!parsed.syntaxError.empty()) return Error{file + ": not valid JSON: " + parsed.syntaxError};
     const Json& doc = parsed.root;
-    const Json* rootSpec = doc.is_object() ? member(doc, "root") : nullptr;
-    if (!rootSpec) return Error{file + ": the scene has no \"root\" element"};
+    const Json* rootEntry = doc.is_object() ? member(doc, "root") : nullptr;
+    if (!rootEntry) return Error{file + ": the scene has no \"root\" element"};
 
     Builder builder(file, registry, runtime);
     if (const Json* styles = member(doc, "styles")) {
@@ -320,7 +320,7 @@ Result<std::unique_ptr<Scene>> buildScene(const std::string& name, const std::st
         }
     }
 
-    auto root = builder.element(*rootSpec, "root");
+    auto root = builder.element(*rootEntry, "root");
     auto scene = std::make_unique<Scene>(name, runtime);
     if (!root) return Error{joinErrors(builder.errors)};
 
