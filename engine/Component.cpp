@@ -9,58 +9,55 @@ namespace engine {
 
 Component::~Component() = default;
 
+void Component::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    if (active) {
+        onEnable();
+    } else {
+        dropSteps();
+        onDisable();
+    }
+}
+
 void Component::start(Step step) {
-    if (!enabled_ || !step.handle()) return;
-    Step::Handle handle = step.handle();
-    handle.promise().owner = this;
+    if (!active_ || !step.valid()) return;
+    step.setOwner(this);
     steps_.push_back(std::move(step));
-    resume(handle);
+    resume(steps_.back());
 }
 
 std::size_t Component::stepCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return !s.done() && !s.cancelled(); }));
+    return static_cast<std::size_t>(std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return s.live(); }));
 }
 
-void Component::resume(Step::Handle handle) {
-    auto& promise = handle.promise();
-    promise.wait = Step::Wait::None;
-    promise.condition = nullptr;
-    promise.running = true;
+void Component::resume(Step& step) {
     ++resuming_;
-    handle.resume();
+    step.resume();
     --resuming_;
-    promise.running = false;
     sweep();
 }
 
-void Component::resumeDue(std::int64_t nowUs, Step::Wait phase) {
-    if (!enabled_ || steps_.empty()) return;
+void Component::resumeDue(StepPhase phase, std::int64_t nowUs) {
+    if (!active_ || steps_.empty()) return;
     // Steps started while this pass runs wait for a later frame.
     ++resuming_;
     std::size_t count = steps_.size();
-    for (std::size_t i = 0; i < count && enabled_; ++i) {
-        Step::Handle handle = steps_[i].handle();
-        if (!handle || handle.done()) continue;
-        auto& promise = handle.promise();
-        if (promise.cancelled || promise.running) continue;
-        bool due = false;
-        if (phase == Step::Wait::EndOfFrame) {
-            due = promise.wait == Step::Wait::EndOfFrame;
-        } else if (promise.wait == Step::Wait::Time) {
-            due = nowUs >= promise.deadlineUs;
-        } else if (promise.wait == Step::Wait::Until) {
-            due = !promise.condition || promise.condition();
-        }
-        if (due) resume(handle);
-    }
+    for (std::size_t i = 0; i < count && active_; ++i)
+        if (steps_[i].due(phase, nowUs)) steps_[i].resume();
     --resuming_;
     sweep();
 }
 
+std::int64_t Component::nextWakeUs(std::int64_t nowUs, std::int64_t conditionPollUs) const {
+    std::int64_t wake = neverUs;
+    if (!active_) return wake;
+    for (const Step& step : steps_) wake = std::min(wake, step.wakeUs(nowUs, conditionPollUs));
+    return wake;
+}
+
 void Component::dropSteps() {
-    for (auto& s : steps_)
-        if (s.handle()) s.handle().promise().cancelled = true;
+    for (auto& s : steps_) s.cancel();
     sweep();
 }
 
@@ -68,8 +65,7 @@ void Component::sweep() {
     // A step that is running is dropped when it next waits, never while it runs: frames
     // are destroyed only once nothing of this component is on the stack.
     if (resuming_ > 0) return;
-    steps_.erase(std::remove_if(steps_.begin(), steps_.end(), [](const Step& s) { return s.done() || s.cancelled(); }),
-                 steps_.end());
+    steps_.erase(std::remove_if(steps_.begin(), steps_.end(), [](const Step& s) { return !s.live(); }), steps_.end());
 }
 
 Binder::Binder(Scene& scene, const std::map<std::string, std::string>& mapping, std::string where)

@@ -28,7 +28,8 @@ private:
 };
 
 // A C++ class attached to an element of a scene. Hooks are all optional. A component is
-// enabled while its element is visible; its steps are dropped when it is disabled.
+// active while its element is visible and not destroyed: onEnable runs when it becomes
+// active, onDisable when it stops being active, and its steps are dropped then.
 class Component {
 public:
     virtual ~Component();
@@ -53,26 +54,31 @@ public:
     const std::string& typeName() const { return typeName_; }
     Element& element() const { return *element_; }
     Runtime& runtime() const { return *runtime_; }
-    bool enabled() const { return enabled_; }
+    bool active() const { return active_; }
 
-    // Starts a delayed step: it runs at once up to its first wait. A disabled component
-    // starts nothing.
+    // Starts a delayed step: it runs at once up to its first wait. A component that is not
+    // active starts nothing.
     void start(Step step);
     std::size_t stepCount() const;
 
 private:
+    // The runtime drives the steps in their phases of a frame; the element attaches its
+    // components and makes them active or not.
     friend class Runtime;
-    friend class Scene;
     friend class Element;
-    void resumeDue(std::int64_t nowUs, Step::Wait phase);
-    void resume(Step::Handle handle);
+    void attach(Element& element) { element_ = &element; }
+    void setActive(bool active);
+    void resumeDue(StepPhase phase, std::int64_t nowUs);
+    // The earliest time at which one of its steps may resume; neverUs when none can.
+    std::int64_t nextWakeUs(std::int64_t nowUs, std::int64_t conditionPollUs) const;
+    void resume(Step& step);
     void dropSteps();
     void sweep();
 
     std::string typeName_;
     Element* element_ = nullptr;
     Runtime* runtime_ = nullptr;
-    bool enabled_ = false;
+    bool active_ = false;
     int resuming_ = 0;
     std::vector<Step> steps_;
 };

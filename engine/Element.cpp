@@ -31,15 +31,17 @@ Element* Element::child(std::size_t index) const {
 
 Element& Element::addChild(std::unique_ptr<Element> child) {
     assert(child && !child->parent_ && "addChild: the child already has a parent");
+    assert(walking_ == 0 && "addChild: a walk is going through this element's children");
     child->parent_ = this;
     Element& added = *child;
     children_.push_back(std::move(child));
-    added.refreshVisibility(visible_);
+    added.propagateVisibility(visible_, nullptr);
     touch();
     return added;
 }
 
 std::unique_ptr<Element> Element::releaseChild(Element& child) {
+    assert(walking_ == 0 && "releaseChild: a walk is going through this element's children");
     for (auto it = children_.begin(); it != children_.end(); ++it) {
         if (it->get() != &child) continue;
         std::unique_ptr<Element> released = std::move(*it);
@@ -53,8 +55,7 @@ std::unique_ptr<Element> Element::releaseChild(Element& child) {
 }
 
 void Element::attachTo(Scene* scene) {
-    scene_ = scene;
-    for (auto& c : children_) c->attachTo(scene);
+    walk([scene](Element& e) { e.scene_ = scene; });
 }
 
 void Element::touch() {
@@ -65,24 +66,48 @@ void Element::setShown(bool shown) {
     if (shown_ == shown) return;
     shown_ = shown;
     touch();
-    std::vector<Element*> changed;
     // Flags first, hooks after: a hook may show or hide again, and must see a settled tree.
-    struct Walk {
-        static void run(Element& e, bool parentVisible, std::vector<Element*>& changed) {
-            bool now = parentVisible && e.shown_;
-            if (now == e.visible_) return;
-            e.visible_ = now;
-            changed.push_back(&e);
-            for (auto& c : e.children_) run(*c, now, changed);
-        }
-    };
-    Walk::run(*this, parent_ ? parent_->visible_ : true, changed);
-    if (scene_ && !changed.empty()) scene_->visibilityChanged(changed);
+    std::vector<Element*> changed;
+    propagateVisibility(parent_ ? parent_->visible_ : true, &changed);
+    for (Element* e : changed) e->refreshActivity();
 }
 
-void Element::refreshVisibility(bool parentVisible) {
-    visible_ = parentVisible && shown_;
-    for (auto& c : children_) c->refreshVisibility(visible_);
+void Element::propagateVisibility(bool parentVisible, std::vector<Element*>* changed) {
+    // A child's visibility follows its parent's, which the walk has just set; where an
+    // element's does not change, neither does any below it.
+    walk([&](Element& e) {
+        bool now = (&e == this ? parentVisible : e.parent_->visible_) && e.shown_;
+        if (now == e.visible_) return Visit::SkipChildren;
+        e.visible_ = now;
+        if (changed) changed->push_back(&e);
+        return Visit::Continue;
+    });
+}
+
+void Element::refreshActivity() {
+    if (!scene_ || !scene_->started()) return;
+    bool active = visible_ && !destroyed_;
+    if (active == active_) return;
+    active_ = active;
+    for (auto& c : components_) c->setActive(active);
+    if (active && kind_ == ElementKind::AudioSource && playWhenEnabled_) play();
+}
+
+void Element::destroy() {
+    if (destroyed_) return;
+    std::vector<Element*> all;
+    walk([&](Element& e) {
+        e.destroyed_ = true;
+        all.push_back(&e);
+    });
+    if (!scene_) return;
+    scene_->forget(*this);
+    for (Element* e : all) e->refreshActivity();
+}
+
+bool Element::catchesTaps() const {
+    return kind_ == ElementKind::Button || kind_ == ElementKind::TextInput ||
+           (kind_ == ElementKind::Panel && background_.has_value());
 }
 
 void Element::setRect(Rect rect) {
@@ -150,9 +175,9 @@ void Element::setOutlineWidth(float width) {
     touch();
 }
 
-void Element::setEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
+void Element::setMarkDrawn(bool drawn) {
+    if (markDrawn_ == drawn) return;
+    markDrawn_ = drawn;
     touch();
 }
 
@@ -178,27 +203,13 @@ void Element::play() {
 }
 
 Component& Element::addComponent(std::unique_ptr<Component> component) {
-    component->element_ = this;
+    component->attach(*this);
     components_.push_back(std::move(component));
     return *components_.back();
 }
 
-Rect Element::worldRect() const {
-    // Each level maps its local box into its parent's space: offset by its rect, scaled
-    // about its own centre.
-    float ox = 0, oy = 0, sx = 1, sy = 1;
-    std::vector<const Element*> chain;
-    for (const Element* e = this; e; e = e->parent_) chain.push_back(e);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const Element& e = **it;
-        float lx = e.rect_.x + e.rect_.w / 2 * (1 - e.scale_.x);
-        float ly = e.rect_.y + e.rect_.h / 2 * (1 - e.scale_.y);
-        ox += sx * lx;
-        oy += sy * ly;
-        sx *= e.scale_.x;
-        sy *= e.scale_.y;
-    }
-    return {ox, oy, rect_.w * sx, rect_.h * sy};
+Placement Element::placement() const {
+    return (parent_ ? parent_->placement() : Placement{}).child(rect_, scale_);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -25,6 +26,9 @@ struct Listener {
     std::function<void()> call;
 };
 
+// What a visitor of a tree walk asks for next.
+enum class Visit { Continue, SkipChildren, Stop };
+
 // A node of the scene tree. One class serves every kind; each property applies to the
 // kinds that have it (see the setters' assertions). Every change that can alter what is
 // drawn bumps the owning scene's revision, which lets the backends redraw only on change.
@@ -38,7 +42,10 @@ public:
     ElementKind kind() const { return kind_; }
     const std::string& name() const { return name_; }
 
-    // Shown is the element's own flag; visible is shown with every ancestor shown.
+    // Shown is the element's own flag; visible is shown with every ancestor shown. Showing
+    // or hiding settles the flags of the whole subtree first, then activates or deactivates
+    // the components whose element changed, in scene order: a hook that shows or hides
+    // again sees a settled tree.
     bool shown() const { return shown_; }
     bool visible() const { return visible_; }
     void setShown(bool shown);
@@ -49,8 +56,31 @@ public:
     std::size_t childCount() const { return children_.size(); }
     Element* child(std::size_t index) const;
     const std::vector<std::unique_ptr<Element>>& children() const { return children_; }
+    // Neither is allowed while a walk goes through this element's children.
     Element& addChild(std::unique_ptr<Element> child);
     std::unique_ptr<Element> releaseChild(Element& child);
+
+    // Walks this element's subtree depth first in drawing order: each element before its
+    // children, children first to last. The visitor (void, or returning Visit) may skip an
+    // element's children or stop the walk; the walk returns Visit::Stop when it was stopped.
+    template <typename Visitor>
+    Visit walk(Visitor&& visit) {
+        return walkDown(*this, visit);
+    }
+    template <typename Visitor>
+    Visit walk(Visitor&& visit) const {
+        return walkDown(*this, visit);
+    }
+    // The exact reverse of drawing order, as taps are searched: children last to first, each
+    // element after its children. A subtree whose root `enter` refuses is left out whole.
+    template <typename Enter, typename Visitor>
+    Visit walkReverse(Enter&& enter, Visitor&& visit) {
+        return walkUp(*this, enter, visit);
+    }
+    template <typename Enter, typename Visitor>
+    Visit walkReverse(Enter&& enter, Visitor&& visit) const {
+        return walkUp(*this, enter, visit);
+    }
 
     // Rect in canvas units, relative to the parent's rect; the scale applies about its centre.
     const Rect& rect() const { return rect_; }
@@ -84,9 +114,9 @@ public:
     float outlineWidth() const { return outlineWidth_; }
     void setOutlineWidth(float width);
 
-    // Images (selection marks): enabled means drawn.
-    bool enabled() const { return enabled_; }
-    void setEnabled(bool enabled);
+    // Images (selection marks): the mark is drawn or not (`enabled` in scene files and dumps).
+    bool markDrawn() const { return markDrawn_; }
+    void setMarkDrawn(bool drawn);
     const std::string& shape() const { return shape_; }
     void setShape(std::string shape);
 
@@ -118,20 +148,68 @@ public:
         return nullptr;
     }
 
-    // Marked by Runtime::destroy; the element is never enabled again and goes at a safe point.
+    // Buttons, text inputs and panels with a background catch taps; the rest let them through.
+    bool catchesTaps() const;
+
+    // Destroys the element and its subtree: their components stop being active at once, the
+    // scene no longer finds them by name, and they leave the tree at the scene's next safe
+    // point (Scene::removeDestroyed). They are never active again.
+    void destroy();
     bool destroyed() const { return destroyed_; }
 
     Scene* scene() const { return scene_; }
     void attachTo(Scene* scene);  // this element and its subtree
 
-    // The rect on the canvas after every ancestor's offset and scale.
-    Rect worldRect() const;
+    // Brings the components' activity in line with the element: active while it is visible
+    // and not destroyed, once its scene has started. An audio source that plays when enabled
+    // plays as it becomes active.
+    void refreshActivity();
+
+    // Where the element's box lands on the canvas, after every ancestor's offset and scale.
+    Placement placement() const;
+    Rect worldRect() const { return placement().box(rect_); }
 
 private:
-    friend class Runtime;
-    friend class Scene;
     void touch();
-    void refreshVisibility(bool parentVisible);
+    // Sets `visible` through the subtree below a parent of the given visibility; the elements
+    // that changed are added to `changed` when it is given.
+    void propagateVisibility(bool parentVisible, std::vector<Element*>* changed);
+
+    // Counts the walks going through this element's children (a guard: the list must not
+    // change under them).
+    struct ChildrenBusy {
+        explicit ChildrenBusy(const Element& e) : element(e) { ++element.walking_; }
+        ~ChildrenBusy() { --element.walking_; }
+        const Element& element;
+    };
+    template <typename Node, typename Visitor>
+    static Visit visitOne(Node& e, Visitor& visit) {
+        if constexpr (std::is_void_v<decltype(visit(e))>) {
+            visit(e);
+            return Visit::Continue;
+        } else {
+            return visit(e);
+        }
+    }
+    template <typename Node, typename Visitor>
+    static Visit walkDown(Node& e, Visitor& visit) {
+        Visit v = visitOne(e, visit);
+        if (v != Visit::Continue) return v == Visit::Stop ? Visit::Stop : Visit::Continue;
+        ChildrenBusy busy(e);
+        for (auto& c : e.children_)
+            if (walkDown<Node>(*c, visit) == Visit::Stop) return Visit::Stop;
+        return Visit::Continue;
+    }
+    template <typename Node, typename Enter, typename Visitor>
+    static Visit walkUp(Node& e, Enter& enter, Visitor& visit) {
+        if (!enter(e)) return Visit::Continue;
+        {
+            ChildrenBusy busy(e);
+            for (auto it = e.children_.rbegin(); it != e.children_.rend(); ++it)
+                if (walkUp<Node>(**it, enter, visit) == Visit::Stop) return Visit::Stop;
+        }
+        return visitOne(e, visit) == Visit::Stop ? Visit::Stop : Visit::Continue;
+    }
 
     ElementKind kind_;
     std::string name_;
@@ -139,6 +217,7 @@ private:
     bool visible_ = true;
     bool destroyed_ = false;
     bool active_ = false;  // visible and not destroyed, as the hooks last saw it
+    mutable int walking_ = 0;
     Element* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Element>> children_;
@@ -159,7 +238,7 @@ private:
     Color outline_{0, 0, 0, 0};
     float outlineWidth_ = 0;
 
-    bool enabled_ = true;
+    bool markDrawn_ = true;
     std::string shape_ = "tick";
 
     int characterLimit_ = 0;  // 0: no limit

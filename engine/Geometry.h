@@ -37,6 +37,23 @@ struct Vec3 {
     friend bool operator==(const Vec3&, const Vec3&) = default;
 };
 
+// How a box maps to the canvas: where its origin lands and how much its units are scaled.
+// Each level of the tree offsets its child by the child's rect and scales it about the
+// child's own centre; composing that from the root down places any element.
+struct Placement {
+    float x = 0;
+    float y = 0;
+    float sx = 1;
+    float sy = 1;
+
+    Placement child(const Rect& rect, const Vec3& scale) const {
+        return {x + sx * (rect.x + rect.w / 2 * (1 - scale.x)), y + sy * (rect.y + rect.h / 2 * (1 - scale.y)),
+                sx * scale.x, sy * scale.y};
+    }
+    // The canvas rect of the box whose placement this is.
+    Rect box(const Rect& rect) const { return {x, y, rect.w * sx, rect.h * sy}; }
+};
+
 struct Size {
     int width = 0;
     int height = 0;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <fstream>
-#include <limits>
 #include <sstream>
 
 #include "engine/Component.h"
+#include "engine/HitTest.h"
 #include "engine/SceneLoader.h"
+#include "engine/Utf8.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ Runtime::Runtime(SettingsStore& store, platform::Platform platform, const Compon
       registry_(registry),
       scenes_(std::move(scenes)),
       survivors_(std::make_unique<Scene>("", this)) {
-    survivors_->setStarted(true);
+    survivors_->start();
 }
 
 Runtime::~Runtime() {
@@ -52,27 +53,15 @@ void Runtime::swapInScene(std::unique_ptr<Scene> next) {
     scene_ = std::move(next);
     touch();
 
-    // Awake every component, then enable the visible ones, in scene order. A hook may keep
-    // its object across loads or destroy it, which changes the lists: walk a copy.
+    // Awake every component, then activate those of visible elements, in scene order. A hook
+    // may keep its object across loads or destroy it, which changes the lists: walk a copy.
     std::vector<Component*> order = scene_->components();
     for (Component* c : order)
         if (!c->element().destroyed()) c->awake();
-    sweepDestroyed();
-    scene_->setStarted(true);
-    std::vector<Element*> visible;
-    struct Walk {
-        static void run(Element& e, std::vector<Element*>& out) {
-            if (!e.visible()) return;
-            out.push_back(&e);
-            for (auto& c : e.children()) run(*c, out);
-        }
-    };
-    Walk::run(scene_->root(), visible);
-    scene_->visibilityChanged(visible);
-    // An object that this scene's hooks kept across loads is enabled here too.
-    visible.clear();
-    Walk::run(survivors_->root(), visible);
-    survivors_->visibilityChanged(visible);
+    removeDestroyed();
+    scene_->start();
+    // An object that this scene's hooks kept across loads is activated here too.
+    survivors_->refreshActivity();
     if (observer_) observer_->sceneLoaded(scene_->name());
 }
 
@@ -83,21 +72,9 @@ void Runtime::collectComponents(std::vector<Component*>& out) const {
 }
 
 std::int64_t Runtime::nextStepWakeUs(std::int64_t conditionPollUs) const {
-    std::int64_t wake = std::numeric_limits<std::int64_t>::max();
+    std::int64_t wake = neverUs;
     auto consider = [&](const Scene& scene) {
-        for (const Component* c : scene.components()) {
-            if (!c->enabled_) continue;
-            for (const Step& step : c->steps_) {
-                if (step.done() || step.cancelled()) continue;
-                const Step::promise_type& promise = step.handle().promise();
-                switch (promise.wait) {
-                case Step::Wait::Time: wake = std::min(wake, promise.deadlineUs); break;
-                case Step::Wait::EndOfFrame: wake = std::min(wake, nowUs_); break;
-                case Step::Wait::Until: wake = std::min(wake, nowUs_ + conditionPollUs); break;
-                case Step::Wait::None: break;
-                }
-            }
-        }
+        for (const Component* c : scene.components()) wake = std::min(wake, c->nextWakeUs(nowUs_, conditionPollUs));
     };
     if (scene_) consider(*scene_);
     consider(*survivors_);
@@ -120,11 +97,11 @@ void Runtime::finishFrame() {
     collectComponents(scratch_);
     double dt = elapsed();
     for (Component* c : scratch_)
-        if (c->enabled_) c->update(dt);
-    for (Component* c : scratch_) c->resumeDue(nowUs_, Step::Wait::Time);
+        if (c->active_) c->update(dt);
+    for (Component* c : scratch_) c->resumeDue(StepPhase::AfterUpdates, nowUs_);
     draw();
-    for (Component* c : scratch_) c->resumeDue(nowUs_, Step::Wait::EndOfFrame);
-    sweepDestroyed();
+    for (Component* c : scratch_) c->resumeDue(StepPhase::EndOfFrame, nowUs_);
+    removeDestroyed();
 
     if (!pendingLoad_.empty()) {
         std::string name = std::exchange(pendingLoad_, std::string());
@@ -151,32 +128,19 @@ void Runtime::draw() {
 }
 
 TapResult Runtime::hitTest(Point p) const {
+    // The one place that decides what a tap reaches: a shown advert takes every tap.
     if (platform_.ads.covering()) return {TapOutcome::Advert, nullptr};
-    struct Walk {
-        // Children are drawn over their parent and later siblings over earlier ones, so
-        // the search goes from the last child down.
-        static Element* run(Element& e, Point p) {
-            if (!e.visible() || e.destroyed()) return nullptr;
-            for (auto it = e.children().rbegin(); it != e.children().rend(); ++it)
-                if (Element* hit = run(**it, p)) return hit;
-            bool catches = e.kind() == ElementKind::Button || e.kind() == ElementKind::TextInput ||
-                           (e.kind() == ElementKind::Panel && e.background().has_value());
-            return catches && e.worldRect().contains(p) ? &e : nullptr;
-        }
-    };
-    Element* hit = Walk::run(survivors_->root(), p);
-    if (!hit && scene_) hit = Walk::run(scene_->root(), p);
+    auto catches = [](const Element& e) { return e.catchesTaps(); };
+    Element* hit = topmostAt(survivors_->root(), p, catches);
+    if (!hit && scene_) hit = topmostAt(scene_->root(), p, catches);
     if (!hit) return {TapOutcome::Nothing, nullptr};
     if (hit->kind() == ElementKind::Button && !hit->interactable()) return {TapOutcome::NotInteractable, hit};
     return {TapOutcome::Handled, hit};
 }
 
 TapResult Runtime::tap(Point p) {
-    if (platform_.ads.covering()) {
-        platform_.ads.tap(p);
-        return {TapOutcome::Advert, nullptr};
-    }
     TapResult result = hitTest(p);
+    if (result.outcome == TapOutcome::Advert) platform_.ads.tap(p);
     if (result.outcome != TapOutcome::Handled) return result;
     Element& target = *result.target;
     if (target.kind() == ElementKind::TextInput) {
@@ -193,23 +157,9 @@ TapResult Runtime::tap(Point p) {
     return result;
 }
 
-namespace {
-
-// Cuts a UTF-8 text after `limit` characters.
-std::string limitCharacters(const std::string& text, int limit) {
-    if (limit <= 0) return text;
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (count++ == limit) return text.substr(0, i);
-    }
-    return text;
-}
-
-}  // namespace
-
 void Runtime::editText(Element& input, const std::string& text) {
-    input.setText(limitCharacters(text, input.characterLimit()));
+    int limit = input.characterLimit();
+    input.setText(limit > 0 ? std::string(utf8::firstCharacters(text, static_cast<std::size_t>(limit))) : text);
     std::vector<Listener> listeners = input.editListeners();
     for (auto& l : listeners)
         if (l.call) l.call();
@@ -220,7 +170,7 @@ void Runtime::notifyFocus(bool focused) {
     std::vector<Component*> order;
     collectComponents(order);
     for (Component* c : order)
-        if (c->enabled_) c->onFocus(focused);
+        if (c->active_) c->onFocus(focused);
 }
 
 Element* Runtime::find(const std::string& nameOrPath) const {
@@ -231,53 +181,16 @@ Element* Runtime::find(const std::string& nameOrPath) const {
 
 void Runtime::keepAcrossLoads(Element& element) {
     Scene* from = element.scene();
-    if (from == survivors_.get()) return;
-    if (!from || !element.parent()) return;
-    from->unindex(element);
-    std::unique_ptr<Element> moved = element.parent()->releaseChild(element);
-    from->rebuildComponentList();
-    Element& kept = survivors_->root().addChild(std::move(moved));
-    kept.attachTo(survivors_.get());
-    struct Walk {
-        static void run(Scene& s, Element& e) {
-            s.index(e);
-            for (auto& c : e.children()) run(s, *c);
-        }
-    };
-    Walk::run(*survivors_, kept);
-    survivors_->rebuildComponentList();
+    if (from == survivors_.get() || !from || !element.parent() || element.destroyed()) return;
+    survivors_->adopt(from->release(element));
 }
 
-void Runtime::destroy(Element& element) {
-    if (element.destroyed_) return;
-    struct Walk {
-        static void run(Element& e, std::vector<Element*>& out) {
-            e.destroyed_ = true;
-            out.push_back(&e);
-            for (auto& c : e.children()) run(*c, out);
-        }
-    };
-    std::vector<Element*> all;
-    Walk::run(element, all);
-    if (element.scene()) {
-        element.scene()->unindex(element);
-        element.scene()->visibilityChanged(all);
-    }
+void Runtime::destroy(Element& element) { element.destroy(); }
+
+void Runtime::removeDestroyed() {
     if (focusedInput_ && focusedInput_->destroyed()) focusedInput_ = nullptr;
-    pendingDestroy_.push_back(&element);
-}
-
-void Runtime::sweepDestroyed() {
-    std::vector<Element*> pending = std::exchange(pendingDestroy_, {});
-    // An element inside another destroyed one goes with its ancestor.
-    std::vector<Element*> roots;
-    for (Element* e : pending)
-        if (!e->parent() || !e->parent()->destroyed_) roots.push_back(e);
-    for (Element* e : roots) {
-        Scene* scene = e->scene();
-        if (e->parent()) e->parent()->releaseChild(*e).reset();
-        if (scene) scene->rebuildComponentList();
-    }
+    if (scene_) scene_->removeDestroyed();
+    survivors_->removeDestroyed();
 }
 
 }  // namespace engine

@@ -78,14 +78,16 @@ public:
 
     // When a waiting step may next resume, for a backend that sleeps between frames: the
     // earliest end of a time wait, now for a step waiting for the end of a frame, and
-    // `conditionPollUs` from now for a step waiting on a condition. INT64_MAX when none waits.
+    // `conditionPollUs` from now for a step waiting on a condition; neverUs when none waits.
+    // Each step's wait decides its own time.
     std::int64_t nextStepWakeUs(std::int64_t conditionPollUs) const;
 
     // Input.
     TapResult hitTest(Point canvasPoint) const;
     TapResult tap(Point canvasPoint);
     void editText(Element& input, const std::string& text);
-    Element* focusedInput() const { return focusedInput_; }
+    // Null once the input is destroyed, however that came about.
+    Element* focusedInput() const { return focusedInput_ && !focusedInput_->destroyed() ? focusedInput_ : nullptr; }
     // The focused input lets go of the keyboard (Enter on a desktop), as a tap elsewhere does.
     void releaseInputFocus() { focusedInput_ = nullptr; }
     void setBackKeyDown(bool down) { backKeyDown_ = down; }
@@ -101,7 +103,8 @@ public:
 
     // The object leaves its scene and outlives every later scene load.
     void keepAcrossLoads(Element& element);
-    // The object and its subtree are disabled at once and removed at a safe point.
+    // The object and its subtree stop being active at once and go at a safe point
+    // (Element::destroy).
     void destroy(Element& element);
 
     // Class-wide fields (a keeper's `instance`) live here, per runtime, so tests share nothing.
@@ -114,7 +117,7 @@ public:
 private:
     void swapInScene(std::unique_ptr<Scene> next);
     void collectComponents(std::vector<Component*>& out) const;
-    void sweepDestroyed();
+    void removeDestroyed();
     void draw();
 
     SettingsStore& store_;
@@ -127,7 +130,6 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> survivors_;
     std::string pendingLoad_;
-    std::vector<Element*> pendingDestroy_;
     std::vector<Component*> scratch_;
     std::map<std::string, Component*> classFields_;
 

@@ -1,6 +1,8 @@
 #include "engine/Scene.h"
 
+#include <cassert>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/Component.h"
 #include "engine/Runtime.h"
@@ -18,13 +20,7 @@ void Scene::setRoot(std::unique_ptr<Element> root) {
     root_ = std::move(root);
     root_->attachTo(this);
     byName_.clear();
-    struct Walk {
-        static void run(Scene& s, Element& e) {
-            s.index(e);
-            for (auto& c : e.children()) run(s, *c);
-        }
-    };
-    Walk::run(*this, *root_);
+    index(*root_);
     rebuildComponentList();
 }
 
@@ -51,45 +47,81 @@ Element* Scene::find(const std::string& nameOrPath) const {
     return e;
 }
 
-void Scene::index(Element& element) {
-    if (!element.name().empty()) byName_.emplace(element.name(), &element);
+void Scene::index(Element& subtree) {
+    subtree.walk([this](Element& e) {
+        if (e.destroyed()) return Visit::SkipChildren;
+        if (!e.name().empty()) byName_.emplace(e.name(), &e);
+        return Visit::Continue;
+    });
 }
 
-void Scene::unindex(Element& element) {
-    auto it = byName_.find(element.name());
-    if (it != byName_.end() && it->second == &element) byName_.erase(it);
-    for (auto& c : element.children()) unindex(*c);
+void Scene::unindex(Element& subtree) {
+    subtree.walk([this](Element& e) {
+        auto it = byName_.find(e.name());
+        if (it != byName_.end() && it->second == &e) byName_.erase(it);
+    });
 }
 
 void Scene::rebuildComponentList() {
     components_.clear();
-    struct Walk {
-        static void run(std::vector<Component*>& out, const Element& e) {
-            for (auto& c : e.components()) out.push_back(c.get());
-            for (auto& c : e.children()) run(out, *c);
-        }
-    };
-    Walk::run(components_, *root_);
+    root_->walk([this](const Element& e) {
+        for (auto& c : e.components()) components_.push_back(c.get());
+    });
 }
 
-void Scene::visibilityChanged(const std::vector<Element*>& changed) {
-    if (!started_) return;
-    for (Element* e : changed) {
-        bool active = e->visible() && !e->destroyed();
-        if (active == e->active_) continue;
-        e->active_ = active;
-        for (auto& c : e->components()) {
-            if (active == c->enabled_) continue;
-            c->enabled_ = active;
-            if (active) {
-                c->onEnable();
-            } else {
-                c->dropSteps();
-                c->onDisable();
-            }
+std::unique_ptr<Element> Scene::release(Element& element) {
+    assert(element.scene() == this && element.parent() && "release: not an element under this scene's root");
+    unindex(element);
+    std::unique_ptr<Element> released = element.parent()->releaseChild(element);
+    rebuildComponentList();
+    return released;
+}
+
+Element& Scene::adopt(std::unique_ptr<Element> element) {
+    Element& adopted = root_->addChild(std::move(element));
+    adopted.attachTo(this);
+    index(adopted);
+    rebuildComponentList();
+    return adopted;
+}
+
+void Scene::start() {
+    started_ = true;
+    refreshActivity();
+}
+
+void Scene::refreshActivity() {
+    // The list first: a hook may show, hide or destroy elements.
+    std::vector<Element*> visible;
+    root_->walk([&](Element& e) {
+        if (!e.visible()) return Visit::SkipChildren;
+        visible.push_back(&e);
+        return Visit::Continue;
+    });
+    for (Element* e : visible) e->refreshActivity();
+}
+
+void Scene::forget(Element& destroyed) {
+    unindex(destroyed);
+    destroyed_.push_back(&destroyed);
+}
+
+void Scene::removeDestroyed() {
+    std::vector<Element*> pending = std::exchange(destroyed_, {});
+    // An element inside another destroyed one goes with its ancestor.
+    std::vector<Element*> roots;
+    for (Element* e : pending) {
+        if (e->scene() != this) {
+            // It moved with an ancestor that was kept across loads: it goes with that scene.
+            if (e->scene()) e->scene()->destroyed_.push_back(e);
+        } else if (!e->parent() || !e->parent()->destroyed()) {
+            roots.push_back(e);
         }
-        if (active && e->kind() == ElementKind::AudioSource && e->playWhenEnabled()) e->play();
     }
+    if (roots.empty()) return;
+    for (Element* e : roots)
+        if (e->parent()) e->parent()->releaseChild(*e).reset();
+    rebuildComponentList();
 }
 
 }  // namespace engine

@@ -28,28 +28,40 @@ public:
     // A name, or a name followed by child positions counted from 0 ("scoreDisplay2.1").
     Element* find(const std::string& nameOrPath) const;
     Element* findByName(const std::string& name) const;
-    void index(Element& element);
-    void unindex(Element& element);
+
+    // Moves an element with its subtree out of this scene, or into it under the root.
+    std::unique_ptr<Element> release(Element& element);
+    Element& adopt(std::unique_ptr<Element> element);
 
     // Components in scene order: depth first, each element's own in the order attached.
     const std::vector<Component*>& components() const { return components_; }
-    void rebuildComponentList();
 
     // Bumped by every change that can alter the drawn picture.
     std::uint64_t revision() const { return revision_; }
     void touch();
 
-    // Once started, visibility changes enable and disable components.
+    // Once started, visibility changes make components active or not. Starting activates
+    // the components of every visible element, in scene order; refreshActivity does the
+    // same for elements that came in since.
     bool started() const { return started_; }
-    void setStarted(bool started) { started_ = started; }
-    void visibilityChanged(const std::vector<Element*>& changed);
+    void start();
+    void refreshActivity();
+
+    // A destroyed element leaves the index at once and the tree here, at a safe point.
+    void forget(Element& destroyed);
+    void removeDestroyed();
 
 private:
+    void index(Element& subtree);
+    void unindex(Element& subtree);
+    void rebuildComponentList();
+
     std::string name_;
     Runtime* runtime_;
     std::unique_ptr<Element> root_;
     std::unordered_map<std::string, Element*> byName_;
     std::vector<Component*> components_;
+    std::vector<Element*> destroyed_;
     std::uint64_t revision_ = 1;
     bool started_ = false;
 };

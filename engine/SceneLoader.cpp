@@ -5,7 +5,9 @@
 #include <set>
 
 #include "engine/Component.h"
+#include "engine/ElementProperties.h"
 #include "engine/Runtime.h"
+#include "engine/Utf8.h"
 
 namespace engine {
 
@@ -13,16 +15,89 @@ namespace {
 
 using Json = nlohmann::json;
 
-const std::set<std::string>& knownProperties() {
-    static const std::set<std::string> known = {
-        "kind", "name", "style", "shown", "rect", "scale", "background", "radius", "text", "size", "color",
-        "align", "bold", "interactable", "outline", "outlineWidth", "enabled", "shape", "limit", "placeholder",
-        "clip", "loop", "playOnEnable", "children", "components", "onClick", "onEdit", "comment"};
-    return known;
+// A scene nests a few levels for each level of its tree; far deeper is a damaged or hostile
+// file, whose tree would take the builder's recursion and every tree walk past the stack.
+constexpr std::size_t maxNesting = 64;
+
+// Builds a JSON document from the parser's events (nlohmann's SAX interface): no
+// exceptions, and no container opened past maxNesting.
+class BoundedDocument {
+public:
+    Json root;
+    std::string syntaxError;
+    bool tooDeep = false;
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool v) { return add(v); }
+    bool number_integer(Json::number_integer_t v) { return add(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return add(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return add(v); }
+    bool string(Json::string_t& v) { return add(std::move(v)); }
+    bool binary(Json::binary_t&) { return false; }  // JSON text has none
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool key(Json::string_t& k) {
+        key_ = std::move(k);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
+        syntaxError = e.what();
+        return false;
+    }
+
+private:
+    // The open containers keep their places: nothing is added to a parent while a child of
+    // it is open.
+    Json* place(Json v) {
+        if (open_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        Json& slot = parent[key_];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool add(Json v) {
+        place(std::move(v));
+        return true;
+    }
+    bool open(Json v) {
+        if (open_.size() == maxNesting) {
+            tooDeep = true;
+            return false;
+        }
+        open_.push_back(place(std::move(v)));
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+    std::vector<Json*> open_;
+    std::string key_;
+};
+
+// A value as the file has it, cut short when long.
+std::string shortly(const Json& value) {
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return utf8::characterCount(text) <= 40 ? text : std::string(utf8::firstCharacters(text, 37)) + "...";
+}
+
+const Json* member(const Json& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
 }
 
 struct PendingListeners {
     Element* element;
+    std::string where;
     std::vector<std::string> click;
     std::vector<std::string> edit;
 };
@@ -43,54 +118,53 @@ public:
     std::vector<PendingComponent> components;
     Json styles = Json::object();
 
-    std::unique_ptr<Element> element(const Json& spec, const std::string& path) {
-        if (!spec.is_object()) {
-            fail(path, "is not an object");
+    // `path` is where the element sits: its nearest named ancestor (or "root") and the child
+    // positions below it, as the script driver writes paths.
+    std::unique_ptr<Element> element(const Json& entry, const std::string& path) {
+        if (!entry.is_object()) {
+            fail("element " + path, "is not an object");
             return nullptr;
         }
-        Json merged = spec;
-        if (spec.contains("style")) {
-            const Json& styleName = spec["style"];
-            if (!styleName.is_string() || !styles.contains(styleName.get<std::string>())) {
-                fail(path, "names an unknown style " + styleName.dump());
-            } else {
-                merged = styles[styleName.get<std::string>()];
-                for (auto& [k, v] : spec.items()) merged[k] = v;
+        const Json* ownName = member(entry, "name");
+        std::string where = ownName && ownName->is_string() && !ownName->get_ref<const std::string&>().empty()
+                                ? "element '" + ownName->get<std::string>() + "'"
+                                : "element " + path;
+        Json merged = withStyle(entry, where);
+
+        // The kind and the name first: the element is made of them, and the kind says which
+        // other properties it has.
+        ElementKind kind = ElementKind::Object;
+        const Json* kindValue = valid(merged, "kind");
+        if (kindValue) parseKind(kindValue->get_ref<const std::string&>(), kind);
+        bool kindKnown = kindValue || !merged.contains("kind");
+        const Json* nameValue = valid(merged, "name");
+        std::string name = nameValue ? nameValue->get<std::string>() : std::string();
+        auto e = std::make_unique<Element>(kind, name);
+
+        for (auto& [key, value] : merged.items()) {
+            const ElementProperty* property = findElementProperty(key);
+            if (!property) {
+                fail(where, "has an unknown property '" + key + "'");
+            } else if (kindKnown && !property->kinds.has(kind)) {
+                fail(where, "has a property '" + key + "' that a " + kindName(kind) + " does not have");
+            } else if (!property->check(value)) {
+                fail(where, "has a '" + key + "' (" + shortly(value) + ") that is not " + property->value);
+            } else if (property->apply) {
+                property->apply(*e, value);
             }
         }
-        std::string name = merged.value("name", std::string());
-        std::string where = name.empty() ? path : "element '" + name + "'";
-        for (auto& [k, v] : merged.items())
-            if (!knownProperties().count(k)) fail(where, "has an unknown property '" + k + "'");
 
-        auto kind = parseKind(merged.value("kind", std::string("object")), where);
-        auto e = std::make_unique<Element>(kind, name);
-        e->attachTo(nullptr);
-        apply(*e, merged, where);
-
-        if (merged.contains("components")) {
-            const Json& list = merged["components"];
-            if (!list.is_array()) fail(where, "'components' is not a list");
-            else
-                for (const Json& c : list) component(*e, c, where);
-        }
-        PendingListeners pending{e.get(), strings(merged, "onClick", where), strings(merged, "onEdit", where)};
-        if (!pending.click.empty() && kind != ElementKind::Button)
-            fail(where, "has onClick but is a " + std::string(kindName(kind)) + ", not a button");
-        if (!pending.edit.empty() && kind != ElementKind::TextInput)
-            fail(where, "has onEdit but is a " + std::string(kindName(kind)) + ", not a text input");
+        if (const Json* list = validFor(merged, "components", kind))
+            for (const Json& c : *list) component(*e, c, where);
+        PendingListeners pending{e.get(), where, texts(merged, "onClick", kind), texts(merged, "onEdit", kind)};
         listeners.push_back(std::move(pending));
 
-        if (merged.contains("children")) {
-            const Json& kids = merged["children"];
-            if (!kids.is_array()) {
-                fail(where, "'children' is not a list");
-            } else {
-                std::size_t i = 0;
-                for (const Json& k : kids) {
-                    auto child = element(k, (name.empty() ? path : name) + "." + std::to_string(i++));
-                    if (child) e->addChild(std::move(child));
-                }
+        if (const Json* kids = validFor(merged, "children", kind)) {
+            std::string base = name.empty() ? path : name;
+            std::size_t i = 0;
+            for (const Json& k : *kids) {
+                auto child = element(k, base + "." + std::to_string(i++));
+                if (child) e->addChild(std::move(child));
             }
         }
         return e;
@@ -99,97 +173,50 @@ public:
     void fail(const std::string& where, const std::string& what) { errors.push_back(file_ + ": " + where + " " + what); }
 
 private:
-    ElementKind parseKind(const std::string& kind, const std::string& where) {
-        static const std::map<std::string, ElementKind> kinds = {
-            {"object", ElementKind::Object}, {"panel", ElementKind::Panel},     {"label", ElementKind::Label},
-            {"button", ElementKind::Button}, {"image", ElementKind::Image},     {"input", ElementKind::TextInput},
-            {"audio", ElementKind::AudioSource}};
-        auto it = kinds.find(kind);
-        if (it != kinds.end()) return it->second;
-        fail(where, "has an unknown kind '" + kind + "'");
-        return ElementKind::Object;
+    // The style's properties, overridden by the element's own.
+    Json withStyle(const Json& entry, const std::string& where) {
+        const Json* styleName = member(entry, "style");
+        if (!styleName || !styleName->is_string()) return entry;  // a wrong type is reported with the rest
+        const Json* style = member(styles, styleName->get_ref<const std::string&>().c_str());
+        if (!style) {
+            fail(where, "has a 'style' (" + shortly(*styleName) + ") that is not one of the scene's styles");
+            return entry;
+        }
+        Json merged = *style;
+        for (auto& [k, v] : entry.items()) merged[k] = v;
+        return merged;
     }
 
-    std::optional<Color> colour(const Json& v, const std::string& where, const char* property) {
-        if (v.is_string()) {
-            std::string s = v.get<std::string>();
-            if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-                auto byte = [&](std::size_t at) {
-                    return static_cast<std::uint8_t>(std::strtoul(s.substr(at, 2).c_str(), nullptr, 16));
-                };
-                return Color{byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : std::uint8_t{255}};
-            }
-        } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
-            bool good = true;
-            for (auto& n : v) good = good && n.is_number_integer() && n.get<int>() >= 0 && n.get<int>() <= 255;
-            if (good)
-                return Color{v[0].get<std::uint8_t>(), v[1].get<std::uint8_t>(), v[2].get<std::uint8_t>(),
-                             v.size() == 4 ? v[3].get<std::uint8_t>() : std::uint8_t{255}};
-        }
-        fail(where, std::string("has a '") + property + "' that is not a colour (\"#rrggbb\", \"#rrggbbaa\" or [r,g,b,a])");
-        return std::nullopt;
+    // The value of a property when it is there and passes its check; its errors are the loop's.
+    static const Json* valid(const Json& entry, const char* key) {
+        const Json* v = member(entry, key);
+        return v && findElementProperty(key)->check(*v) ? v : nullptr;
+    }
+    static const Json* validFor(const Json& entry, const char* key, ElementKind kind) {
+        return findElementProperty(key)->kinds.has(kind) ? valid(entry, key) : nullptr;
     }
 
-    template <typename T>
-    bool typed(const Json& spec, const char* key, const std::string& where, T& out) {
-        if (!spec.contains(key)) return false;
-        try {
-            out = spec[key].get<T>();
-            return true;
-        } catch (const Json::exception&) {
-            fail(where, std::string("has a '") + key + "' of the wrong type");
-            return false;
-        }
+    std::vector<std::string> texts(const Json& entry, const char* key, ElementKind kind) {
+        std::vector<std::string> out;
+        const Json* v = validFor(entry, key, kind);
+        if (!v) return out;
+        if (v->is_string()) out.push_back(v->get<std::string>());
+        else
+            for (auto& item : *v) out.push_back(item.get<std::string>());
+        return out;
     }
 
-    void apply(Element& e, const Json& spec, const std::string& where) {
-        bool b = false;
-        float f = 0;
-        int i = 0;
-        std::string s;
-        std::vector<float> v;
-        if (typed(spec, "shown", where, b)) e.setShown(b);
-        if (typed(spec, "rect", where, v)) {
-            if (v.size() == 4) e.setRect({v[0], v[1], v[2], v[3]});
-            else fail(where, "has a 'rect' that is not [x, y, w, h]");
-        }
-        if (typed(spec, "scale", where, v)) {
-            if (v.size() == 3) e.setScale({v[0], v[1], v[2]});
-            else fail(where, "has a 'scale' that is not [x, y, z]");
-        }
-        if (spec.contains("background")) e.setBackground(colour(spec["background"], where, "background"));
-        if (typed(spec, "radius", where, f)) e.setCornerRadius(f);
-        if (typed(spec, "text", where, s)) e.setText(s);
-        if (typed(spec, "size", where, f)) e.setFontSize(f);
-        if (spec.contains("color"))
-            if (auto c = colour(spec["color"], where, "color")) e.setTextColor(*c);
-        if (typed(spec, "align", where, s)) {
-            if (s == "left") e.setAlign(Align::Left);
-            else if (s == "center" || s == "centre") e.setAlign(Align::Centre);
-            else if (s == "right") e.setAlign(Align::Right);
-            else fail(where, "has an unknown align '" + s + "'");
-        }
-        if (typed(spec, "bold", where, b)) e.setBold(b);
-        if (typed(spec, "interactable", where, b)) e.setInteractable(b);
-        if (spec.contains("outline"))
-            if (auto c = colour(spec["outline"], where, "outline")) e.setOutline(*c);
-        if (typed(spec, "outlineWidth", where, f)) e.setOutlineWidth(f);
-        if (typed(spec, "enabled", where, b)) e.setEnabled(b);
-        if (typed(spec, "shape", where, s)) e.setShape(s);
-        if (typed(spec, "limit", where, i)) e.setCharacterLimit(i);
-        if (typed(spec, "placeholder", where, s)) e.setPlaceholder(s);
-        if (typed(spec, "clip", where, s)) e.setClip(s);
-        if (typed(spec, "loop", where, b)) e.setLoop(b);
-        if (typed(spec, "playOnEnable", where, b)) e.setPlayWhenEnabled(b);
-    }
-
-    void component(Element& e, const Json& spec, const std::string& where) {
-        if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string()) {
+    void component(Element& e, const Json& entry, const std::string& where) {
+        const Json* typeValue = entry.is_object() ? member(entry, "type") : nullptr;
+        if (!typeValue) {
             fail(where, "has a component without a \"type\"");
             return;
         }
-        std::string type = spec["type"].get<std::string>();
+        if (!typeValue->is_string()) {
+            fail(where, "has a component whose 'type' (" + shortly(*typeValue) + ") is not a text");
+            return;
+        }
+        std::string type = typeValue->get<std::string>();
         auto made = registry_.create(type);
         if (!made) {
             fail(where, "names a component type '" + type + "' that does not exist");
@@ -197,38 +224,21 @@ private:
         }
         made->setUp(type, runtime_);
         PendingComponent pending{made.get(), {}, file_ + ": component " + type + " on " + where};
-        if (spec.contains("fields")) {
-            const Json& fields = spec["fields"];
-            if (!fields.is_object()) {
+        if (const Json* fields = member(entry, "fields")) {
+            if (!fields->is_object()) {
                 fail(where, "component " + type + ": 'fields' is not an object");
             } else {
-                for (auto& [field, target] : fields.items()) {
+                for (auto& [field, target] : fields->items()) {
                     if (target.is_string()) pending.fields[field] = target.get<std::string>();
-                    else fail(where, "component " + type + ": field '" + field + "' does not name an element");
+                    else fail(where, "component " + type + ": field '" + field + "' (" + shortly(target) +
+                                           ") does not name an element");
                 }
             }
         }
-        for (auto& [k, v] : spec.items())
+        for (auto& [k, v] : entry.items())
             if (k != "type" && k != "fields") fail(where, "component " + type + " has an unknown property '" + k + "'");
         e.addComponent(std::move(made));
         components.push_back(std::move(pending));
-    }
-
-    std::vector<std::string> strings(const Json& spec, const char* key, const std::string& where) {
-        std::vector<std::string> out;
-        if (!spec.contains(key)) return out;
-        const Json& v = spec[key];
-        if (v.is_string()) {
-            out.push_back(v.get<std::string>());
-        } else if (v.is_array()) {
-            for (auto& item : v) {
-                if (item.is_string()) out.push_back(item.get<std::string>());
-                else fail(where, std::string("has a '") + key + "' entry that is not a string");
-            }
-        } else {
-            fail(where, std::string("has a '") + key + "' that is neither a string nor a list");
-        }
-        return out;
     }
 
     const std::string& file_;
@@ -283,24 +293,34 @@ std::string joinErrors(const std::vector<std::string>& errors) {
 
 Result<std::unique_ptr<Scene>> buildScene(const std::string& name, const std::string& json, const std::string& file,
                                           const ComponentRegistry& registry, Runtime* runtime) {
-    Json doc;
-    try {
-        doc = Json::parse(json);
-    } catch (const Json::parse_error& e) {
-        return Error{file + ": not valid JSON: " + e.what()};
-    }
-    if (!doc.is_object() || !doc.contains("root")) return Error{file + ": the scene has no \"root\" element"};
+    BoundedDocument parsed;
+    Json::sax_parse(json, &parsed);
+    if (parsed.tooDeep)
+        return Error{file + ": nested deeper than " + std::to_string(maxNesting) + " levels of objects and lists"};
+    if (!parsed.syntaxError.empty()) return Error{file + ": not valid JSON: " + parsed.syntaxError};
+    const Json& doc = parsed.root;
+    const Json* rootEntry = doc.is_object() ? member(doc, "root") : nullptr;
+    if (!rootEntry) return Error{file + ": the scene has no \"root\" element"};
 
     Builder builder(file, registry, runtime);
-    if (doc.contains("styles")) {
-        if (doc["styles"].is_object()) builder.styles = doc["styles"];
-        else builder.fail("the scene", "has 'styles' that is not an object");
+    if (const Json* styles = member(doc, "styles")) {
+        if (!styles->is_object()) {
+            builder.fail("the scene", "has 'styles' that is not an object");
+        } else {
+            for (auto& [styleName, style] : styles->items())
+                if (!style.is_object()) builder.fail("style '" + styleName + "'", "is not an object");
+                else builder.styles[styleName] = style;
+        }
     }
-    for (auto& [k, v] : doc.items())
-        if (k != "root" && k != "styles" && k != "name" && k != "comment")
+    for (auto& [k, v] : doc.items()) {
+        if (k == "name" || k == "comment") {
+            if (!v.is_string()) builder.fail("the scene", "has a '" + k + "' that is not a text");
+        } else if (k != "root" && k != "styles") {
             builder.fail("the scene", "has an unknown property '" + k + "'");
+        }
+    }
 
-    auto root = builder.element(doc["root"], "root");
+    auto root = builder.element(*rootEntry, "root");
     auto scene = std::make_unique<Scene>(name, runtime);
     if (!root) return Error{joinErrors(builder.errors)};
 
@@ -321,13 +341,12 @@ Result<std::unique_ptr<Scene>> buildScene(const std::string& name, const std::st
         if (!tables.count(pending.component->typeName())) pending.component->handlers(tables[pending.component->typeName()]);
     }
     for (auto& pending : builder.listeners) {
-        std::string where = pending.element->name().empty() ? "an unnamed element" : "element '" + pending.element->name() + "'";
         for (auto* list : {&pending.click, &pending.edit}) {
             auto& out = list == &pending.click ? pending.element->clickListeners() : pending.element->editListeners();
             for (auto& text : *list) {
                 std::string error;
                 Listener l = resolveListener(text, *scene, tables, error);
-                if (!error.empty()) builder.fail(where, (list == &pending.click ? "onClick " : "onEdit ") + error);
+                if (!error.empty()) builder.fail(pending.where, (list == &pending.click ? "onClick " : "onEdit ") + error);
                 else out.push_back(std::move(l));
             }
         }

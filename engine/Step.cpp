@@ -14,14 +14,25 @@ void Step::promise_type::unhandled_exception() {
     std::terminate();
 }
 
-std::int64_t stepClockUs(const Step::promise_type& promise) {
-    return promise.owner ? promise.owner->runtime().nowUs() : 0;
+void Step::resume() {
+    // The step may start others, which can move this Step within its component's list:
+    // only the handle is used from here on.
+    Handle handle = handle_;
+    auto& promise = handle.promise();
+    promise.waiter = nullptr;
+    promise.running = true;
+    handle.resume();
+    promise.running = false;
 }
 
-void SecondsWait::await_suspend(Step::Handle handle) const noexcept {
-    auto& promise = handle.promise();
-    promise.wait = Step::Wait::Time;
-    promise.deadlineUs = stepClockUs(promise) + toMicroseconds(seconds);
+std::int64_t Step::clockUs(Handle handle) {
+    const Component* owner = handle.promise().owner;
+    return owner ? owner->runtime().nowUs() : 0;
+}
+
+void SecondsWait::await_suspend(Step::Handle handle) noexcept {
+    deadlineUs_ = Step::clockUs(handle) + toMicroseconds(seconds_);
+    handle.promise().waiter = this;
 }
 
 }  // namespace engine

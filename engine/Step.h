@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "engine/Compat.h"
@@ -10,18 +11,33 @@ namespace engine {
 
 class Component;
 
+// The two points of a frame at which waiting steps may resume: after the per-frame
+// updates, and after drawing.
+enum class StepPhase { AfterUpdates, EndOfFrame };
+
+inline constexpr std::int64_t neverUs = std::numeric_limits<std::int64_t>::max();
+
+// What a suspended step waits for. Every awaitable of a step is one: it lives in the
+// coroutine frame while the step waits on it, and alone decides when the wait is over.
+class Waiter {
+public:
+    virtual bool due(StepPhase phase, std::int64_t nowUs) const = 0;
+    // The earliest time at which the wait may be over, for a loop that sleeps between frames;
+    // a wait on a condition is looked at again `conditionPollUs` from now.
+    virtual std::int64_t wakeUs(std::int64_t nowUs, std::int64_t conditionPollUs) const = 0;
+
+protected:
+    ~Waiter() = default;
+};
+
 // A delayed step: a coroutine started by a component. It runs at once up to its first
-// wait; the runtime resumes it when the wait is over. Whoever holds the Step owns the
-// coroutine frame, so dropping the Step destroys the frame.
+// wait; its component resumes it in the first phase in which the wait says it is over.
+// Whoever holds the Step owns the coroutine frame, so dropping the Step destroys the frame.
 class [[nodiscard]] Step {
 public:
-    enum class Wait { None, Time, EndOfFrame, Until };
-
     struct promise_type {
         Component* owner = nullptr;
-        Wait wait = Wait::None;
-        std::int64_t deadlineUs = 0;
-        std::function<bool()> condition;
+        const Waiter* waiter = nullptr;
         bool cancelled = false;
         bool running = false;
 
@@ -47,13 +63,36 @@ public:
     Step& operator=(const Step&) = delete;
     ~Step() { reset(); }
 
-    Handle handle() const { return handle_; }
+    bool valid() const { return static_cast<bool>(handle_); }
     bool done() const { return !handle_ || handle_.done(); }
     bool cancelled() const { return handle_ && handle_.promise().cancelled; }
     bool running() const { return handle_ && handle_.promise().running; }
-    Wait waitKind() const { return handle_ ? handle_.promise().wait : Wait::None; }
+    // Neither finished nor dropped.
+    bool live() const { return !done() && !cancelled(); }
+
+    // Whether the step is to resume in this phase: it is live, not on the stack, and its
+    // wait is over.
+    bool due(StepPhase phase, std::int64_t nowUs) const {
+        return live() && !running() && waiter() && waiter()->due(phase, nowUs);
+    }
+    // When the step's wait may be over; neverUs when it waits for nothing.
+    std::int64_t wakeUs(std::int64_t nowUs, std::int64_t conditionPollUs) const {
+        return live() && waiter() ? waiter()->wakeUs(nowUs, conditionPollUs) : neverUs;
+    }
+
+    void setOwner(Component* owner) { handle_.promise().owner = owner; }
+    // Runs the step up to its next wait or its end.
+    void resume();
+    // The step is dropped: it never resumes, and a running one ends at its next wait.
+    void cancel() {
+        if (handle_) handle_.promise().cancelled = true;
+    }
+
+    // The clock of the runtime that runs the step, in microseconds.
+    static std::int64_t clockUs(Handle handle);
 
 private:
+    const Waiter* waiter() const { return handle_.promise().waiter; }
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -61,34 +100,53 @@ private:
     Handle handle_;
 };
 
-std::int64_t stepClockUs(const Step::promise_type& promise);
-
-// co_await seconds(0.3): ends in the first frame whose time is at least now + 0.3 s.
-struct SecondsWait {
-    double seconds;
+// co_await seconds(0.3): over in the first frame whose time is at least now + 0.3 s.
+class SecondsWait final : public Waiter {
+public:
+    explicit SecondsWait(double seconds) : seconds_(seconds) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Step::Handle handle) const noexcept;
+    void await_suspend(Step::Handle handle) noexcept;
     void await_resume() const noexcept {}
+
+    bool due(StepPhase phase, std::int64_t nowUs) const override {
+        return phase == StepPhase::AfterUpdates && nowUs >= deadlineUs_;
+    }
+    std::int64_t wakeUs(std::int64_t, std::int64_t) const override { return deadlineUs_; }
+
+private:
+    double seconds_;
+    std::int64_t deadlineUs_ = 0;
 };
 
-// co_await endOfFrame(): ends after this frame has been drawn.
-struct EndOfFrameWait {
+// co_await endOfFrame(): over after this frame has been drawn.
+class EndOfFrameWait final : public Waiter {
+public:
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Step::Handle handle) const noexcept {
-        handle.promise().wait = Step::Wait::EndOfFrame;
-    }
+    void await_suspend(Step::Handle handle) noexcept { handle.promise().waiter = this; }
     void await_resume() const noexcept {}
+
+    bool due(StepPhase phase, std::int64_t) const override { return phase == StepPhase::EndOfFrame; }
+    std::int64_t wakeUs(std::int64_t nowUs, std::int64_t) const override { return nowUs; }
 };
 
-// co_await until(predicate): ends in the first step phase in which the predicate holds.
-struct UntilWait {
-    std::function<bool()> condition;
+// co_await until(predicate): over in the first phase after the updates in which the
+// predicate holds.
+class UntilWait final : public Waiter {
+public:
+    explicit UntilWait(std::function<bool()> condition) : condition_(std::move(condition)) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Step::Handle handle) noexcept {
-        handle.promise().wait = Step::Wait::Until;
-        handle.promise().condition = std::move(condition);
-    }
+    void await_suspend(Step::Handle handle) noexcept { handle.promise().waiter = this; }
     void await_resume() const noexcept {}
+
+    bool due(StepPhase phase, std::int64_t) const override {
+        return phase == StepPhase::AfterUpdates && (!condition_ || condition_());
+    }
+    std::int64_t wakeUs(std::int64_t nowUs, std::int64_t conditionPollUs) const override {
+        return nowUs + conditionPollUs;
+    }
+
+private:
+    std::function<bool()> condition_;
 };
 
 inline SecondsWait seconds(double s) { return SecondsWait{s}; }

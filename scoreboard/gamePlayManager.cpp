@@ -319,7 +319,7 @@ void gamePlayManager::update(double elapsedSeconds) {
     const std::int64_t elapsedUs = engine::toMicroseconds(elapsedSeconds);
     engine::SettingsStore& store = runtime().store();
 
-    if (of(Side::One).tossImage->enabled() || of(Side::Two).tossImage->enabled()) tossOkBtn_->show();
+    if (of(Side::One).tossImage->markDrawn() || of(Side::Two).tossImage->markDrawn()) tossOkBtn_->show();
 
     if (TimeOut_) countDown(elapsedUs);
 
@@ -710,8 +710,8 @@ engine::Step gamePlayManager::waitForTeam2TossClick() { return waitForToss(Side:
 
 engine::Step gamePlayManager::waitForToss(Side side) {
     co_await engine::seconds(pointWait);
-    of(Side::One).tossImage->setEnabled(side == Side::One);
-    of(Side::Two).tossImage->setEnabled(side == Side::Two);
+    of(Side::One).tossImage->setMarkDrawn(side == Side::One);
+    of(Side::Two).tossImage->setMarkDrawn(side == Side::Two);
     runtime().store().setInt(key::toss, side == Side::One ? 1 : 2);
 }
 

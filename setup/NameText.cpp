@@ -1,54 +1,10 @@
 #include "setup/NameText.h"
 
-#include <cstdint>
+#include "engine/Utf8.h"
 
 namespace setup {
 
 namespace {
-
-struct Decoded {
-    char32_t codePoint = 0;
-    std::size_t length = 1;
-    bool valid = false;
-};
-
-// One UTF-8 sequence at `at`. An invalid or cut-off sequence is one byte long and invalid.
-Decoded decode(const std::string& text, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    std::uint8_t lead = byte(at);
-    if (lead < 0x80) return {lead, 1, true};
-    std::size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-    if (length == 0 || at + length > text.size()) return {};
-    char32_t cp = lead & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return {};
-        cp = (cp << 6) | (byte(at + i) & 0x3F);
-    }
-    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
-    return {cp, length, true};
-}
-
-void encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 bool within(char32_t cp, char32_t first, char32_t last) { return cp >= first && cp <= last; }
 
@@ -85,18 +41,12 @@ char32_t upper(char32_t cp) {
 
 }  // namespace
 
-std::size_t characterCount(const std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < text.size(); at += decode(text, at).length) ++count;
-    return count;
-}
-
 std::string upperCase(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        Decoded d = decode(text, at);
-        if (d.valid) encode(upper(d.codePoint), out);
+        engine::utf8::Character d = engine::utf8::decode(text, at);
+        if (d.valid) engine::utf8::encode(upper(d.codePoint), out);
         else out += text[at];
         at += d.length;
     }

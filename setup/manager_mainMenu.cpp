@@ -6,6 +6,7 @@
 #include "app/MatchRecord.h"
 #include "app/TossSideNames.h"
 #include "engine/Runtime.h"
+#include "engine/Utf8.h"
 #include "setup/NameText.h"
 
 namespace {
@@ -23,13 +24,13 @@ const engine::Color offeredOutline{255, 255, 255, 255};
 
 // Exactly the pressed option's mark of a group is on.
 void markOnly(Element& on, std::initializer_list<Element*> off) {
-    on.setEnabled(true);
-    for (Element* e : off) e->setEnabled(false);
+    on.setMarkDrawn(true);
+    for (Element* e : off) e->setMarkDrawn(false);
 }
 
 bool anyEnabled(std::initializer_list<const Element*> marks) {
     for (const Element* e : marks)
-        if (e->enabled()) return true;
+        if (e->markDrawn()) return true;
     return false;
 }
 
@@ -234,7 +235,7 @@ engine::Step manager_mainMenu::waitforInternetOkClick() {
 // ---- Names ----
 
 void manager_mainMenu::nameEdited(Element& input, bool& emptyFlag) {
-    if (setup::characterCount(input.text()) > nameLimit) return;
+    if (engine::utf8::characterCount(input.text()) > nameLimit) return;
     input.setText(setup::upperCase(input.text()));
     emptyFlag = input.text().empty();
 }

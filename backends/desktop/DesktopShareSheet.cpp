@@ -83,7 +83,7 @@ bool DesktopShareSheet::close() {
 
 void DesktopShareSheet::tap(engine::Point p) {
     if (!open_) return;
-    engine::Element* hit = shared::buttonAt(*view_, p);
+    const engine::Element* hit = shared::buttonAt(*view_, p);
     if (!hit) {
         if (!cardRect.contains(p)) close();
         return;

@@ -142,22 +142,6 @@ bool SdlRenderer::accelerated() const {
     return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
 }
 
-SdlRenderer::Frame SdlRenderer::Frame::child(const engine::Element& e) const {
-    // As Element::worldRect: offset by the rect, scaled about the element's own centre.
-    Frame f = *this;
-    const engine::Rect& r = e.rect();
-    const engine::Vec3& s = e.scale();
-    f.ox = ox + sx * (r.x + r.w / 2 * (1 - s.x));
-    f.oy = oy + sy * (r.y + r.h / 2 * (1 - s.y));
-    f.sx = sx * s.x;
-    f.sy = sy * s.y;
-    return f;
-}
-
-engine::Rect SdlRenderer::Frame::rectOf(const engine::Element& e) const {
-    return {ox, oy, e.rect().w * sx, e.rect().h * sy};
-}
-
 void SdlRenderer::draw(const std::vector<const engine::Scene*>& layers) {
     ++draws_;
     if (target_) SDL_SetRenderTarget(renderer_, target_);
@@ -182,7 +166,7 @@ void SdlRenderer::draw(const std::vector<const engine::Scene*>& layers) {
 
 void SdlRenderer::drawTree(const engine::Element& e, const Frame& parent) {
     if (!e.visible() || e.destroyed()) return;
-    Frame frame = parent.child(e);
+    Frame frame{parent.place.child(e.rect(), e.scale()), parent.opacity};
     drawElement(e, frame);
     if (picture_ && picture_->frame == &e) drawPicture(*picture_);
     if (e.kind() == ElementKind::Button && !e.interactable()) frame.opacity *= notInteractableFade;
@@ -190,9 +174,9 @@ void SdlRenderer::drawTree(const engine::Element& e, const Frame& parent) {
 }
 
 void SdlRenderer::drawElement(const engine::Element& e, const Frame& frame) {
-    PixelRect px = mapping_.toPixels(frame.rectOf(e));
+    PixelRect px = mapping_.toPixels(frame.place.box(e.rect()));
     if (px.w <= 0 || px.h <= 0) return;
-    float unit = mapping_.scale() * std::min(frame.sx, frame.sy);
+    float unit = mapping_.scale() * std::min(frame.place.sx, frame.place.sy);
     float radius = e.cornerRadius() * unit;
     float opacity = frame.opacity;
     switch (e.kind()) {
@@ -200,16 +184,16 @@ void SdlRenderer::drawElement(const engine::Element& e, const Frame& frame) {
         if (e.background()) fillRounded(px, radius, faded(*e.background(), opacity));
         break;
     case ElementKind::Label:
-        drawText(e, e.text(), px, mapping_.scale() * frame.sy, e.textColor(), opacity);
+        drawText(e, e.text(), px, mapping_.scale() * frame.place.sy, e.textColor(), opacity);
         break;
     case ElementKind::Button:
-        drawButton(e, px, radius, mapping_.scale() * frame.sy, opacity);
+        drawButton(e, px, radius, mapping_.scale() * frame.place.sy, opacity);
         break;
     case ElementKind::TextInput:
-        drawInput(e, px, radius, mapping_.scale() * frame.sy, opacity);
+        drawInput(e, px, radius, mapping_.scale() * frame.place.sy, opacity);
         break;
     case ElementKind::Image:
-        if (e.enabled())
+        if (e.markDrawn())
             if (SDL_Texture* t = markTexture(e.shape(), px.w, px.h)) copyTinted(t, nullptr, px, faded(e.textColor(), opacity));
         break;
     case ElementKind::Object:

@@ -80,11 +80,11 @@ private:
     SdlRenderer() = default;
     engine::Status setUp(FontLibrary& fonts);
 
+    // An element's placement on the canvas (as Element::worldRect finds it) and the
+    // opacity that its ancestors give it.
     struct Frame {
-        float ox = 0, oy = 0, sx = 1, sy = 1;
+        engine::Placement place;
         float opacity = 1;
-        Frame child(const engine::Element& e) const;
-        engine::Rect rectOf(const engine::Element& e) const;
     };
     struct TextPlacement {
         PixelRect drawn;

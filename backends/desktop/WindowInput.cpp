@@ -3,16 +3,9 @@
 #include "backends/desktop/DesktopShareSheet.h"
 #include "backends/shared/HouseAdvertSdk.h"
 #include "backends/desktop/SdlRenderer.h"
+#include "engine/Utf8.h"
 
 namespace desktop {
-
-std::string withoutLastCharacter(const std::string& text) {
-    std::size_t end = text.size();
-    if (end == 0) return text;
-    --end;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
 
 WindowInput::WindowInput(engine::Runtime& runtime, SdlRenderer& renderer, DesktopShareSheet& shareSheet,
                          shared::HouseAdvertSdk& ads)
@@ -82,12 +75,12 @@ void WindowInput::pointerDown(engine::Point p) {
         downTarget_ = nullptr;
         return;
     }
-    if (ads_.covering()) {
+    engine::TapResult hit = runtime_.hitTest(p);
+    if (hit.outcome == engine::TapOutcome::Advert) {
         if (const engine::Element* root = ads_.overlayRoot()) setPressed(shared::buttonAt(*root, p));
         downTarget_ = nullptr;
         return;
     }
-    engine::TapResult hit = runtime_.hitTest(p);
     downTarget_ = hit.target;
     bool button = hit.outcome == engine::TapOutcome::Handled && hit.target &&
                   hit.target->kind() == engine::ElementKind::Button;
@@ -100,11 +93,11 @@ void WindowInput::pointerUp(engine::Point p) {
     setPressed(nullptr);
     if (shareSheet_.open()) {
         shareSheet_.tap(p);
-    } else if (ads_.covering()) {
-        runtime_.tap(p);  // the runtime hands it to the advert
-    } else if (runtime_.hitTest(p).target == downTarget_) {
-        // A press that slid off its element before the release is no tap.
-        runtime_.tap(p);
+    } else {
+        // The runtime hands a tap to a shown advert. Otherwise a press that slid off its
+        // element before the release is no tap.
+        engine::TapResult hit = runtime_.hitTest(p);
+        if (hit.outcome == engine::TapOutcome::Advert || hit.target == downTarget_) runtime_.tap(p);
     }
     downTarget_ = nullptr;
     followFocusedInput();
@@ -156,7 +149,7 @@ void WindowInput::type(const std::string& text) {
 void WindowInput::erase() {
     engine::Element* input = runtime_.focusedInput();
     if (!input || input->text().empty()) return;
-    runtime_.editText(*input, withoutLastCharacter(input->text()));
+    runtime_.editText(*input, std::string(engine::utf8::withoutLastCharacter(input->text())));
 }
 
 void WindowInput::endFrame() {

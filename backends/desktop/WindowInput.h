@@ -75,7 +75,4 @@ private:
     bool resized_ = false;
 };
 
-// Removes the last character (not byte) of a UTF-8 text.
-std::string withoutLastCharacter(const std::string& text);
-
 }  // namespace desktop

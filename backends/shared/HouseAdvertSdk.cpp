@@ -104,7 +104,9 @@ void HouseAdvertSdk::release(Handle advert) {
 
 void HouseAdvertSdk::tap(engine::Point p) {
     if (!shown_) return;
-    if (closeButtonRect.contains(p)) {
+    // The close button is found as the window finds the button it draws pressed.
+    const engine::Element* button = buttonAt(*view_, p);
+    if (button && button->name() == "advertClose") {
         closeShown();
     } else if (cardRect.contains(p)) {
         if (auto cb = callbacksOf(shown_).clicked) cb();

@@ -1,14 +1,13 @@
 #include "backends/shared/Overlay.h"
 
+#include "engine/HitTest.h"
+
 namespace shared {
 
-engine::Element* buttonAt(const engine::Element& root, engine::Point p) {
-    if (!root.visible()) return nullptr;
-    for (auto it = root.children().rbegin(); it != root.children().rend(); ++it)
-        if (engine::Element* hit = buttonAt(**it, p)) return hit;
-    if (root.kind() == engine::ElementKind::Button && root.interactable() && root.worldRect().contains(p))
-        return const_cast<engine::Element*>(&root);
-    return nullptr;
+const engine::Element* buttonAt(const engine::Element& root, engine::Point p) {
+    return engine::topmostAt(root, p, [](const engine::Element& e) {
+        return e.kind() == engine::ElementKind::Button && e.interactable();
+    });
 }
 
 namespace build {

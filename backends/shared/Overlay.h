@@ -28,8 +28,8 @@ public:
     virtual const OverlayPicture* picture() const { return nullptr; }
 };
 
-// The topmost visible button of `root` under the canvas point, or null.
-engine::Element* buttonAt(const engine::Element& root, engine::Point canvasPoint);
+// The topmost visible, interactable button of `root` under the canvas point, or null.
+const engine::Element* buttonAt(const engine::Element& root, engine::Point canvasPoint);
 
 // Small builders for overlay trees, in canvas units relative to the parent.
 namespace build {

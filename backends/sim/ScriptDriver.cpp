@@ -192,7 +192,7 @@ Json ScriptDriver::describe(const engine::Element& e) const {
     if (e.kind() == ElementKind::Label || e.kind() == ElementKind::Button || e.kind() == ElementKind::TextInput)
         d["text"] = e.text();
     if (e.kind() == ElementKind::Button) d["interactable"] = e.interactable();
-    if (e.kind() == ElementKind::Image) d["enabled"] = e.enabled();
+    if (e.kind() == ElementKind::Image) d["enabled"] = e.markDrawn();
     d["scale"] = Json::array({e.scale().x, e.scale().y, e.scale().z});
     if (e.kind() == ElementKind::Button) d["outline"] = colourJson(e.outline());
     return d;

@@ -183,9 +183,9 @@ TEST_F(SdlRendererTest, ASelectionMarkIsDrawnOnlyWhileEnabled) {
     EXPECT_EQ(at(img, 732, 532), (Color{0xff, 0x8a, 0x1f, 255}));
     Color magenta{0xff, 0x00, 0xff, 255};
     EXPECT_EQ(countColour(img, magenta), 0);
-    world.el("markOff").setEnabled(true);
+    world.el("markOff").setMarkDrawn(true);
     EXPECT_GT(countColour(draw(), magenta), 2000);
-    world.el("markOn").setEnabled(false);
+    world.el("markOn").setMarkDrawn(false);
     EXPECT_EQ(at(draw(), 732, 532), page);
 }
 

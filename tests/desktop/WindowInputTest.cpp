@@ -258,11 +258,4 @@ TEST_F(WindowInputTest, WindowEventsAskForAPresentOrARedraw) {
     EXPECT_TRUE(input->quitRequested());
 }
 
-TEST(WithoutLastCharacter, RemovesOneCharacterNotOneByte) {
-    EXPECT_EQ(desktop::withoutLastCharacter("Zo\xc3\xab"), "Zo");
-    EXPECT_EQ(desktop::withoutLastCharacter("\xe6\x9d\xb1\xe4\xba\xac"), "\xe6\x9d\xb1");
-    EXPECT_EQ(desktop::withoutLastCharacter("a"), "");
-    EXPECT_EQ(desktop::withoutLastCharacter(""), "");
-}
-
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -7,7 +8,6 @@
 
 #include "engine/Component.h"
 #include "engine/Runtime.h"
-#include "tests/support/CaseNames.h"
 #include "tests/support/World.h"
 
 using testing_support::World;
@@ -34,6 +34,7 @@ public:
         t.add("load", [this] { runtime().requestSceneLoad("Second"); });
         t.add("endOfFrame", [this] { start(eof()); });
         t.add("untilFlag", [this] { start(waitFlag()); });
+        t.add("spawn", [this] { start(spawner()); });
     }
     void awake() override { note("awake"); }
     void onEnable() override { note("enable"); }
@@ -74,6 +75,13 @@ private:
     engine::Step eof() {
         co_await engine::endOfFrame();
         note("end of frame " + frame());
+    }
+    // Starts enough steps from inside its own run to move it within its component's list.
+    engine::Step spawner() {
+        Counted c(journal_);
+        for (int i = 0; i < 16; ++i) start(wait(0.01));
+        co_await engine::seconds(0.01);
+        note("spawner resumes at frame " + frame());
     }
     engine::Step waitFlag() {
         co_await engine::until([this] { return flag; });
@@ -186,6 +194,38 @@ TEST_F(RuntimeTest, EnableFollowsVisibilityOfAncestors) {
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"b disable", "b enable"}));
 }
 
+TEST_F(RuntimeTest, DestroyedSubtreeStopsAtOnceAndLeavesTheTreeAtTheEndOfTheFrame) {
+    open(firstScene);
+    journal.lines.clear();
+    engine::Element& screen = world.el("screen");
+    std::size_t children = screen.childCount();
+    // The inner one first: it must go with its ancestor, once.
+    world.runtime->destroy(world.el("b"));
+    world.runtime->destroy(world.el("holder"));
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"b disable"}));
+    EXPECT_EQ(world.runtime->find("holder"), nullptr);
+    EXPECT_EQ(world.runtime->find("b"), nullptr);
+    EXPECT_EQ(screen.childCount(), children) << "still in the tree until the frame's safe point";
+
+    world.runtime->runFrame(10'000);
+    EXPECT_EQ(screen.childCount(), children - 1);
+    EXPECT_EQ(world.runtime->scene()->components().size(), 1u) << "only a's probe is left";
+    world.el("screen").hide();
+    world.el("screen").show();
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"b disable", "a disable", "a enable"}));
+}
+
+TEST_F(RuntimeTest, ADestroyedElementMovedWithAKeptAncestorStillGoes) {
+    open(firstScene);
+    world.runtime->destroy(world.el("b"));
+    world.runtime->keepAcrossLoads(world.el("holder"));
+    EXPECT_EQ(world.runtime->find("b"), nullptr);
+    world.driver->runFrames(2);
+    ASSERT_NE(world.runtime->find("holder"), nullptr);
+    EXPECT_EQ(world.el("holder").childCount(), 0u);
+    EXPECT_TRUE(world.runtime->survivors().components().empty());
+}
+
 TEST_F(RuntimeTest, TapsHitTopDownAndACoveringPanelCatchesThem) {
     open(firstScene);
     world.script("tap under\ntap locked\ntap go");
@@ -221,6 +261,19 @@ TEST_F(RuntimeTest, EndOfFrameAndUntilWaits) {
     EXPECT_TRUE(noted("a flag seen at frame 3"));
 }
 
+TEST_F(RuntimeTest, AStepThatStartsStepsWhileItRunsResumesWithThem) {
+    open(firstScene);
+    engine::HandlerTable table;
+    probe("a").handlers(table);
+    (*table.find("spawn"))();
+    EXPECT_EQ(probe("a").stepCount(), 17u);
+    world.driver->runFrames(2);
+    EXPECT_TRUE(noted("a spawner resumes at frame 1"));
+    EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "a step resumes at frame 1"), 16);
+    EXPECT_EQ(probe("a").stepCount(), 0u);
+    EXPECT_EQ(journal.framesAlive, journal.framesDestroyed);
+}
+
 TEST_F(RuntimeTest, ObjectKeptAcrossLoadsSurvivesAndFocusReachesIt) {
     open(firstScene);
     engine::HandlerTable table;
@@ -236,9 +289,12 @@ TEST_F(RuntimeTest, ObjectKeptAcrossLoadsSurvivesAndFocusReachesIt) {
 }
 
 struct BrokenScene {
+    const char* name;
     const char* json;
     const char* message;
 };
+
+void PrintTo(const BrokenScene& c, std::ostream* os) { *os << c.name; }
 
 class BrokenSceneTest : public RuntimeTest, public ::testing::WithParamInterface<BrokenScene> {};
 
@@ -252,28 +308,28 @@ TEST_P(BrokenSceneTest, NamesTheFileAndTheElement) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, BrokenSceneTest,
     ::testing::Values(
-        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "Nope.go"}]}})",
+        BrokenScene{"listenerOfAMissingComponent", R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "Nope.go"}]}})",
                     "element 'x' onClick 'Nope.go': the scene has no component Nope"},
-        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Probe"}], "children": [
+        BrokenScene{"missingHandler", R"({"root": {"name": "r", "components": [{"type": "Probe"}], "children": [
                       {"kind": "button", "name": "x", "onClick": "Probe.fly"}]}})",
                     "component Probe has no handler fly"},
-        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "show:ghost"}]}})",
+        BrokenScene{"showOfAMissingElement", R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "show:ghost"}]}})",
                     "element 'ghost' is not in the scene"},
-        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Needy"}]}})",
+        BrokenScene{"missingFieldElement", R"({"root": {"name": "r", "components": [{"type": "Needy"}]}})",
                     "component Needy on element 'r': field 'title': element 'title' is not in the scene"},
-        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Needy", "fields": {"title": "t"}}],
+        BrokenScene{"fieldOfTheWrongKind", R"({"root": {"name": "r", "components": [{"type": "Needy", "fields": {"title": "t"}}],
                       "children": [{"kind": "button", "name": "t"}]}})",
                     "field 'title': element 't' is a button, not a label"},
-        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "labl", "name": "x"}]}})",
-                    "element 'x' has an unknown kind 'labl'"},
-        BrokenScene{R"({"root": {"name": "r", "children": [{"kind": "label", "name": "x", "txt": "a"}]}})",
+        BrokenScene{"unknownKind", R"({"root": {"name": "r", "children": [{"kind": "labl", "name": "x"}]}})",
+                    "element 'x' has a 'kind' (\"labl\") that is not one of object, panel, label"},
+        BrokenScene{"unknownProperty", R"({"root": {"name": "r", "children": [{"kind": "label", "name": "x", "txt": "a"}]}})",
                     "element 'x' has an unknown property 'txt'"},
-        BrokenScene{R"({"root": {"name": "r", "children": [{"name": "x"}, {"name": "x"}]}})",
+        BrokenScene{"nameTwice", R"({"root": {"name": "r", "children": [{"name": "x"}, {"name": "x"}]}})",
                     "element 'x' is named twice"},
-        BrokenScene{R"({"root": {"name": "r", "components": [{"type": "Ghost"}]}})",
+        BrokenScene{"unknownComponentType", R"({"root": {"name": "r", "components": [{"type": "Ghost"}]}})",
                     "element 'r' names a component type 'Ghost' that does not exist"},
-        BrokenScene{R"({"root": )", "not valid JSON"}),
-    [](const auto& info) { return testing_support::caseName(info.param.message); });
+        BrokenScene{"notJson", R"({"root": )", "not valid JSON"}),
+    [](const ::testing::TestParamInfo<BrokenScene>& info) { return std::string(info.param.name); });
 
 // Records every phase of one frame in one journal: updates, steps, drawing, end-of-frame
 // steps, the scene load and the store's commit.

@@ -159,8 +159,8 @@ TEST_F(Scoreboard, OpensInTheStateTheRestoreExpects) {
     }
     EXPECT_EQ(world.text("team1ScoreText"), "0");
     EXPECT_EQ(world.text("team2ScoreText"), "0");
-    EXPECT_FALSE(world.el("toss1Image").enabled());
-    EXPECT_FALSE(world.el("toss2Image").enabled());
+    EXPECT_FALSE(world.el("toss1Image").markDrawn());
+    EXPECT_FALSE(world.el("toss2Image").markDrawn());
 }
 
 // Everything that is on screen at once sits in its own place: no two texts, buttons or marks
@@ -1051,12 +1051,12 @@ TEST_F(Scoreboard, TheTossPopUpNamesTheSidesAndRecordsTheToss) {
     EXPECT_FALSE(world.el("tossOkBtn").shown());
     world.script("tap Team1TossClick\nwait 0.3\nframes 1");
     EXPECT_EQ(world.i(key::toss), 1);
-    EXPECT_TRUE(world.el("toss1Image").enabled());
+    EXPECT_TRUE(world.el("toss1Image").markDrawn());
     EXPECT_TRUE(world.el("tossOkBtn").shown());
     world.script("tap Team2TossClick\nwait 0.3\nframes 1");
     EXPECT_EQ(world.i(key::toss), 2);
-    EXPECT_FALSE(world.el("toss1Image").enabled());
-    EXPECT_TRUE(world.el("toss2Image").enabled());
+    EXPECT_FALSE(world.el("toss1Image").markDrawn());
+    EXPECT_TRUE(world.el("toss2Image").markDrawn());
     EXPECT_TRUE(world.el("tossOkBtn").shown());
     world.script("tap tossOkBtn\nwait 0.3");
     EXPECT_FALSE(world.visible("tossScreen"));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Utf8.h"
 #include "setup/NameText.h"
 #include "tests/support/CaseNames.h"
 
@@ -17,7 +18,7 @@ class UpperCase : public ::testing::TestWithParam<UpperCaseCase> {};
 TEST_P(UpperCase, KeepsTheNameAndItsLength) {
     const auto& c = GetParam();
     EXPECT_EQ(setup::upperCase(c.typed), c.upper);
-    EXPECT_EQ(setup::characterCount(setup::upperCase(c.typed)), setup::characterCount(c.typed));
+    EXPECT_EQ(engine::utf8::characterCount(setup::upperCase(c.typed)), engine::utf8::characterCount(c.typed));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,31 +45,5 @@ TEST(UpperCaseBytes, InvalidUtf8IsCopiedAndTheRestConverted) {
     EXPECT_EQ(setup::upperCase("\xc0\xa1z"), "\xc0\xa1Z");                 // overlong form
     EXPECT_EQ(setup::upperCase("\xed\xa0\x80q"), "\xed\xa0\x80Q");         // surrogate
 }
-
-struct CountCase {
-    std::string text;
-    std::size_t characters;
-};
-
-class CharacterCount : public ::testing::TestWithParam<CountCase> {};
-
-TEST_P(CharacterCount, CountsCharactersNotBytes) {
-    EXPECT_EQ(setup::characterCount(GetParam().text), GetParam().characters);
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, CharacterCount,
-                         ::testing::Values(CountCase{"", 0}, CountCase{"ANN", 3}, CountCase{"é", 1},
-                                           CountCase{"Ễ", 1}, CountCase{"\xf0\x9f\x8f\x93", 1},  // a 4-byte character
-                                           CountCase{std::string(25, 'a'), 25},
-                                           CountCase{[] {
-                                                         std::string s;
-                                                         for (int i = 0; i < 25; ++i) s += "é";
-                                                         return s;
-                                                     }(),
-                                                     25},
-                                           CountCase{"a\xff\xc3", 3}),  // each stray byte counts once
-                         [](const auto& info) {
-                             return testing_support::caseName(info.param.characters, "characters case", info.index);
-                         });
 
 }  // namespace

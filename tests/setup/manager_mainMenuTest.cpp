@@ -103,7 +103,7 @@ TEST_F(MainMenuTest, OpensOnTheNamePageWithEverythingElseHiddenAndNoMarkOn) {
     EXPECT_FALSE(world.visible("internetMenu"));
     EXPECT_FALSE(world.visible("shareImage"));
     for (auto& b : okButtons) EXPECT_FALSE(world.el(b).shown()) << b;
-    for (auto& m : marks) EXPECT_FALSE(world.el(m).enabled()) << m;
+    for (auto& m : marks) EXPECT_FALSE(world.el(m).markDrawn()) << m;
     EXPECT_TRUE(menu().team1() && menu().team2() && menu().teamd1() && menu().teamd2());
     EXPECT_FALSE(menu().backCheck1());
     EXPECT_TRUE(menu().backCheck2());
@@ -207,8 +207,8 @@ TEST_F(MainMenuTest, WithoutAMatchTypeTheMatchPageCannotBeLeftForward) {
 
 TEST_F(MainMenuTest, TheLaterMatchTypeWins) {
     run(toMatch + press("singleMatchClick") + press("doubleMatchClick"));
-    EXPECT_FALSE(world.el("singleImage").enabled());
-    EXPECT_TRUE(world.el("doubleImage").enabled());
+    EXPECT_FALSE(world.el("singleImage").markDrawn());
+    EXPECT_TRUE(world.el("doubleImage").markDrawn());
     EXPECT_EQ(world.i(key::match), 2);
 }
 
@@ -481,7 +481,7 @@ TEST_F(MainMenuTest, GoingBackAndChangingTheWinnersChoiceKeepsTheOtherMark) {
     run("key back\nframes 1\n" + press("choice1CourtClick") + press("choice1OkBtn"));
     EXPECT_EQ(shownPages(), Pages{"choice2Screen"});
     EXPECT_FALSE(world.visible("choice2CourtClick"));
-    EXPECT_TRUE(world.el("court2Image").enabled());
+    EXPECT_TRUE(world.el("court2Image").markDrawn());
     EXPECT_TRUE(world.visible("choice2OkBtn"));
     EXPECT_EQ(world.i(key::choiceSelected), 3);
     // The serve keys still hold what the winner's serve wrote.
@@ -494,8 +494,8 @@ TEST_F(MainMenuTest, ChangingTheTossLaterLeavesTheServeKeys) {
     run(singlesToToss + tossToChoice1 + press("choice1ServeClick") + "key back\nframes 1\n" + press("Team2TossClick"));
     EXPECT_EQ(world.i(key::toss), 2);
     EXPECT_EQ(world.i(key::serve), 1);
-    EXPECT_TRUE(world.el("toss2Image").enabled());
-    EXPECT_FALSE(world.el("toss1Image").enabled());
+    EXPECT_TRUE(world.el("toss2Image").markDrawn());
+    EXPECT_FALSE(world.el("toss1Image").markDrawn());
     run(press("tossOkBtn") + press("choice1ServeClick"));
     EXPECT_EQ(world.i(key::serve), 2);
 }
@@ -506,7 +506,7 @@ TEST_F(MainMenuTest, PagesShowAgainAsTheyWereLeft) {
     EXPECT_EQ(world.text("editTextd1"), "CAT");
     EXPECT_TRUE(world.visible("doublePlayerOkBtn"));
     run(press("doublePlayerOkBtn"));
-    EXPECT_TRUE(world.el("team1PositionLeft").enabled());
+    EXPECT_TRUE(world.el("team1PositionLeft").markDrawn());
     EXPECT_TRUE(world.visible("team1PositionOkbtn"));
 }
 
