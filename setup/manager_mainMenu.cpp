@@ -143,7 +143,8 @@ void manager_mainMenu::handlers(engine::HandlerTable& t) {
         {"choice2CourtClick", &manager_mainMenu::choice2CourtClick},
         {"choice2OkClick", &manager_mainMenu::choice2OkClick},
     };
-    for (const auto& [name, handler] : table) t.add(name, [this, handler] { (this->*handler)(); });
+    // An init-capture, because Clang 14 cannot capture a structured binding by name.
+    for (const auto& [name, handler] : table) t.add(name, [this, h = handler] { (this->*h)(); });
 }
 
 // Nothing of the match record is read and no page is prepared here: the scene opens as it
