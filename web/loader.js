@@ -240,15 +240,14 @@
   // which has the whole screen already, and never asked twice.
   function fullscreenOnFirstTap() {
     var root = document.documentElement;
-    var request = root.requestFullscreen || root.webkitRequestFullscreen;
     var standalone = (window.matchMedia && window.matchMedia('(display-mode: standalone)').matches) ||
                      navigator.standalone === true;
-    if (!request || standalone) return;
+    if (!(root.requestFullscreen || root.webkitRequestFullscreen) || standalone) return;
     var onTap = function () {
       window.removeEventListener('pointerup', onTap, true);
       if (document.fullscreenElement || document.webkitFullscreenElement) return;
       try {
-        var asked = request.call(root, {navigationUI: 'hide'});
+        var asked = (root.requestFullscreen || root.webkitRequestFullscreen).call(root, {navigationUI: 'hide'});
         if (asked && asked.catch) asked.catch(function () {});
       } catch (e) { /* refused: the page stays as it is */ }
     };

@@ -6,7 +6,9 @@
 
 #include <emscripten/emscripten.h>
 
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kestrelmark_run_script(const char* s
         lastOutput = error.empty() ? std::string("--script is not available here: the script is given as text") : error;
         return lastOutput.c_str();
     }
+    // The page's files are in memory: a cache folder named by a test is made here, as it
+    // exists on the host for the native driver.
+    std::error_code ignored;
+    if (!options.cache.empty()) std::filesystem::create_directories(options.cache, ignored);
     std::istringstream in(script ? script : "");
     std::ostringstream out;
     lastCode = web::runScript(options, in, out);
