@@ -266,11 +266,13 @@
   window.addEventListener('resize', layout);
   watchPixelRatio();
   fullscreenOnFirstTap();
-  setUpOffline();
   Promise.all([loadFonts(), loadModule()]).then(function (loaded) {
     page.module = loaded[1];
     page.state = 'ready';
     drawFirstFrame();
+    // Storing the build for offline use waits for the first frame, so that it does not take
+    // the network from what the first view needs.
+    setUpOffline();
   }, function (error) {
     fail('Kestrelmark could not start',
          'Its program did not load (' + (error && error.message || error) + '). ' +
