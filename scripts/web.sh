@@ -2,7 +2,7 @@
 # Builds Kestrelmark for the browser into build-web/site/, a folder any static server can serve:
 # the page, its loader, the wasm module, the web app manifest and icons, the webfont and the
 # service worker with the build's file list. Also builds build-web/wasm/kestrelmark-node.js, the
-# script driver for Node (run it with `node --no-experimental-fetch`).
+# script driver for Node (`node build-web/wasm/kestrelmark-node.js --script FILE ...`).
 # Installs what it needs first, only what is missing: Debian's emscripten, fonttools and brotli
 # (WOFF2), chromium for the tests, and the tests' npm packages from tests/web/package-lock.json.
 # Environment: WEB_BUILD_DIR (default build-web), WEB_JOBS (default 8), WEB_EXCEPTIONS (ON/OFF,

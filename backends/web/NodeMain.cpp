@@ -1,7 +1,7 @@
 // kestrelmark-node: the script driver on the simulated backend, compiled to WebAssembly and run
-// under Node (`node --no-experimental-fetch kestrelmark-node.js --script FILE ...`). Scripts,
-// scenes and the cache folder are the host's files. It shows that the core behaves in wasm as
-// it does natively: the same script prints the same lines.
+// under Node (`node kestrelmark-node.js --script FILE ...`). Scripts, scenes and the cache folder
+// are the host's files. It shows that the core behaves in wasm as it does natively: the same
+// script prints the same lines.
 
 #include <fstream>
 #include <iostream>

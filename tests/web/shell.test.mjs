@@ -117,6 +117,14 @@ test('bad states get a message, never a blank page', async (t) => {
   }
 });
 
+test('without the webfont the app starts all the same, in the phone\'s fonts', async () => {
+  server.missing.add('/fonts/DejaVuSans-latin.woff2');
+  await onPage(portrait, async (page, result) => {
+    assert.deepEqual(result, {state: 'ready', failure: null});
+    assert.deepEqual(await page.evaluate(() => [KestrelmarkPage.fontsLoaded, KestrelmarkPage.firstFrameMs > 0]), [false, true]);
+  }).finally(() => server.missing.clear());
+});
+
 test('the wake lock is held while asked for, and let go', async () => {
   await onPage(portrait, async (page) => {
     const states = await page.evaluate(async () => {

@@ -109,7 +109,7 @@ export function nativeOutput(args, {input = '', status = 0, cwd} = {}) {
 }
 
 export function nodeRun(args, {input = '', cwd} = {}) {
-  return spawnSync(process.execPath, ['--no-experimental-fetch', nodeDriver, ...args],
+  return spawnSync(process.execPath, [nodeDriver, ...args],
                    {encoding: 'utf8', input, cwd, maxBuffer: 64 << 20});
 }
 
