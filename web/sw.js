@@ -40,10 +40,6 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
-self.addEventListener('message', (event) => {
-  if (event.data && event.data.kind === 'version') event.source.postMessage({kind: 'version', version: VERSION, files: FILES});
-});
-
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
