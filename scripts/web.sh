@@ -64,9 +64,9 @@ for face in DejaVuSans DejaVuSans-Bold; do
 done
 
 # The service worker: its precache list is every file of the site but itself, and its version
-# is a hash of their contents, so any change makes a new cache.
+# is a hash of their contents and of the worker's own code, so any change makes a new cache.
 files=$(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
-version=$(cd "$site" && sha256sum $files | sha256sum | cut -c1-16)
+version=$(cd "$site" && sha256sum $files "$root/web/sw.js" | sed "s|$root/||" | sha256sum | cut -c1-16)
 list=$(printf '%s\n' $files | sed 's/.*/"&"/' | paste -sd, -)
 sed -e "s|'@VERSION@'|'$version'|" -e "s|'@FILES@'|[$list]|" "$root/web/sw.js" >"$site/sw.js"
 
