@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds Kestrelmark for the browser into build-web/site/, a folder any static server can serve:
+# the page, its loader, the wasm module, the web app manifest and icons, the webfont and the
+# service worker with the build's file list. Also builds build-web/wasm/kestrelmark-node.js, the
+# script driver for Node (`node build-web/wasm/kestrelmark-node.js --script FILE ...`).
+# Installs what it needs first, only what is missing: Debian's emscripten, fonttools and brotli
+# (WOFF2), chromium for the tests, and the tests' npm packages from tests/web/package-lock.json.
+# Environment: WEB_BUILD_DIR (default build-web), WEB_JOBS (default 8), WEB_EXCEPTIONS (ON/OFF,
+# default ON: see docs/web.md), WEB_SKIP_NPM=1 to leave the tests' packages alone.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=${WEB_BUILD_DIR:-$root/build-web}
+jobs=${WEB_JOBS:-8}
+
+packages=(emscripten binaryen cmake make nlohmann-json3-dev fonts-dejavu-core python3-fonttools python3-brotli
+          chromium nodejs)
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/install ok installed/ {print $1}')
+missing=()
+for p in "${packages[@]}"; do grep -qx "$p" <<<"$installed" || missing+=("$p"); done
+if ((${#missing[@]})); then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+  echo "web: installing ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# npm comes with Node itself; Debian's npm package would conflict with it, so it is never installed.
+tests="$root/tests/web"
+if [ "${WEB_SKIP_NPM:-}" != 1 ] && { [ ! -f "$tests/node_modules/.package-lock.json" ] ||
+     [ "$tests/package-lock.json" -nt "$tests/node_modules/.package-lock.json" ]; }; then
+  echo "web: installing the tests' npm packages"
+  (cd "$tests" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+# The wasm: emscripten's linker runs acorn from Debian's node-acorn.
+export NODE_PATH=/usr/share/nodejs
+mkdir -p "$out/include"
+rm -rf "$out/include/nlohmann"
+cp -r /usr/include/nlohmann "$out/include/nlohmann"
+emcmake cmake -S "$root/backends/web" -B "$out/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DKESTRELMARK_WERROR=ON \
+  -DKESTRELMARK_WEB_INCLUDE="$out/include" -DKESTRELMARK_WEB_EXCEPTIONS="${WEB_EXCEPTIONS:-ON}" >/dev/null
+cmake --build "$out/wasm" -j "$jobs"
+
+# The site, made afresh each time so that nothing of an earlier build lingers in the file list.
+site="$out/site"
+rm -rf "$site"
+mkdir -p "$site/fonts" "$site/icons"
+cp "$root/web/index.html" "$root/web/loader.js" "$root/web/manifest.webmanifest" "$site/"
+cp "$out/wasm/kestrelmark-app.js" "$out/wasm/kestrelmark-app.wasm" "$site/"
+/usr/bin/python3 "$root/web/icons.py" "$site/icons"
+
+# DejaVu Sans, as the desktop draws with it, in two parts per weight: Latin (loaded before the
+# first frame) and Latin Extended (loaded when a name needs it). Unhinted: phones scale text
+# without hinting, and it halves the files.
+latin='U+0000-00FF,U+0131,U+0152-0153,U+02BB-02BC,U+02C6,U+02DA,U+02DC,U+2000-206F,U+2074,U+20AC,U+2122,U+2191,U+2193,U+2212,U+2215,U+FEFF,U+FFFD'
+latin_ext='U+0100-024F,U+0259,U+1E00-1EFF,U+2020,U+20A0-20AB,U+20AD-20CF,U+2113,U+2C60-2C7F,U+A720-A7FF'
+for face in DejaVuSans DejaVuSans-Bold; do
+  for part in latin latin_ext; do
+    /usr/bin/python3 -m fontTools.subset "/usr/share/fonts/truetype/dejavu/$face.ttf" --unicodes="${!part}" \
+      --flavor=woff2 --layout-features=kern,liga --no-hinting --drop-tables+=FFTM \
+      --output-file="$site/fonts/$face-${part//_/-}.woff2"
+  done
+done
+
+# The service worker: its precache list is every file of the site but itself, and its version
+# is a hash of their contents and of the worker's own code, so any change makes a new cache.
+files=$(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
+version=$(cd "$site" && sha256sum $files "$root/web/sw.js" | sed "s|$root/||" | sha256sum | cut -c1-16)
+list=$(printf '%s\n' $files | sed 's/.*/"&"/' | paste -sd, -)
+sed -e "s|'@VERSION@'|'$version'|" -e "s|'@FILES@'|[$list]|" "$root/web/sw.js" >"$site/sw.js"
+
+echo "web: built $site (version $version)"

@@ -1,0 +1,123 @@
+// What the browser build's tests share: where the build is, a tiny static server of their own on
+// a free loopback port, Debian's chromium started through puppeteer-core, and the native driver
+// whose output the wasm builds must match.
+import {spawnSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {dirname, extname, join, relative, resolve, sep} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const webBuild = process.env.WEB_BUILD_DIR || join(root, 'build-web');
+export const site = join(webBuild, 'site');
+export const nodeDriver = join(webBuild, 'wasm', 'kestrelmark-node.js');
+export const nativeDriver = process.env.KESTRELMARK_NATIVE || join(root, 'build', 'kestrelmark');
+
+// The phone the tests hold: upright, and turned.
+export const portrait = {width: 412, height: 915, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true};
+export const landscape = {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true, isLandscape: true};
+
+// Every file of the built site, as paths relative to it with forward slashes.
+export function siteFiles() {
+  const walk = (folder) => readdirSync(folder).flatMap((name) => {
+    const path = join(folder, name);
+    return statSync(path).isDirectory() ? walk(path) : [relative(site, path).split(sep).join('/')];
+  });
+  return walk(site).sort();
+}
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.json': 'application/json', '.png': 'image/png',
+  '.woff2': 'font/woff2',
+};
+
+// Serves `folder` on 127.0.0.1 at a free port. `missing` holds paths (such as '/loader.js') that
+// answer 404 as if the file were not there; `requests` lists every path asked for.
+export async function serve(folder = site) {
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    served.requests.push(path);
+    const file = resolve(folder, '.' + (path.endsWith('/') ? path + 'index.html' : path));
+    if (served.missing.has(path) || !file.startsWith(folder + sep) || !existsSync(file) || statSync(file).isDirectory()) {
+      response.writeHead(404, {'content-type': 'text/plain'}).end('not found');
+      return;
+    }
+    response.writeHead(200, {'content-type': types[extname(file)] || 'application/octet-stream', 'cache-control': 'no-cache'});
+    response.end(readFileSync(file));
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const served = {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    missing: new Set(),
+    requests: [],
+    close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
+  };
+  return served;
+}
+
+function findChromium() {
+  for (const candidate of [process.env.CHROMIUM, process.env.PUPPETEER_EXECUTABLE_PATH])
+    if (candidate) return candidate;
+  for (const folder of (process.env.PATH || '').split(':'))
+    for (const name of ['chromium', 'chromium-browser'])
+      if (folder && existsSync(join(folder, name))) return join(folder, name);
+  throw new Error('no chromium: install Debian\'s chromium (scripts/web.sh does) or set CHROMIUM to its path');
+}
+
+// Debian's chromium, headless, with a profile of its own that is removed when it closes.
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'kestrelmark-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  // Chromium's sandbox refuses to start as root, which containers and CI often are.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, defaultViewport: null});
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, {recursive: true, force: true});
+  };
+  return browser;
+}
+
+// A new page at the phone's size, with its console errors kept for the test to show.
+export async function phonePage(context, viewport = portrait) {
+  const page = await context.newPage();
+  await page.setViewport(viewport);
+  page.messages = [];
+  page.on('console', (m) => page.messages.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => page.messages.push(`pageerror: ${e.message}`));
+  return page;
+}
+
+// Waits, at most `ms`, until the page's loader has started the app or failed.
+export async function settled(page, ms = 10000) {
+  await page.waitForFunction(() => window.KestrelmarkPage && window.KestrelmarkPage.state !== 'loading', {timeout: ms});
+  return page.evaluate(() => ({state: KestrelmarkPage.state, failure: KestrelmarkPage.failure}));
+}
+
+// What the native headless driver prints for a script; the wasm builds must print the same.
+export function nativeOutput(args, {input = '', status = 0, cwd} = {}) {
+  if (!existsSync(nativeDriver))
+    throw new Error(`no native driver at ${nativeDriver}: build the app first (scripts/setup.sh) or set KESTRELMARK_NATIVE`);
+  const run = spawnSync(nativeDriver, ['--headless', ...args], {encoding: 'utf8', input, cwd, maxBuffer: 64 << 20});
+  if (run.status !== status) throw new Error(`the native driver failed (${run.status}): ${run.stderr}`);
+  return run.stdout;
+}
+
+export function nodeRun(args, {input = '', cwd} = {}) {
+  return spawnSync(process.execPath, [nodeDriver, ...args],
+                   {encoding: 'utf8', input, cwd, maxBuffer: 64 << 20});
+}
+
+// A new folder under the system's temporary one, removed when the test process ends.
+const temporaryFolders = [];
+process.on('exit', () => { for (const f of temporaryFolders) rmSync(f, {recursive: true, force: true}); });
+export function temporaryFolder() {
+  const folder = mkdtempSync(join(tmpdir(), 'kestrelmark-web-test-'));
+  temporaryFolders.push(folder);
+  return folder;
+}

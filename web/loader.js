@@ -1,0 +1,281 @@
+// Kestrelmark's page loader: checks that the browser can run the app, lays the canvas out
+// (letterboxed, sharp at the screen's pixel density), loads the webfont before the first frame,
+// starts the wasm module, and sets up offline use through the service worker. It also holds the
+// page's helpers for the app: the screen wake lock and fullscreen on the first tap.
+// Everything the app or a test needs is on window.KestrelmarkPage.
+// Plain ES5 on purpose: a browser too old for WebAssembly must still run this far and say so.
+(function () {
+  'use strict';
+
+  var CANVAS_WIDTH = 1280;
+  var CANVAS_HEIGHT = 720;
+  var FONT_FAMILY = 'Kestrelmark Sans';
+  // The phone's own fonts take over for what the webfont does not cover (names in other scripts).
+  var FONT_FALLBACK = '"DejaVu Sans", system-ui, -apple-system, "Segoe UI", Roboto, sans-serif';
+  var LATIN = 'U+0000-00FF, U+0131, U+0152-0153, U+02BB-02BC, U+02C6, U+02DA, U+02DC, U+2000-206F, ' +
+              'U+2074, U+20AC, U+2122, U+2191, U+2193, U+2212, U+2215, U+FEFF, U+FFFD';
+  var LATIN_EXT = 'U+0100-024F, U+0259, U+1E00-1EFF, U+2020, U+20A0-20AB, U+20AD-20CF, U+2113, ' +
+                  'U+2C60-2C7F, U+A720-A7FF';
+
+  var canvas = document.getElementById('screen');
+  var page = {
+    canvas: canvas,
+    state: 'loading',   // loading, ready, failed
+    failure: null,      // {title, text} once failed
+    offline: 'none',    // none, unsupported, installing, ready, failed
+    offlineFailure: null,
+    fontsLoaded: false,
+    firstFrameMs: null, // from navigation start to the first drawn frame
+    view: null,
+    module: null,
+    onlayout: null,     // the app's hook: called with the new view after every layout
+  };
+  window.KestrelmarkPage = page;
+
+  function show(id, title, text) {
+    var box = document.getElementById(id);
+    var heading = box.querySelector('h1');
+    if (heading) heading.textContent = title;
+    box.querySelector('p').textContent = text;
+    box.hidden = false;
+  }
+
+  function fail(title, text) {
+    if (page.state === 'failed') return;
+    page.state = 'failed';
+    page.failure = {title: title, text: text};
+    canvas.hidden = true;
+    show('failure', title, text);
+  }
+
+  function offlineFailed(text) {
+    page.offline = 'failed';
+    page.offlineFailure = text;
+    show('offline-notice', null, text);
+  }
+
+  // --- The canvas: the largest rectangle of the canvas's shape that fits the window, centred;
+  // its pixels are the screen's pixels, so nothing is scaled up by the browser.
+  function layout() {
+    var width = window.innerWidth, height = window.innerHeight;
+    var scale = Math.min(width / CANVAS_WIDTH, height / CANVAS_HEIGHT);
+    var cssWidth = Math.floor(CANVAS_WIDTH * scale), cssHeight = Math.floor(CANVAS_HEIGHT * scale);
+    var ratio = window.devicePixelRatio || 1;
+    var left = Math.floor((width - cssWidth) / 2), top = Math.floor((height - cssHeight) / 2);
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = cssHeight + 'px';
+    canvas.style.left = left + 'px';
+    canvas.style.top = top + 'px';
+    var pixelWidth = Math.round(cssWidth * ratio), pixelHeight = Math.round(cssHeight * ratio);
+    if (canvas.width !== pixelWidth) canvas.width = pixelWidth;
+    if (canvas.height !== pixelHeight) canvas.height = pixelHeight;
+    page.view = {left: left, top: top, cssWidth: cssWidth, cssHeight: cssHeight, pixelRatio: ratio,
+                 pixelWidth: pixelWidth, pixelHeight: pixelHeight, unitsToPixels: pixelWidth / CANVAS_WIDTH};
+    if (page.onlayout) page.onlayout(page.view);
+  }
+
+  // A change of pixel density (zoom, another monitor) fires no resize: watch the current one.
+  function watchPixelRatio() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    var changed = function () {
+      if (query.removeEventListener) query.removeEventListener('change', changed);
+      layout();
+      watchPixelRatio();
+    };
+    if (query.addEventListener) query.addEventListener('change', changed);
+  }
+
+  // --- The webfont: Latin before the first frame; Latin Extended only when a text needs it.
+  page.font = function (px, bold) {
+    return (bold ? 'bold ' : '') + px + 'px "' + FONT_FAMILY + '", ' + FONT_FALLBACK;
+  };
+  // Starts loading what `text` needs; resolves when it can be drawn in the webfont.
+  page.fontsFor = function (text, bold) {
+    if (!document.fonts || !document.fonts.load) return Promise.resolve();
+    return document.fonts.load(page.font(28, bold), text).then(function () {}, function () {});
+  };
+
+  function loadFonts() {
+    if (!window.FontFace || !document.fonts) return Promise.resolve(false);
+    var first = [];
+    var faces = [
+      ['DejaVuSans-latin.woff2', '400', LATIN, true], ['DejaVuSans-Bold-latin.woff2', '700', LATIN, true],
+      ['DejaVuSans-latin-ext.woff2', '400', LATIN_EXT, false], ['DejaVuSans-Bold-latin-ext.woff2', '700', LATIN_EXT, false],
+    ];
+    faces.forEach(function (f) {
+      var face = new FontFace(FONT_FAMILY, 'url(fonts/' + f[0] + ') format("woff2")',
+                              {weight: f[1], unicodeRange: f[2], display: 'block'});
+      document.fonts.add(face);
+      if (f[3]) first.push(face.load());
+    });
+    // Without the webfont the app still runs, in the phone's fonts.
+    return Promise.all(first).then(function () { page.fontsLoaded = true; return true; }, function (error) {
+      if (window.console) console.warn('Kestrelmark: the webfont did not load; using the system fonts', error);
+      return false;
+    });
+  }
+
+  // --- The wasm module.
+  function loadScript(src) {
+    return new Promise(function (resolve, reject) {
+      var script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = function () { reject(new Error(src + ' did not load')); };
+      document.head.appendChild(script);
+    });
+  }
+
+  function loadModule() {
+    return loadScript('kestrelmark-app.js').then(function () {
+      if (typeof window.createKestrelmark !== 'function') throw new Error('kestrelmark-app.js holds no module');
+      return window.createKestrelmark({
+        canvas: canvas,
+        print: function (text) { if (window.console) console.log(text); },
+        printErr: function (text) { if (window.console) console.warn(text); },
+      });
+    });
+  }
+
+  // The test hook: runs a script of the headless driver inside the page and returns what the
+  // driver prints. `options` is the driver's option list, such as ['--date', '2026-12-22'].
+  page.runScript = function (text, options) {
+    if (!page.module) throw new Error('the app has not started');
+    var output = page.module.ccall('kestrelmark_run_script', 'string', ['string', 'string'],
+                                   [text, (options || []).join('\n')]);
+    return {code: page.module.ccall('kestrelmark_last_exit_code', 'number', [], []), output: output};
+  };
+
+  // FIXME: the shell's own first frame, until the app draws its splash here.
+  function drawFirstFrame() {
+    var context = canvas.getContext('2d');
+    var k = page.view.unitsToPixels;
+    context.fillStyle = '#0e1a2b';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    context.fillStyle = '#ffffff';
+    context.textAlign = 'center';
+    context.textBaseline = 'middle';
+    context.font = page.font(Math.round(44 * k), true);
+    context.fillText('Kestrelmark', canvas.width / 2, canvas.height / 2);
+    page.frameDrawn();
+  }
+
+  // Called once the first frame is on the canvas.
+  page.frameDrawn = function () {
+    if (page.firstFrameMs !== null) return;
+    page.firstFrameMs = performance.now();
+    if (performance.mark) performance.mark('kestrelmark-first-frame');
+  };
+
+  // --- Offline: the service worker stores the build; say so when it cannot.
+  function setUpOffline() {
+    if (!('serviceWorker' in navigator)) {
+      page.offline = 'unsupported';
+      return;
+    }
+    navigator.serviceWorker.addEventListener('message', function (event) {
+      if (event.data && event.data.kind === 'install-failed')
+        offlineFailed('Kestrelmark could not be stored for use without a network (' + event.data.reason +
+                      '). It works while this page has a connection; reload to try again.');
+    });
+    page.offline = 'installing';
+    navigator.serviceWorker.register('sw.js').then(function (registration) {
+      var watch = function (worker) {
+        if (!worker) return;
+        var last = worker.state;
+        worker.addEventListener('statechange', function () {
+          // A worker that goes redundant straight from installing failed to store the files;
+          // one replaced later by a newer version went through installed first.
+          if (worker.state === 'redundant' && last === 'installing' && page.offline !== 'failed')
+            offlineFailed('Kestrelmark could not be stored for use without a network. It works while this ' +
+                          'page has a connection; reload to try again.');
+          last = worker.state;
+        });
+      };
+      watch(registration.installing);
+      registration.addEventListener('updatefound', function () { watch(registration.installing); });
+      return navigator.serviceWorker.ready.then(function () {
+        if (page.offline !== 'failed') page.offline = 'ready';
+      });
+    }, function (error) {
+      offlineFailed('Kestrelmark cannot be set up for use without a network here (' + error.message +
+                    '). It works while this page has a connection.');
+    });
+  }
+
+  // --- The screen wake lock, held while the app asks for it and taken again whenever the page
+  // becomes visible (the browser lets go of it when the page is hidden).
+  page.wakeLock = (function () {
+    var wanted = false, sentinel = null, pending = null;
+    function take() {
+      if (!wanted || sentinel || pending || !navigator.wakeLock || document.visibilityState !== 'visible')
+        return Promise.resolve(!!sentinel);
+      pending = navigator.wakeLock.request('screen').then(function (lock) {
+        pending = null;
+        if (!wanted) return lock.release().then(function () { return false; });
+        sentinel = lock;
+        lock.addEventListener('release', function () { if (sentinel === lock) sentinel = null; });
+        return true;
+      }, function () {
+        pending = null;  // refused (battery saver, no gesture yet): asked again at the next chance
+        return false;
+      });
+      return pending;
+    }
+    document.addEventListener('visibilitychange', function () { if (document.visibilityState === 'visible') take(); });
+    return {
+      hold: function () { wanted = true; return take(); },
+      release: function () {
+        wanted = false;
+        var lock = sentinel;
+        sentinel = null;
+        return lock ? lock.release() : Promise.resolve();
+      },
+      held: function () { return !!sentinel; },
+    };
+  })();
+
+  // --- Fullscreen at the first tap, where the browser allows it; never in an installed app,
+  // which has the whole screen already, and never asked twice.
+  function fullscreenOnFirstTap() {
+    var root = document.documentElement;
+    var standalone = (window.matchMedia && window.matchMedia('(display-mode: standalone)').matches) ||
+                     navigator.standalone === true;
+    if (!(root.requestFullscreen || root.webkitRequestFullscreen) || standalone) return;
+    var onTap = function () {
+      window.removeEventListener('pointerup', onTap, true);
+      if (document.fullscreenElement || document.webkitFullscreenElement) return;
+      try {
+        var asked = (root.requestFullscreen || root.webkitRequestFullscreen).call(root, {navigationUI: 'hide'});
+        if (asked && asked.catch) asked.catch(function () {});
+      } catch (e) { /* refused: the page stays as it is */ }
+    };
+    // A pointerup counts as a user gesture for touch, pen and mouse alike.
+    window.addEventListener('pointerup', onTap, true);
+  }
+
+  // --- Start.
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('This browser cannot run Kestrelmark',
+         'Kestrelmark needs WebAssembly, which this browser does not have or has turned off. ' +
+         'Open this page in a current Chrome, Safari, Firefox or Edge.');
+    return;
+  }
+  layout();
+  window.addEventListener('resize', layout);
+  watchPixelRatio();
+  fullscreenOnFirstTap();
+  Promise.all([loadFonts(), loadModule()]).then(function (loaded) {
+    page.module = loaded[1];
+    page.state = 'ready';
+    drawFirstFrame();
+    // Storing the build for offline use waits for the first frame, so that it does not take
+    // the network from what the first view needs.
+    setUpOffline();
+  }, function (error) {
+    fail('Kestrelmark could not start',
+         'Its program did not load (' + (error && error.message || error) + '). ' +
+         'Check the connection and reload the page.');
+  });
+})();
