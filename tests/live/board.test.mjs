@@ -121,6 +121,25 @@ after(async () => {
   await broker?.stop();
 });
 
+test('without a sound venue the page asks for one', async (t) => {
+  const cases = [
+    ['no venue', '', ''],
+    ['a venue with "/"', '?venue=a%2Fb', 'The venue contains "/".'],
+    ['a venue with "#"', '?venue=%23', 'The venue contains "#".'],
+    ['a broker that is not a WebSocket', '?venue=club&broker=http://x', 'The broker address must start with ws:// or wss://.'],
+  ];
+  const page = await chromium.browser.newPage();
+  for (const [name, query, error] of cases) {
+    await t.test(name, async () => {
+      await page.goto(`${server.url}${query}`);
+      const form = await page.$eval('#setup', (f) => ({ shown: !f.hidden,
+        error: f.querySelector('#setup-error').textContent, connection: document.querySelector('#connection').textContent }));
+      assert.deepEqual(form, { shown: true, error, connection: '' });
+    });
+  }
+  await page.close();
+});
+
 test('two tables\' matches, state for state', async () => {
   const { page, errors } = await openBoard(VENUE);
   const tables = [

@@ -50,7 +50,14 @@ async function demo(options) {
     clientId: `demo-publisher-${process.pid}`,
   });
   const next = random(Number(options.seed));
-  const pick = () => NAMES[Math.floor(next() * NAMES.length)];
+  const players = () => {
+    const names = [...NAMES];
+    for (let i = names.length - 1; i > 0; i--) {
+      const j = Math.floor(next() * (i + 1));
+      [names[i], names[j]] = [names[j], names[i]];
+    }
+    return names.slice(0, 4);
+  };
   const pace = Number(options.pace) * 1000;
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -58,9 +65,9 @@ async function demo(options) {
     const publisher = new TablePublisher(client, options.venue, `table-${n}`, { seq: Date.now() });
     for (;;) {
       const doubles = next() < 0.3;
+      const [a, b, c, d] = players();
       const match = new Match({ type: doubles ? 'doubles' : 'singles', setCount: [1, 3, 5, 5, 7][n % 5],
-        names: [pick(), pick()], partners: [pick(), pick()], firstServer: next() < 0.5 ? 1 : 2,
-        now: Date.now() });
+        names: [a, b], partners: [c, d], firstServer: next() < 0.5 ? 1 : 2, now: Date.now() });
       const bias = 0.35 + next() * 0.3;
       await publisher.publish(match);
       while (!match.over) {

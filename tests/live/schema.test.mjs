@@ -1,12 +1,13 @@
 // The message formats: the JSON Schemas, the board's own validator against them, the test
-// publisher's messages, and the rule for venue and table names.
+// publisher's messages, the examples in the docs, and the rule for venue and table names.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { stateError } from '../../board/src/validate.js';
 import { levelError } from '../../board/src/topic.js';
 import { Match, playedMatch, apply, random } from './match.mjs';
 import {
-  stateSchemaValid, eventSchemaValid, schemaErrors, singlesState, doublesState, finishedState, edited,
+  stateSchemaValid, eventSchemaValid, schemaErrors, singlesState, doublesState, finishedState, edited, repo,
 } from './lib/schemas.mjs';
 
 const long = (n) => '🏓'.repeat(n); // one code point, two UTF-16 units
@@ -147,7 +148,7 @@ test('event messages: each case against the schema', async (t) => {
   });
 });
 
-test('every message of played matches is valid, and every state rises in seq', async (t) => {
+test('every state and event of played matches is valid', async (t) => {
   const plays = [
     ['singles best of five with time-out', { seed: 3, setCount: 5, timeOutSide: 2 }, 'singles'],
     ['doubles best of three', { seed: 11, setCount: 3, bias: 0.4 }, 'doubles'],
@@ -195,5 +196,16 @@ test('venue and table names: one topic level each', async (t) => {
   ];
   for (const [name, error] of cases) {
     await t.test(JSON.stringify(name), () => assert.equal(levelError(name), error));
+  }
+});
+
+test('the JSON examples of docs/live.md are valid', () => {
+  const text = readFileSync(`${repo}docs/live.md`, 'utf8');
+  const examples = [...text.matchAll(/```json\n([\s\S]*?)```/g)].map((m) => JSON.parse(m[1]));
+  assert.ok(examples.length >= 3);
+  for (const example of examples) {
+    const validate = 'kind' in example ? eventSchemaValid : stateSchemaValid;
+    assert.ok(validate(example), `${JSON.stringify(example)}: ${schemaErrors(validate)}`);
+    if (!('kind' in example)) assert.equal(stateError(example), null);
   }
 });

@@ -108,14 +108,13 @@ export function startProcess(command, args, { ready, seconds = 20, env } = {}) {
 }
 
 /** Runs a command to its end; resolves to { code, output }. */
-export function runProcess(command, args, { env, input } = {}) {
+export function runProcess(command, args) {
   return new Promise((resolve) => {
-    const child = spawn(command, args, { env: { ...process.env, ...env } });
+    const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'] });
     let output = '';
     child.stdout.setEncoding('utf8').on('data', (c) => { output += c; });
     child.stderr.setEncoding('utf8').on('data', (c) => { output += c; });
     child.on('close', (code) => resolve({ code, output }));
-    child.stdin.end(input ?? '');
   });
 }
 
