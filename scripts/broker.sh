@@ -89,6 +89,7 @@ wss_interface=${wss_interface:-$ws_interface}
 
 command -v mosquitto >/dev/null || die "mosquitto is not installed (Debian: apt-get install mosquitto mosquitto-clients)"
 command -v mosquitto_passwd >/dev/null || die "mosquitto_passwd is missing (it comes with the mosquitto package)"
+command -v ss >/dev/null || die "ss is missing (Debian: apt-get install iproute2)"
 
 for p in "$port" "$ws_port" "$tls_port" "$wss_port"; do
   [[ $p =~ ^[0-9]+$ ]] && ((p >= 1 && p <= 65535)) || die "port \"$p\" is not a number from 1 to 65535"

@@ -12,8 +12,9 @@ const doc = document;
 
 function defaultBroker() {
   const secure = location.protocol === 'https:';
+  // An IPv6 host name comes with its brackets.
   const host = location.hostname || '127.0.0.1';
-  return `${secure ? 'wss' : 'ws'}://${host.includes(':') ? `[${host}]` : host}:${secure ? 8081 : 9001}`;
+  return `${secure ? 'wss' : 'ws'}://${host}:${secure ? 8081 : 9001}`;
 }
 
 function readOptions() {

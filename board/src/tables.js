@@ -12,6 +12,7 @@ export const MAX_MESSAGE_BYTES = 16 * 1024;
 export const DEFAULT_STALE_SECONDS = 300;
 
 const decoder = new TextDecoder('utf-8', { fatal: true });
+const encoder = new TextEncoder();
 
 export class Tables {
   constructor({ venue, staleSeconds = DEFAULT_STALE_SECONDS }) {
@@ -29,7 +30,9 @@ export class Tables {
   receive(topic, payload) {
     const table = tableOfStateTopic(String(topic), this.venue);
     if (table === null) return { table: null, outcome: 'ignored', reason: 'not a state topic' };
-    const bytes = payload instanceof Uint8Array ? payload : new Uint8Array(0);
+    let bytes = payload;
+    if (typeof payload === 'string') bytes = encoder.encode(payload);
+    else if (!(payload instanceof Uint8Array)) return this.#refuse(table, 'not a message body');
     if (bytes.length === 0) {
       // An empty retained message is how MQTT clears a topic: the table is gone.
       const had = this.byName.delete(table);
