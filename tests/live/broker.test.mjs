@@ -1,0 +1,240 @@
+// The broker as scripts/broker.sh sets it up: listeners on loopback only, scorers' passwords, the
+// ACL (each scorer writes its own table's topics, anonymous clients only read), TLS, the
+// retained states kept across a restart, and the script's refusals of bad input.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import mqtt from 'mqtt';
+import {
+  startBroker, freePort, runProcess, temporaryFolder, brokerScript,
+} from './lib/processes.mjs';
+
+const scorers = [
+  ['scorer1', 'club', 't1', 'pass one'],
+  ['scorer2', 'club', 't2', 'pw2'],
+  ['scorer1', 'club', 't3', 'pass one'],
+];
+
+function connect(url, options = {}) {
+  return mqtt.connectAsync(url, { protocolVersion: 5, reconnectPeriod: 0, connectTimeout: 5000, ...options });
+}
+
+/** Collects what a client receives on `filter`, and waits for a given message. */
+async function listen(client, filter) {
+  const seen = [];
+  const waiters = [];
+  client.on('message', (topic, payload) => {
+    seen.push(`${topic} ${payload}`);
+    for (const w of waiters) w();
+  });
+  await client.subscribeAsync(filter, { qos: 1 });
+  return {
+    seen,
+    until(line, ms = 5000) {
+      return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`"${line}" did not arrive; saw ${seen.join(' | ')}`)), ms);
+        const check = () => {
+          if (seen.includes(line)) {
+            clearTimeout(timer);
+            resolve();
+          }
+        };
+        waiters.push(check);
+        check();
+      });
+    },
+  };
+}
+
+function listening(port) {
+  return runProcess('ss', ['-Hltn', `sport = :${port}`]).then(({ output }) =>
+    output.trim().split('\n').filter(Boolean).map((line) => line.split(/\s+/)[3]));
+}
+
+let broker;
+const clients = [];
+async function client(url, options) {
+  const c = await connect(url, options);
+  clients.push(c);
+  return c;
+}
+
+before(async () => {
+  broker = await startBroker(scorers);
+});
+
+after(async () => {
+  await Promise.all(clients.map((c) => c.endAsync(true)));
+  await broker?.stop();
+});
+
+test('both listeners are open on loopback only', async () => {
+  for (const port of [broker.port, broker.wsPort]) {
+    const addresses = await listening(port);
+    assert.ok(addresses.length > 0, `nothing listens on ${port}`);
+    for (const address of addresses) assert.match(address, /^(127\.0\.0\.1|\[::1\]|\[::ffff:127\.0\.0\.1\]):\d+$/);
+  }
+});
+
+test('the ACL: each scorer writes its own tables only, spectators only read', async (t) => {
+  const spectator = await client(broker.wsUrl);
+  const inbox = await listen(spectator, 'kestrelmark/#');
+  const scorer1 = await client(broker.url, { username: 'scorer1', password: 'pass one' });
+  const scorer2 = await client(broker.url, { username: 'scorer2', password: 'pw2' });
+  const anonymous = await client(broker.url);
+  const cases = [
+    ['a scorer writes its table\'s state', scorer1, 'kestrelmark/club/t1/state', true],
+    ['a scorer writes its table\'s events', scorer1, 'kestrelmark/club/t1/events', true],
+    ['a scorer writes its second table', scorer1, 'kestrelmark/club/t3/state', true],
+    ['a scorer writes another scorer\'s table', scorer1, 'kestrelmark/club/t2/state', false],
+    ['a scorer writes its table in another venue', scorer1, 'kestrelmark/hall/t1/state', false],
+    ['a scorer writes below its table\'s state', scorer1, 'kestrelmark/club/t1/state/x', false],
+    ['a scorer writes outside the live topics', scorer2, 'elsewhere', false],
+    ['the other scorer writes the first one\'s table', scorer2, 'kestrelmark/club/t1/events', false],
+    ['an anonymous client writes a state', anonymous, 'kestrelmark/club/t1/state', false],
+    ['a spectator on WebSockets writes a state', spectator, 'kestrelmark/club/t2/state', false],
+  ];
+  const delivered = [];
+  for (const [name, sender, topic, allowed] of cases) {
+    await t.test(name, async () => {
+      const body = `acl ${name}`;
+      const sent = sender.publishAsync(topic, body, { qos: 1 });
+      if (allowed) {
+        await sent;
+        delivered.push(`${topic} ${body}`);
+        await inbox.until(`${topic} ${body}`);
+      } else {
+        await assert.rejects(sent, (e) => e.code === 135); // Not authorized
+      }
+    });
+  }
+  // Every refused publish was acknowledged before this one was sent.
+  await scorer2.publishAsync('kestrelmark/club/t2/events', 'last', { qos: 1 });
+  await inbox.until('kestrelmark/club/t2/events last');
+  assert.deepEqual(inbox.seen, [...delivered, 'kestrelmark/club/t2/events last']);
+});
+
+test('a wrong password or an unknown scorer is refused at connect', async (t) => {
+  const cases = [
+    ['wrong password', { username: 'scorer1', password: 'pass two' }],
+    ['password of another scorer', { username: 'scorer1', password: 'pw2' }],
+    ['unknown scorer', { username: 'nobody', password: 'pass one' }],
+    ['no password', { username: 'scorer2' }],
+  ];
+  for (const [name, login] of cases) {
+    // Mosquitto 2.0 answers a bad login with 135 (Not authorized); MQTT 5 also has 134 for it.
+    await t.test(name, () => assert.rejects(connect(broker.url, login), (e) => [134, 135].includes(e.code)));
+  }
+});
+
+test('a packet over the size limit is refused and never delivered', async () => {
+  const spectator = await client(broker.wsUrl);
+  const inbox = await listen(spectator, 'kestrelmark/club/t3/state');
+  // MQTT 3.1.1, because an MQTT 5 client learns the limit at connect and refuses by itself.
+  const scorer = await connect(broker.url, { protocolVersion: 4, username: 'scorer1', password: 'pass one' });
+  scorer.on('error', () => {});
+  const closed = new Promise((resolve) => scorer.once('close', resolve));
+  scorer.publish('kestrelmark/club/t3/state', Buffer.alloc(300 * 1024, 0x20), { qos: 1 }, () => {});
+  await closed;
+  scorer.end(true);
+  const small = await client(broker.url, { username: 'scorer1', password: 'pass one' });
+  await small.publishAsync('kestrelmark/club/t3/state', 'after', { qos: 1 });
+  await inbox.until('kestrelmark/club/t3/state after');
+  assert.ok(inbox.seen.every((l) => l.length < 1000));
+});
+
+test('retained states outlive a restart of the broker', async () => {
+  const folder = temporaryFolder('restart');
+  let first = await startBroker(scorers, [], { dir: folder.dir });
+  try {
+    const scorer = await connect(first.url, { username: 'scorer2', password: 'pw2' });
+    await scorer.publishAsync('kestrelmark/club/t2/state', 'kept', { qos: 1, retain: true });
+    await scorer.endAsync();
+    await first.stop({ keep: true });
+    first = await startBroker(scorers, [], { dir: folder.dir });
+    const spectator = await connect(first.wsUrl);
+    const inbox = await listen(spectator, 'kestrelmark/club/+/state');
+    await inbox.until('kestrelmark/club/t2/state kept');
+    await spectator.endAsync();
+  } finally {
+    await first.stop({ keep: true });
+    folder.remove();
+  }
+});
+
+test('TLS: scorers over mqtts and spectators over wss, with a certificate they trust', async () => {
+  const folder = temporaryFolder('tls');
+  const ca = join(folder.dir, 'ca.pem');
+  const caKey = join(folder.dir, 'ca.key');
+  const cert = join(folder.dir, 'server.pem');
+  const key = join(folder.dir, 'server.key');
+  const csr = join(folder.dir, 'server.csr');
+  const ext = join(folder.dir, 'ext.cnf');
+  writeFileSync(ext, 'subjectAltName=IP:127.0.0.1,DNS:localhost\n');
+  const steps = [
+    ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-days', '2',
+      '-subj', '/CN=Test venue CA', '-keyout', caKey, '-out', ca],
+    ['req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-subj', '/CN=localhost',
+      '-keyout', key, '-out', csr],
+    ['x509', '-req', '-in', csr, '-CA', ca, '-CAkey', caKey, '-CAcreateserial', '-days', '2',
+      '-extfile', ext, '-out', cert],
+  ];
+  for (const args of steps) {
+    const { code, output } = await runProcess('openssl', args);
+    assert.equal(code, 0, output);
+  }
+  const tlsPort = await freePort();
+  const wssPort = await freePort();
+  const secure = await startBroker(scorers, ['--tls-cert', cert, '--tls-key', key,
+    '--tls-port', String(tlsPort), '--wss-port', String(wssPort)]);
+  try {
+    const trust = { ca: [readFileSync(ca)] };
+    const spectator = await connect(`wss://127.0.0.1:${wssPort}`, trust);
+    const inbox = await listen(spectator, 'kestrelmark/club/t1/state');
+    const scorer = await connect(`mqtts://127.0.0.1:${tlsPort}`, { ...trust, username: 'scorer1', password: 'pass one' });
+    await scorer.publishAsync('kestrelmark/club/t1/state', 'over tls', { qos: 1 });
+    await inbox.until('kestrelmark/club/t1/state over tls');
+    await assert.rejects(connect(`mqtts://127.0.0.1:${tlsPort}`, { username: 'scorer1', password: 'pass one' }),
+      /self[- ]signed|unable to verify|certificate/i);
+    for (const port of [tlsPort, wssPort]) {
+      for (const address of await listening(port)) assert.match(address, /^127\.0\.0\.1:\d+$/);
+    }
+    await Promise.all([spectator.endAsync(), scorer.endAsync()]);
+  } finally {
+    await secure.stop();
+    folder.remove();
+  }
+});
+
+test('the script refuses a bad scorers file with the line at fault', async (t) => {
+  const cases = [
+    ['a table with "+"', 'u1 club t+1 pw', /scorers.txt:1: the table "t\+1" contains "\+"/],
+    ['a venue with "#"', 'u1 cl#ub t1 pw', /the venue "cl#ub" contains "#"/],
+    ['a table with "/"', 'u1 club a/b pw', /the table "a\/b" contains "\/"/],
+    ['no password', '# scorers\nu1 club t1', /scorers.txt:2: expected USER VENUE TABLE PASSWORD/],
+    ['a user with ":"', 'u:1 club t1 pw', /cannot contain ":"/],
+    ['one user, two passwords', 'u1 club t1 pw\nu1 club t2 other', /scorers.txt:2: u1 is listed with two passwords/],
+    ['a NUL byte', 'u1 club t\u00001 pw', /contains a NUL byte/],
+  ];
+  for (const [name, text, error] of cases) {
+    await t.test(name, async () => {
+      const folder = temporaryFolder('bad');
+      try {
+        const file = join(folder.dir, 'scorers.txt');
+        writeFileSync(file, text);
+        const { code, output } = await runProcess('bash', [brokerScript, '--dir', folder.dir,
+          '--scorers', file, '--config-only']);
+        assert.equal(code, 1, output);
+        assert.match(output, error);
+      } finally {
+        folder.remove();
+      }
+    });
+  }
+  await t.test('a port out of range', async () => {
+    const { code, output } = await runProcess('bash', [brokerScript, '--port', '70000', '--config-only']);
+    assert.equal(code, 1);
+    assert.match(output, /port "70000" is not a number from 1 to 65535/);
+  });
+});

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The live scores' tests: installs what they need (Debian's mosquitto, mosquitto-clients,
+# chromium, openssl and iproute2 when missing; the npm packages of board/ and tests/live/ from
+# their lockfiles), builds the board and runs the tests with node's test runner.
+#
+#   tests/live/run.sh                 install, build, run the tests
+#   tests/live/run.sh --no-install    build and run only
+#   tests/live/run.sh load [OPTION]   install, build, then the load test (not part of the tests;
+#                                     see docs/live.md and `tests/live/run.sh load --help`)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+here=$root/tests/live
+
+install=1
+mode=test
+if [[ ${1:-} == --no-install ]]; then install=0; shift; fi
+if [[ ${1:-} == load ]]; then mode=load; shift; fi
+
+command -v node >/dev/null && command -v npm >/dev/null ||
+  { echo "live tests: node and npm (Node.js 20 or later) are needed" >&2; exit 1; }
+
+if ((install)); then
+  packages=(mosquitto mosquitto-clients chromium openssl iproute2)
+  missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+    echo "live tests: installing ${missing[*]}"
+    $sudo apt-get update -qq
+    # Where systemd runs, the package also starts a system broker on 1883; the tests use free ports.
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+  for dir in "$root/board" "$here"; do
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  done
+fi
+
+(cd "$root/board" && npm run --silent build)
+
+if [[ $mode == load ]]; then
+  # Thousands of connections: one descriptor each in the load process and in the broker.
+  ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+  exec node "$here/load.mjs" "$@"
+fi
+cd "$here"
+exec node --test --test-concurrency=1 --test-timeout=120000 ./*.test.mjs
