@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
-# Sets up and builds (warnings as errors), then runs the whole test suite.
-# Environment: BUILD_DIR, BUILD_TYPE, CMAKE_ARGS as for setup.sh.
+# Sets up and builds (warnings as errors), then runs the whole test suite: the native suite
+# (CTest), the browser build's tests and the live scores' tests.
+# Environment: BUILD_DIR, BUILD_TYPE, CMAKE_ARGS as for setup.sh; SUITES (default "native web live")
+# names the parts to run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CMAKE_ARGS="-DKESTRELMARK_WERROR=ON ${CMAKE_ARGS:-}"
+suites=" ${SUITES:-native web live} "
 BUILD_TARGET=all "$root/scripts/setup.sh"
 build=${BUILD_DIR:-$root/build}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+if [[ $suites == *" native "* ]]; then
+  ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+fi
+if [[ $suites == *" web "* ]]; then
+  echo "== the browser build"
+  "$root/scripts/web.sh"
+  BUILD_DIR="$build" "$root/tests/web/run.sh"
+fi
+if [[ $suites == *" live "* ]]; then
+  echo "== live scores"
+  "$root/tests/live/run.sh"
+fi
