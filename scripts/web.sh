@@ -6,7 +6,7 @@
 # Installs what it needs first, only what is missing: Debian's emscripten, fonttools and brotli
 # (WOFF2), chromium for the tests, and the tests' npm packages from tests/web/package-lock.json.
 # Environment: WEB_BUILD_DIR (default build-web), WEB_JOBS (default 8), WEB_EXCEPTIONS (ON/OFF,
-# default ON: see docs/web.md), WEB_SKIP_NPM=1 to leave the tests' packages alone.
+# default OFF: see docs/web.md), WEB_SKIP_NPM=1 to leave the tests' packages alone.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${WEB_BUILD_DIR:-$root/build-web}
@@ -39,7 +39,7 @@ mkdir -p "$out/include"
 rm -rf "$out/include/nlohmann"
 cp -r /usr/include/nlohmann "$out/include/nlohmann"
 emcmake cmake -S "$root/backends/web" -B "$out/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DKESTRELMARK_WERROR=ON \
-  -DKESTRELMARK_WEB_INCLUDE="$out/include" -DKESTRELMARK_WEB_EXCEPTIONS="${WEB_EXCEPTIONS:-ON}" >/dev/null
+  -DKESTRELMARK_WEB_INCLUDE="$out/include" -DKESTRELMARK_WEB_EXCEPTIONS="${WEB_EXCEPTIONS:-OFF}" >/dev/null
 cmake --build "$out/wasm" -j "$jobs"
 
 # The site, made afresh each time so that nothing of an earlier build lingers in the file list.
