@@ -1,5 +1,7 @@
 // The headless program's composition root: the app's components on the simulated backend,
-// with the desktop's offscreen renderer and SQLite store, driven by a script.
+// driven by a script, drawn and stored by whatever the program gives (the desktop's offscreen
+// renderer and SQLite store natively; the WebAssembly builds give what they have). Portable:
+// the native pieces are wired in HeadlessDesktop.cpp.
 
 #include "apps/headless/HeadlessProgram.h"
 
@@ -9,16 +11,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/AppComponents.h"
-#include "backends/desktop/FontLibrary.h"
-#include "backends/desktop/PngCodec.h"
-#include "backends/desktop/SdlRenderer.h"
-#include "backends/desktop/SqliteStore.h"
 #include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
 #include "engine/Runtime.h"
@@ -41,7 +38,7 @@ platform::LocalDate today() {
 // only used, never removed.
 class OwnCacheFolder {
 public:
-    OwnCacheFolder() {
+    explicit OwnCacheFolder(std::ostream& err) {
         std::error_code error;
         fs::path base = fs::temp_directory_path(error);
         if (error) base = "/tmp";
@@ -51,7 +48,7 @@ public:
             made_ = true;
         } else {
             path_ = base.string();
-            std::cerr << "kestrelmark: cannot make a temporary folder in " << path_ << " (" << std::strerror(errno)
+            err << "kestrelmark: cannot make a temporary folder in " << path_ << " (" << std::strerror(errno)
                       << "); the cache folder is " << path_ << " itself\n";
         }
     }
@@ -71,25 +68,26 @@ private:
 
 }  // namespace
 
-int runHeadless(const AppOptions& o) {
+int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& input, std::ostream& out,
+                std::ostream& err) {
     std::ifstream file;
     if (!o.script.empty()) {
         file.open(o.script);
         if (!file) {
-            std::cerr << "kestrelmark: cannot read the script " << o.script << "\n";
+            err << "kestrelmark: cannot read the script " << o.script << "\n";
             return 2;
         }
     }
-    std::istream& script = o.script.empty() ? std::cin : file;
+    std::istream& script = o.script.empty() ? input : file;
 
     // Declared first, so that it goes last, after everything that may still write into it.
     std::optional<OwnCacheFolder> ownCache;
-    if (o.cache.empty()) ownCache.emplace();
+    if (o.cache.empty()) ownCache.emplace(err);
     const std::string& cache = ownCache ? ownCache->path() : o.cache;
 
     engine::Runtime* runtimePtr = nullptr;
     sim::EventLog log([&] { return runtimePtr ? runtimePtr->now() : 0.0; });
-    log.setOutput(&std::cout);
+    log.setOutput(&out);
     log.setKeep(false);
     sim::SimPlatform sim(log);
     sim.device.setDate(o.date.value_or(today()));
@@ -97,42 +95,38 @@ int runHeadless(const AppOptions& o) {
     sim.device.setCachePath(cache);
     sim.android.setCacheRoot(cache);
     sim.device.setIsDevice(o.device);
-    sim.device.setPngEncoder(desktop::encodePng);
+    sim.device.setPngEncoder([&backend](const engine::RgbImage& image) { return backend.encodePng(image); });
 
     std::unique_ptr<engine::SettingsStore> store;
     if (o.store.empty()) {
         store = std::make_unique<engine::MemoryStore>();
     } else {
-        auto opened = desktop::SqliteStore::open(o.store, [&](const std::string& line) { sim.device.log(line); });
+        auto opened = backend.openStore(o.store, [&](const std::string& line) { sim.device.log(line); });
         if (!opened) {
-            std::cerr << "kestrelmark: " << opened.error().message << "\n";
+            err << "kestrelmark: " << opened.error().message << "\n";
             return 2;
         }
         store = std::move(opened.value());
     }
 
-    // Drawing goes to an offscreen picture, with the renderer of the desktop window, so that
-    // scripts can read the screen back. Without a font the script still runs, undrawn.
-    auto fonts = desktop::FontLibrary::open();
-    std::unique_ptr<desktop::SdlRenderer> renderer;
-    if (!fonts) {
-        std::cerr << "kestrelmark: " << fonts.error().message << "; nothing is drawn\n";
-    } else {
-        auto made = desktop::SdlRenderer::offscreen(o.size, *fonts.value());
-        if (made) renderer = std::move(made.value());
-        else std::cerr << "kestrelmark: " << made.error().message << "; nothing is drawn\n";
-    }
+    // Drawing goes to an offscreen picture, so that scripts can read the screen back. Without
+    // a renderer the script still runs, undrawn.
+    auto renderer = backend.renderer(o.size);
+    if (!renderer && !renderer.error().message.empty())
+        err << "kestrelmark: " << renderer.error().message << "; nothing is drawn\n";
 
     engine::ComponentRegistry registry;
     app::registerAppComponents(registry);
     engine::Runtime runtime(*store, sim.bundle(), registry, {o.scenes});
     runtimePtr = &runtime;
-    runtime.setRenderer(renderer.get());
+    runtime.setRenderer(renderer ? renderer.value() : nullptr);
     sim::SceneEvents observer(log);
     runtime.setObserver(&observer);
 
     sim::ScriptDriver driver(runtime, sim, log, o.frameMs * 1000);
-    driver.setPngWriter(desktop::savePng);
+    driver.setPngWriter([&backend](const engine::RgbImage& image, const std::string& path) {
+        return backend.savePng(image, path);
+    });
 
     engine::Status loaded = runtime.loadScene(o.scene);
     if (!loaded.ok()) {

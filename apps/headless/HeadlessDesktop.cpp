@@ -1,0 +1,54 @@
+// The headless program's native pieces: the desktop's offscreen renderer (with the DejaVu
+// fonts), its SQLite store and its PNG codec, on standard input and output.
+
+#include <iostream>
+#include <memory>
+
+#include "apps/headless/HeadlessProgram.h"
+#include "backends/desktop/FontLibrary.h"
+#include "backends/desktop/PngCodec.h"
+#include "backends/desktop/SdlRenderer.h"
+#include "backends/desktop/SqliteStore.h"
+
+namespace apps {
+
+namespace {
+
+class DesktopPieces final : public HeadlessBackend {
+public:
+    engine::Result<engine::Renderer*> renderer(engine::Size size) override {
+        auto fonts = desktop::FontLibrary::open();
+        if (!fonts) return fonts.error();
+        fonts_ = std::move(fonts.value());
+        auto made = desktop::SdlRenderer::offscreen(size, *fonts_);
+        if (!made) return made.error();
+        renderer_ = std::move(made.value());
+        return renderer_.get();
+    }
+    engine::Result<std::unique_ptr<engine::SettingsStore>> openStore(const std::string& path,
+                                                                     const Logger& log) override {
+        auto opened = desktop::SqliteStore::open(path, log);
+        if (!opened) return opened.error();
+        return std::unique_ptr<engine::SettingsStore>(std::move(opened.value()));
+    }
+    engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override {
+        return desktop::encodePng(image);
+    }
+    engine::Status savePng(const engine::RgbImage& image, const std::string& path) override {
+        return desktop::savePng(image, path);
+    }
+
+private:
+    // The renderer draws with the fonts: it goes first.
+    std::unique_ptr<desktop::FontLibrary> fonts_;
+    std::unique_ptr<desktop::SdlRenderer> renderer_;
+};
+
+}  // namespace
+
+int runHeadless(const AppOptions& options) {
+    DesktopPieces pieces;
+    return runHeadless(options, pieces, std::cin, std::cout, std::cerr);
+}
+
+}  // namespace apps
