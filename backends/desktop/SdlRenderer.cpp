@@ -18,30 +18,8 @@ namespace desktop {
 namespace {
 
 using engine::Color;
-using engine::ElementKind;
-
-// The look of states that scenes do not colour themselves.
-constexpr float pressedShade = 0.78f;        // a held button's background, darkened
-constexpr float notInteractableFade = 0.4f;  // a button that cannot be pressed, and its children
-constexpr float defaultOutlineWidth = 4;     // canvas units, when a scene gives an outline colour only
-constexpr float captionPadding = 8;
-constexpr float inputPadding = 16;
-constexpr float placeholderFade = 0.5f;
-constexpr Color focusColour{0xff, 0x8a, 0x1f, 255};
-
-Color faded(Color c, float opacity) {
-    c.a = static_cast<std::uint8_t>(std::lround(c.a * std::clamp(opacity, 0.0f, 1.0f)));
-    return c;
-}
-
-Color shaded(Color c, float k) {
-    auto s = [&](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * k)); };
-    return {s(c.r), s(c.g), s(c.b), c.a};
-}
 
 SDL_Rect sdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
-
-PixelRect inset(const PixelRect& r, int dx, int dy) { return {r.x + dx, r.y + dy, r.w - 2 * dx, r.h - 2 * dy}; }
 
 }  // namespace
 
@@ -145,137 +123,37 @@ bool SdlRenderer::accelerated() const {
 void SdlRenderer::draw(const std::vector<const engine::Scene*>& layers) {
     ++draws_;
     if (target_) SDL_SetRenderTarget(renderer_, target_);
-    // The bars around the canvas take a darker shade of the scene's own background.
-    Color bars{0, 0, 0, 255};
-    if (!layers.empty() && layers.front() && layers.front()->root().background())
-        bars = shaded(*layers.front()->root().background(), 0.6f);
-    SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
+    shared::paintScenes(layers, overlays_, mapping_, state_, *this);
+}
+
+void SdlRenderer::clear(Color c) {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
     SDL_RenderClear(renderer_);
-    fillRect(mapping_.canvasPixels(), {0, 0, 0, 255});
-
-    for (const engine::Scene* scene : layers)
-        if (scene) drawTree(scene->root(), Frame{});
-    for (const Overlay* overlay : overlays_) {
-        const engine::Element* root = overlay->overlayRoot();
-        if (!root) continue;
-        picture_ = overlay->picture();
-        drawTree(*root, Frame{});
-        picture_ = nullptr;
-    }
 }
 
-void SdlRenderer::drawTree(const engine::Element& e, const Frame& parent) {
-    if (!e.visible() || e.destroyed()) return;
-    Frame frame{parent.place.child(e.rect(), e.scale()), parent.opacity};
-    drawElement(e, frame);
-    if (picture_ && picture_->frame == &e) drawPicture(*picture_);
-    if (e.kind() == ElementKind::Button && !e.interactable()) frame.opacity *= notInteractableFade;
-    for (auto& c : e.children()) drawTree(*c, frame);
-}
-
-void SdlRenderer::drawElement(const engine::Element& e, const Frame& frame) {
-    PixelRect px = mapping_.toPixels(frame.place.box(e.rect()));
-    if (px.w <= 0 || px.h <= 0) return;
-    float unit = mapping_.scale() * std::min(frame.place.sx, frame.place.sy);
-    float radius = e.cornerRadius() * unit;
-    float opacity = frame.opacity;
-    switch (e.kind()) {
-    case ElementKind::Panel:
-        if (e.background()) fillRounded(px, radius, faded(*e.background(), opacity));
-        break;
-    case ElementKind::Label:
-        drawText(e, e.text(), px, mapping_.scale() * frame.place.sy, e.textColor(), opacity);
-        break;
-    case ElementKind::Button:
-        drawButton(e, px, radius, mapping_.scale() * frame.place.sy, opacity);
-        break;
-    case ElementKind::TextInput:
-        drawInput(e, px, radius, mapping_.scale() * frame.place.sy, opacity);
-        break;
-    case ElementKind::Image:
-        if (e.markDrawn())
-            if (SDL_Texture* t = markTexture(e.shape(), px.w, px.h)) copyTinted(t, nullptr, px, faded(e.textColor(), opacity));
-        break;
-    case ElementKind::Object:
-    case ElementKind::AudioSource: break;
-    }
-}
-
-void SdlRenderer::drawButton(const engine::Element& e, const PixelRect& px, float radius, float unit, float opacity) {
-    if (!e.interactable()) opacity *= notInteractableFade;
-    bool pressed = &e == pressed_ && e.interactable();
-    if (e.background()) {
-        Color bg = *e.background();
-        fillRounded(px, radius, faded(pressed ? shaded(bg, pressedShade) : bg, opacity));
-    } else if (pressed) {
-        fillRounded(px, radius, faded({255, 255, 255, 40}, opacity));
-    }
-    if (e.outline().a > 0) {
-        float width = (e.outlineWidth() > 0 ? e.outlineWidth() : defaultOutlineWidth) * unit;
-        strokeRounded(px, radius, std::max(1, static_cast<int>(std::lround(width))), faded(e.outline(), opacity));
-    }
-    int pad = static_cast<int>(captionPadding * unit);
-    drawText(e, e.text(), inset(px, pad, 0), unit, e.textColor(), opacity);
-}
-
-void SdlRenderer::drawInput(const engine::Element& e, const PixelRect& px, float radius, float unit, float opacity) {
-    bool focused = &e == focused_;
-    int line = std::max(1, static_cast<int>(std::lround(3 * unit)));
-    if (e.background()) {
-        fillRounded(px, radius, faded(*e.background(), opacity));
-        if (focused) strokeRounded(px, radius, line, faded(focusColour, opacity));
-    } else {
-        // A field without a background of its own is drawn as a line under its text.
-        Color rule = focused ? focusColour : faded(e.textColor(), 0.45f);
-        fillRect({px.x, px.y + px.h - line, px.w, line}, faded(rule, opacity));
-    }
-    int pad = static_cast<int>(inputPadding * unit);
-    PixelRect box = inset(px, pad, 0);
-    bool empty = e.text().empty();
-    TextPlacement placed = empty ? drawText(e, e.placeholder(), box, unit, e.textColor(), opacity * placeholderFade)
-                                 : drawText(e, e.text(), box, unit, e.textColor(), opacity);
-    if (!focused) return;
-    int caretHeight = static_cast<int>(std::lround(e.fontSize() * unit * 1.1f));
-    int caretX = box.x;
-    if (!empty && placed.any) {
-        caretX = placed.drawn.x + placed.drawn.w + line / 2;
-    } else if (e.align() == engine::Align::Centre) {
-        caretX = box.x + box.w / 2;
-    } else if (e.align() == engine::Align::Right) {
-        caretX = box.x + box.w - line;
-    }
-    fillRect({caretX, box.y + (box.h - caretHeight) / 2, line, caretHeight}, faded(e.textColor(), opacity));
-}
-
-SdlRenderer::TextPlacement SdlRenderer::drawText(const engine::Element& e, const std::string& text, PixelRect box,
-                                                 float unit, Color colour, float opacity) {
-    TextPlacement out;
-    if (text.empty() || box.w <= 0) return out;
-    TextRequest request{text, static_cast<int>(std::lround(e.fontSize() * unit)), e.bold(), e.align(), box.w, box.h};
+std::optional<PixelRect> SdlRenderer::text(const shared::TextRequest& request, const PixelRect& box, Color c) {
     const TextTexture* t = text_->get(request);
-    if (!t) return out;
-    int x = box.x;
-    if (e.align() == engine::Align::Centre) x = box.x + (box.w - t->width) / 2;
-    else if (e.align() == engine::Align::Right) x = box.x + box.w - t->width;
-    int y = box.y + (box.h - t->height) / 2;
-    out.drawn = {x, y, t->width, t->height};
-    out.any = true;
-    copyTinted(t->texture, nullptr, out.drawn, faded(colour, opacity));
-    return out;
+    if (!t) return std::nullopt;
+    PixelRect drawn = shared::placeText(t->width, t->height, box, request.align);
+    copyTinted(t->texture, nullptr, drawn, c);
+    return drawn;
 }
 
-void SdlRenderer::drawPicture(const OverlayPicture& picture) {
+void SdlRenderer::mark(const std::string& shape, const PixelRect& r, Color c) {
+    if (SDL_Texture* t = markTexture(shape, r.w, r.h)) copyTinted(t, nullptr, r, c);
+}
+
+void SdlRenderer::picture(const OverlayPicture& picture, const PixelRect& frame) {
     if (picture.path != picturePath_ || picture.generation != pictureGeneration_) {
         if (pictureTexture_) SDL_DestroyTexture(pictureTexture_);
         pictureTexture_ = IMG_LoadTexture(renderer_, picture.path.c_str());
         picturePath_ = picture.path;
         pictureGeneration_ = picture.generation;
     }
-    if (!pictureTexture_ || !picture.frame) return;
+    if (!pictureTexture_) return;
     int tw = 0, th = 0;
     SDL_QueryTexture(pictureTexture_, nullptr, nullptr, &tw, &th);
     if (tw <= 0 || th <= 0) return;
-    PixelRect frame = inset(mapping_.toPixels(picture.frame->worldRect()), 4, 4);
     float k = std::min(static_cast<float>(frame.w) / tw, static_cast<float>(frame.h) / th);
     int w = static_cast<int>(tw * k), h = static_cast<int>(th * k);
     SDL_Rect dest{frame.x + (frame.w - w) / 2, frame.y + (frame.h - h) / 2, w, h};

@@ -2,11 +2,12 @@
 
 // The engine's renderer on SDL2: draws the scene's elements (and the backend's overlays over
 // them) on the 1280 x 720 canvas, scaled uniformly to the window's pixels and letterboxed.
-// Implements: panels (background, rounded corners), labels (DejaVu Sans through SDL2_ttf,
-// aligned, wrapped and fitted to their box), buttons (background, caption, outline colour,
-// a pressed look while held and a faded look when not interactable), selection marks (tick,
-// dot, ring; drawn while enabled), text inputs (field, placeholder, caret while focused),
-// element scales, and reading the drawn picture back as 8-bit RGB.
+// What is drawn for each element is decided once for every backend (backends/shared/
+// ScenePainter); this file draws its primitives with SDL2.
+// Implements: filled and outlined rects with rounded corners (from anti-aliased quarter discs),
+// text (DejaVu Sans through SDL2_ttf, laid out as backends/shared/TextLayout says), selection
+// marks (tick, dot, ring) from the shared masks, the share sheet's picture, and reading the
+// drawn picture back as 8-bit RGB.
 // Two targets: a window (hardware renderer when there is one, software otherwise; every
 // picture is drawn into a texture, so the last one can be shown again or read back without
 // drawing the scene again) and an offscreen picture (SDL's software renderer, no display;
@@ -23,6 +24,7 @@
 #include "backends/desktop/TextCache.h"
 #include "backends/shared/CanvasMapping.h"
 #include "backends/shared/Overlay.h"
+#include "backends/shared/ScenePainter.h"
 #include "engine/Renderer.h"
 #include "engine/Result.h"
 
@@ -44,7 +46,7 @@ using shared::Overlay;
 using shared::OverlayPicture;
 using shared::PixelRect;
 
-class SdlRenderer final : public engine::Renderer {
+class SdlRenderer final : public engine::Renderer, private shared::PaintTarget {
 public:
     static engine::Result<std::unique_ptr<SdlRenderer>> forWindow(SDL_Window* window, FontLibrary& fonts);
     static engine::Result<std::unique_ptr<SdlRenderer>> offscreen(engine::Size size, FontLibrary& fonts);
@@ -70,8 +72,8 @@ public:
     void addOverlay(const Overlay* overlay) { overlays_.push_back(overlay); }
     // The button held down (drawn pressed) and the input that has the keyboard (its caret).
     // Only compared, never followed: either may be gone by the next picture.
-    void setPressed(const engine::Element* element) { pressed_ = element; }
-    void setFocusedInput(const engine::Element* element) { focused_ = element; }
+    void setPressed(const engine::Element* element) { state_.pressed = element; }
+    void setFocusedInput(const engine::Element* element) { state_.focused = element; }
 
     std::uint64_t drawCount() const { return draws_; }
     const TextCache& textCache() const { return *text_; }
@@ -80,28 +82,15 @@ private:
     SdlRenderer() = default;
     engine::Status setUp(FontLibrary& fonts);
 
-    // An element's placement on the canvas (as Element::worldRect finds it) and the
-    // opacity that its ancestors give it.
-    struct Frame {
-        engine::Placement place;
-        float opacity = 1;
-    };
-    struct TextPlacement {
-        PixelRect drawn;
-        bool any = false;
-    };
+    // The primitives the shared painter draws with.
+    void clear(engine::Color c) override;
+    void fillRect(const PixelRect& r, engine::Color c) override;
+    void fillRounded(const PixelRect& r, float radius, engine::Color c) override;
+    void strokeRounded(const PixelRect& r, float radius, int width, engine::Color c) override;
+    std::optional<PixelRect> text(const shared::TextRequest& request, const PixelRect& box, engine::Color c) override;
+    void mark(const std::string& shape, const PixelRect& r, engine::Color c) override;
+    void picture(const OverlayPicture& picture, const PixelRect& frame) override;
 
-    void drawTree(const engine::Element& e, const Frame& parent);
-    void drawElement(const engine::Element& e, const Frame& frame);
-    void drawButton(const engine::Element& e, const PixelRect& px, float radius, float unit, float opacity);
-    void drawInput(const engine::Element& e, const PixelRect& px, float radius, float unit, float opacity);
-    TextPlacement drawText(const engine::Element& e, const std::string& text, PixelRect box, float unit,
-                           engine::Color colour, float opacity);
-    void drawPicture(const OverlayPicture& picture);
-
-    void fillRect(const PixelRect& r, engine::Color c);
-    void fillRounded(const PixelRect& r, float radius, engine::Color c);
-    void strokeRounded(const PixelRect& r, float radius, int width, engine::Color c);
     void copyCorners(SDL_Texture* circle, const PixelRect& r, int radius, engine::Color c);
     void copyTinted(SDL_Texture* texture, const PixelRect* source, const PixelRect& dest, engine::Color c);
     SDL_Texture* circleTexture(int radius, int stroke);
@@ -116,9 +105,7 @@ private:
     std::unique_ptr<TextCache> text_;
     std::map<std::tuple<std::string, int, int, int>, SDL_Texture*> shapes_;
     std::vector<const Overlay*> overlays_;
-    const engine::Element* pressed_ = nullptr;
-    const engine::Element* focused_ = nullptr;
-    const OverlayPicture* picture_ = nullptr;  // of the overlay being drawn
+    shared::PaintState state_;
     SDL_Texture* pictureTexture_ = nullptr;
     std::string picturePath_;
     std::uint64_t pictureGeneration_ = 0;

@@ -8,22 +8,30 @@
 #include <functional>
 
 #include "backends/desktop/FontLibrary.h"
+#include "backends/shared/ScenePainter.h"
 
 namespace desktop {
 
 namespace {
 
-// The smallest a text is made to fit its box, as a share of its own size.
-constexpr float smallestShare = 0.35f;
-
-int wrappedAlign(engine::Align a) {
-    switch (a) {
-    case engine::Align::Left: return TTF_WRAPPED_ALIGN_LEFT;
-    case engine::Align::Right: return TTF_WRAPPED_ALIGN_RIGHT;
-    case engine::Align::Centre: return TTF_WRAPPED_ALIGN_CENTER;
+// SDL2_ttf's measures of the library's faces, for the shared layout.
+class TtfMeasure final : public shared::TextMeasure {
+public:
+    explicit TtfMeasure(FontLibrary& fonts) : fonts_(fonts) {}
+    int width(std::string_view text, int pixelSize, bool bold) override {
+        TTF_Font* font = fonts_.font(pixelSize, bold);
+        int w = 0, h = 0;
+        if (!font || TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return 0;
+        return w;
     }
-    return TTF_WRAPPED_ALIGN_CENTER;
-}
+    int lineHeight(int pixelSize, bool bold) override {
+        TTF_Font* font = fonts_.font(pixelSize, bold);
+        return font ? TTF_FontLineSkip(font) : pixelSize;
+    }
+
+private:
+    FontLibrary& fonts_;
+};
 
 }  // namespace
 
@@ -74,89 +82,39 @@ void TextCache::evict() {
     }
 }
 
-namespace {
-
-// The widest word of a text, in pixels: wrapping breaks lines between words only.
-int widestWord(TTF_Font* font, const std::string& text) {
-    int widest = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(" \n", start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) {
-            int w = 0, h = 0;
-            if (TTF_SizeUTF8(font, text.substr(start, end - start).c_str(), &w, &h) == 0) widest = std::max(widest, w);
-        }
-        start = end + 1;
-    }
-    return widest;
-}
-
-}  // namespace
-
 TextTexture TextCache::render(const TextRequest& r) {
     ++renders_;
     const SDL_Color white{255, 255, 255, 255};
-    const bool breaks = r.text.find('\n') != std::string::npos;
-    const int smallest = std::max(6, static_cast<int>(r.pixelSize * smallestShare));
-    // A text keeps its size when it fits. Otherwise a box with room for one line only makes
-    // it smaller until it fits that line; a taller box wraps it between words (never
-    // inside one) and makes it smaller until the lines fit the box's height.
-    int size = r.pixelSize;
-    bool wrap = false;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        TTF_Font* font = fonts_.font(size, r.bold);
-        if (!font) return {};
-        int w = 0, h = 0;
-        if (TTF_SizeUTF8(font, r.text.c_str(), &w, &h) != 0) return {};
-        int lineSkip = std::max(1, TTF_FontLineSkip(font));
-        bool roomForLines = r.boxHeight <= 0 || r.boxHeight * 1.1f >= 2 * lineSkip;
-        if (!breaks && (r.boxWidth <= 0 || w <= r.boxWidth)) {
-            wrap = false;
-            break;
-        }
-        if (size <= smallest) {
-            wrap = breaks || roomForLines;
-            break;
-        }
-        int next = size;
-        if (!breaks && !roomForLines) {
-            next = static_cast<int>(size * static_cast<float>(r.boxWidth) / w);
-        } else {
-            int word = widestWord(font, r.text);
-            if (word > r.boxWidth) {
-                next = static_cast<int>(size * static_cast<float>(r.boxWidth) / word);
-            } else {
-                wrap = true;
-                TTF_SetFontWrappedAlign(font, wrappedAlign(r.align));
-                int lines = 0;
-                SDL_Surface* probe = TTF_RenderUTF8_Blended_Wrapped(font, r.text.c_str(), white,
-                                                                    static_cast<Uint32>(r.boxWidth));
-                if (probe) {
-                    lines = probe->h;
-                    SDL_FreeSurface(probe);
-                }
-                if (r.boxHeight <= 0 || lines <= r.boxHeight * 1.1f) break;
-                next = static_cast<int>(size * std::sqrt(r.boxHeight * 1.1f / lines));
-            }
-        }
-        size = std::max(smallest, std::min(size - 1, next));
-    }
-    TTF_Font* font = fonts_.font(size, r.bold);
-    if (!font) return {};
+    TtfMeasure measure(fonts_);
+    shared::TextLayout layout = shared::layOutText(r, measure);
+    TTF_Font* font = fonts_.font(layout.pixelSize, r.bold);
+    if (!font || layout.lines.empty()) return {};
     SDL_Surface* surface = nullptr;
-    if (wrap) {
-        TTF_SetFontWrappedAlign(font, wrappedAlign(r.align));
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, r.text.c_str(), white, static_cast<Uint32>(std::max(r.boxWidth, 0)));
+    if (layout.lines.size() == 1) {
+        surface = TTF_RenderUTF8_Blended(font, layout.lines.front().c_str(), white);
     } else {
-        surface = TTF_RenderUTF8_Blended(font, r.text.c_str(), white);
+        // Each line is rendered alone and copied into its place, aligned across the texture.
+        surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(layout.width, 1), layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface) SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 255, 255, 0));
+        for (std::size_t i = 0; surface && i < layout.lines.size(); ++i) {
+            if (layout.lines[i].empty()) continue;
+            SDL_Surface* line = TTF_RenderUTF8_Blended(font, layout.lines[i].c_str(), white);
+            if (!line) continue;
+            SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
+            shared::PixelRect at = shared::placeText(line->w, line->h, {0, static_cast<int>(i) * layout.lineHeight,
+                                                                         layout.width, layout.lineHeight},
+                                                     r.align);
+            SDL_Rect dest{at.x, static_cast<int>(i) * layout.lineHeight, line->w, line->h};
+            SDL_BlitSurface(line, nullptr, surface, &dest);
+            SDL_FreeSurface(line);
+        }
     }
     if (!surface) return {};
     TextTexture out;
     out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     out.width = surface->w;
     out.height = surface->h;
-    out.pixelSize = size;
+    out.pixelSize = layout.pixelSize;
     SDL_FreeSurface(surface);
     if (out.texture) SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
     return out;

@@ -1,11 +1,12 @@
 #pragma once
 
 // Rendered texts as textures, kept between frames so that an unchanged label costs one copy.
-// A text is laid out in its box: one line when it fits, wrapped at the box's width when it
-// does not (or holds line breaks), and made smaller until it fits the width (and, when it
-// wraps, the height). Textures are white with the glyphs' coverage as alpha, so one texture
-// serves every colour (the renderer tints it when drawing).
-// Implements: the layout above, a least-recently-used cache bounded in entries and bytes.
+// A text is laid out in its box as every backend lays it out (backends/shared/TextLayout),
+// measured with SDL2_ttf; each line is aligned in the texture. Textures are white with the
+// glyphs' coverage as alpha, so one texture serves every colour (the renderer tints it when
+// drawing).
+// Implements: SDL2_ttf's measures for the shared layout, a least-recently-used cache bounded in
+// entries and bytes.
 // Does not: shape right-to-left scripts or break words inside.
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "backends/shared/TextLayout.h"
 #include "engine/Element.h"
 
 struct SDL_Renderer;
@@ -23,16 +25,7 @@ namespace desktop {
 
 class FontLibrary;
 
-struct TextRequest {
-    std::string text;
-    int pixelSize = 0;
-    bool bold = false;
-    engine::Align align = engine::Align::Centre;
-    int boxWidth = 0;   // pixels
-    int boxHeight = 0;
-
-    friend bool operator==(const TextRequest&, const TextRequest&) = default;
-};
+using shared::TextRequest;
 
 struct TextTexture {
     SDL_Texture* texture = nullptr;

@@ -1,0 +1,115 @@
+#include "backends/shared/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shared {
+
+namespace {
+
+// The widest word of a text, in pixels: wrapping breaks lines between words only.
+int widestWord(std::string_view text, int pixelSize, bool bold, TextMeasure& measure) {
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(" \n", start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start)
+            widest = std::max(widest, measure.width(text.substr(start, end - start), pixelSize, bold));
+        start = end + 1;
+    }
+    return widest;
+}
+
+TextLayout finish(std::vector<std::string> lines, int pixelSize, bool bold, bool wrapped,
+                  TextMeasure& measure) {
+    TextLayout out;
+    out.pixelSize = pixelSize;
+    out.wrapped = wrapped;
+    out.lineHeight = std::max(1, measure.lineHeight(pixelSize, bold));
+    for (const std::string& line : lines) {
+        int w = line.empty() ? 0 : measure.width(line, pixelSize, bold);
+        out.widths.push_back(w);
+        out.width = std::max(out.width, w);
+    }
+    out.height = out.lineHeight * static_cast<int>(lines.size());
+    out.lines = std::move(lines);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> wrapText(std::string_view text, int width, int pixelSize, bool bold,
+                                  TextMeasure& measure) {
+    std::vector<std::string> lines;
+    std::size_t paragraphStart = 0;
+    while (paragraphStart <= text.size()) {
+        std::size_t paragraphEnd = text.find('\n', paragraphStart);
+        if (paragraphEnd == std::string_view::npos) paragraphEnd = text.size();
+        std::string_view paragraph = text.substr(paragraphStart, paragraphEnd - paragraphStart);
+        std::string line;
+        std::size_t start = 0;
+        while (start <= paragraph.size()) {
+            std::size_t end = paragraph.find(' ', start);
+            if (end == std::string_view::npos) end = paragraph.size();
+            std::string_view word = paragraph.substr(start, end - start);
+            start = end + 1;
+            if (word.empty()) continue;
+            std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+            if (!line.empty() && width > 0 && measure.width(longer, pixelSize, bold) > width) {
+                lines.push_back(std::move(line));
+                line = std::string(word);
+            } else {
+                line = std::move(longer);
+            }
+        }
+        // A text that ends with a line break has no empty line after it.
+        if (paragraphEnd < text.size() || !paragraph.empty()) lines.push_back(std::move(line));
+        paragraphStart = paragraphEnd + 1;
+    }
+    return lines;
+}
+
+TextLayout layOutText(const TextRequest& r, TextMeasure& measure) {
+    if (r.text.empty() || r.pixelSize <= 0) return {};
+    const bool breaks = r.text.find('\n') != std::string::npos;
+    const int smallest = std::max(6, static_cast<int>(r.pixelSize * smallestTextShare));
+    // A text keeps its size when it fits. Otherwise a box with room for one line only makes
+    // it smaller until it fits that line; a taller box wraps it between words (never
+    // inside one) and makes it smaller until the lines fit the box's height.
+    int size = r.pixelSize;
+    bool wrap = false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        int w = measure.width(r.text, size, r.bold);
+        int lineHeight = std::max(1, measure.lineHeight(size, r.bold));
+        bool roomForLines = r.boxHeight <= 0 || r.boxHeight * 1.1f >= 2 * lineHeight;
+        if (!breaks && (r.boxWidth <= 0 || w <= r.boxWidth)) {
+            wrap = false;
+            break;
+        }
+        if (size <= smallest) {
+            wrap = breaks || roomForLines;
+            break;
+        }
+        int next = size;
+        if (!breaks && !roomForLines) {
+            next = static_cast<int>(size * static_cast<float>(r.boxWidth) / w);
+        } else {
+            int word = widestWord(r.text, size, r.bold, measure);
+            if (word > r.boxWidth) {
+                next = static_cast<int>(size * static_cast<float>(r.boxWidth) / word);
+            } else {
+                wrap = true;
+                auto lines =
+                    static_cast<int>(wrapText(r.text, r.boxWidth, size, r.bold, measure).size()) * lineHeight;
+                if (r.boxHeight <= 0 || lines <= r.boxHeight * 1.1f) break;
+                next = static_cast<int>(size * std::sqrt(r.boxHeight * 1.1f / lines));
+            }
+        }
+        size = std::max(smallest, std::min(size - 1, next));
+    }
+    if (!wrap) return finish({r.text}, size, r.bold, false, measure);
+    return finish(wrapText(r.text, r.boxWidth, size, r.bold, measure), size, r.bold, true, measure);
+}
+
+}  // namespace shared

@@ -1,0 +1,61 @@
+#pragma once
+
+// How a text is laid out in its box, the same for every backend: one line when it fits,
+// wrapped between words at the box's width when it does not (or holds line breaks), and made
+// smaller until it fits the width (and, when it wraps, the height), down to a share of its
+// own size. A backend's font engine measures through TextMeasure; the layout decides.
+// Implements: the fitting above, greedy wrapping between words (blanks and line breaks), each
+// line's width for its alignment.
+// Does not: shape right-to-left scripts, break words inside, or hyphenate.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Element.h"
+
+namespace shared {
+
+// What to lay out: a text at a pixel size in a box of pixels.
+struct TextRequest {
+    std::string text;
+    int pixelSize = 0;
+    bool bold = false;
+    engine::Align align = engine::Align::Centre;
+    int boxWidth = 0;  // pixels; 0: no limit
+    int boxHeight = 0;
+
+    friend bool operator==(const TextRequest&, const TextRequest&) = default;
+};
+
+// The font's answers at one pixel size (pixels to the em).
+class TextMeasure {
+public:
+    virtual ~TextMeasure() = default;
+    // The advance width of one line of text, in pixels.
+    virtual int width(std::string_view text, int pixelSize, bool bold) = 0;
+    // From one line's top to the next's: the font's ascent and descent together.
+    virtual int lineHeight(int pixelSize, bool bold) = 0;
+};
+
+struct TextLayout {
+    int pixelSize = 0;  // after fitting
+    std::vector<std::string> lines;
+    std::vector<int> widths;  // of each line
+    int width = 0;            // of the widest line
+    int height = 0;           // every line's height together
+    int lineHeight = 0;
+    bool wrapped = false;
+};
+
+// The smallest a text is made to fit its box, as a share of its own size.
+inline constexpr float smallestTextShare = 0.35f;
+
+TextLayout layOutText(const TextRequest& request, TextMeasure& measure);
+
+// The lines of `text` at most `width` pixels wide (0: no limit), broken between words; a word
+// wider than that stands alone on its line. Line breaks in the text always break.
+std::vector<std::string> wrapText(std::string_view text, int width, int pixelSize, bool bold,
+                                  TextMeasure& measure);
+
+}  // namespace shared
