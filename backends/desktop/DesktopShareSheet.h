@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "backends/shared/Overlay.h"
+#include "backends/shared/TapGesture.h"
 #include "platform/ShareSheet.h"
 
 namespace desktop {
 
-class DesktopShareSheet final : public platform::ShareSheet, public shared::Overlay {
+class DesktopShareSheet final : public platform::ShareSheet, public shared::ModalOverlay {
 public:
     struct Services {
         std::function<void(const std::string&)> copyText;  // to the clipboard
@@ -35,7 +35,7 @@ public:
 
     bool open() const { return open_; }
     // A tap while the sheet is up (canvas units); every tap goes to the sheet.
-    void tap(engine::Point canvasPoint);
+    void tap(engine::Point canvasPoint) override;
     bool close();
 
     // Copies the picture to the pictures folder; the path written, or "" when it failed.

@@ -9,7 +9,13 @@ namespace desktop {
 
 WindowInput::WindowInput(engine::Runtime& runtime, SdlRenderer& renderer, DesktopShareSheet& shareSheet,
                          shared::HouseAdvertSdk& ads)
-    : runtime_(runtime), renderer_(renderer), shareSheet_(shareSheet), ads_(ads) {}
+    : runtime_(runtime),
+      renderer_(renderer),
+      shareSheet_(shareSheet),
+      ads_(ads),
+      gesture_(runtime, ads, [this](const engine::Element* e) { setPressed(e); }) {
+    gesture_.setSheet(&shareSheet_);
+}
 
 void WindowInput::handle(const SDL_Event& e) {
     switch (e.type) {
@@ -17,7 +23,7 @@ void WindowInput::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
         // Touches arrive as finger events too; the mouse copies of them are left out.
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        pointerDown(renderer_.mapping().windowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        gesture_.press(renderer_.mapping().windowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -27,7 +33,7 @@ void WindowInput::handle(const SDL_Event& e) {
         if (fingerIsDown_) break;  // one finger at a time
         fingerIsDown_ = true;
         finger_ = e.tfinger.fingerId;
-        pointerDown(renderer_.mapping().normalisedToCanvas(e.tfinger.x, e.tfinger.y));
+        gesture_.press(renderer_.mapping().normalisedToCanvas(e.tfinger.x, e.tfinger.y));
         break;
     case SDL_FINGERUP:
         if (!fingerIsDown_ || e.tfinger.fingerId != finger_) break;
@@ -62,44 +68,12 @@ void WindowInput::deliverFocus() {
 }
 
 void WindowInput::setPressed(const engine::Element* element) {
-    if (element == pressed_) return;
-    pressed_ = element;
     renderer_.setPressed(element);
     runtime_.touch();
 }
 
-void WindowInput::pointerDown(engine::Point p) {
-    pointerIsDown_ = true;
-    if (shareSheet_.open()) {
-        if (const engine::Element* root = shareSheet_.overlayRoot()) setPressed(shared::buttonAt(*root, p));
-        downTarget_ = nullptr;
-        return;
-    }
-    engine::TapResult hit = runtime_.hitTest(p);
-    if (hit.outcome == engine::TapOutcome::Advert) {
-        if (const engine::Element* root = ads_.overlayRoot()) setPressed(shared::buttonAt(*root, p));
-        downTarget_ = nullptr;
-        return;
-    }
-    downTarget_ = hit.target;
-    bool button = hit.outcome == engine::TapOutcome::Handled && hit.target &&
-                  hit.target->kind() == engine::ElementKind::Button;
-    setPressed(button ? hit.target : nullptr);
-}
-
 void WindowInput::pointerUp(engine::Point p) {
-    if (!pointerIsDown_) return;
-    pointerIsDown_ = false;
-    setPressed(nullptr);
-    if (shareSheet_.open()) {
-        shareSheet_.tap(p);
-    } else {
-        // The runtime hands a tap to a shown advert. Otherwise a press that slid off its
-        // element before the release is no tap.
-        engine::TapResult hit = runtime_.hitTest(p);
-        if (hit.outcome == engine::TapOutcome::Advert || hit.target == downTarget_) runtime_.tap(p);
-    }
-    downTarget_ = nullptr;
+    gesture_.release(p);
     followFocusedInput();
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "backends/shared/TapGesture.h"
 #include "engine/Runtime.h"
 
 namespace shared {
@@ -43,7 +44,6 @@ public:
     bool takeResized() { return std::exchange(resized_, false); }
 
 private:
-    void pointerDown(engine::Point canvas);
     void pointerUp(engine::Point canvas);
     void setPressed(const engine::Element* element);
     void key(const SDL_KeyboardEvent& event);
@@ -57,11 +57,9 @@ private:
     DesktopShareSheet& shareSheet_;
     shared::HouseAdvertSdk& ads_;
 
-    const engine::Element* downTarget_ = nullptr;
-    bool pointerIsDown_ = false;
+    shared::TapGesture gesture_;
     SDL_FingerID finger_ = 0;
     bool fingerIsDown_ = false;
-    const engine::Element* pressed_ = nullptr;
     const engine::Element* typingInto_ = nullptr;
 
     bool backDown_ = false;
