@@ -13,9 +13,7 @@ namespace {
 constexpr int sampleRate = 44100;
 
 int volumeOf(const std::string& clip) {
-    if (clip == "music") return MIX_MAX_VOLUME * 35 / 100;
-    if (clip == "splash") return MIX_MAX_VOLUME * 80 / 100;
-    return MIX_MAX_VOLUME;
+    return static_cast<int>(MIX_MAX_VOLUME * shared::clipVolume(clip));
 }
 
 extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}

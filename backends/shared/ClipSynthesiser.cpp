@@ -166,6 +166,12 @@ const std::vector<std::string>& clipNames() {
     return names;
 }
 
+float clipVolume(const std::string& name) {
+    if (name == "music") return 0.35f;
+    if (name == "splash") return 0.8f;
+    return 1;
+}
+
 Pcm synthesiseClip(const std::string& name, int rate) {
     if (name == "click") return click(rate);
     if (name == "timeout") return whistle(rate);

@@ -26,4 +26,7 @@ Pcm synthesiseClip(const std::string& name, int rate);
 // "click", "timeout", "splash", "music".
 const std::vector<std::string>& clipNames();
 
+// How loud a clip plays, as a share of full volume: the music stays under the rest.
+float clipVolume(const std::string& name);
+
 }  // namespace shared
