@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "apps/OptionTable.h"
@@ -19,8 +22,18 @@ namespace {
 template <typename T>
 std::optional<T> number(std::string_view text) {
     T value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if constexpr (std::is_floating_point_v<T>) {
+        // Some standard libraries (libc++ 13, the WebAssembly build's) have no from_chars for
+        // floating point: strtod, held to what from_chars takes (no blanks, no sign, no hex).
+        if (text.empty() || text.find_first_of(" \t\n+xX") != std::string_view::npos) return std::nullopt;
+        std::string copy(text);
+        char* end = nullptr;
+        value = static_cast<T>(std::strtod(copy.c_str(), &end));
+        if (end != copy.c_str() + copy.size()) return std::nullopt;
+    } else {
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    }
     return value;
 }
 
@@ -111,6 +124,19 @@ engine::Result<AppOptions> parseOptions(int argc, const char* const* argv) {
 std::string usage() {
     AppOptions unused;
     return table(unused).usage();
+}
+
+int runWithOptions(int argc, const char* const* argv, const std::function<int(const AppOptions&)>& program) {
+    auto options = parseOptions(argc, argv);
+    if (!options) {
+        std::cerr << "kestrelmark: " << options.error().message << "\n\n" << usage();
+        return 2;
+    }
+    if (options.value().help) {
+        std::cout << usage();
+        return 0;
+    }
+    return program(options.value());
 }
 
 engine::Result<platform::LocalDate> parseDate(std::string_view text) {

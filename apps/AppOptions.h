@@ -4,6 +4,7 @@
 // declared once in AppOptions.cpp's option table.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ struct AppOptions {
 // The options of a command line, or the error's text (the usage follows it on the console).
 engine::Result<AppOptions> parseOptions(int argc, const char* const* argv);
 std::string usage();
+
+// A program's main: runs `program` with the command line's options and returns its code; a bad
+// command line prints the error and the usage to standard error and gives 2, --help prints the
+// usage and gives 0.
+int runWithOptions(int argc, const char* const* argv, const std::function<int(const AppOptions&)>& program);
 
 // A date written YYYY-MM-DD, a real one: month 1 to 12, the day within its month (29 February
 // in leap years only), the year from firstYear to lastYear.

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <string>
 
 #include "app/AppComponents.h"
+#include "backends/shared/Today.h"
 #include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
 #include "engine/Runtime.h"
@@ -25,13 +25,6 @@ namespace apps {
 namespace {
 
 namespace fs = std::filesystem;
-
-platform::LocalDate today() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
 
 // The driver's own cache folder when none is given: a new one, removed with all it holds when
 // the run ends. When none can be made the system's temporary folder stands in; that one is
@@ -49,7 +42,7 @@ public:
         } else {
             path_ = base.string();
             err << "kestrelmark: cannot make a temporary folder in " << path_ << " (" << std::strerror(errno)
-                      << "); the cache folder is " << path_ << " itself\n";
+                << "); the cache folder is " << path_ << " itself\n";
         }
     }
     ~OwnCacheFolder() {
@@ -90,7 +83,7 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
     log.setOutput(&out);
     log.setKeep(false);
     sim::SimPlatform sim(log);
-    sim.device.setDate(o.date.value_or(today()));
+    sim.device.setDate(o.date.value_or(shared::today()));
     sim.device.setScreenSize(o.size);
     sim.device.setCachePath(cache);
     sim.android.setCacheRoot(cache);

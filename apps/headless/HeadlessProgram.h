@@ -29,7 +29,7 @@ public:
     virtual engine::Result<engine::Renderer*> renderer(engine::Size size) = 0;
     // The store in the file given with --store; an error says why it cannot be opened.
     virtual engine::Result<std::unique_ptr<engine::SettingsStore>> openStore(const std::string& path,
-                                                                            const Logger& log) = 0;
+                                                                             const Logger& log) = 0;
     virtual engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) = 0;
     virtual engine::Status savePng(const engine::RgbImage& image, const std::string& path) = 0;
 };

@@ -2,13 +2,13 @@
 
 #include <SDL.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "backends/desktop/NetworkReachability.h"
 #include "backends/desktop/PngCodec.h"
+#include "backends/shared/Today.h"
 
 namespace desktop {
 
@@ -35,10 +35,7 @@ void DesktopDevice::openUrl(const std::string& url) {
 
 platform::LocalDate DesktopDevice::localDate() {
     if (settings_.date) return *settings_.date;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    return shared::today();
 }
 
 engine::Status DesktopDevice::writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

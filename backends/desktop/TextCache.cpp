@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "backends/desktop/FontLibrary.h"
 #include "backends/shared/ScenePainter.h"
@@ -34,17 +33,6 @@ private:
 };
 
 }  // namespace
-
-std::size_t TextCache::Hash::operator()(const TextRequest& r) const {
-    std::size_t h = std::hash<std::string>()(r.text);
-    auto mix = [&](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-    mix(static_cast<std::size_t>(r.pixelSize));
-    mix(r.bold);
-    mix(static_cast<std::size_t>(r.align));
-    mix(static_cast<std::size_t>(r.boxWidth));
-    mix(static_cast<std::size_t>(r.boxHeight));
-    return h;
-}
 
 TextCache::~TextCache() { clear(); }
 

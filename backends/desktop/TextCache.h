@@ -54,9 +54,6 @@ public:
     static constexpr std::size_t maxBytes = 24u << 20;
 
 private:
-    struct Hash {
-        std::size_t operator()(const TextRequest& r) const;
-    };
     struct Entry {
         TextRequest key;
         TextTexture value;
@@ -67,7 +64,7 @@ private:
     SDL_Renderer* renderer_;
     FontLibrary& fonts_;
     std::list<Entry> order_;  // most recently used first
-    std::unordered_map<TextRequest, std::list<Entry>::iterator, Hash> entries_;
+    std::unordered_map<TextRequest, std::list<Entry>::iterator, shared::TextRequestHash> entries_;
     std::size_t bytes_ = 0;
     std::uint64_t renders_ = 0;
 };

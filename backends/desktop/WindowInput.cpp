@@ -13,7 +13,8 @@ WindowInput::WindowInput(engine::Runtime& runtime, SdlRenderer& renderer, Deskto
       renderer_(renderer),
       shareSheet_(shareSheet),
       ads_(ads),
-      gesture_(runtime, ads, [this](const engine::Element* e) { setPressed(e); }) {
+      gesture_(runtime, ads, [this](const engine::Element* e) { setPressed(e); }),
+      back_(runtime) {
     gesture_.setSheet(&shareSheet_);
 }
 
@@ -83,9 +84,7 @@ void WindowInput::key(const SDL_KeyboardEvent& e) {
         if (e.repeat) return;
         // The back key closes what covers the app before the app hears it, as on a phone.
         if (shareSheet_.close() || ads_.closeShown()) return;
-        backDown_ = true;
-        backWentDownThisFrame_ = true;
-        runtime_.setBackKeyDown(true);
+        back_.press();
         return;
     }
     engine::Element* input = runtime_.focusedInput();
@@ -107,11 +106,7 @@ void WindowInput::key(const SDL_KeyboardEvent& e) {
 
 void WindowInput::keyUp(const SDL_KeyboardEvent& e) {
     SDL_Keycode k = e.keysym.sym;
-    if ((k != SDLK_ESCAPE && k != SDLK_AC_BACK) || !backDown_) return;
-    backDown_ = false;
-    // Let go within the frame it went down in: the frame still sees it down.
-    if (backWentDownThisFrame_) releaseBackAfterFrame_ = true;
-    else runtime_.setBackKeyDown(false);
+    if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) back_.release();
 }
 
 void WindowInput::type(const std::string& text) {
@@ -127,11 +122,7 @@ void WindowInput::erase() {
 }
 
 void WindowInput::endFrame() {
-    if (releaseBackAfterFrame_) {
-        releaseBackAfterFrame_ = false;
-        runtime_.setBackKeyDown(false);
-    }
-    backWentDownThisFrame_ = false;
+    back_.endFrame();
     followFocusedInput();
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "backends/shared/BackKey.h"
 #include "backends/shared/TapGesture.h"
 #include "engine/Runtime.h"
 
@@ -62,9 +63,7 @@ private:
     bool fingerIsDown_ = false;
     const engine::Element* typingInto_ = nullptr;
 
-    bool backDown_ = false;
-    bool backWentDownThisFrame_ = false;
-    bool releaseBackAfterFrame_ = false;
+    shared::BackKey back_;
 
     bool windowFocused_ = true;
     bool appFocused_ = true;

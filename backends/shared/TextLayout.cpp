@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace shared {
 
@@ -38,6 +39,17 @@ TextLayout finish(std::vector<std::string> lines, int pixelSize, bool bold, bool
 }
 
 }  // namespace
+
+std::size_t TextRequestHash::operator()(const TextRequest& r) const {
+    std::size_t h = std::hash<std::string>()(r.text);
+    auto mix = [&](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(static_cast<std::size_t>(r.pixelSize));
+    mix(r.bold);
+    mix(static_cast<std::size_t>(r.align));
+    mix(static_cast<std::size_t>(r.boxWidth));
+    mix(static_cast<std::size_t>(r.boxHeight));
+    return h;
+}
 
 std::vector<std::string> wrapText(std::string_view text, int width, int pixelSize, bool bold,
                                   TextMeasure& measure) {

@@ -28,6 +28,11 @@ struct TextRequest {
     friend bool operator==(const TextRequest&, const TextRequest&) = default;
 };
 
+// For the caches of laid-out or rendered texts.
+struct TextRequestHash {
+    std::size_t operator()(const TextRequest& request) const;
+};
+
 // The font's answers at one pixel size (pixels to the em).
 class TextMeasure {
 public:

@@ -1,0 +1,26 @@
+#pragma once
+
+// The headless program's pieces where the desktop's are not there (its WebAssembly builds):
+// nothing is drawn (a `screenshot` line says so), the store is in memory (--store is refused),
+// and there is no PNG codec (a shared picture is an empty file).
+
+#include "apps/headless/HeadlessProgram.h"
+
+namespace apps {
+
+class BareBackend final : public HeadlessBackend {
+public:
+    engine::Result<engine::Renderer*> renderer(engine::Size) override { return engine::Error{}; }
+    engine::Result<std::unique_ptr<engine::SettingsStore>> openStore(const std::string&,
+                                                                     const Logger&) override {
+        return engine::Error{"--store is not available here: the store is in memory"};
+    }
+    engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage&) override {
+        return engine::Error{"no PNG encoder"};
+    }
+    engine::Status savePng(const engine::RgbImage&, const std::string&) override {
+        return engine::Error{"no PNG writer"};
+    }
+};
+
+}  // namespace apps
