@@ -1,14 +1,14 @@
-// Kestrelmark's page loader: checks that the browser can run the app, lays the canvas out
-// (letterboxed, sharp at the screen's pixel density), loads the webfont before the first frame,
-// starts the wasm module, and sets up offline use through the service worker. It also holds the
-// page's helpers for the app: the screen wake lock and fullscreen on the first tap.
-// Everything the app or a test needs is on window.KestrelmarkPage.
+// Kestrelmark's page loader: checks that the browser can run the app, lays the canvas out over
+// the whole window at the screen's pixel density (the app letterboxes its scenes in it), loads
+// the webfont and the wasm module together and starts the app's first frame once both are in,
+// then sets up offline use through the service worker. It also holds the page's helpers for the
+// app: its notices (offline, storage), the closing screen, the one-tap prompt, the screen wake
+// lock and fullscreen on the first tap. Everything the app or a test needs is on
+// window.KestrelmarkPage.
 // Plain ES5 on purpose: a browser too old for WebAssembly must still run this far and say so.
 (function () {
   'use strict';
 
-  var CANVAS_WIDTH = 1280;
-  var CANVAS_HEIGHT = 720;
   var FONT_FAMILY = 'Kestrelmark Sans';
   // The phone's own fonts take over for what the webfont does not cover (names in other scripts).
   var FONT_FALLBACK = '"DejaVu Sans", system-ui, -apple-system, "Segoe UI", Roboto, sans-serif';
@@ -28,7 +28,10 @@
     firstFrameMs: null, // from navigation start to the first drawn frame
     view: null,
     module: null,
-    onlayout: null,     // the app's hook: called with the new view after every layout
+    started: false,     // the app has drawn its first frame
+    closed: false,      // the app has quit
+    storage: 'ok',      // ok, refused, full
+    onlayout: null,     // a hook: called with the new view after every layout
   };
   window.KestrelmarkPage = page;
 
@@ -40,6 +43,7 @@
     box.hidden = false;
   }
 
+  page.fail = fail;
   function fail(title, text) {
     if (page.state === 'failed') return;
     page.state = 'failed';
@@ -54,23 +58,23 @@
     show('offline-notice', null, text);
   }
 
-  // --- The canvas: the largest rectangle of the canvas's shape that fits the window, centred;
-  // its pixels are the screen's pixels, so nothing is scaled up by the browser.
+  // --- The canvas covers the window; its pixels are the screen's pixels, so nothing is scaled
+  // up by the browser. The app places its scenes in it, letterboxed.
   function layout() {
     var width = window.innerWidth, height = window.innerHeight;
-    var scale = Math.min(width / CANVAS_WIDTH, height / CANVAS_HEIGHT);
-    var cssWidth = Math.floor(CANVAS_WIDTH * scale), cssHeight = Math.floor(CANVAS_HEIGHT * scale);
     var ratio = window.devicePixelRatio || 1;
-    var left = Math.floor((width - cssWidth) / 2), top = Math.floor((height - cssHeight) / 2);
-    canvas.style.width = cssWidth + 'px';
-    canvas.style.height = cssHeight + 'px';
-    canvas.style.left = left + 'px';
-    canvas.style.top = top + 'px';
-    var pixelWidth = Math.round(cssWidth * ratio), pixelHeight = Math.round(cssHeight * ratio);
-    if (canvas.width !== pixelWidth) canvas.width = pixelWidth;
-    if (canvas.height !== pixelHeight) canvas.height = pixelHeight;
-    page.view = {left: left, top: top, cssWidth: cssWidth, cssHeight: cssHeight, pixelRatio: ratio,
-                 pixelWidth: pixelWidth, pixelHeight: pixelHeight, unitsToPixels: pixelWidth / CANVAS_WIDTH};
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
+    var pixelWidth = Math.round(width * ratio), pixelHeight = Math.round(height * ratio);
+    var changed = canvas.width !== pixelWidth || canvas.height !== pixelHeight;
+    page.view = {cssWidth: width, cssHeight: height, pixelRatio: ratio, pixelWidth: pixelWidth, pixelHeight: pixelHeight};
+    if (page.module && (changed || !page.started)) {
+      // The app sizes the canvas's backing store itself, and draws it again at once.
+      page.module._kestrelmark_layout(pixelWidth, pixelHeight, width, height);
+    } else if (!page.module) {
+      canvas.width = pixelWidth;
+      canvas.height = pixelHeight;
+    }
     if (page.onlayout) page.onlayout(page.view);
   }
 
@@ -138,35 +142,58 @@
     });
   }
 
-  // The test hook: runs a script of the headless driver inside the page and returns what the
-  // driver prints. `options` is the driver's option list, such as ['--date', '2026-12-22'].
+  // The test hooks. runScript runs a script of the headless driver inside the page (beside the
+  // app, which goes on) and returns what the driver prints; `options` is the driver's option
+  // list, such as ['--date', '2026-12-22']. appState is the app's own view of itself.
   page.runScript = function (text, options) {
     if (!page.module) throw new Error('the app has not started');
     var output = page.module.ccall('kestrelmark_run_script', 'string', ['string', 'string'],
                                    [text, (options || []).join('\n')]);
     return {code: page.module.ccall('kestrelmark_last_exit_code', 'number', [], []), output: output};
   };
+  page.appState = function () {
+    if (!page.module) throw new Error('the app has not started');
+    return JSON.parse(page.module.ccall('kestrelmark_test_state', 'string', [], []));
+  };
+  // A file of the module's memory (a screenshot of runScript), as bytes.
+  page.readFile = function (path) { return page.module.FS.readFile(path); };
 
-  // FIXME: the shell's own first frame, until the app draws its splash here.
-  function drawFirstFrame() {
-    var context = canvas.getContext('2d');
-    var k = page.view.unitsToPixels;
-    context.fillStyle = '#0e1a2b';
-    context.fillRect(0, 0, canvas.width, canvas.height);
-    context.fillStyle = '#ffffff';
-    context.textAlign = 'center';
-    context.textBaseline = 'middle';
-    context.font = page.font(Math.round(44 * k), true);
-    context.fillText('Kestrelmark', canvas.width / 2, canvas.height / 2);
-    page.frameDrawn();
-  }
-
-  // Called once the first frame is on the canvas.
+  // Called by the app once its first frame is on the canvas.
   page.frameDrawn = function () {
     if (page.firstFrameMs !== null) return;
     page.firstFrameMs = performance.now();
+    page.started = true;
     if (performance.mark) performance.mark('kestrelmark-first-frame');
   };
+
+  // --- The app has quit: a page cannot close itself, so it says so; the back button leaves.
+  page.close = function () {
+    if (page.closed) return;
+    page.closed = true;
+    page.wakeLock.release();
+    canvas.hidden = true;
+    var box = document.getElementById('closed');
+    box.querySelector('button').onclick = function () { location.reload(); };
+    box.hidden = false;
+  };
+
+  // --- The browser's storage refused or full: said once, and the app goes on in memory.
+  page.storageFailed = function (failure) {
+    var kind = failure === 1 ? 'refused' : failure === 2 ? 'full' : 'failed';
+    if (page.storage === kind) return;
+    page.storage = kind;
+    show('storage-notice', null, kind === 'refused'
+      ? 'This browser does not let Kestrelmark keep its settings. They last until the page is closed.'
+      : kind === 'full'
+        ? 'This browser\'s storage for Kestrelmark is full. The latest settings last until the page is closed.'
+        : 'Kestrelmark could not store its settings. They last until the page is closed.');
+  };
+
+  // The browser may clear an uninstalled site's data to make room; ask it to keep this one's.
+  function askToKeepStorage() {
+    if (navigator.storage && navigator.storage.persist)
+      navigator.storage.persist().then(function () {}, function () {});
+  }
 
   // --- Offline: the service worker stores the build; say so when it cannot.
   function setUpOffline() {
@@ -267,12 +294,16 @@
   watchPixelRatio();
   fullscreenOnFirstTap();
   Promise.all([loadFonts(), loadModule()]).then(function (loaded) {
+    if (page.state === 'failed') return;
     page.module = loaded[1];
+    layout();
+    page.module._kestrelmark_start();
+    if (page.state === 'failed') return;
     page.state = 'ready';
-    drawFirstFrame();
     // Storing the build for offline use waits for the first frame, so that it does not take
     // the network from what the first view needs.
     setUpOffline();
+    askToKeepStorage();
   }, function (error) {
     fail('Kestrelmark could not start',
          'Its program did not load (' + (error && error.message || error) + '). ' +

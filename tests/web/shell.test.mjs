@@ -32,38 +32,48 @@ async function onPage(viewport, body, prepare) {
   }
 }
 
+// The largest rectangle of the canvas's shape that fits the window, centred, in CSS pixels.
+function letterboxed(viewport, shape = [1280, 720]) {
+  const scale = Math.min(viewport.width / shape[0], viewport.height / shape[1]);
+  const width = shape[0] * scale, height = shape[1] * scale;
+  return {left: (viewport.width - width) / 2, top: (viewport.height - height) / 2, width, height};
+}
+
 for (const [name, viewport] of [['upright', portrait], ['turned', landscape]]) {
-  test(`the page starts on a phone held ${name}: letterboxed canvas at the screen's pixels, font before the first frame`, async () => {
+  test(`the page starts on a phone held ${name}: the scene letterboxed at the screen's pixels, font before the first frame`, async () => {
     await onPage(viewport, async (page, result) => {
       assert.deepEqual(result, {state: 'ready', failure: null}, page.messages.join('\n'));
       const shown = await page.evaluate(() => {
         const box = KestrelmarkPage.canvas.getBoundingClientRect();
+        const app = KestrelmarkPage.appState();
         return {box: {left: box.left, top: box.top, width: box.width, height: box.height},
-                pixels: [KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height],
-                fonts: KestrelmarkPage.fontsLoaded, firstFrameMs: KestrelmarkPage.firstFrameMs,
+                pixels: [KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height], scene: app.view.cssCanvas,
+                appPixels: app.view.pixels, fonts: KestrelmarkPage.fontsLoaded, firstFrameMs: KestrelmarkPage.firstFrameMs,
                 regular: document.fonts.check('28px "Kestrelmark Sans"', 'Kestrelmark'),
                 bold: document.fonts.check('bold 28px "Kestrelmark Sans"', 'Kestrelmark'),
                 failureShown: !document.getElementById('failure').hidden};
       });
-      // The largest 16:9 rectangle that fits, centred; its backing store at the pixel ratio.
-      const scale = Math.min(viewport.width / 1280, viewport.height / 720);
-      const width = Math.floor(1280 * scale), height = Math.floor(720 * scale);
-      assert.deepEqual(shown.box, {left: Math.floor((viewport.width - width) / 2), top: Math.floor((viewport.height - height) / 2),
-                                   width, height});
-      assert.deepEqual(shown.pixels, [Math.round(width * 2.6), Math.round(height * 2.6)]);
+      // The canvas covers the window, its backing store at the pixel ratio; the scene is the
+      // largest 16:9 rectangle that fits, centred (to the pixel).
+      assert.deepEqual(shown.box, {left: 0, top: 0, width: viewport.width, height: viewport.height});
+      assert.deepEqual(shown.pixels, [Math.round(viewport.width * 2.6), Math.round(viewport.height * 2.6)]);
+      assert.deepEqual(shown.appPixels, shown.pixels);
+      const expected = letterboxed(viewport);
+      for (const [i, key] of ['left', 'top', 'width', 'height'].entries())
+        assert.ok(Math.abs(shown.scene[i] - expected[key]) <= 1, `${key}: ${shown.scene} against ${JSON.stringify(expected)}`);
       assert.equal(shown.fonts, true);
       assert.equal(shown.regular && shown.bold, true);
       assert.ok(shown.firstFrameMs > 0, 'no first frame');
       assert.equal(shown.failureShown, false);
-      // The shell's frame is drawn: its middle holds the white of the title, not only the ground.
-      const drawn = await page.evaluate(() => {
-        const c = KestrelmarkPage.canvas;
-        const data = c.getContext('2d').getImageData(0, Math.floor(c.height / 2) - 4, c.width, 8).data;
-        let white = 0;
-        for (let i = 0; i < data.length; i += 4) if (data[i] > 200 && data[i + 1] > 200 && data[i + 2] > 200) ++white;
-        return white;
-      });
-      assert.ok(drawn > 50, `only ${drawn} white pixels in the middle of the first frame`);
+      // The splash's first frame is drawn: the scene's navy fills its rectangle, the bars beside
+      // it are darker.
+      const drawn = await page.evaluate((box) => {
+        const c = KestrelmarkPage.canvas, k = KestrelmarkPage.view.pixelRatio;
+        const at = (x, y) => Array.from(c.getContext('2d').getImageData(Math.round(x * k), Math.round(y * k), 1, 1).data.slice(0, 3));
+        return {scene: at(box[0] + 4, box[1] + 4), bar: box[0] > 8 ? at(box[0] / 2, box[1] + 4) : at(4, box[1] / 2)};
+      }, shown.scene);
+      assert.deepEqual(drawn.scene, [0x0e, 0x1a, 0x2b]);
+      assert.deepEqual(drawn.bar, [8, 16, 26]);
     });
   });
 }
@@ -71,9 +81,10 @@ for (const [name, viewport] of [['upright', portrait], ['turned', landscape]]) {
 test('turning the phone lays the canvas out again', async () => {
   await onPage(portrait, async (page) => {
     await page.setViewport(landscape);
-    await page.waitForFunction(() => KestrelmarkPage.view.cssHeight === 412, {timeout: 5000});
+    await page.waitForFunction(() => KestrelmarkPage.appState().view.cssCanvas[3] === 412, {timeout: 5000});
     assert.deepEqual(await page.evaluate(() => [KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height]),
-                     [Math.round(732 * 2.6), Math.round(412 * 2.6)]);
+                     [Math.round(915 * 2.6), Math.round(412 * 2.6)]);
+    assert.deepEqual(await page.evaluate(() => KestrelmarkPage.appState().view.cssCanvas), [91, 0, 732, 412]);
   });
 });
 

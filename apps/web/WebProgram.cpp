@@ -1,0 +1,206 @@
+// The browser program's composition root: the app's components on the browser's backend. It
+// builds the page's services, the store and the runtime, joins them (the advert's overlay to
+// the renderer and its click-through to the store page, the screen's size to the canvas, the
+// share's state to the input's focus), opens the splash (or the scene the page's address names
+// with ?scene=, as the desktop's --scene), and hands the page's events to the
+// part of the backend each is for. The page's loader starts the first frame once the webfont
+// is in (kestrelmark_start).
+
+#include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/AppComponents.h"
+#include "app/BuildSettings.h"
+#include "backends/shared/HouseAdvertSdk.h"
+#include "backends/web/PageEvents.h"
+#include "backends/web/PageInput.h"
+#include "backends/web/PageLoop.h"
+#include "backends/web/WebAndroidBridge.h"
+#include "backends/web/WebAudio.h"
+#include "backends/web/WebDevice.h"
+#include "backends/web/WebRenderer.h"
+#include "backends/web/WebShareSheet.h"
+#include "backends/web/WebStore.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+
+extern "C" {
+// web/loader.js, through library_page.js
+void kmPageFirstFrame();
+void kmPageFailed(const char* text);
+void kmPageListen();
+void kmPageScene(char* out, int size);
+}
+
+namespace apps {
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json rectJson(const engine::Rect& r) { return Json::array({r.x, r.y, r.w, r.h}); }
+Json pixelJson(const shared::PixelRect& r) { return Json::array({r.x, r.y, r.w, r.h}); }
+
+class WebApp final : public web::PageListener {
+public:
+    WebApp()
+        : renderer_(web::WebRenderer::onPage()),
+          store_(web::WebStore::open([this](const std::string& line) { device_.log(line); })),
+          android_([this](const std::string& line) { device_.log(line); }) {
+        app::registerAppComponents(registry_);
+        runtime_ = std::make_unique<engine::Runtime>(
+            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_}, registry_,
+            engine::SceneSource{"/scenes"});
+        runtime_->setRenderer(renderer_.get());
+        renderer_->addOverlay(&ads_);
+        ads_.setChanged([this] { runtime_->touch(); });
+        ads_.setClickThrough([this] { device_.openUrl(settings::storePageUrl); });
+        device_.setScreenSize([this] { return renderer_->screenSize(); });
+        input_ = std::make_unique<web::PageInput>(*runtime_, *renderer_, ads_,
+                                                  [this] { return shareSheet_.busy(); });
+        loop_ = std::make_unique<web::PageLoop>(*runtime_, *input_, *renderer_,
+                                                [this] { return device_.quitRequested(); });
+        char scene[64] = {};
+        kmPageScene(scene, sizeof scene);
+        engine::Status loaded = runtime_->loadScene(scene);
+        if (!loaded.ok()) {
+            device_.log(loaded.error().message);
+            kmPageFailed(loaded.error().message.c_str());
+            return;
+        }
+        ready_ = true;
+        kmPageListen();
+    }
+
+    ~WebApp() override {
+        // Components release their adverts and steps while the services still stand.
+        loop_.reset();
+        input_.reset();
+        runtime_.reset();
+    }
+
+    void start() override {
+        if (!ready_) return;
+        loop_->start([this] {
+            kmPageFirstFrame();
+            audio_.prepare();
+        });
+    }
+    void frame(double nowMs) override { loop_->frame(nowMs); }
+    void pointer(web::PointerPhase phase, float x, float y) override {
+        input_->pointer(phase, x, y);
+        loop_->wake();
+    }
+    void backKey(web::KeyPhase phase) override {
+        input_->backKey(phase);
+        loop_->wake();
+    }
+    void text(const std::string& value, bool composing) override {
+        input_->text(value, composing);
+        loop_->wake();
+    }
+    void textDone() override {
+        input_->textDone();
+        loop_->wake();
+    }
+    void visibility(bool visible) override {
+        input_->visibility(visible);
+        runtime_->touch();
+        loop_->wake();
+    }
+    void online(bool online) override {
+        device_.setOnline(online);
+        loop_->wake();
+    }
+    void layout(engine::Size pixels, engine::Size css) override {
+        renderer_->resize(pixels, css);
+        runtime_->touch();
+        input_->relayout();
+        // Resizing the canvas cleared it: the picture is drawn again before the page shows.
+        if (loop_->started()) loop_->wake();
+    }
+    void fontsChanged() override {
+        renderer_->fontsChanged();
+        runtime_->touch();
+        loop_->wake();
+    }
+    void shareDone() override {
+        shareSheet_.done();
+        loop_->wake();
+    }
+    void synthesise(int clip) override { audio_.synthesise(clip); }
+
+    std::string testState() override {
+        Json out;
+        out["scene"] = runtime_->scene() ? runtime_->scene()->name() : "";
+        out["frame"] = runtime_->frameCount();
+        out["time"] = runtime_->now();
+        out["draws"] = renderer_->drawCount();
+        const engine::Element* focused = runtime_->focusedInput();
+        out["focusedInput"] = focused ? focused->name() : "";
+        out["focusNotices"] = input_->focusNotices();
+        out["memory"] = emscripten_get_heap_size();
+        const shared::CanvasMapping& m = renderer_->mapping();
+        out["view"] = {
+            {"pixels", {m.pixels().width, m.pixels().height}},
+            {"scale", m.scale()},
+            {"canvas", pixelJson(m.canvasPixels())},
+            {"cssCanvas", pixelJson(m.canvasToWindow({0, 0, engine::canvasWidth, engine::canvasHeight}))}};
+        // Every named element that is drawn: its rect on the canvas, in pixels and in CSS pixels.
+        Json elements = Json::object();
+        auto add = [&](const engine::Element& root) {
+            root.walk([&](const engine::Element& e) {
+                if (!e.visible() || e.destroyed()) return engine::Visit::SkipChildren;
+                if (!e.name().empty()) {
+                    engine::Rect world = e.worldRect();
+                    elements[e.name()] = {
+                        {"kind", engine::kindName(e.kind())},     {"canvas", rectJson(world)},
+                        {"pixels", pixelJson(m.toPixels(world))}, {"css", pixelJson(m.canvasToWindow(world))},
+                        {"catchesTaps", e.catchesTaps()},         {"fontSize", e.fontSize()}};
+                }
+                return engine::Visit::Continue;
+            });
+        };
+        if (runtime_->scene()) add(runtime_->scene()->root());
+        add(runtime_->survivors().root());
+        out["elements"] = elements;
+        Json store = Json::object();
+        for (auto& [k, v] : runtime_->store().entries()) {
+            if (auto* i = std::get_if<std::int64_t>(&v))
+                store[k] = *i;
+            else
+                store[k] = std::get<std::string>(v);
+        }
+        out["store"] = store;
+        return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+
+private:
+    // Declared in the order they are built; the runtime and what uses it go first (see above).
+    web::WebDevice device_;
+    std::unique_ptr<web::WebRenderer> renderer_;
+    std::unique_ptr<web::WebStore> store_;
+    web::WebAudio audio_;
+    shared::HouseAdvertSdk ads_;
+    web::WebShareSheet shareSheet_;
+    web::WebAndroidBridge android_;
+    engine::ComponentRegistry registry_;
+    std::unique_ptr<engine::Runtime> runtime_;
+    std::unique_ptr<web::PageInput> input_;
+    std::unique_ptr<web::PageLoop> loop_;
+    bool ready_ = false;
+};
+
+}  // namespace
+
+}  // namespace apps
+
+int main() {
+    // The app lives as long as the page: it is never torn down.
+    web::listenToPage(new apps::WebApp());
+    return 0;
+}

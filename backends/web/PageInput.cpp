@@ -1,0 +1,143 @@
+#include "backends/web/PageInput.h"
+
+#include "backends/web/WebRenderer.h"
+
+extern "C" {
+// library_input.js
+void kmInputShow(int left, int top, int width, int height, int fontPx, const char* value);
+void kmInputHide();
+void kmInputSetValue(const char* value);
+}
+
+namespace web {
+
+PageInput::PageInput(engine::Runtime& runtime, WebRenderer& renderer, shared::HouseAdvertSdk& ads,
+                     std::function<bool()> sharing)
+    : runtime_(runtime),
+      renderer_(renderer),
+      ads_(ads),
+      sharing_(std::move(sharing)),
+      gesture_(runtime, ads, [this](const engine::Element* e) { setPressed(e); }),
+      back_(runtime) {}
+
+void PageInput::pointer(PointerPhase phase, float cssX, float cssY) {
+    engine::Point at = renderer_.mapping().windowToCanvas(cssX, cssY);
+    // A phone opens its keyboard only for a field focused within the tap's own event: a tap
+    // that will land on a text field puts the page's input over it now, before the frame
+    // hears the tap (which then focuses the field, or takes the input away again).
+    if (phase == PointerPhase::Down) {
+        engine::TapResult hit = runtime_.hitTest(at);
+        pressHit_ = hit.outcome == engine::TapOutcome::Handled ? hit.target : nullptr;
+    } else if (phase == PointerPhase::Up) {
+        engine::TapResult hit = runtime_.hitTest(at);
+        if (hit.outcome == engine::TapOutcome::Handled && hit.target == pressHit_ && hit.target &&
+            hit.target->kind() == engine::ElementKind::TextInput)
+            showInputOver(hit.target);
+        pressHit_ = nullptr;
+    }
+    queue_.push_back(Pointer{phase, at});
+}
+
+void PageInput::backKey(KeyPhase phase) { queue_.push_back(Back{phase}); }
+
+void PageInput::text(const std::string& value, bool composing) { queue_.push_back(Typed{value, composing}); }
+
+void PageInput::textDone() { queue_.push_back(Done{}); }
+
+void PageInput::visibility(bool visible) { visible_ = visible; }
+
+void PageInput::deliver() {
+    deliverFocus();
+    // Handlers may queue more (a field let go of): take the queue as it is now.
+    std::deque<Event> events;
+    events.swap(queue_);
+    for (const Event& e : events) std::visit([this](const auto& event) { handle(event); }, e);
+    deliverFocus();
+}
+
+void PageInput::deliverFocus() {
+    bool focused = visible_ && !(sharing_ && sharing_());
+    if (focused == appFocused_) return;
+    appFocused_ = focused;
+    notices_.push_back(focused);
+    runtime_.notifyFocus(focused);
+}
+
+void PageInput::setPressed(const engine::Element* element) {
+    renderer_.setPressed(element);
+    runtime_.touch();
+}
+
+void PageInput::handle(const Pointer& e) {
+    switch (e.phase) {
+        case PointerPhase::Down: gesture_.press(e.at); break;
+        case PointerPhase::Up:
+            gesture_.release(e.at);
+            followFocusedInput();
+            break;
+        case PointerPhase::Cancel: gesture_.cancel(); break;
+    }
+}
+
+void PageInput::handle(const Back& e) {
+    if (e.phase == KeyPhase::Up) return back_.release();
+    // The back key closes what covers the app before the app hears it, as on a phone.
+    if (ads_.closeShown()) return;
+    if (e.phase == KeyPhase::Press)
+        back_.tap();
+    else
+        back_.press();
+}
+
+engine::Element* PageInput::editableField() const {
+    engine::Element* field = runtime_.focusedInput();
+    if (!field || !field->visible() || ads_.covering()) return nullptr;
+    return field;
+}
+
+void PageInput::handle(const Typed& e) {
+    composing_ = e.composing;
+    engine::Element* field = editableField();
+    if (!field) return;
+    if (e.value != field->text()) runtime_.editText(*field, e.value);
+    // While a word is being composed the input method owns the input's text; afterwards the
+    // input shows what the field kept (the character limit, the name rules).
+    if (!composing_ && field->text() != e.value) kmInputSetValue(field->text().c_str());
+}
+
+void PageInput::handle(const Done&) {
+    if (!runtime_.focusedInput()) return;
+    runtime_.releaseInputFocus();
+    followFocusedInput();
+}
+
+void PageInput::endFrame() {
+    back_.endFrame();
+    followFocusedInput();
+}
+
+void PageInput::showInputOver(const engine::Element* field) {
+    typingInto_ = field;
+    renderer_.setFocusedInput(field);
+    runtime_.touch();
+    if (!field) {
+        composing_ = false;
+        kmInputHide();
+        return;
+    }
+    shared::PixelRect r = renderer_.mapping().canvasToWindow(field->worldRect());
+    float cssPerUnit = field->worldRect().w > 0 ? static_cast<float>(r.w) / field->worldRect().w : 1;
+    kmInputShow(r.x, r.y, r.w, r.h, static_cast<int>(field->fontSize() * cssPerUnit + 0.5f),
+                field->text().c_str());
+}
+
+void PageInput::followFocusedInput() {
+    const engine::Element* focused = editableField();
+    if (focused != typingInto_) showInputOver(focused);
+}
+
+void PageInput::relayout() {
+    if (typingInto_) showInputOver(typingInto_);
+}
+
+}  // namespace web

@@ -1,0 +1,101 @@
+#pragma once
+
+// The page's input, turned into what the engine understands in the input phase of a frame.
+// The page's events wait in a queue until the next frame, so that the runtime's clock has
+// moved on to the moment they came in before it hears them.
+// Implements: taps of the first finger or the mouse (the shared tap gesture, so the pressed look
+// and the hit test are the desktop's); typing through a real <input> that the page places over
+// the focused field (library_input.js), so that the phone's keyboard, its input methods and
+// autocorrect-off work, the field's text following the input's (and the input following the
+// field's, once a word is composed, when the app cut or changed it); Enter or the input letting
+// go lets go of the field; Escape and the browser's back button or gesture as the back key (a
+// press and release within one frame still counts as down for that frame), closing a shown
+// advert first; focus notices (the app has the focus while the page is visible and no share is
+// under way).
+// Does not: move the caret inside a field, or take a second finger.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "backends/shared/BackKey.h"
+#include "backends/shared/HouseAdvertSdk.h"
+#include "backends/shared/TapGesture.h"
+#include "backends/web/PageEvents.h"
+#include "engine/Runtime.h"
+
+namespace web {
+
+class WebRenderer;
+
+class PageInput {
+public:
+    // `sharing` says whether a share is under way (the app has no focus then).
+    PageInput(engine::Runtime& runtime, WebRenderer& renderer, shared::HouseAdvertSdk& ads,
+              std::function<bool()> sharing);
+
+    // The page's events, queued for the next frame.
+    void pointer(PointerPhase phase, float cssX, float cssY);
+    void backKey(KeyPhase phase);
+    void text(const std::string& value, bool composing);
+    void textDone();
+    void visibility(bool visible);
+
+    bool pending() const { return !queue_.empty(); }
+    // In the input phase: focus notices and the queued events.
+    void deliver();
+    // After the frame: releases a back key that went down and up within it, and follows the
+    // runtime's focused field with the page's input.
+    void endFrame();
+    // The canvas was laid out again: the page's input goes back over its field.
+    void relayout();
+
+    // The focus notices delivered so far, in order (true: gained), for the tests.
+    const std::vector<bool>& focusNotices() const { return notices_; }
+
+private:
+    struct Pointer {
+        PointerPhase phase;
+        engine::Point at;
+    };
+    struct Back {
+        KeyPhase phase;
+    };
+    struct Typed {
+        std::string value;
+        bool composing;
+    };
+    struct Done {};
+    using Event = std::variant<Pointer, Back, Typed, Done>;
+
+    void handle(const Pointer& e);
+    void handle(const Back& e);
+    void handle(const Typed& e);
+    void handle(const Done&);
+    void deliverFocus();
+    void setPressed(const engine::Element* element);
+    void showInputOver(const engine::Element* field);
+    void followFocusedInput();
+    engine::Element* editableField() const;
+
+    engine::Runtime& runtime_;
+    WebRenderer& renderer_;
+    shared::HouseAdvertSdk& ads_;
+    std::function<bool()> sharing_;
+    shared::TapGesture gesture_;
+    std::deque<Event> queue_;
+
+    const engine::Element* pressHit_ = nullptr;  // under the press, as the page saw it
+    const engine::Element* typingInto_ = nullptr;
+    bool composing_ = false;
+
+    shared::BackKey back_;
+
+    bool visible_ = true;
+    bool appFocused_ = true;
+    std::vector<bool> notices_;
+};
+
+}  // namespace web

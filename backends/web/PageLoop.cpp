@@ -1,0 +1,68 @@
+#include "backends/web/PageLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "backends/web/PageInput.h"
+#include "backends/web/WebRenderer.h"
+
+extern "C" {
+// library_loop.js
+void kmLoopRequestFrame();
+void kmLoopWakeAfter(int ms);
+double kmLoopNow();
+}
+
+namespace web {
+
+PageLoop::PageLoop(engine::Runtime& runtime, PageInput& input, WebRenderer& renderer,
+                   std::function<bool()> quit)
+    : runtime_(runtime), input_(input), renderer_(renderer), quit_(std::move(quit)) {
+    renderer_.setDrawn([this] { drawnRevision_ = runtime_.revision(); });
+}
+
+void PageLoop::start(std::function<void()> afterFirstFrame) {
+    if (started_) return;
+    started_ = true;
+    afterFirstFrame_ = std::move(afterFirstFrame);
+    lastMs_ = kmLoopNow();
+    runFrame(0);
+}
+
+void PageLoop::wake() {
+    if (started_ && !(quit_ && quit_())) kmLoopRequestFrame();
+}
+
+void PageLoop::frame(double nowMs) {
+    if (!started_) return;
+    // Animation frames carry the time their frame began, which may be a hair before the
+    // moment an event asked for it: the clock never goes back.
+    double now = std::max(nowMs, lastMs_);
+    auto dt = static_cast<std::int64_t>(std::llround((now - lastMs_) * 1000));
+    lastMs_ = now;
+    runFrame(dt);
+}
+
+void PageLoop::runFrame(std::int64_t dtUs) {
+    runtime_.beginFrame(dtUs);
+    input_.deliver();
+    runtime_.finishFrame();
+    input_.endFrame();
+    if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
+    schedule();
+}
+
+void PageLoop::schedule() {
+    if (quit_ && quit_()) return;
+    if (input_.pending() || runtime_.revision() != drawnRevision_) return kmLoopRequestFrame();
+    std::int64_t wake = runtime_.nextStepWakeUs(idleTickUs);
+    std::int64_t until =
+        wake == std::numeric_limits<std::int64_t>::max() ? idleTickUs : wake - runtime_.nowUs();
+    until = std::min(until, idleTickUs);
+    if (until <= 0) return kmLoopRequestFrame();
+    // Timers end on whole milliseconds, rounded up: a step is never woken a hair early.
+    kmLoopWakeAfter(static_cast<int>((until + 999) / 1000));
+}
+
+}  // namespace web

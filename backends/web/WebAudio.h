@@ -1,0 +1,27 @@
+#pragma once
+
+// Sound in the browser through Web Audio, from the clips the shared synthesiser makes.
+// Implements: the clips synthesised in the page's idle time after the first frame, one a task
+// (so no frame waits for them), each copied once into the page's audio buffers
+// (library_audio.js); a clip that plays again restarts while the others go on, the music loops,
+// each at the synthesiser's volume. Phones start Web Audio suspended: the page resumes it at the
+// first touch or key, and the loops asked for before that (the splash's music) start then.
+// Does not: play a one-shot clip asked for before the first touch late (it is dropped).
+
+#include <string>
+
+#include "platform/Audio.h"
+
+namespace web {
+
+class WebAudio final : public platform::Audio {
+public:
+    WebAudio();
+    void play(const std::string& clip, platform::Loop loop) override;
+    // Asks the page to call synthesise for every clip, one a task; after the first frame.
+    void prepare();
+    // Synthesises clip `index` of shared::clipNames() and hands it to the page.
+    void synthesise(int index);
+};
+
+}  // namespace web

@@ -1,0 +1,191 @@
+#include "backends/web/WebRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/shared/ShapeMasks.h"
+
+extern "C" {
+// library_canvas.js
+int kmCanvasOpen(int width, int height);
+void kmCanvasClose(int surface);
+void kmCanvasResize(int surface, int width, int height);
+void kmCanvasPlay(int surface, const std::int32_t* ops, int count, const char* strings,
+                  const std::uint8_t* masks);
+void kmCanvasRead(int surface, std::uint8_t* rgb, int width, int height);
+int kmTextWidth(const char* text, int length, int pixelSize, int bold);
+void kmFontMetrics(int pixelSize, int bold, int* ascent, int* descent);
+}
+
+namespace web {
+
+namespace {
+
+// The commands of library_canvas.js, each followed by its words.
+enum Op : std::int32_t {
+    Clear = 1,       // colour
+    Rect = 2,        // x y w h colour
+    Rounded = 3,     // x y w h radius colour
+    Stroke = 4,      // x y w h radius width colour
+    Text = 5,        // x baseline colour size bold offset length (into the strings)
+    DefineMask = 6,  // id w h offset (into the mask bytes)
+    Mark = 7,        // id x y w h colour
+    ForgetMasks = 8,
+};
+
+std::int32_t packed(engine::Color c) {
+    return static_cast<std::int32_t>((std::uint32_t{c.r} << 24) | (std::uint32_t{c.g} << 16) |
+                                     (std::uint32_t{c.b} << 8) | c.a);
+}
+
+// Caches are bounded: sizes change when the phone turns, and a clock makes a new text a second.
+constexpr std::size_t maxWidths = 4000;
+constexpr std::size_t maxLayouts = 400;
+constexpr std::size_t maxMasks = 256;
+
+}  // namespace
+
+int PageTextMeasure::width(std::string_view text, int pixelSize, bool bold) {
+    std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + std::string(text);
+    auto it = widths_.find(key);
+    if (it != widths_.end()) return it->second;
+    if (widths_.size() >= maxWidths) widths_.clear();
+    int w = kmTextWidth(text.data(), static_cast<int>(text.size()), pixelSize, bold ? 1 : 0);
+    widths_.emplace(std::move(key), w);
+    return w;
+}
+
+const PageTextMeasure::Metrics& PageTextMeasure::metrics(int pixelSize, bool bold) {
+    auto key = std::make_pair(pixelSize, bold);
+    auto it = metrics_.find(key);
+    if (it != metrics_.end()) return it->second;
+    Metrics m;
+    kmFontMetrics(pixelSize, bold ? 1 : 0, &m.ascent, &m.descent);
+    return metrics_.emplace(key, m).first->second;
+}
+
+int PageTextMeasure::lineHeight(int pixelSize, bool bold) {
+    const Metrics& m = metrics(pixelSize, bold);
+    return m.ascent + m.descent;
+}
+
+int PageTextMeasure::ascent(int pixelSize, bool bold) { return metrics(pixelSize, bold).ascent; }
+
+void PageTextMeasure::forget() {
+    widths_.clear();
+    metrics_.clear();
+}
+
+std::unique_ptr<WebRenderer> WebRenderer::onPage() {
+    return std::unique_ptr<WebRenderer>(new WebRenderer(0));
+}
+
+std::unique_ptr<WebRenderer> WebRenderer::offscreen(engine::Size size) {
+    std::unique_ptr<WebRenderer> r(new WebRenderer(kmCanvasOpen(size.width, size.height)));
+    r->mapping_ = shared::CanvasMapping(size, size);
+    return r;
+}
+
+WebRenderer::~WebRenderer() {
+    if (surface_ != 0) kmCanvasClose(surface_);
+}
+
+void WebRenderer::resize(engine::Size pixels, engine::Size css) {
+    mapping_ = shared::CanvasMapping(pixels, css);
+    kmCanvasResize(surface_, pixels.width, pixels.height);
+}
+
+void WebRenderer::fontsChanged() {
+    measure_.forget();
+    layouts_.clear();
+}
+
+void WebRenderer::draw(const std::vector<const engine::Scene*>& layers) {
+    ++draws_;
+    ops_.clear();
+    strings_.clear();
+    maskBytes_.clear();
+    shared::paintScenes(layers, overlays_, mapping_, state_, *this);
+    kmCanvasPlay(surface_, ops_.data(), static_cast<int>(ops_.size()), strings_.data(), maskBytes_.data());
+    if (drawn_) drawn_();
+}
+
+void WebRenderer::clear(engine::Color c) { put({Clear, packed(c)}); }
+
+void WebRenderer::fillRect(const PixelRect& r, engine::Color c) {
+    if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
+    put({Rect, r.x, r.y, r.w, r.h, packed(c)});
+}
+
+void WebRenderer::fillRounded(const PixelRect& r, float radius, engine::Color c) {
+    int rad = std::min({static_cast<int>(std::lround(radius)), r.w / 2, r.h / 2});
+    if (rad < 1) return fillRect(r, c);
+    if (c.a == 0) return;
+    put({Rounded, r.x, r.y, r.w, r.h, rad, packed(c)});
+}
+
+void WebRenderer::strokeRounded(const PixelRect& r, float radius, int width, engine::Color c) {
+    width = std::min({width, r.w / 2, r.h / 2});
+    if (width < 1 || c.a == 0) return;
+    int rad = std::max(std::min({static_cast<int>(std::lround(radius)), r.w / 2, r.h / 2}), width);
+    put({Stroke, r.x, r.y, r.w, r.h, rad, width, packed(c)});
+}
+
+const shared::TextLayout& WebRenderer::layOut(const shared::TextRequest& request) {
+    auto it = layouts_.find(request);
+    if (it != layouts_.end()) return it->second;
+    if (layouts_.size() >= maxLayouts) layouts_.clear();
+    return layouts_.emplace(request, shared::layOutText(request, measure_)).first->second;
+}
+
+std::optional<PixelRect> WebRenderer::text(const shared::TextRequest& request, const PixelRect& box,
+                                           engine::Color c) {
+    if (request.text.empty() || request.pixelSize <= 0) return std::nullopt;
+    const shared::TextLayout& layout = layOut(request);
+    if (layout.lines.empty()) return std::nullopt;
+    PixelRect drawn = shared::placeText(layout.width, layout.height, box, request.align);
+    if (c.a == 0) return drawn;
+    int ascent = measure_.ascent(layout.pixelSize, request.bold);
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const std::string& line = layout.lines[i];
+        if (line.empty()) continue;
+        PixelRect at = shared::placeText(
+            layout.widths[i], layout.lineHeight,
+            {drawn.x, drawn.y + static_cast<int>(i) * layout.lineHeight, drawn.w, layout.lineHeight},
+            request.align);
+        put({Text, at.x, at.y + ascent, packed(c), layout.pixelSize, request.bold ? 1 : 0,
+             static_cast<std::int32_t>(strings_.size()), static_cast<std::int32_t>(line.size())});
+        strings_ += line;
+    }
+    return drawn;
+}
+
+int WebRenderer::maskId(const std::string& shape, int width, int height) {
+    auto key = std::make_tuple(shape, width, height);
+    auto it = masks_.find(key);
+    if (it != masks_.end()) return it->second;
+    if (masks_.size() >= maxMasks) {
+        masks_.clear();
+        put({ForgetMasks});
+    }
+    shared::Mask mask = shared::markMask(shape, width, height);
+    int id = nextMask_++;
+    put({DefineMask, id, mask.width, mask.height, static_cast<std::int32_t>(maskBytes_.size())});
+    maskBytes_.insert(maskBytes_.end(), mask.coverage.begin(), mask.coverage.end());
+    masks_.emplace(key, id);
+    return id;
+}
+
+void WebRenderer::mark(const std::string& shape, const PixelRect& r, engine::Color c) {
+    if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
+    put({Mark, maskId(shape, r.w, r.h), r.x, r.y, r.w, r.h, packed(c)});
+}
+
+engine::RgbImage WebRenderer::readScreen() {
+    engine::Size size = mapping_.pixels();
+    engine::RgbImage image(size.width, size.height);
+    kmCanvasRead(surface_, image.pixels.data(), size.width, size.height);
+    return image;
+}
+
+}  // namespace web

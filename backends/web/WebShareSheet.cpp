@@ -1,0 +1,25 @@
+#include "backends/web/WebShareSheet.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" {
+// library_share.js
+void kmShare(const std::uint8_t* picture, int length, const char* subject, const char* text);
+}
+
+namespace web {
+
+void WebShareSheet::share(const platform::ShareRequest& request) {
+    std::vector<std::uint8_t> picture;
+    if (!request.filePath.empty()) {
+        std::ifstream in(request.filePath, std::ios::binary);
+        picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    busy_ = true;
+    kmShare(picture.data(), static_cast<int>(picture.size()), request.subject.c_str(), request.text.c_str());
+}
+
+}  // namespace web

@@ -1,0 +1,28 @@
+#pragma once
+
+// The share sheet in the browser. The picture goes with the message through the Web Share API
+// where the browser shares files (phones); elsewhere the picture is downloaded and the message
+// put on the clipboard. Either way the app loses the focus when the share starts and gains it
+// when the share is over (the sheet closed, the share done or refused), so the sharing
+// components close as they do on a phone.
+// Implements: the picture read from the cache folder and handed to the page
+// (library_share.js); the page's one-tap prompt ("Share", "Copy") when the browser refuses a
+// share or the clipboard for want of a fresh tap (the app shares a moment after the tap).
+// Does not: show a preview of its own (the system's sheet has one).
+
+#include "platform/ShareSheet.h"
+
+namespace web {
+
+class WebShareSheet final : public platform::ShareSheet {
+public:
+    void share(const platform::ShareRequest& request) override;
+    // The page says the share is over.
+    void done() { busy_ = false; }
+    bool busy() const { return busy_; }
+
+private:
+    bool busy_ = false;
+};
+
+}  // namespace web

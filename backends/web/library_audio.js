@@ -1,0 +1,95 @@
+// The page's side of WebAudio: one AudioContext, made (or resumed) at the first touch or key,
+// as phones allow; each clip's samples as two Float32Arrays, turned into an AudioBuffer once
+// the context is there.
+mergeInto(LibraryManager.library, {
+  $KmAudio: {
+    context: null,
+    clips: [],      // index to {left, right, rate, volume, buffer}
+    playing: [],    // index to the source that plays it
+    waiting: [],    // loops asked for before the clip or the context was there
+    setUpDone: false,
+    count: 0,
+    Context: null,
+    start: function (index, loop) {
+      var clip = KmAudio.clips[index], context = KmAudio.context;
+      if (!clip || !context || context.state !== 'running') return false;
+      if (!clip.buffer) {
+        clip.buffer = context.createBuffer(2, clip.left.length, clip.rate);
+        clip.buffer.getChannelData(0).set(clip.left);
+        clip.buffer.getChannelData(1).set(clip.right);
+        clip.gain = context.createGain();
+        clip.gain.gain.value = clip.volume;
+        clip.gain.connect(context.destination);
+      }
+      var old = KmAudio.playing[index];
+      if (old) {
+        try { old.stop(); } catch (e) { /* already over */ }
+      }
+      var source = context.createBufferSource();
+      source.buffer = clip.buffer;
+      source.loop = !!loop;
+      source.connect(clip.gain);
+      source.start();
+      KmAudio.playing[index] = source;
+      return true;
+    },
+    // The first touch or key: the context is made or resumed, and the waiting loops start.
+    wake: function () {
+      if (!KmAudio.Context) return;
+      if (!KmAudio.context) {
+        try { KmAudio.context = new KmAudio.Context(); } catch (e) { KmAudio.Context = null; return; }
+      }
+      var context = KmAudio.context;
+      var go = function () {
+        var waiting = KmAudio.waiting;
+        KmAudio.waiting = [];
+        waiting.forEach(function (index) { if (!KmAudio.start(index, true)) KmAudio.waiting.push(index); });
+      };
+      if (context.state === 'running') go();
+      else if (context.resume) context.resume().then(go, function () {});
+    },
+  },
+
+  kmAudioSetUp__deps: ['$KmAudio'],
+  kmAudioSetUp: function (clips) {
+    KmAudio.Context = window.AudioContext || window.webkitAudioContext || null;
+    KmAudio.count = clips;
+    if (KmAudio.setUpDone || !KmAudio.Context) return;
+    KmAudio.setUpDone = true;
+    ['pointerdown', 'touchend', 'keydown'].forEach(function (type) {
+      window.addEventListener(type, KmAudio.wake, true);
+    });
+  },
+
+  kmAudioPrepare__deps: ['$KmAudio'],
+  kmAudioPrepare: function () {
+    if (!KmAudio.Context) return;
+    var next = 0;
+    var one = function () {
+      if (next >= KmAudio.count) return;
+      Module._kestrelmark_synthesise(next++);
+      setTimeout(one, 0);
+    };
+    setTimeout(one, 0);
+  },
+
+  kmAudioClip__deps: ['$KmAudio'],
+  kmAudioClip: function (index, samplesPtr, frames, rate, volume) {
+    var left = new Float32Array(frames), right = new Float32Array(frames);
+    var s = HEAP16.subarray(samplesPtr >> 1, (samplesPtr >> 1) + frames * 2);
+    for (var i = 0; i < frames; ++i) {
+      left[i] = s[2 * i] / 32768;
+      right[i] = s[2 * i + 1] / 32768;
+    }
+    KmAudio.clips[index] = {left: left, right: right, rate: rate, volume: volume, buffer: null};
+    var at = KmAudio.waiting.indexOf(index);
+    if (at >= 0 && KmAudio.start(index, true)) KmAudio.waiting.splice(at, 1);
+  },
+
+  kmAudioPlay__deps: ['$KmAudio'],
+  kmAudioPlay: function (index, loop) {
+    if (KmAudio.start(index, loop)) return;
+    // Not yet: a loop waits for the clip and the first touch; a one-shot sound would come late.
+    if (loop && KmAudio.waiting.indexOf(index) < 0) KmAudio.waiting.push(index);
+  },
+});

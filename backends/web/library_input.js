@@ -1,0 +1,122 @@
+// The page's input for PageInput: pointer events on the canvas, Escape, the browser's back
+// button or gesture (through a history entry of the app's own), the page's visibility, and a
+// real <input> placed over the focused text field so that the phone's keyboard and its input
+// methods type into it.
+mergeInto(LibraryManager.library, {
+  $KmInput: {
+    field: null,
+    composing: false,
+    primary: null,  // the pointer that taps; others are left out
+    send: function (value) { Module.ccall('kestrelmark_text', null, ['string', 'number'], [value, KmInput.composing ? 1 : 0]); },
+    make: function () {
+      var field = document.createElement('input');
+      field.type = 'text';
+      field.id = 'text-input';
+      field.setAttribute('autocomplete', 'off');
+      field.setAttribute('autocorrect', 'off');
+      field.setAttribute('autocapitalize', 'off');
+      field.setAttribute('spellcheck', 'false');
+      field.setAttribute('enterkeyhint', 'done');
+      field.setAttribute('aria-label', 'Text');
+      field.hidden = true;
+      // The canvas draws the field, its text and its caret; the input is there for the keyboard.
+      field.style.cssText = 'position:absolute;margin:0;padding:0;border:0;outline:0;background:transparent;' +
+                            'color:transparent;caret-color:transparent;text-align:center;z-index:1;';
+      field.addEventListener('compositionstart', function () { KmInput.composing = true; });
+      field.addEventListener('compositionend', function () { KmInput.composing = false; KmInput.send(field.value); });
+      field.addEventListener('input', function () { KmInput.send(field.value); });
+      field.addEventListener('keydown', function (e) {
+        if (e.key === 'Enter' && !e.isComposing) {
+          e.preventDefault();
+          field.blur();
+        }
+      });
+      field.addEventListener('blur', function () {
+        if (!field.hidden) Module._kestrelmark_text_done();
+      });
+      document.body.appendChild(field);
+      KmInput.field = field;
+      return field;
+    },
+  },
+
+  kmInputListen__deps: ['$KmInput'],
+  kmInputListen: function () {
+    var canvas = window.KestrelmarkPage.canvas;
+    var at = function (e, phase) {
+      var box = canvas.getBoundingClientRect();
+      Module._kestrelmark_pointer(phase, e.clientX - box.left, e.clientY - box.top);
+    };
+    canvas.addEventListener('pointerdown', function (e) {
+      if (KmInput.primary !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
+      KmInput.primary = e.pointerId;
+      // A tap on the canvas lets go of the page's input, as a tap elsewhere lets go of a field.
+      if (KmInput.field && document.activeElement === KmInput.field) e.preventDefault();
+      at(e, 0);
+    });
+    var up = function (phase) {
+      return function (e) {
+        if (e.pointerId !== KmInput.primary) return;
+        KmInput.primary = null;
+        at(e, phase);
+      };
+    };
+    window.addEventListener('pointerup', up(1));
+    window.addEventListener('pointercancel', up(2));
+
+    window.addEventListener('keydown', function (e) {
+      if (e.key === 'Escape' && !e.repeat) Module._kestrelmark_back_key(0);
+    });
+    window.addEventListener('keyup', function (e) {
+      if (e.key === 'Escape') Module._kestrelmark_back_key(1);
+    });
+    // The back button or gesture goes back from the app's own history entry: that is the back
+    // key, and the entry is put back, until the app has quit.
+    if (window.history && history.pushState) {
+      history.replaceState({kestrelmark: 'page'}, '');
+      history.pushState({kestrelmark: 'app'}, '');
+      window.addEventListener('popstate', function () {
+        if (window.KestrelmarkPage.closed) return;
+        history.pushState({kestrelmark: 'app'}, '');
+        Module._kestrelmark_back_key(2);
+      });
+    }
+    document.addEventListener('visibilitychange', function () {
+      Module._kestrelmark_visibility(document.visibilityState === 'visible' ? 1 : 0);
+    });
+  },
+
+  kmInputShow__deps: ['$KmInput'],
+  kmInputShow: function (left, top, width, height, fontPx, valuePtr) {
+    var field = KmInput.field || KmInput.make();
+    var canvas = window.KestrelmarkPage.canvas;
+    field.style.left = (canvas.offsetLeft + left) + 'px';
+    field.style.top = (canvas.offsetTop + top) + 'px';
+    field.style.width = width + 'px';
+    field.style.height = height + 'px';
+    // Below 16 px a phone zooms into the page when the input takes the keyboard.
+    field.style.fontSize = Math.max(16, fontPx) + 'px';
+    field.value = UTF8ToString(valuePtr);
+    field.hidden = false;
+    if (document.activeElement !== field) field.focus({preventScroll: true});
+    var end = field.value.length;
+    try { field.setSelectionRange(end, end); } catch (e) { /* not every input type has a selection */ }
+  },
+
+  kmInputHide__deps: ['$KmInput'],
+  kmInputHide: function () {
+    var field = KmInput.field;
+    if (!field || field.hidden) return;
+    field.hidden = true;
+    KmInput.composing = false;
+    if (document.activeElement === field) field.blur();
+  },
+
+  kmInputSetValue__deps: ['$KmInput'],
+  kmInputSetValue: function (valuePtr) {
+    if (!KmInput.field) return;
+    KmInput.field.value = UTF8ToString(valuePtr);
+    var end = KmInput.field.value.length;
+    try { KmInput.field.setSelectionRange(end, end); } catch (e) { /* see above */ }
+  },
+});
