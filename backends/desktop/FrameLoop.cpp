@@ -67,8 +67,8 @@ FrameLoop::End FrameLoop::run(const std::function<bool()>& appQuits, const std::
         input_.deliverFocus();
         SDL_Event event;
         while (SDL_PollEvent(&event)) input_.handle(event);
-        if (input_.takeResized() && renderer_.refreshSize()) runtime_.touch();
-        if (always) runtime_.touch();
+        if (input_.takeResized() && renderer_.refreshSize()) runtime_.damageWhole();
+        if (always) runtime_.damageWhole();
         std::uint64_t drawsBefore = renderer_.drawCount();
         runtime_.finishFrame();
         input_.endFrame();

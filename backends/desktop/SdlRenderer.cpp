@@ -142,7 +142,10 @@ bool SdlRenderer::accelerated() const {
     return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
 }
 
-void SdlRenderer::draw(const std::vector<const engine::Scene*>& layers) {
+// FIXME: the box only, and every drawing whole, until the renderer draws damaged regions.
+engine::Rect SdlRenderer::coverage(const engine::Element& element) { return element.worldRect(); }
+
+void SdlRenderer::draw(const std::vector<const engine::Scene*>& layers, const engine::DamageRegion&) {
     ++draws_;
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     // The bars around the canvas take a darker shade of the scene's own background.

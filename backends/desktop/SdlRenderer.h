@@ -52,7 +52,8 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    void draw(const std::vector<const engine::Scene*>& layers) override;
+    engine::Rect coverage(const engine::Element& element) override;
+    void draw(const std::vector<const engine::Scene*>& layers, const engine::DamageRegion& damage) override;
     engine::RgbImage readScreen() override;
 
     // Window: shows the last drawn picture (again, after the window was exposed).

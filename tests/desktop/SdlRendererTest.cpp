@@ -84,7 +84,7 @@ protected:
     void SetUp() override { open({1280, 720}); }
 
     RgbImage draw() {
-        world.runtime->touch();
+        world.runtime->damageWhole();
         world.runtime->runFrame(10'000);
         return renderer->readScreen();
     }
