@@ -73,7 +73,9 @@ FrameLoop::End FrameLoop::run(const std::function<bool()>& appQuits, const std::
         runtime_.finishFrame();
         input_.endFrame();
         bool drew = renderer_.drawCount() != drawsBefore;
-        if (input_.takeExposed() || drew) renderer_.present();
+        // An exposed window shows the last picture again, whole; it is still there to show.
+        if (input_.takeExposed()) renderer_.presentAgain();
+        else if (drew) renderer_.present();
 
         if (first) {
             first = false;
