@@ -57,13 +57,13 @@ public:
             engine::SceneSource{"/scenes"});
         runtime_->setRenderer(renderer_.get());
         renderer_->addOverlay(&ads_);
-        ads_.setChanged([this] { runtime_->touch(); });
+        ads_.setChanged([this] { runtime_->damageWhole(); });
         ads_.setClickThrough([this] { device_.openUrl(settings::storePageUrl); });
         device_.setScreenSize([this] { return renderer_->screenSize(); });
         input_ = std::make_unique<web::PageInput>(*runtime_, *renderer_, ads_,
                                                   [this] { return shareSheet_.busy(); });
-        loop_ = std::make_unique<web::PageLoop>(*runtime_, *input_, *renderer_,
-                                                [this] { return device_.quitRequested(); });
+        loop_ =
+            std::make_unique<web::PageLoop>(*runtime_, *input_, [this] { return device_.quitRequested(); });
         char scene[64] = {};
         kmPageScene(scene, sizeof scene);
         engine::Status loaded = runtime_->loadScene(scene);
@@ -109,7 +109,6 @@ public:
     }
     void visibility(bool visible) override {
         input_->visibility(visible);
-        runtime_->touch();
         loop_->wake();
     }
     void online(bool online) override {
@@ -118,14 +117,14 @@ public:
     }
     void layout(engine::Size pixels, engine::Size css) override {
         renderer_->resize(pixels, css);
-        runtime_->touch();
+        runtime_->damageWhole();
         input_->relayout();
         // Resizing the canvas cleared it: the picture is drawn again before the page shows.
         if (loop_->started()) loop_->wake();
     }
     void fontsChanged() override {
         renderer_->fontsChanged();
-        runtime_->touch();
+        runtime_->damageWhole();
         loop_->wake();
     }
     void shareDone() override {
@@ -140,6 +139,7 @@ public:
         out["frame"] = runtime_->frameCount();
         out["time"] = runtime_->now();
         out["draws"] = renderer_->drawCount();
+        out["wholeDraws"] = renderer_->wholeDrawCount();
         const engine::Element* focused = runtime_->focusedInput();
         out["focusedInput"] = focused ? focused->name() : "";
         out["focusNotices"] = input_->focusNotices();

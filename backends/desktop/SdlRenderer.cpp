@@ -43,10 +43,12 @@ engine::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::forWindow(SDL_Window* 
     // renderer. A driver named in SDL_RENDER_DRIVER is still honoured.
     bool hardware = graphicsDevicePresent() || SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (hardware) r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    r->onTexture_ = r->renderer_ != nullptr;
     if (!r->renderer_) {
-        // The window's own surface, not a hidden OpenGL texture behind it.
+        // The window's own surface, not a hidden OpenGL texture behind it: drawing goes
+        // straight into it, and present() hands the display the damaged rects alone.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!r->renderer_) return engine::Error{std::string("cannot draw in the window: ") + SDL_GetError()};
     engine::Status ready = r->setUp(fonts);
@@ -69,7 +71,7 @@ engine::Status SdlRenderer::setUp(FontLibrary& fonts) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     text_ = std::make_unique<TextCache>(renderer_, fonts);
     refreshSize();
-    if (window_ && !target_) return engine::Error{std::string("cannot make the window's picture: ") + SDL_GetError()};
+    if (onTexture_ && !target_) return engine::Error{std::string("cannot make the window's picture: ") + SDL_GetError()};
     return engine::success();
 }
 
@@ -91,10 +93,10 @@ bool SdlRenderer::refreshSize() {
         ww = pw;
         wh = ph;
     }
-    bool changed = !target_ && window_;
+    bool changed = onTexture_ && !target_;
     if (pw != mapping_.pixels().width || ph != mapping_.pixels().height) changed = true;
     mapping_ = CanvasMapping({pw, ph}, {ww, wh});
-    if (window_ && changed) {
+    if (onTexture_ && changed) {
         SDL_SetRenderTarget(renderer_, nullptr);
         if (target_) SDL_DestroyTexture(target_);
         target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, std::max(pw, 1),
@@ -120,44 +122,68 @@ bool SdlRenderer::accelerated() const {
     return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
 }
 
-void SdlRenderer::draw(const std::vector<const engine::Scene*>& layers) {
+engine::Rect SdlRenderer::coverage(const engine::Element& element) {
+    painter_.setMapping(mapping_);
+    return painter_.coverage(element);
+}
+
+void SdlRenderer::draw(const std::vector<const engine::Scene*>& layers, const engine::DamageRegion& damage) {
     ++draws_;
+    if (damage.whole()) ++wholeDraws_;
     if (target_) SDL_SetRenderTarget(renderer_, target_);
-    shared::paintScenes(layers, overlays_, mapping_, state_, *this);
+    painter_.setMapping(mapping_);
+    std::vector<PixelRect> drawn = painter_.paint(layers, damage);
+    if (window_ && !onTexture_) {
+        if (damage.whole()) unpresentedWhole_ = true;
+        else unpresented_.insert(unpresented_.end(), drawn.begin(), drawn.end());
+    }
 }
 
-void SdlRenderer::clear(Color c) {
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-    SDL_RenderClear(renderer_);
+void SdlRenderer::clip(const PixelRect* rect) {
+    if (!rect) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_Rect c = sdl(*rect);
+    SDL_RenderSetClipRect(renderer_, &c);
 }
 
-std::optional<PixelRect> SdlRenderer::text(const shared::TextRequest& request, const PixelRect& box, Color c) {
+std::optional<engine::Size> SdlRenderer::textSize(const shared::TextRequest& request) {
     const TextTexture* t = text_->get(request);
     if (!t) return std::nullopt;
-    PixelRect drawn = shared::placeText(t->width, t->height, box, request.align);
-    copyTinted(t->texture, nullptr, drawn, c);
-    return drawn;
+    return engine::Size{t->width, t->height};
+}
+
+void SdlRenderer::drawText(const shared::TextRequest& request, const PixelRect& at, Color c) {
+    if (const TextTexture* t = text_->get(request)) copyTinted(t->texture, nullptr, at, c);
 }
 
 void SdlRenderer::mark(const std::string& shape, const PixelRect& r, Color c) {
     if (SDL_Texture* t = markTexture(shape, r.w, r.h)) copyTinted(t, nullptr, r, c);
 }
 
-void SdlRenderer::picture(const OverlayPicture& picture, const PixelRect& frame) {
+SDL_Texture* SdlRenderer::pictureTexture(const OverlayPicture& picture) {
     if (picture.path != picturePath_ || picture.generation != pictureGeneration_) {
         if (pictureTexture_) SDL_DestroyTexture(pictureTexture_);
         pictureTexture_ = IMG_LoadTexture(renderer_, picture.path.c_str());
         picturePath_ = picture.path;
         pictureGeneration_ = picture.generation;
     }
-    if (!pictureTexture_) return;
+    return pictureTexture_;
+}
+
+std::optional<engine::Size> SdlRenderer::pictureSize(const OverlayPicture& picture) {
+    SDL_Texture* texture = pictureTexture(picture);
     int tw = 0, th = 0;
-    SDL_QueryTexture(pictureTexture_, nullptr, nullptr, &tw, &th);
-    if (tw <= 0 || th <= 0) return;
-    float k = std::min(static_cast<float>(frame.w) / tw, static_cast<float>(frame.h) / th);
-    int w = static_cast<int>(tw * k), h = static_cast<int>(th * k);
-    SDL_Rect dest{frame.x + (frame.w - w) / 2, frame.y + (frame.h - h) / 2, w, h};
-    SDL_RenderCopy(renderer_, pictureTexture_, nullptr, &dest);
+    if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return std::nullopt;
+    return engine::Size{tw, th};
+}
+
+void SdlRenderer::drawPicture(const OverlayPicture& picture, const PixelRect& at) {
+    if (SDL_Texture* texture = pictureTexture(picture)) {
+        SDL_Rect d = sdl(at);
+        SDL_RenderCopy(renderer_, texture, nullptr, &d);
+    }
 }
 
 void SdlRenderer::fillRect(const PixelRect& r, Color c) {
@@ -269,11 +295,31 @@ engine::RgbImage SdlRenderer::readScreen() {
 }
 
 void SdlRenderer::present() {
-    if (!window_ || !target_) return;
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-    SDL_SetRenderTarget(renderer_, target_);
+    if (!window_) return;
+    if (onTexture_) {
+        if (!target_) return;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+        SDL_SetRenderTarget(renderer_, target_);
+        return;
+    }
+    // SDL's software renderer presents the whole surface; the window takes the rects alone.
+    SDL_RenderFlush(renderer_);
+    if (unpresentedWhole_) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (!unpresented_.empty()) {
+        std::vector<SDL_Rect> rects;
+        for (const PixelRect& r : unpresented_) rects.push_back(sdl(r));
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+    unpresented_.clear();
+    unpresentedWhole_ = false;
+}
+
+void SdlRenderer::presentAgain() {
+    unpresentedWhole_ = true;
+    present();
 }
 
 }  // namespace desktop

@@ -13,7 +13,7 @@ WindowInput::WindowInput(engine::Runtime& runtime, SdlRenderer& renderer, Deskto
       renderer_(renderer),
       shareSheet_(shareSheet),
       ads_(ads),
-      gesture_(runtime, ads, [this](const engine::Element* e) { setPressed(e); }),
+      gesture_(runtime, ads, [this](const engine::Element* e) { renderer_.setPressed(e); }),
       back_(runtime) {
     gesture_.setSheet(&shareSheet_);
 }
@@ -66,11 +66,6 @@ void WindowInput::deliverFocus() {
     if (focused == appFocused_) return;
     appFocused_ = focused;
     runtime_.notifyFocus(focused);
-}
-
-void WindowInput::setPressed(const engine::Element* element) {
-    renderer_.setPressed(element);
-    runtime_.touch();
 }
 
 void WindowInput::pointerUp(engine::Point p) {
@@ -129,9 +124,9 @@ void WindowInput::endFrame() {
 void WindowInput::followFocusedInput() {
     const engine::Element* focused = runtime_.focusedInput();
     if (focused == typingInto_) return;
+    // The runtime draws both inputs again as the focus moves; the caret follows here.
     typingInto_ = focused;
     renderer_.setFocusedInput(focused);
-    runtime_.touch();
     if (focused) {
         shared::PixelRect r = renderer_.mapping().canvasToWindow(focused->worldRect());
         SDL_Rect rect{r.x, r.y, r.w, r.h};

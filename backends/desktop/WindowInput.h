@@ -46,7 +46,6 @@ public:
 
 private:
     void pointerUp(engine::Point canvas);
-    void setPressed(const engine::Element* element);
     void key(const SDL_KeyboardEvent& event);
     void keyUp(const SDL_KeyboardEvent& event);
     void type(const std::string& text);

@@ -4,8 +4,21 @@ namespace shared {
 
 void TapGesture::setPressed(const engine::Element* element) {
     if (element == shownPressed_) return;
+    redrawPressed();
     shownPressed_ = element;
+    pressedInOverlay_ = element && !runtime_.holds(element);
     if (pressed_) pressed_(element);
+    redrawPressed();
+}
+
+void TapGesture::redrawPressed() {
+    if (!shownPressed_) return;
+    // The pressed look stays inside the button's box. An overlay's buttons live as long as
+    // the overlay; a scene's may be gone by the time it is let go, and took its look along.
+    if (pressedInOverlay_)
+        runtime_.damage(shownPressed_->worldRect());
+    else if (runtime_.holds(shownPressed_))
+        runtime_.redraw(*shownPressed_);
 }
 
 void TapGesture::press(engine::Point p) {

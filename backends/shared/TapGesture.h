@@ -1,10 +1,11 @@
 #pragma once
 
 // One finger (or the mouse button) turned into taps, as every backend does it: the press shows
-// the button under it pressed; the release taps when it lands on what the press began on (a
-// press that slid off its element is no tap). While a sheet of the backend's own is up, it
-// takes the press and the tap; while the advert covers the app, the runtime hands the tap to
-// it, and its buttons look pressed. Canvas points only: the backend maps its events first.
+// the button under it pressed (the runtime draws it again as the look comes and goes); the
+// release taps when it lands on what the press began on (a press that slid off its element is
+// no tap). While a sheet of the backend's own is up, it takes the press and the tap; while the
+// advert covers the app, the runtime hands the tap to it, and its buttons look pressed. Canvas
+// points only: the backend maps its events first.
 // Does not: drag, scroll, or follow a second finger (the backend keeps to the first).
 
 #include <functional>
@@ -22,7 +23,8 @@ public:
 
 class TapGesture {
 public:
-    // `pressed` hears the button to draw pressed (or null) whenever it changes.
+    // `pressed` hears the button to draw pressed (or null) whenever it changes; the renderer
+    // takes it from there.
     TapGesture(engine::Runtime& runtime, const Overlay& advert,
                std::function<void(const engine::Element*)> pressed)
         : runtime_(runtime), advert_(advert), pressed_(std::move(pressed)) {}
@@ -40,6 +42,7 @@ public:
 
 private:
     void setPressed(const engine::Element* element);
+    void redrawPressed();
 
     engine::Runtime& runtime_;
     const Overlay& advert_;
@@ -47,6 +50,7 @@ private:
     ModalOverlay* sheet_ = nullptr;
     const engine::Element* target_ = nullptr;
     const engine::Element* shownPressed_ = nullptr;
+    bool pressedInOverlay_ = false;
     bool down_ = false;
 };
 

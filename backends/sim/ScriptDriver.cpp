@@ -152,7 +152,7 @@ void ScriptDriver::runLine(const std::string& raw, int number) {
         if (rest.empty()) return bad("screenshot takes a path");
         if (!runtime_.renderer()) return bad("nothing is drawn: no renderer");
         if (!pngWriter_) return bad("no PNG writer");
-        engine::Status saved = pngWriter_(runtime_.renderer()->readScreen(), rest);
+        engine::Status saved = pngWriter_(runtime_.readScreen(), rest);
         if (!saved.ok()) return bad(saved.error().message);
     } else {
         bad("unknown command: " + command);

@@ -17,7 +17,7 @@ PageInput::PageInput(engine::Runtime& runtime, WebRenderer& renderer, shared::Ho
       renderer_(renderer),
       ads_(ads),
       sharing_(std::move(sharing)),
-      gesture_(runtime, ads, [this](const engine::Element* e) { setPressed(e); }),
+      gesture_(runtime, ads, [this](const engine::Element* e) { renderer_.setPressed(e); }),
       back_(runtime) {}
 
 void PageInput::pointer(PointerPhase phase, float cssX, float cssY) {
@@ -61,11 +61,6 @@ void PageInput::deliverFocus() {
     appFocused_ = focused;
     notices_.push_back(focused);
     runtime_.notifyFocus(focused);
-}
-
-void PageInput::setPressed(const engine::Element* element) {
-    renderer_.setPressed(element);
-    runtime_.touch();
 }
 
 void PageInput::handle(const Pointer& e) {
@@ -117,11 +112,8 @@ void PageInput::endFrame() {
 }
 
 void PageInput::showInputOver(const engine::Element* field) {
-    typingInto_ = field;
-    renderer_.setFocusedInput(field);
-    runtime_.touch();
+    shownOver_ = field;
     if (!field) {
-        composing_ = false;
         kmInputHide();
         return;
     }
@@ -133,11 +125,19 @@ void PageInput::showInputOver(const engine::Element* field) {
 
 void PageInput::followFocusedInput() {
     const engine::Element* focused = editableField();
-    if (focused != typingInto_) showInputOver(focused);
+    // The runtime draws both fields again as the focus moves; the caret follows here.
+    if (focused != typingInto_) {
+        typingInto_ = focused;
+        renderer_.setFocusedInput(focused);
+    }
+    if (focused != shownOver_) {
+        composing_ = false;
+        showInputOver(focused);
+    }
 }
 
 void PageInput::relayout() {
-    if (typingInto_) showInputOver(typingInto_);
+    if (shownOver_) showInputOver(shownOver_);
 }
 
 }  // namespace web

@@ -75,7 +75,6 @@ private:
     void handle(const Typed& e);
     void handle(const Done&);
     void deliverFocus();
-    void setPressed(const engine::Element* element);
     void showInputOver(const engine::Element* field);
     void followFocusedInput();
     engine::Element* editableField() const;
@@ -87,8 +86,9 @@ private:
     shared::TapGesture gesture_;
     std::deque<Event> queue_;
 
-    const engine::Element* pressHit_ = nullptr;  // under the press, as the page saw it
-    const engine::Element* typingInto_ = nullptr;
+    const engine::Element* pressHit_ = nullptr;    // under the press, as the page saw it
+    const engine::Element* typingInto_ = nullptr;  // the field the renderer draws focused
+    const engine::Element* shownOver_ = nullptr;   // the field the page's input is over
     bool composing_ = false;
 
     shared::BackKey back_;

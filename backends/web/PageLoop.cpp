@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "backends/web/PageInput.h"
-#include "backends/web/WebRenderer.h"
 
 extern "C" {
 // library_loop.js
@@ -16,11 +15,8 @@ double kmLoopNow();
 
 namespace web {
 
-PageLoop::PageLoop(engine::Runtime& runtime, PageInput& input, WebRenderer& renderer,
-                   std::function<bool()> quit)
-    : runtime_(runtime), input_(input), renderer_(renderer), quit_(std::move(quit)) {
-    renderer_.setDrawn([this] { drawnRevision_ = runtime_.revision(); });
-}
+PageLoop::PageLoop(engine::Runtime& runtime, PageInput& input, std::function<bool()> quit)
+    : runtime_(runtime), input_(input), quit_(std::move(quit)) {}
 
 void PageLoop::start(std::function<void()> afterFirstFrame) {
     if (started_) return;
@@ -55,7 +51,7 @@ void PageLoop::runFrame(std::int64_t dtUs) {
 
 void PageLoop::schedule() {
     if (quit_ && quit_()) return;
-    if (input_.pending() || runtime_.revision() != drawnRevision_) return kmLoopRequestFrame();
+    if (input_.pending() || runtime_.drawingDue()) return kmLoopRequestFrame();
     std::int64_t wake = runtime_.nextStepWakeUs(idleTickUs);
     std::int64_t until =
         wake == std::numeric_limits<std::int64_t>::max() ? idleTickUs : wake - runtime_.nowUs();

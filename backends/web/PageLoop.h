@@ -19,11 +19,10 @@
 namespace web {
 
 class PageInput;
-class WebRenderer;
 
 class PageLoop {
 public:
-    PageLoop(engine::Runtime& runtime, PageInput& input, WebRenderer& renderer, std::function<bool()> quit);
+    PageLoop(engine::Runtime& runtime, PageInput& input, std::function<bool()> quit);
 
     // The first frame, now; `afterFirstFrame` runs once it is drawn.
     void start(std::function<void()> afterFirstFrame);
@@ -41,12 +40,10 @@ private:
 
     engine::Runtime& runtime_;
     PageInput& input_;
-    WebRenderer& renderer_;
     std::function<bool()> quit_;
     std::function<void()> afterFirstFrame_;
     bool started_ = false;
     double lastMs_ = 0;
-    std::uint64_t drawnRevision_ = 0;
 };
 
 }  // namespace web

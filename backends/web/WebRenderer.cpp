@@ -23,7 +23,7 @@ namespace {
 
 // The commands of library_canvas.js, each followed by its words.
 enum Op : std::int32_t {
-    Clear = 1,       // colour
+    Clip = 1,        // x y w h (w 0: none)
     Rect = 2,        // x y w h colour
     Rounded = 3,     // x y w h radius colour
     Stroke = 4,      // x y w h radius width colour
@@ -100,17 +100,28 @@ void WebRenderer::fontsChanged() {
     layouts_.clear();
 }
 
-void WebRenderer::draw(const std::vector<const engine::Scene*>& layers) {
+engine::Rect WebRenderer::coverage(const engine::Element& element) {
+    painter_.setMapping(mapping_);
+    return painter_.coverage(element);
+}
+
+void WebRenderer::draw(const std::vector<const engine::Scene*>& layers, const engine::DamageRegion& damage) {
     ++draws_;
+    if (damage.whole()) ++wholeDraws_;
     ops_.clear();
     strings_.clear();
     maskBytes_.clear();
-    shared::paintScenes(layers, overlays_, mapping_, state_, *this);
+    painter_.setMapping(mapping_);
+    painter_.paint(layers, damage);
     kmCanvasPlay(surface_, ops_.data(), static_cast<int>(ops_.size()), strings_.data(), maskBytes_.data());
-    if (drawn_) drawn_();
 }
 
-void WebRenderer::clear(engine::Color c) { put({Clear, packed(c)}); }
+void WebRenderer::clip(const PixelRect* r) {
+    if (r)
+        put({Clip, r->x, r->y, r->w, r->h});
+    else
+        put({Clip, 0, 0, 0, 0});
+}
 
 void WebRenderer::fillRect(const PixelRect& r, engine::Color c) {
     if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
@@ -138,26 +149,27 @@ const shared::TextLayout& WebRenderer::layOut(const shared::TextRequest& request
     return layouts_.emplace(request, shared::layOutText(request, measure_)).first->second;
 }
 
-std::optional<PixelRect> WebRenderer::text(const shared::TextRequest& request, const PixelRect& box,
-                                           engine::Color c) {
+std::optional<engine::Size> WebRenderer::textSize(const shared::TextRequest& request) {
     if (request.text.empty() || request.pixelSize <= 0) return std::nullopt;
     const shared::TextLayout& layout = layOut(request);
     if (layout.lines.empty()) return std::nullopt;
-    PixelRect drawn = shared::placeText(layout.width, layout.height, box, request.align);
-    if (c.a == 0) return drawn;
+    return engine::Size{layout.width, layout.height};
+}
+
+void WebRenderer::drawText(const shared::TextRequest& request, const PixelRect& at, engine::Color c) {
+    if (c.a == 0) return;
+    const shared::TextLayout& layout = layOut(request);
     int ascent = measure_.ascent(layout.pixelSize, request.bold);
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         const std::string& line = layout.lines[i];
         if (line.empty()) continue;
-        PixelRect at = shared::placeText(
+        PixelRect lineAt = shared::placeText(
             layout.widths[i], layout.lineHeight,
-            {drawn.x, drawn.y + static_cast<int>(i) * layout.lineHeight, drawn.w, layout.lineHeight},
-            request.align);
-        put({Text, at.x, at.y + ascent, packed(c), layout.pixelSize, request.bold ? 1 : 0,
+            {at.x, at.y + static_cast<int>(i) * layout.lineHeight, at.w, layout.lineHeight}, request.align);
+        put({Text, lineAt.x, lineAt.y + ascent, packed(c), layout.pixelSize, request.bold ? 1 : 0,
              static_cast<std::int32_t>(strings_.size()), static_cast<std::int32_t>(line.size())});
         strings_ += line;
     }
-    return drawn;
 }
 
 int WebRenderer::maskId(const std::string& shape, int width, int height) {

@@ -2,18 +2,18 @@
 
 // The engine's renderer in the browser: draws the scenes (and the house advert over them) on a
 // canvas with the canvas 2D API, at the screen's own pixels (devicePixelRatio), the canvas's
-// 1280 x 720 units scaled uniformly and letterboxed. What each element draws is the shared
-// painter's (backends/shared/ScenePainter), so it looks as on the desktop.
+// 1280 x 720 units scaled uniformly and letterboxed. What each element draws, what it covers and
+// which elements a damaged region draws again are the shared painter's
+// (backends/shared/ScenePainter), so it looks and redraws as on the desktop.
 // Implements: the painter's primitives written into one list of commands per picture, played by
-// one call into the page (library_canvas.js): rects, rounded rects and outlines, text in the
-// webfont laid out by backends/shared/TextLayout with the page's measures (cached), selection
-// marks from the shared masks (sent once per size, tinted and cached by the page), reading the
-// picture back as RGB. Two targets: the page's canvas, and a canvas of its own off the page
-// (the headless program's screenshots in the page).
-// Does not: draw pictures inside overlays (the browser's share needs none), or clip.
+// one call into the page (library_canvas.js): clips to the damaged rects, rects, rounded rects
+// and outlines, text in the webfont laid out by backends/shared/TextLayout with the page's
+// measures (cached), selection marks from the shared masks (sent once per size, tinted and
+// cached by the page), reading the picture back as RGB. Two targets: the page's canvas, and a
+// canvas of its own off the page (the headless program's screenshots in the page).
+// Does not: draw pictures inside overlays (the browser's share needs none).
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,7 +58,8 @@ public:
     WebRenderer(const WebRenderer&) = delete;
     WebRenderer& operator=(const WebRenderer&) = delete;
 
-    void draw(const std::vector<const engine::Scene*>& layers) override;
+    engine::Rect coverage(const engine::Element& element) override;
+    void draw(const std::vector<const engine::Scene*>& layers, const engine::DamageRegion& damage) override;
     engine::RgbImage readScreen() override;
 
     // The canvas's backing store in pixels and its size in CSS pixels.
@@ -66,24 +67,24 @@ public:
     const shared::CanvasMapping& mapping() const { return mapping_; }
     engine::Size screenSize() const { return mapping_.pixels(); }
 
-    void addOverlay(const shared::Overlay* overlay) { overlays_.push_back(overlay); }
-    void setPressed(const engine::Element* element) { state_.pressed = element; }
-    void setFocusedInput(const engine::Element* element) { state_.focused = element; }
-    // Heard after every picture.
-    void setDrawn(std::function<void()> drawn) { drawn_ = std::move(drawn); }
+    void addOverlay(const shared::Overlay* overlay) { painter_.addOverlay(overlay); }
+    void setPressed(const engine::Element* element) { painter_.state().pressed = element; }
+    void setFocusedInput(const engine::Element* element) { painter_.state().focused = element; }
     void fontsChanged();
 
+    // Drawings done, and how many of them were whole.
     std::uint64_t drawCount() const { return draws_; }
+    std::uint64_t wholeDrawCount() const { return wholeDraws_; }
 
 private:
     explicit WebRenderer(int surface) : surface_(surface) {}
 
-    void clear(engine::Color c) override;
+    void clip(const PixelRect* rect) override;
     void fillRect(const PixelRect& r, engine::Color c) override;
     void fillRounded(const PixelRect& r, float radius, engine::Color c) override;
     void strokeRounded(const PixelRect& r, float radius, int width, engine::Color c) override;
-    std::optional<PixelRect> text(const shared::TextRequest& request, const PixelRect& box,
-                                  engine::Color c) override;
+    std::optional<engine::Size> textSize(const shared::TextRequest& request) override;
+    void drawText(const shared::TextRequest& request, const PixelRect& at, engine::Color c) override;
     void mark(const std::string& shape, const PixelRect& r, engine::Color c) override;
 
     void put(std::initializer_list<std::int32_t> words) { ops_.insert(ops_.end(), words); }
@@ -92,10 +93,9 @@ private:
 
     int surface_;  // the page's handle of the canvas
     shared::CanvasMapping mapping_;
-    std::vector<const shared::Overlay*> overlays_;
-    shared::PaintState state_;
-    std::function<void()> drawn_;
+    shared::ScenePainter painter_{*this};
     std::uint64_t draws_ = 0;
+    std::uint64_t wholeDraws_ = 0;
 
     std::vector<std::int32_t> ops_;
     std::string strings_;

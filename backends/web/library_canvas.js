@@ -107,15 +107,21 @@ mergeInto(LibraryManager.library, {
   kmCanvasPlay: function (handle, opsPtr, count, stringsPtr, masksPtr) {
     var c = KmCanvas.surface(handle).context;
     var ops = HEAP32.subarray(opsPtr >> 2, (opsPtr >> 2) + count);
-    var i = 0;
+    var i = 0, clipped = false;
     c.textAlign = 'left';
     c.textBaseline = 'alphabetic';
     while (i < count) {
       switch (ops[i]) {
-        case 1:  // clear
-          c.fillStyle = KmCanvas.colour(ops[i + 1]);
-          c.fillRect(0, 0, c.canvas.width, c.canvas.height);
-          i += 2;
+        case 1:  // drawing stays inside a damaged rect, or goes anywhere again
+          if (clipped) c.restore();
+          clipped = ops[i + 3] > 0;
+          if (clipped) {
+            c.save();
+            c.beginPath();
+            c.rect(ops[i + 1], ops[i + 2], ops[i + 3], ops[i + 4]);
+            c.clip();
+          }
+          i += 5;
           break;
         case 2:  // rect
           c.fillStyle = KmCanvas.colour(ops[i + 5]);
@@ -163,9 +169,11 @@ mergeInto(LibraryManager.library, {
           i += 1;
           break;
         default:
+          if (clipped) c.restore();
           throw new Error('kmCanvasPlay: unknown command ' + ops[i] + ' at ' + i);
       }
     }
+    if (clipped) c.restore();
   },
 
   kmCanvasRead__deps: ['$KmCanvas'],

@@ -89,7 +89,7 @@ protected:
     // What the simulated app would show now.
     engine::RgbImage expectedPicture() {
         expected->setFocusedInput(world.runtime->focusedInput());
-        world.runtime->touch();
+        world.runtime->damageWhole();
         world.runtime->runFrame(10'000);
         return expected->readScreen();
     }

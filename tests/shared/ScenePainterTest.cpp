@@ -25,24 +25,29 @@ struct Op {
 
 class Recorder final : public shared::PaintTarget {
 public:
-    void clear(Color c) override { ops.push_back({"clear", {}, c, {}}); }
-    void fillRect(const PixelRect& r, Color c) override { ops.push_back({"rect", r, c, {}}); }
+    void clip(const PixelRect* r) override { ops.push_back({"clip", r ? *r : PixelRect{}, {}, {}}); }
+    void fillRect(const PixelRect& r, Color c) override {
+        if (!r.empty()) ops.push_back({"rect", r, c, {}});
+    }
     void fillRounded(const PixelRect& r, float, Color c) override { ops.push_back({"rounded", r, c, {}}); }
     void strokeRounded(const PixelRect& r, float, int, Color c) override {
         ops.push_back({"stroke", r, c, {}});
     }
-    std::optional<PixelRect> text(const shared::TextRequest& request, const PixelRect& box,
-                                  Color c) override {
-        // Every character 10 pixels wide, 20 tall.
-        PixelRect at = shared::placeText(static_cast<int>(request.text.size()) * 10, 20, box, request.align);
+    // Every character 10 pixels wide, 20 tall.
+    std::optional<engine::Size> textSize(const shared::TextRequest& request) override {
+        return engine::Size{static_cast<int>(request.text.size()) * 10, 20};
+    }
+    void drawText(const shared::TextRequest& request, const PixelRect& at, Color c) override {
         ops.push_back({"text", at, c, request.text});
-        return at;
     }
     void mark(const std::string& shape, const PixelRect& r, Color c) override {
         ops.push_back({"mark", r, c, shape});
     }
-    void picture(const shared::OverlayPicture& p, const PixelRect& frame) override {
-        ops.push_back({"picture", frame, {}, p.path});
+    std::optional<engine::Size> pictureSize(const shared::OverlayPicture&) override {
+        return engine::Size{400, 200};
+    }
+    void drawPicture(const shared::OverlayPicture& p, const PixelRect& at) override {
+        ops.push_back({"picture", at, {}, p.path});
     }
 
     std::vector<Op> of(const std::string& what) const {
@@ -73,9 +78,16 @@ protected:
         return added;
     }
 
+    // A whole picture.
     Recorder paint(engine::Size pixels = {1280, 720}) {
         Recorder r;
-        shared::paintScenes({&scene}, overlays, shared::CanvasMapping(pixels, pixels), state, r);
+        shared::ScenePainter painter(r);
+        painter.setMapping(shared::CanvasMapping(pixels, pixels));
+        painter.state() = state;
+        for (const shared::Overlay* o : overlays) painter.addOverlay(o);
+        engine::DamageRegion whole;
+        whole.addWhole();
+        painter.paint({&scene}, whole);
         return r;
     }
 
@@ -86,13 +98,30 @@ protected:
 
 TEST_F(ScenePainterTest, TheBarsTakeTheScenesBackgroundDarkerAndTheCanvasComesFirst) {
     Recorder r = paint({1600, 720});
-    ASSERT_GE(r.ops.size(), 3u);
-    EXPECT_EQ(r.ops[0].what, "clear");
-    EXPECT_EQ(r.ops[0].colour, (Color{60, 30, 120, 255}));
-    EXPECT_EQ(r.ops[1].what, "rect");
-    EXPECT_EQ(r.ops[1].rect, (PixelRect{160, 0, 1280, 720}));
-    EXPECT_EQ(r.ops[2].what, "rounded");
-    EXPECT_EQ(r.ops[2].rect, (PixelRect{160, 0, 1280, 720}));
+    std::vector<Op> rects = r.of("rect");
+    // The two bars beside the canvas (those above and below are empty); no black under the
+    // canvas, since the scene's opaque root covers it.
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0].rect, (PixelRect{0, 0, 160, 720}));
+    EXPECT_EQ(rects[0].colour, (Color{60, 30, 120, 255}));
+    EXPECT_EQ(rects[1].rect, (PixelRect{1440, 0, 160, 720}));
+    EXPECT_EQ(r.of("rounded")[0].rect, (PixelRect{160, 0, 1280, 720})) << "then the scene's own background";
+    EXPECT_EQ(r.ops.front().what, "clip");
+    EXPECT_EQ(r.ops.front().rect, (PixelRect{0, 0, 1600, 720}));
+}
+
+TEST_F(ScenePainterTest, WhatAnOpaquePanelCoversWhollyIsNotDrawn) {
+    Element& under = add(ElementKind::Panel, "under", {100, 100, 200, 80});
+    under.setBackground(blue);
+    Element& cover = add(ElementKind::Panel, "cover", {0, 0, 1280, 720});
+    cover.setBackground(Color{7, 14, 24, 255});
+    Element& over = add(ElementKind::Label, "over", {0, 0, 200, 40});
+    over.setText("AD");
+    Recorder r = paint();
+    EXPECT_TRUE(r.of("rect").empty()) << "neither bars nor the canvas's black";
+    ASSERT_EQ(r.of("rounded").size(), 1u);
+    EXPECT_EQ(r.of("rounded")[0].colour, (Color{7, 14, 24, 255}));
+    EXPECT_EQ(r.of("text").size(), 1u);
 }
 
 TEST_F(ScenePainterTest, APressedButtonIsDarkerAndOneThatCannotBePressedIsFadedWithItsChildren) {
@@ -152,7 +181,9 @@ TEST_F(ScenePainterTest, AFocusedInputHasItsOutlineAndACaretAfterItsText) {
     ASSERT_EQ(r.of("text").size(), 1u);
     PixelRect text = r.of("text")[0].rect;
     EXPECT_EQ(text.x, 116) << "inside the field's padding";
-    PixelRect caret = r.of("rect").back().rect;
+    const Op& last = r.ops[r.ops.size() - 2];  // before the clip is let go
+    PixelRect caret = last.rect;
+    EXPECT_EQ(last.what, "rect");
     EXPECT_EQ(caret.x, text.x + text.w + 1);
     EXPECT_EQ(caret.w, 3);
 }
@@ -179,8 +210,10 @@ TEST_F(ScenePainterTest, AScaleShrinksAnElementAboutItsCentreAndOverlaysComeLast
     Recorder r = paint();
     EXPECT_EQ(r.of("rounded")[1].rect, (PixelRect{150, 125, 100, 50}));
     ASSERT_FALSE(r.of("picture").empty());
-    EXPECT_EQ(r.ops.back().what, "picture");
-    EXPECT_EQ(r.ops.back().rect, (PixelRect{44, 44, 192, 92})) << "inside its frame";
+    EXPECT_EQ(r.ops[r.ops.size() - 2].what, "picture");
+    // A 400 x 200 picture in the frame's 192 x 92 inside its 4 pixel border: 184 x 92, centred.
+    EXPECT_EQ(r.ops[r.ops.size() - 2].rect, (PixelRect{48, 44, 184, 92}));
+    EXPECT_EQ(r.ops.back().what, "clip") << "the clip is let go at the end";
 }
 
 }  // namespace
