@@ -18,6 +18,7 @@
 #include "backends/desktop/FontLibrary.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
+#include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/SqliteStore.h"
 #include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
@@ -99,16 +100,22 @@ int runHeadless(const AppOptions& o) {
     sim.device.setIsDevice(o.device);
     sim.device.setPngEncoder(desktop::encodePng);
 
+    // --store opens both stores in the one file: the settings first, which checks the file
+    // (and moves a damaged one aside), then the lasting store's tables beside them.
     std::unique_ptr<engine::SettingsStore> store;
+    std::unique_ptr<platform::LastingStore> lasting;
     if (o.store.empty()) {
         store = std::make_unique<engine::MemoryStore>();
     } else {
-        auto opened = desktop::SqliteStore::open(o.store, [&](const std::string& line) { sim.device.log(line); });
+        auto logLine = [&](const std::string& line) { sim.device.log(line); };
+        auto opened = desktop::SqliteStore::open(o.store, logLine);
         if (!opened) {
             std::cerr << "kestrelmark: " << opened.error().message << "\n";
             return 2;
         }
         store = std::move(opened.value());
+        lasting = desktop::openLastingStore(o.store, logLine);
+        sim.useLastingStore(*lasting);
     }
 
     // Drawing goes to an offscreen picture, with the renderer of the desktop window, so that

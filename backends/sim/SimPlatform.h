@@ -4,7 +4,8 @@
 // Implements: Device (reachability, quit, URLs, date, screen size, cache folder, file
 // writing, PNG through an injected encoder, device flag, log), Audio, ShareSheet (takes
 // the focus, gives it back on `share close`), AndroidBridge (recorded, content:// through a
-// file provider), AdvertSdk (loads complete only when the script says `ads fill`).
+// file provider), AdvertSdk (loads complete only when the script says `ads fill`), a
+// lasting store in memory.
 // Does not: draw, play sound, or reach any network.
 
 #include <deque>
@@ -147,17 +148,22 @@ private:
     std::map<Handle, Advert> adverts_;
 };
 
-// The five services together, as the runtime takes them.
+// The services together, as the runtime takes them. The lasting store is one in memory
+// unless another is given (the driver's --store gives the SQLite file's).
 struct SimPlatform {
     explicit SimPlatform(EventLog& log) : device(log), audio(log), shareSheet(log), android(log), ads(log) {}
 
-    platform::Platform bundle() { return {device, audio, shareSheet, android, ads}; }
+    platform::Platform bundle() { return {device, audio, shareSheet, android, ads, *lasting}; }
+    // Before bundle(): the runtime keeps what bundle() gave it.
+    void useLastingStore(platform::LastingStore& store) { lasting = &store; }
 
     SimDevice device;
     SimAudio audio;
     SimShareSheet shareSheet;
     SimAndroidBridge android;
     SimAdvertSdk ads;
+    platform::MemoryLastingStore memoryLasting;
+    platform::LastingStore* lasting = &memoryLasting;
 };
 
 }  // namespace sim
