@@ -2,10 +2,10 @@
 
 // The simulated platform: every service the app can ask for, recorded as events.
 // Implements: Device (reachability, quit, URLs, date, screen size, cache folder, file
-// writing, PNG through an injected encoder, device flag, log), Audio, ShareSheet (takes
-// the focus, gives it back on `share close`), AndroidBridge (recorded, content:// through a
-// file provider), AdvertSdk (loads complete only when the script says `ads fill`), a
-// lasting store in memory.
+// writing, PNG through an injected encoder, device flag, log; the screen kept awake is
+// recorded for tests, not printed), Audio, ShareSheet (takes the focus, gives it back on
+// `share close`), AndroidBridge (recorded, content:// through a file provider), AdvertSdk
+// (loads complete only when the script says `ads fill`), a lasting store in memory.
 // Does not: draw, play sound, or reach any network.
 
 #include <deque>
@@ -35,6 +35,7 @@ public:
     engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override;
     bool isDevice() override { return device_; }
     void log(const std::string& line) override;
+    void keepScreenAwake(platform::KeepAwake keep) override;
 
     void setNetwork(bool reachable) { network_ = reachable; }
     void setDate(platform::LocalDate date) { date_ = date; }
@@ -43,10 +44,15 @@ public:
     void setIsDevice(bool device) { device_ = device; }
     void setPngEncoder(PngEncoder encoder) { encoder_ = std::move(encoder); }
     bool quitRequested() const { return quit_; }
+    // Whether the app asks now that the screen stay awake, and how often it has changed its mind.
+    bool screenKeptAwake() const { return screenKeptAwake_; }
+    int screenAwakeChanges() const { return screenAwakeChanges_; }
 
 private:
     EventLog& log_;
     bool network_ = true;
+    bool screenKeptAwake_ = false;
+    int screenAwakeChanges_ = 0;
     bool quit_ = false;
     bool device_ = false;
     platform::LocalDate date_;
