@@ -44,8 +44,9 @@ public:
 };
 
 // The engine's loop: one frame is input, per-frame updates in scene order, steps whose
-// waits are over, drawing, end-of-frame waits, a requested scene load and the store's
-// commit. Time is virtual, in whole microseconds; the backends say how much passes.
+// waits are over, drawing, end-of-frame waits, a requested scene load and the commits of the
+// settings store and the lasting store. Time is virtual, in whole microseconds; the backends
+// say how much passes.
 //
 // Damage tracking: an element that changes in a way that can alter the picture is marked
 // (with its subtree when its place, scale or visibility changed); the drawing phase asks the

@@ -15,6 +15,9 @@ public:
                                                                      const Logger&) override {
         return engine::Error{"--store is not available here: the store is in memory"};
     }
+    std::unique_ptr<platform::LastingStore> openLastingStore(const std::string&, const Logger&) override {
+        return std::make_unique<platform::MemoryLastingStore>();
+    }
     engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage&) override {
         return engine::Error{"no PNG encoder"};
     }

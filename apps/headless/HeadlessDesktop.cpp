@@ -8,6 +8,7 @@
 #include "backends/desktop/FontLibrary.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
+#include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/SqliteStore.h"
 
 namespace apps {
@@ -30,6 +31,10 @@ public:
         auto opened = desktop::SqliteStore::open(path, log);
         if (!opened) return opened.error();
         return std::unique_ptr<engine::SettingsStore>(std::move(opened.value()));
+    }
+    std::unique_ptr<platform::LastingStore> openLastingStore(const std::string& path,
+                                                             const Logger& log) override {
+        return desktop::openLastingStore(path, log);
     }
     engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override {
         return desktop::encodePng(image);

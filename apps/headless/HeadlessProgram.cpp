@@ -90,16 +90,22 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
     sim.device.setIsDevice(o.device);
     sim.device.setPngEncoder([&backend](const engine::RgbImage& image) { return backend.encodePng(image); });
 
+    // --store opens both stores in the one file: the settings first, which checks the file
+    // (and moves a damaged one aside), then the lasting store's tables beside them.
     std::unique_ptr<engine::SettingsStore> store;
+    std::unique_ptr<platform::LastingStore> lasting;
     if (o.store.empty()) {
         store = std::make_unique<engine::MemoryStore>();
     } else {
-        auto opened = backend.openStore(o.store, [&](const std::string& line) { sim.device.log(line); });
+        auto logLine = [&](const std::string& line) { sim.device.log(line); };
+        auto opened = backend.openStore(o.store, logLine);
         if (!opened) {
             err << "kestrelmark: " << opened.error().message << "\n";
             return 2;
         }
         store = std::move(opened.value());
+        lasting = backend.openLastingStore(o.store, logLine);
+        sim.useLastingStore(*lasting);
     }
 
     // Drawing goes to an offscreen picture, so that scripts can read the screen back. Without

@@ -13,6 +13,7 @@
 #include "engine/Renderer.h"
 #include "engine/Result.h"
 #include "engine/SettingsStore.h"
+#include "platform/LastingStore.h"
 
 namespace apps {
 
@@ -30,6 +31,9 @@ public:
     // The store in the file given with --store; an error says why it cannot be opened.
     virtual engine::Result<std::unique_ptr<engine::SettingsStore>> openStore(const std::string& path,
                                                                              const Logger& log) = 0;
+    // The lasting store beside it, once the settings store is open (in memory when it cannot be).
+    virtual std::unique_ptr<platform::LastingStore> openLastingStore(const std::string& path,
+                                                                     const Logger& log) = 0;
     virtual engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) = 0;
     virtual engine::Status savePng(const engine::RgbImage& image, const std::string& path) = 0;
 };

@@ -22,6 +22,7 @@
 #include "backends/web/WebAndroidBridge.h"
 #include "backends/web/WebAudio.h"
 #include "backends/web/WebDevice.h"
+#include "backends/web/WebLastingStore.h"
 #include "backends/web/WebRenderer.h"
 #include "backends/web/WebShareSheet.h"
 #include "backends/web/WebStore.h"
@@ -50,10 +51,11 @@ public:
     WebApp()
         : renderer_(web::WebRenderer::onPage()),
           store_(web::WebStore::open([this](const std::string& line) { device_.log(line); })),
+          lasting_(web::WebLastingStore::open([this](const std::string& line) { device_.log(line); })),
           android_([this](const std::string& line) { device_.log(line); }) {
         app::registerAppComponents(registry_);
         runtime_ = std::make_unique<engine::Runtime>(
-            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_}, registry_,
+            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_}, registry_,
             engine::SceneSource{"/scenes"});
         runtime_->setRenderer(renderer_.get());
         renderer_->addOverlay(&ads_);
@@ -184,6 +186,7 @@ private:
     web::WebDevice device_;
     std::unique_ptr<web::WebRenderer> renderer_;
     std::unique_ptr<web::WebStore> store_;
+    std::unique_ptr<web::WebLastingStore> lasting_;
     web::WebAudio audio_;
     shared::HouseAdvertSdk ads_;
     web::WebShareSheet shareSheet_;

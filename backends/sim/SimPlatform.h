@@ -2,9 +2,10 @@
 
 // The simulated platform: every service the app can ask for, recorded as events.
 // Implements: Device (reachability, quit, URLs, date, screen size, cache folder, file
-// writing, PNG through an injected encoder, device flag, log), Audio, ShareSheet (takes
-// the focus, gives it back on `share close`), AndroidBridge (recorded, content:// through a
-// file provider), AdvertSdk (loads complete only when the script says `ads fill`).
+// writing, PNG through an injected encoder, device flag, log; the screen kept awake is
+// recorded for tests, not printed), Audio, ShareSheet (takes the focus, gives it back on
+// `share close`), AndroidBridge (recorded, content:// through a file provider), AdvertSdk
+// (loads complete only when the script says `ads fill`), a lasting store in memory.
 // Does not: draw, play sound, or reach any network.
 
 #include <deque>
@@ -34,6 +35,7 @@ public:
     engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override;
     bool isDevice() override { return device_; }
     void log(const std::string& line) override;
+    void keepScreenAwake(platform::KeepAwake keep) override;
 
     void setNetwork(bool reachable) { network_ = reachable; }
     void setDate(platform::LocalDate date) { date_ = date; }
@@ -42,10 +44,15 @@ public:
     void setIsDevice(bool device) { device_ = device; }
     void setPngEncoder(PngEncoder encoder) { encoder_ = std::move(encoder); }
     bool quitRequested() const { return quit_; }
+    // Whether the app asks now that the screen stay awake, and how often it has changed its mind.
+    bool screenKeptAwake() const { return screenKeptAwake_; }
+    int screenAwakeChanges() const { return screenAwakeChanges_; }
 
 private:
     EventLog& log_;
     bool network_ = true;
+    bool screenKeptAwake_ = false;
+    int screenAwakeChanges_ = 0;
     bool quit_ = false;
     bool device_ = false;
     platform::LocalDate date_;
@@ -147,17 +154,22 @@ private:
     std::map<Handle, Advert> adverts_;
 };
 
-// The five services together, as the runtime takes them.
+// The services together, as the runtime takes them. The lasting store is one in memory
+// unless another is given (the driver's --store gives the SQLite file's).
 struct SimPlatform {
     explicit SimPlatform(EventLog& log) : device(log), audio(log), shareSheet(log), android(log), ads(log) {}
 
-    platform::Platform bundle() { return {device, audio, shareSheet, android, ads}; }
+    platform::Platform bundle() { return {device, audio, shareSheet, android, ads, *lasting}; }
+    // Before bundle(): the runtime keeps what bundle() gave it.
+    void useLastingStore(platform::LastingStore& store) { lasting = &store; }
 
     SimDevice device;
     SimAudio audio;
     SimShareSheet shareSheet;
     SimAndroidBridge android;
     SimAdvertSdk ads;
+    platform::MemoryLastingStore memoryLasting;
+    platform::LastingStore* lasting = &memoryLasting;
 };
 
 }  // namespace sim

@@ -13,6 +13,7 @@ int kmDeviceOnline();
 void kmDeviceQuit();
 void kmDeviceOpenUrl(const char* url);
 void kmDeviceLog(const char* line);
+void kmDeviceKeepAwake(int awake);
 std::uint8_t* kmDeviceEncodePng(const std::uint8_t* rgb, int width, int height, int* length);
 }
 
@@ -55,5 +56,9 @@ engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& imag
 }
 
 void WebDevice::log(const std::string& line) { kmDeviceLog(line.c_str()); }
+
+void WebDevice::keepScreenAwake(platform::KeepAwake keep) {
+    kmDeviceKeepAwake(keep == platform::KeepAwake::Yes ? 1 : 0);
+}
 
 }  // namespace web

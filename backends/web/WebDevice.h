@@ -7,8 +7,9 @@
 // page's one-tap "Open" prompt where the browser refuses a tab without a fresh tap), the local
 // date in the browser's time zone, the canvas's size in pixels, the cache folder in the
 // module's memory (/tmp/kestrelmark), writing files there, PNG encoding through a canvas, "is
-// a device" (false: the app shares through the share sheet, never an Android intent), and the
-// app log on the browser's console.
+// a device" (false: the app shares through the share sheet, never an Android intent), the app
+// log on the browser's console, and the screen kept awake through the page's wake lock (taken
+// again whenever the page becomes visible, since the browser lets go of it when hidden).
 // Does not: keep the cache folder past the visit.
 
 #include <functional>
@@ -31,6 +32,7 @@ public:
     engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override;
     bool isDevice() override { return false; }
     void log(const std::string& line) override;
+    void keepScreenAwake(platform::KeepAwake keep) override;
 
     void setOnline(bool online) { online_ = online; }
     void setScreenSize(std::function<engine::Size()> size) { screenSize_ = std::move(size); }

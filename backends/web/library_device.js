@@ -29,6 +29,12 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  kmDeviceKeepAwake: function (awake) {
+    var lock = window.KestrelmarkPage && window.KestrelmarkPage.wakeLock;
+    if (!lock) return;
+    if (awake) lock.hold(); else lock.release();
+  },
+
   kmDeviceLog: function (linePtr) {
     var line = UTF8ToString(linePtr);
     var page = window.KestrelmarkPage;

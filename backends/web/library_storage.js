@@ -31,6 +31,24 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The keys that start with the prefix, one a line; null when there are none or storage is refused.
+  kmStorageKeys__deps: ['malloc'],
+  kmStorageKeys: function (prefixPtr) {
+    try {
+      var prefix = UTF8ToString(prefixPtr), found = [];
+      for (var i = 0; i < window.localStorage.length; ++i) {
+        var key = window.localStorage.key(i);
+        if (key && key.indexOf(prefix) === 0 && key.indexOf('\n') < 0) found.push(key);
+      }
+      if (!found.length) return 0;
+      var text = found.join('\n'), size = lengthBytesUTF8(text) + 1, at = _malloc(size);
+      stringToUTF8(text, at, size);
+      return at;
+    } catch (error) {
+      return 0;
+    }
+  },
+
   kmStorageWrite__deps: ['$KmStorage'],
   kmStorageWrite: function (keyPtr, valuePtr) {
     try {

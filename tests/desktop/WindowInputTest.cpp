@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(made.ok()) << made.error().message;
         renderer = std::move(made.value());
         registry.add<Recorder>("Recorder");
-        runtime = std::make_unique<engine::Runtime>(store, platform::Platform{sim.device, sim.audio, sheet, sim.android, ads},
+        runtime = std::make_unique<engine::Runtime>(store, platform::Platform{sim.device, sim.audio, sheet, sim.android, ads, sim.memoryLasting},
                                                     registry, engine::SceneSource{"."});
         runtime->setRenderer(renderer.get());
         ASSERT_TRUE(runtime->loadSceneFromText("Input", sceneJson, "Input.json").ok());
