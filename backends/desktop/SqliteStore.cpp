@@ -49,30 +49,36 @@ std::string freeAsideName(const std::string& path) {
     }
 }
 
-// Moves a file that is not a readable store out of the way, with its WAL and shared-memory
-// companions, so that nothing in it is lost and the app can start clean. The new name, or
-// "" when the file could not be moved.
+// The shared-memory file only indexes the log, and the store is not shared: SQLite builds
+// it again from the log. An empty log holds nothing.
+void dropDerivedCompanions(const std::string& path) {
+    std::error_code ignored;
+    fs::remove(path + "-shm", ignored);
+    if (fs::is_regular_file(path + "-wal", ignored) && fs::file_size(path + "-wal", ignored) == 0)
+        fs::remove(path + "-wal", ignored);
+}
+
+// Moves a file that is not a readable store out of the way, with its write-ahead log, so
+// that nothing in it is lost and the app can start clean. The new name, or "" when the
+// file could not be moved.
 std::string moveAside(const std::string& path) {
+    dropDerivedCompanions(path);
     std::string aside = freeAsideName(path);
     std::error_code ec;
     fs::rename(path, aside, ec);
     if (ec) return {};
-    for (const char* suffix : companions) {
-        std::error_code ignored;
-        if (exists(path + suffix)) fs::rename(path + suffix, aside + suffix, ignored);
-    }
+    std::error_code ignored;
+    if (exists(path + "-wal")) fs::rename(path + "-wal", aside + "-wal", ignored);
     return aside;
 }
 
-// Moves only the write-ahead log (and the index of it) aside.
+// Moves only the write-ahead log aside.
 std::string moveLogAside(const std::string& path) {
+    dropDerivedCompanions(path);
     std::string aside = freeAsideName(path + "-wal");
     std::error_code ec;
     fs::rename(path + "-wal", aside, ec);
-    if (ec) return {};
-    std::error_code ignored;
-    fs::remove(path + "-shm", ignored);  // an index of the log just moved, rebuilt from the log itself
-    return aside;
+    return ec ? std::string() : aside;
 }
 
 // SQLite's URI for reading the database file as it is on disk, without its write-ahead log
@@ -269,7 +275,8 @@ engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string
     for (int attempt = 0; attempt < 3; ++attempt) {
         Connection db = connect(path, Access::ReadWrite);
         Inspection seen = inspect(db.get());
-        bool logPresent = exists(path + "-wal");
+        std::error_code noSize;
+        bool logPresent = exists(path + "-wal") && fs::file_size(path + "-wal", noSize) > 0;
 
         if ((seen.health == Health::Damaged || seen.health == Health::NoTable) && logPresent) {
             // The log is replayed over the file whatever database wrote it. When the file
