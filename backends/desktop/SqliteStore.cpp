@@ -300,6 +300,7 @@ engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string
             say(named + " could not be read (" + seen.why + "); moved aside to " + aside + ", starting with an empty store");
             continue;
         }
+        // What is left: a store, or a sound database without a settings table yet.
         Health health = seen.health;
         if (health == Health::Unusable) {
             db.reset();
@@ -312,29 +313,39 @@ engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string
             db = std::move(alone);
         }
 
-        std::unique_ptr<SqliteStore> store(new SqliteStore(path, db.release()));
-        bool readOnly = sqlite3_db_readonly(store->db_, "main") == 1;
-        if (readOnly) {
-            // Read what it holds; from now on the writes stay in memory, and the store says so.
-            std::string why = access(folder.c_str(), W_OK) != 0 ? "its folder cannot be written"
-                              : access(path.c_str(), W_OK) != 0 ? "the file is read-only"
-                                                                 : seen.why;
-            store->setMemoryOnly(named + " cannot be written: " + why);
-            say(named + " cannot be written (" + why + "); its settings are read and kept in memory for this run only");
-        } else {
-            engine::Status prepared = store->prepare();
-            if (!prepared.ok()) return engine::Error{named + " cannot be opened: " + prepared.error().message};
-        }
-        if (health == Health::Store || !readOnly) {
-            engine::Status loaded = store->loadAll(log);
-            if (!loaded.ok()) return engine::Error{named + " cannot be read: " + loaded.error().message};
-        }
-        // The file has passed: closing may fold the log in again.
-        sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        if (!readOnly) store->report_ = CommitReport::fromEnvironment(log);
-        return store;
+        return fromConnection(path, db.release(),
+                              health == Health::Store ? SettingsTable::Present : SettingsTable::NotYet, seen.why, log);
     }
     return engine::Error{named + " cannot be opened"};
+}
+
+engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::fromConnection(const std::string& path, sqlite3* db,
+                                                                          SettingsTable table,
+                                                                          const std::string& whyUnusable,
+                                                                          const Logger& log) {
+    const std::string named = "settings store " + path;
+    std::unique_ptr<SqliteStore> store(new SqliteStore(path, db));
+    bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+    if (readOnly) {
+        // Read what it holds; from now on the writes stay in memory, and the store says so.
+        std::string why = access(folderOf(path).c_str(), W_OK) != 0 ? "its folder cannot be written"
+                          : access(path.c_str(), W_OK) != 0         ? "the file is read-only"
+                                                                    : whyUnusable;
+        store->setMemoryOnly(named + " cannot be written: " + why);
+        if (log) log(named + " cannot be written (" + why + "); its settings are read and kept in memory for this run only");
+    } else {
+        engine::Status prepared = store->prepare();
+        if (!prepared.ok()) return engine::Error{named + " cannot be opened: " + prepared.error().message};
+    }
+    // A file that cannot be written and has no settings table yet holds no settings.
+    if (table == SettingsTable::Present || !readOnly) {
+        engine::Status loaded = store->loadAll(log);
+        if (!loaded.ok()) return engine::Error{named + " cannot be read: " + loaded.error().message};
+    }
+    // The file has passed its checks: closing may fold the log in again.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (!readOnly) store->report_ = CommitReport::fromEnvironment(log);
+    return store;
 }
 
 engine::Status SqliteStore::prepare() {

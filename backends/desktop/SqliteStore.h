@@ -45,6 +45,12 @@ private:
     class CommitReport;
 
     SqliteStore(std::string path, sqlite3* db);
+    enum class SettingsTable { Present, NotYet };
+    // The store on a connection whose file has passed its checks; `whyUnusable` says why a
+    // writable connection could not be had, when it could not.
+    static engine::Result<std::unique_ptr<SqliteStore>> fromConnection(const std::string& path, sqlite3* db,
+                                                                       SettingsTable table,
+                                                                       const std::string& whyUnusable, const Logger& log);
     engine::Status prepare();
     engine::Status loadAll(const Logger& log);
     std::string lastError() const;
