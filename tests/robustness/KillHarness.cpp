@@ -116,7 +116,9 @@ KilledRun KillHarness::run(const Launch& launch, const KillMoment& moment, const
     fs::remove(report);
 
     std::vector<std::string> argv = launch.argv;
-    argv.insert(argv.end(), {"--store", store_.string()});
+    // The cache too stays inside the folder, so that runs leave nothing behind.
+    fs::create_directories(folder_ / "cache");
+    argv.insert(argv.end(), {"--store", store_.string(), "--cache", (folder_ / "cache").string()});
     desktop_testing::Environment env = launch.env;
     env["KESTRELMARK_COMMIT_REPORT"] = report.string();
     auto started = std::chrono::steady_clock::now();

@@ -51,7 +51,8 @@ struct KillMoment {
 // `count` moments spread at random over the first `span` seconds, the same for the same seed.
 std::vector<KillMoment> randomMoments(unsigned seed, int count, double span);
 
-// How to start the app, without its store option: the harness adds `--store FILE`.
+// How to start the app, without its store and cache options: the harness adds `--store FILE`
+// and `--cache DIR`, both in its folder.
 struct Launch {
     std::vector<std::string> argv;
     desktop_testing::Environment env;
