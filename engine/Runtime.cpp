@@ -111,7 +111,7 @@ void Runtime::finishFrame() {
             if (observer_) observer_->loadFailed(loaded.error());
         }
     }
-    Status committed = store_.commit();
+    Status committed = store_.commit(frame_);
     if (!committed.ok()) {
         platform_.device.log(committed.error().message);
         if (observer_) observer_->storeFailed(committed.error());
