@@ -60,6 +60,7 @@ std::unique_ptr<WebStore> WebStore::open(const Logger& log) {
     char* text = kmStorageRead(key, &failure);
     if (failure != None) {
         store->failing_ = failure;
+        store->setMemoryOnly(why(failure));
         if (log)
             log("the settings cannot be read: " + why(failure) +
                 "; they are kept in memory for this visit only");
@@ -89,7 +90,9 @@ engine::Status WebStore::persist(const std::vector<Write>&) {
         log_("the settings cannot be stored: " + why(failure) +
              "; they are kept in memory for this visit only");
     failing_ = failure;
-    // Nothing is lost by going on: the values stay in memory and the next write carries them all.
+    // Nothing is lost by going on: the values stay in memory, the store says it is not saving,
+    // and the next frame that writes carries them all (no retry every frame in between).
+    setMemoryOnly(failure == None ? std::string() : why(failure));
     return engine::success();
 }
 
