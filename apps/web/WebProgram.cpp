@@ -62,8 +62,7 @@ public:
         ads_.setChanged([this] { runtime_->damageWhole(); });
         ads_.setClickThrough([this] { device_.openUrl(settings::storePageUrl); });
         device_.setScreenSize([this] { return renderer_->screenSize(); });
-        input_ = std::make_unique<web::PageInput>(*runtime_, *renderer_, ads_,
-                                                  [this] { return shareSheet_.busy(); });
+        input_ = std::make_unique<web::PageInput>(*runtime_, *renderer_, ads_, shareSheet_);
         loop_ =
             std::make_unique<web::PageLoop>(*runtime_, *input_, [this] { return device_.quitRequested(); });
         char scene[64] = {};
@@ -163,13 +162,20 @@ public:
                         {"kind", engine::kindName(e.kind())},     {"canvas", rectJson(world)},
                         {"pixels", pixelJson(m.toPixels(world))}, {"css", pixelJson(m.canvasToWindow(world))},
                         {"catchesTaps", e.catchesTaps()},         {"fontSize", e.fontSize()}};
+                    Json& entry = elements[e.name()];
+                    using K = engine::ElementKind;
+                    if (e.kind() == K::Label || e.kind() == K::Button || e.kind() == K::TextInput)
+                        entry["text"] = e.text();
+                    if (e.kind() == K::Button) entry["interactable"] = e.interactable();
                 }
                 return engine::Visit::Continue;
             });
         };
         if (runtime_->scene()) add(runtime_->scene()->root());
         add(runtime_->survivors().root());
+        if (const engine::Element* advert = ads_.overlayRoot()) add(*advert);
         out["elements"] = elements;
+        out["advertShown"] = ads_.covering();
         Json store = Json::object();
         for (auto& [k, v] : runtime_->store().entries()) {
             if (auto* i = std::get_if<std::int64_t>(&v))

@@ -1,6 +1,7 @@
 #include "backends/web/PageInput.h"
 
 #include "backends/web/WebRenderer.h"
+#include "backends/web/WebShareSheet.h"
 
 extern "C" {
 // library_input.js
@@ -12,11 +13,11 @@ void kmInputSetValue(const char* value);
 namespace web {
 
 PageInput::PageInput(engine::Runtime& runtime, WebRenderer& renderer, shared::HouseAdvertSdk& ads,
-                     std::function<bool()> sharing)
+                     WebShareSheet& shareSheet)
     : runtime_(runtime),
       renderer_(renderer),
       ads_(ads),
-      sharing_(std::move(sharing)),
+      shareSheet_(shareSheet),
       gesture_(runtime, ads, [this](const engine::Element* e) { renderer_.setPressed(e); }),
       back_(runtime) {}
 
@@ -46,6 +47,8 @@ void PageInput::textDone() { queue_.push_back(Done{}); }
 
 void PageInput::visibility(bool visible) { visible_ = visible; }
 
+bool PageInput::pending() const { return !queue_.empty() || shareSheet_.noticePending(); }
+
 void PageInput::deliver() {
     deliverFocus();
     // Handlers may queue more (a field let go of): take the queue as it is now.
@@ -56,11 +59,18 @@ void PageInput::deliver() {
 }
 
 void PageInput::deliverFocus() {
-    bool focused = visible_ && !(sharing_ && sharing_());
-    if (focused == appFocused_) return;
-    appFocused_ = focused;
-    notices_.push_back(focused);
-    runtime_.notifyFocus(focused);
+    auto follow = [this] {
+        bool focused = visible_ && !sharing_;
+        if (focused == appFocused_) return;
+        appFocused_ = focused;
+        notices_.push_back(focused);
+        runtime_.notifyFocus(focused);
+    };
+    while (std::optional<bool> notice = shareSheet_.takeFocusNotice()) {
+        sharing_ = !*notice;
+        follow();
+    }
+    follow();
 }
 
 void PageInput::handle(const Pointer& e) {

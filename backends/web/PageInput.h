@@ -29,12 +29,14 @@
 namespace web {
 
 class WebRenderer;
+class WebShareSheet;
 
 class PageInput {
 public:
-    // `sharing` says whether a share is under way (the app has no focus then).
+    // The share sheet's focus notices come in with the page's: the app has no focus while a
+    // share is under way.
     PageInput(engine::Runtime& runtime, WebRenderer& renderer, shared::HouseAdvertSdk& ads,
-              std::function<bool()> sharing);
+              WebShareSheet& shareSheet);
 
     // The page's events, queued for the next frame.
     void pointer(PointerPhase phase, float cssX, float cssY);
@@ -43,7 +45,7 @@ public:
     void textDone();
     void visibility(bool visible);
 
-    bool pending() const { return !queue_.empty(); }
+    bool pending() const;
     // In the input phase: focus notices and the queued events.
     void deliver();
     // After the frame: releases a back key that went down and up within it, and follows the
@@ -82,7 +84,8 @@ private:
     engine::Runtime& runtime_;
     WebRenderer& renderer_;
     shared::HouseAdvertSdk& ads_;
-    std::function<bool()> sharing_;
+    WebShareSheet& shareSheet_;
+    bool sharing_ = false;
     shared::TapGesture gesture_;
     std::deque<Event> queue_;
 

@@ -18,8 +18,22 @@ void WebShareSheet::share(const platform::ShareRequest& request) {
         std::ifstream in(request.filePath, std::ios::binary);
         picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    if (!busy_) notices_.push_back(false);
     busy_ = true;
     kmShare(picture.data(), static_cast<int>(picture.size()), request.subject.c_str(), request.text.c_str());
+}
+
+void WebShareSheet::done() {
+    if (!busy_) return;
+    busy_ = false;
+    notices_.push_back(true);
+}
+
+std::optional<bool> WebShareSheet::takeFocusNotice() {
+    if (notices_.empty()) return std::nullopt;
+    bool notice = notices_.front();
+    notices_.pop_front();
+    return notice;
 }
 
 }  // namespace web

@@ -10,6 +10,9 @@
 // share or the clipboard for want of a fresh tap (the app shares a moment after the tap).
 // Does not: show a preview of its own (the system's sheet has one).
 
+#include <deque>
+#include <optional>
+
 #include "platform/ShareSheet.h"
 
 namespace web {
@@ -18,11 +21,16 @@ class WebShareSheet final : public platform::ShareSheet {
 public:
     void share(const platform::ShareRequest& request) override;
     // The page says the share is over.
-    void done() { busy_ = false; }
+    void done();
     bool busy() const { return busy_; }
+    // Focus notices waiting for delivery, in order: false when a share began, true when it
+    // ended (a share that ends before the next frame still gives both).
+    std::optional<bool> takeFocusNotice();
+    bool noticePending() const { return !notices_.empty(); }
 
 private:
     bool busy_ = false;
+    std::deque<bool> notices_;
 };
 
 }  // namespace web

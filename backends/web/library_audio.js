@@ -54,6 +54,12 @@ mergeInto(LibraryManager.library, {
   kmAudioSetUp: function (clips) {
     KmAudio.Context = window.AudioContext || window.webkitAudioContext || null;
     KmAudio.count = clips;
+    // What the tests ask of the sound: the context's state and the clips ready.
+    if (window.KestrelmarkPage)
+      window.KestrelmarkPage.audio = function () {
+        return {context: KmAudio.context ? KmAudio.context.state : 'none',
+                clips: KmAudio.clips.filter(function (c) { return !!c; }).length, waiting: KmAudio.waiting.slice()};
+      };
     if (KmAudio.setUpDone || !KmAudio.Context) return;
     KmAudio.setUpDone = true;
     ['pointerdown', 'touchend', 'keydown'].forEach(function (type) {

@@ -68,13 +68,15 @@ function findChromium() {
 }
 
 // Debian's chromium, headless, with a profile of its own that is removed when it closes.
-export async function launch() {
+export async function launch(options = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'kestrelmark-chromium-'));
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   // Chromium's sandbox refuses to start as root, which containers and CI often are.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, defaultViewport: null});
+  // A protocol call that takes half a minute has failed: say so then, not after three.
+  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, defaultViewport: null,
+                                         protocolTimeout: 30000, ...options});
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -120,4 +122,58 @@ export function temporaryFolder() {
   const folder = mkdtempSync(join(tmpdir(), 'kestrelmark-web-test-'));
   temporaryFolders.push(folder);
   return folder;
+}
+
+// --- The app in the page, as the tests drive it.
+
+// The app's own view of itself (KestrelmarkPage.appState): scene, frames, draws, focus notices,
+// memory, the view, and every named element that is drawn with its rects and text.
+export function appState(page) {
+  return page.evaluate(() => KestrelmarkPage.appState());
+}
+
+// Waits, at most `ms`, until `check(state)` holds for the app's state; returns that state.
+export async function waitForApp(page, check, ms = 10000, what = 'the app') {
+  const until = Date.now() + ms;
+  let state;
+  for (;;) {
+    state = await appState(page);
+    if (check(state)) return state;
+    if (Date.now() > until) throw new Error(`${what}: not reached in ${ms} ms (scene ${state.scene}, frame ${state.frame})`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+export const waitForScene = (page, scene, ms = 10000) => waitForApp(page, (s) => s.scene === scene, ms, `scene ${scene}`);
+export const waitForElement = (page, name, ms = 5000) =>
+  waitForApp(page, (s) => !!s.elements[name], ms, `element ${name}`);
+
+// The centre of a drawn element in CSS pixels.
+export async function centreOf(page, name) {
+  const state = await waitForElement(page, name);
+  const [x, y, w, h] = state.elements[name].css;
+  return {x: x + w / 2, y: y + h / 2};
+}
+
+// A touch tap at the centre of the element, as a finger gives it.
+export async function tapElement(page, name) {
+  const at = await centreOf(page, name);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+// The house advert may come up over the menu a few seconds in: closed by its button if it is.
+export async function closeAdvert(page) {
+  const state = await appState(page);
+  if (!state.advertShown) return false;
+  await tapElement(page, 'advertClose');
+  await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed');
+  return true;
+}
+
+// One animation frame of the page, and the next: whatever the app asked for is drawn by then.
+export function nextFrames(page, count = 1) {
+  return page.evaluate((n) => new Promise((done) => {
+    const one = () => (--n < 0 ? done() : requestAnimationFrame(one));
+    one();
+  }), count);
 }

@@ -1,0 +1,284 @@
+// The app in headless Chromium at a phone's size, driven by touch taps as a finger drives it:
+// the splash to the menu, names typed through the page's input, a match set up and scored,
+// the pressed look, the back button, the store through a reload and a killed tab, the share's
+// download with its focus notices, links in a new tab, the one-tap prompts, sound after the
+// first touch, quitting, and the wake lock over the scoreboard.
+import assert from 'node:assert/strict';
+import {existsSync, readFileSync, readdirSync} from 'node:fs';
+import {join} from 'node:path';
+import {after, before, test} from 'node:test';
+import {appState, centreOf, closeAdvert, landscape, launch, nextFrames, phonePage, portrait, serve, settled, tapElement,
+        temporaryFolder, waitForApp, waitForElement, waitForScene} from './support.mjs';
+
+let browser, server;
+before(async () => {
+  browser = await launch();
+  server = await serve();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Opens the page (at `path`, such as '?scene=MainMenu') in a browser context of its own, waits
+// until the app has started, and runs `body` on it.
+async function withApp(viewport, path, body, {prepare, context: given} = {}) {
+  const context = given || await browser.createBrowserContext();
+  try {
+    const page = await phonePage(context, viewport);
+    if (prepare) await prepare(page, context);
+    await page.goto(server.url + path);
+    const result = await settled(page);
+    assert.equal(result.state, 'ready', JSON.stringify(result) + '\n' + page.messages.join('\n'));
+    await body(page, context);
+  } finally {
+    if (!given) await context.close();
+  }
+}
+
+// The menu's pages from the names to the scoreboard, as the whole-app script taps them.
+const setUpSingles = ['OnReadyClick', 'singleMatchClick', 'set1', 'matchOkBtn', 'Team1TossClick', 'tossOkBtn',
+                      'choice1ServeClick', 'choice1OkBtn', 'choice2ReceiverClick', 'choice2OkBtn'];
+
+async function tapThrough(page, names) {
+  for (const name of names) {
+    await closeAdvert(page);
+    await tapElement(page, name);
+    // Each button moves the app on after a short step.
+    await new Promise((done) => setTimeout(done, 450));
+  }
+}
+
+async function typeNames(page, first, second) {
+  await tapElement(page, 'editText1');
+  await page.keyboard.type(first);
+  await tapElement(page, 'editText2');
+  await page.keyboard.type(second);
+  await page.keyboard.press('Enter');
+}
+
+for (const [held, viewport] of [['upright', portrait], ['turned', landscape]]) {
+  test(`held ${held}: the splash leads to the menu`, async () => {
+    await withApp(viewport, '', async (page) => {
+      assert.equal((await appState(page)).scene, 'Splash');
+      const menu = await waitForScene(page, 'MainMenu', 12000);
+      assert.ok(menu.elements.nameScreen, 'the names page is shown');
+      assert.deepEqual(page.messages.filter((m) => /^(error|pageerror)/.test(m)), []);
+    });
+  });
+}
+
+test('names are typed through the page\'s input over the field, which follows the field and goes with Enter', async () => {
+  await withApp(portrait, '?scene=MainMenu', async (page) => {
+    await tapElement(page, 'editText1');
+    const field = await page.evaluate(() => {
+      const input = document.activeElement, box = input.getBoundingClientRect();
+      return {id: input.id, box: [box.left, box.top, box.width, box.height], autocorrect: input.getAttribute('autocorrect'),
+              autocapitalize: input.getAttribute('autocapitalize'), spellcheck: input.getAttribute('spellcheck')};
+    });
+    const state = await waitForApp(page, (s) => s.focusedInput === 'editText1');
+    assert.equal(field.id, 'text-input');
+    assert.deepEqual([field.autocorrect, field.autocapitalize, field.spellcheck], ['off', 'off', 'false']);
+    field.box.forEach((v, i) => assert.ok(Math.abs(v - state.elements.editText1.css[i]) <= 1, `${field.box} over ${state.elements.editText1.css}`));
+    await page.keyboard.type('Ann');
+    await waitForApp(page, (s) => s.elements.editText1.text === 'ANN', 3000, 'Ann typed, kept in upper case');
+    assert.equal(await page.evaluate(() => document.activeElement.value), 'ANN', 'the input shows what the field kept');
+    // A composed character (an input method's) lands once composed.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Input.imeSetComposition', {text: 'é', selectionStart: 1, selectionEnd: 1});
+    await cdp.send('Input.insertText', {text: 'é'});
+    await waitForApp(page, (s) => s.elements.editText1.text === 'ANNÉ', 3000, 'the composed é');
+    // The next field takes the input; Enter lets go of it.
+    await tapElement(page, 'editText2');
+    await waitForApp(page, (s) => s.focusedInput === 'editText2');
+    await page.keyboard.type('Bob');
+    await page.keyboard.press('Enter');
+    const done = await waitForApp(page, (s) => s.focusedInput === '' && s.elements.editText2.text === 'BOB', 3000, 'Enter');
+    assert.equal(done.elements.editText1.text, 'ANNÉ');
+    assert.equal(await page.evaluate(() => document.getElementById('text-input').hidden), true);
+  });
+});
+
+test('a match is set up and scored by touch taps, with the screen kept awake on the scoreboard', async () => {
+  await withApp(landscape, '?scene=MainMenu', async (page) => {
+    await typeNames(page, 'ann', 'bob');
+    await tapThrough(page, setUpSingles);
+    await waitForScene(page, 'GamePlay', 5000);
+    for (const side of ['team1Add', 'team1Add', 'team2Add', 'team1Add']) {
+      await tapElement(page, side);
+      await new Promise((done) => setTimeout(done, 350));
+    }
+    const board = await waitForApp(page, (s) => s.elements.team1ScoreText?.text === '3' && s.elements.team2ScoreText?.text === '1',
+                                   3000, 'the score 3 : 1');
+    assert.equal(board.elements.team1Name.text, 'ANN');
+    assert.equal(await page.evaluate(() => KestrelmarkPage.wakeLock.held()), true);
+    assert.equal(board.store.Team1Name, 'ANN');
+  });
+});
+
+test('a press shows the button pressed in the very next animation frame, and a press that slides off taps nothing', async () => {
+  await withApp(portrait, '?scene=MainMenu', async (page) => {
+    const at = await centreOf(page, 'OnReadyClick');
+    const colour = () => page.evaluate(({x, y}) => {
+      const k = KestrelmarkPage.view.pixelRatio;
+      return Array.from(KestrelmarkPage.canvas.getContext('2d').getImageData(Math.round(x * k), Math.round(y * k) - 20, 1, 1).data.slice(0, 3));
+    }, at);
+    await nextFrames(page, 2);
+    const before = await colour();
+    const cdp = await page.createCDPSession();
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: at.x, y: at.y}]});
+    await nextFrames(page, 1);
+    const pressed = await colour();
+    // The held button's background at 78 % of each channel.
+    pressed.forEach((v, i) => assert.ok(Math.abs(v - Math.round(before[i] * 0.78)) <= 2, `${pressed} after ${before}`));
+    // Slid off and let go elsewhere: the look goes, and nothing is tapped.
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: 4, y: 4}]});
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await nextFrames(page, 2);
+    assert.deepEqual(await colour(), before);
+    await new Promise((done) => setTimeout(done, 500));
+    assert.ok((await appState(page)).elements.nameScreen, 'still on the names page');
+  });
+});
+
+test('the browser\'s back button steps back through the menu\'s pages, and quitting leaves a closing screen', async () => {
+  await withApp(portrait, '?scene=MainMenu', async (page) => {
+    await tapThrough(page, ['OnReadyClick']);
+    await waitForElement(page, 'matchScreen');
+    await page.goBack();
+    await waitForElement(page, 'nameScreen', 3000);
+    // The app's history entry is back in place: the next back is the back key again.
+    await new Promise((done) => setTimeout(done, 1100));  // the menu takes a back a second at most
+    await page.goBack();
+    await waitForElement(page, 'confirmationScreen', 3000);
+    await tapThrough(page, ['confirmationYesClick']);
+    await page.waitForFunction(() => KestrelmarkPage.closed && !document.getElementById('closed').hidden, {timeout: 3000});
+    assert.equal(await page.evaluate(() => KestrelmarkPage.canvas.hidden), true);
+    assert.ok(page.url().startsWith(server.url), 'still on the page');
+  });
+});
+
+test('Escape is the back key on a keyboard', async () => {
+  await withApp(landscape, '?scene=MainMenu', async (page) => {
+    await tapThrough(page, ['OnReadyClick']);
+    await waitForElement(page, 'matchScreen');
+    await page.keyboard.press('Escape');
+    await waitForElement(page, 'nameScreen', 3000);
+  });
+});
+
+test('the store survives a reload and a killed tab', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    await withApp(landscape, '?scene=MainMenu', async (page) => {
+      await typeNames(page, 'zoë', 'bob');
+      await tapThrough(page, setUpSingles);
+      await waitForScene(page, 'GamePlay', 5000);
+      // Reloaded on the scoreboard (as the editor opens a scene, without the splash's reset).
+      await page.goto(server.url + '?scene=GamePlay');
+      await settled(page);
+      assert.equal((await waitForElement(page, 'team1Name')).elements.team1Name.text, 'ZOË');
+      // The tab's renderer killed outright: a new tab finds the store as it was.
+      const cdp = await page.createCDPSession();
+      const crashed = new Promise((done) => page.once('error', done));
+      cdp.send('Page.crash').catch(() => {});  // never answered: the renderer is gone
+      await crashed;
+    }, {context});
+    await withApp(landscape, '?scene=GamePlay', async (page) => {
+      const state = await waitForElement(page, 'team1Name');
+      assert.equal(state.elements.team1Name.text, 'ZOË');
+      assert.equal(state.store.Team2Name, 'BOB');
+    }, {context});
+  } finally {
+    await context.close();
+  }
+});
+
+test('a share without the Web Share API downloads the picture and copies the message, with focus notices round it', async () => {
+  const downloads = temporaryFolder();
+  await withApp(portrait, '?scene=MainMenu', async (page, context) => {
+    await context.overridePermissions(server.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior',
+                   {behavior: 'allow', downloadPath: downloads, browserContextId: context.id, eventsEnabled: true});
+    await page.bringToFront();
+    await tapElement(page, 'shareClick');
+    const done = await waitForApp(page, (s) => s.focusNotices.length >= 2, 5000, 'the share over');
+    assert.deepEqual(done.focusNotices, [false, true]);
+    const share = await page.evaluate(() => KestrelmarkPage.shares[0]);
+    assert.equal(share.how, 'download');
+    assert.equal(share.prompt, null);
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), share.text);
+    assert.match(share.text, /Download the app 'Kestrelmark'/);
+    const file = join(downloads, 'Kestrelmark score.png');
+    for (let i = 0; i < 50 && !existsSync(file); ++i) await new Promise((r) => setTimeout(r, 100));
+    const png = readFileSync(file);
+    assert.deepEqual([...png.subarray(1, 4)], [0x50, 0x4e, 0x47]);
+    // The picture is the whole screen at its pixels.
+    const [w, h] = done.view.pixels;
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [w, h]);
+    assert.ok(readdirSync(downloads).length === 1);
+  });
+});
+
+test('where the clipboard or a new tab wants a fresh tap, a one-tap prompt asks for it', async () => {
+  await withApp(portrait, '?scene=MainMenu', async (page) => {
+    // A browser that refuses both, as one may a moment after the tap.
+    await page.evaluate(() => {
+      window.copied = [];
+      const refuse = () => Promise.reject(new DOMException('no user gesture', 'NotAllowedError'));
+      // A tap on the prompt is fresh for the one call it makes.
+      let fresh = false;
+      const use = () => { const was = fresh; fresh = false; return was; };
+      navigator.clipboard.writeText = (text) => (use() ? (window.copied.push(text), Promise.resolve()) : refuse());
+      window.open = (url) => (use() ? (window.opened = url, {opener: window}) : null);
+      document.getElementById('prompt').addEventListener('click', () => { fresh = true; }, true);
+    });
+    await tapElement(page, 'shareClick');
+    await page.waitForFunction(() => !document.getElementById('prompt').hidden, {timeout: 5000});
+    assert.match(await page.$eval('#prompt p', (p) => p.textContent), /Copy the message/);
+    assert.deepEqual((await appState(page)).focusNotices, [false], 'the share is not over while the prompt is up');
+    await page.click('#prompt .go');
+    await waitForApp(page, (s) => s.focusNotices.length === 2, 3000, 'the share over');
+    assert.equal((await page.evaluate(() => window.copied)).length, 1);
+
+    // The share's panel closes a moment after the app has its focus back.
+    await new Promise((done) => setTimeout(done, 300));
+    await closeAdvert(page);
+    await tapElement(page, 'OnRateClick');
+    await page.waitForFunction(() => !document.getElementById('prompt').hidden, {timeout: 5000});
+    assert.match(await page.$eval('#prompt p', (p) => p.textContent), /^Open .* in a new tab\?$/);
+    await page.click('#prompt .go');
+    assert.match(await page.evaluate(() => window.opened), /^https:\/\//);
+    assert.equal(await page.evaluate(() => document.getElementById('prompt').hidden), true);
+  });
+});
+
+test('a link opens in a new tab', async () => {
+  await withApp(landscape, '?scene=MainMenu', async (page) => {
+    const opened = browser.waitForTarget((t) => t.opener() === page.target() && t.url() !== 'about:blank' || t.type() === 'page' && /play\.google|store/.test(t.url()), {timeout: 5000});
+    await tapElement(page, 'OnRateClick');
+    const target = await opened;
+    assert.match(target.url(), /^https?:\/\//);
+    assert.equal((await page.evaluate(() => KestrelmarkPage.opened[0])).prompt, false);
+  });
+});
+
+test('sound: the clips are made after the first frame, and the audio starts at the first touch', async () => {
+  await withApp(portrait, '', async (page) => {
+    await page.waitForFunction(() => KestrelmarkPage.audio().clips === 4, {timeout: 5000});
+    assert.deepEqual(await page.evaluate(() => KestrelmarkPage.audio().context), 'none', 'no audio before a touch');
+    await page.touchscreen.tap(10, 10);
+    await page.waitForFunction(() => KestrelmarkPage.audio().context === 'running', {timeout: 3000});
+    assert.deepEqual(await page.evaluate(() => KestrelmarkPage.audio().waiting), [], 'the splash\'s music plays');
+  });
+});
+
+test('with the network gone the menu says so, as it does on a phone', async () => {
+  await withApp(portrait, '?scene=MainMenu', async (page) => {
+    assert.equal((await appState(page)).elements.internetMenu, undefined);
+    await page.setOfflineMode(true);
+    await waitForElement(page, 'internetMenu', 3000);
+    await page.setOfflineMode(false);
+  });
+});
