@@ -6,28 +6,20 @@
 import assert from 'node:assert/strict';
 import {existsSync, readFileSync, readdirSync} from 'node:fs';
 import {join} from 'node:path';
-import {after, before, test} from 'node:test';
-import {appState, centreOf, closeAdvert, landscape, launch, nextFrames, phonePage, portrait, serve, settled, tapElement,
+import {test} from 'node:test';
+import {appState, browserAndServer, centreOf, closeAdvert, landscape, nextFrames, phonePage, portrait, settled, tapElement,
         temporaryFolder, waitForApp, waitForElement, waitForScene} from './support.mjs';
 
-let browser, server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const held = browserAndServer();
 
 // Opens the page (at `path`, such as '?scene=MainMenu') in a browser context of its own, waits
 // until the app has started, and runs `body` on it.
 async function withApp(viewport, path, body, {prepare, context: given} = {}) {
-  const context = given || await browser.createBrowserContext();
+  const context = given || await held.browser.createBrowserContext();
   try {
     const page = await phonePage(context, viewport);
     if (prepare) await prepare(page, context);
-    await page.goto(server.url + path);
+    await page.goto(held.server.url + path);
     const result = await settled(page);
     assert.equal(result.state, 'ready', JSON.stringify(result) + '\n' + page.messages.join('\n'));
     await body(page, context);
@@ -154,7 +146,7 @@ test('the browser\'s back button steps back through the menu\'s pages, and quitt
     await tapThrough(page, ['confirmationYesClick']);
     await page.waitForFunction(() => KestrelmarkPage.closed && !document.getElementById('closed').hidden, {timeout: 3000});
     assert.equal(await page.evaluate(() => KestrelmarkPage.canvas.hidden), true);
-    assert.ok(page.url().startsWith(server.url), 'still on the page');
+    assert.ok(page.url().startsWith(held.server.url), 'still on the page');
   });
 });
 
@@ -168,14 +160,14 @@ test('Escape is the back key on a keyboard', async () => {
 });
 
 test('the store survives a reload and a killed tab', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await held.browser.createBrowserContext();
   try {
     await withApp(landscape, '?scene=MainMenu', async (page) => {
       await typeNames(page, 'zoë', 'bob');
       await tapThrough(page, setUpSingles);
       await waitForScene(page, 'GamePlay', 5000);
       // Reloaded on the scoreboard (as the editor opens a scene, without the splash's reset).
-      await page.goto(server.url + '?scene=GamePlay');
+      await page.goto(held.server.url + '?scene=GamePlay');
       await settled(page);
       assert.equal((await waitForElement(page, 'team1Name')).elements.team1Name.text, 'ZOË');
       // The tab's renderer killed outright: a new tab finds the store as it was.
@@ -197,8 +189,8 @@ test('the store survives a reload and a killed tab', async () => {
 test('a share without the Web Share API downloads the picture and copies the message, with focus notices round it', async () => {
   const downloads = temporaryFolder();
   await withApp(portrait, '?scene=MainMenu', async (page, context) => {
-    await context.overridePermissions(server.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
-    const cdp = await browser.target().createCDPSession();
+    await context.overridePermissions(held.server.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    const cdp = await held.browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior',
                    {behavior: 'allow', downloadPath: downloads, browserContextId: context.id, eventsEnabled: true});
     await page.bringToFront();
@@ -256,7 +248,7 @@ test('where the clipboard or a new tab wants a fresh tap, a one-tap prompt asks 
 
 test('a link opens in a new tab', async () => {
   await withApp(landscape, '?scene=MainMenu', async (page) => {
-    const opened = browser.waitForTarget((t) => t.opener() === page.target() && t.url() !== 'about:blank' || t.type() === 'page' && /play\.google|store/.test(t.url()), {timeout: 5000});
+    const opened = held.browser.waitForTarget((t) => t.opener() === page.target() && t.url() !== 'about:blank' || t.type() === 'page' && /play\.google|store/.test(t.url()), {timeout: 5000});
     await tapElement(page, 'OnRateClick');
     const target = await opened;
     assert.match(target.url(), /^https?:\/\//);

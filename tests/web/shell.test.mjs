@@ -4,27 +4,19 @@
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
-import {after, before, test} from 'node:test';
-import {landscape, launch, nativeOutput, phonePage, portrait, root, serve, settled, temporaryFolder} from './support.mjs';
+import {test} from 'node:test';
+import {browserAndServer, landscape, nativeOutput, phonePage, portrait, root, settled, temporaryFolder} from './support.mjs';
 
-let browser, server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const held = browserAndServer();
 
 // Opens the page in a browser context of its own (no service worker or cache carries over),
 // waits until it has started or failed, and runs `body` on it. `prepare` runs before the page loads.
 async function onPage(viewport, body, prepare) {
-  const context = await browser.createBrowserContext();
+  const context = await held.browser.createBrowserContext();
   try {
     const page = await phonePage(context, viewport);
     if (prepare) await prepare(page);
-    await page.goto(server.url);
+    await page.goto(held.server.url);
     const result = await settled(page);
     await body(page, result);
   } finally {
@@ -110,7 +102,7 @@ test('bad states get a message, never a blank page', async (t) => {
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
-      if (c.missing) server.missing.add(c.missing);
+      if (c.missing) held.server.missing.add(c.missing);
       await onPage(portrait, async (page, result) => {
         assert.equal(result.state, 'failed');
         const shown = await page.evaluate(() => {
@@ -123,17 +115,17 @@ test('bad states get a message, never a blank page', async (t) => {
         assert.equal(shown.canvasHidden, true);
         assert.equal(shown.title, c.title);
         assert.match(shown.text, c.text);
-      }, c.prepare).finally(() => server.missing.clear());
+      }, c.prepare).finally(() => held.server.missing.clear());
     });
   }
 });
 
 test('without the webfont the app starts all the same, in the phone\'s fonts', async () => {
-  server.missing.add('/fonts/DejaVuSans-latin.woff2');
+  held.server.missing.add('/fonts/DejaVuSans-latin.woff2');
   await onPage(portrait, async (page, result) => {
     assert.deepEqual(result, {state: 'ready', failure: null});
     assert.deepEqual(await page.evaluate(() => [KestrelmarkPage.fontsLoaded, KestrelmarkPage.firstFrameMs > 0]), [false, true]);
-  }).finally(() => server.missing.clear());
+  }).finally(() => held.server.missing.clear());
 });
 
 test('the wake lock is held while asked for, and let go', async () => {

@@ -7,6 +7,7 @@ import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {dirname, extname, join, relative, resolve, sep} from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {after, before} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -176,4 +177,19 @@ export function nextFrames(page, count = 1) {
     const one = () => (--n < 0 ? done() : requestAnimationFrame(one));
     one();
   }), count);
+}
+
+// One browser and one server for a test file's tests: started before them, closed after.
+// Read `held.browser` and `held.server` inside the tests.
+export function browserAndServer() {
+  const held = {browser: null, server: null};
+  before(async () => {
+    held.browser = await launch();
+    held.server = await serve();
+  });
+  after(async () => {
+    await held.browser?.close();
+    await held.server?.close();
+  });
+  return held;
 }
