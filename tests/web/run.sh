@@ -13,4 +13,4 @@ for need in "$WEB_BUILD_DIR/site/sw.js" "$WEB_BUILD_DIR/wasm/kestrelmark-node.js
 done
 [ -x "$KESTRELMARK_NATIVE" ] || { echo "web tests: no native driver at $KESTRELMARK_NATIVE: run scripts/setup.sh first" >&2; exit 2; }
 cd "$root/tests/web"
-exec node --test --test-concurrency=3 core.test.mjs shell.test.mjs offline.test.mjs app.test.mjs
+exec node --test --test-concurrency=3 core.test.mjs shell.test.mjs offline.test.mjs app.test.mjs look.test.mjs
