@@ -120,6 +120,45 @@ test('bad states get a message, never a blank page', async (t) => {
   }
 });
 
+test('storage that is refused, full or damaged is said, and the app runs on with its settings in memory', async (t) => {
+  const cases = [
+    {name: 'refused', notice: /does not let Kestrelmark keep its settings/, log: /cannot be read: the browser does not let this page keep data/,
+     prepare: (page) => page.evaluateOnNewDocument(() => {
+       Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('storage is off', 'SecurityError'); }});
+     })},
+    {name: 'full', notice: /storage for Kestrelmark is full/, log: /cannot be stored: the browser's storage for this page is full/,
+     prepare: (page) => page.evaluateOnNewDocument(() => {
+       Storage.prototype.setItem = () => { throw new DOMException('no room', 'QuotaExceededError'); };
+     })},
+    {name: 'damaged', notice: null, log: /not readable \(not a JSON object\); moved aside to kestrelmark\.settings\.damaged/,
+     prepare: (page) => page.evaluateOnNewDocument(() => {
+       if (!sessionStorage.getItem('seeded')) {
+         sessionStorage.setItem('seeded', '1');
+         localStorage.setItem('kestrelmark.settings', '{"Team1Name": "ANN", broken');
+       }
+     })},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await onPage(portrait, async (page, result) => {
+        assert.equal(result.state, 'ready', page.messages.join('\n'));
+        // The splash writes the match record as it ends: the store holds it in memory either way.
+        await page.waitForFunction(() => KestrelmarkPage.appState().store.Set === 3, {timeout: 10000});
+        const shown = await page.evaluate(() => {
+          const box = document.getElementById('storage-notice');
+          return {hidden: box.hidden, text: box.textContent, log: KestrelmarkPage.log || [], failure: KestrelmarkPage.failure};
+        });
+        assert.equal(shown.failure, null);
+        if (c.notice) assert.match(shown.text, c.notice);
+        else assert.equal(shown.hidden, true);
+        assert.ok(shown.log.some((l) => c.log.test(l)), shown.log.join('\n'));
+        if (c.name === 'damaged')
+          assert.equal(await page.evaluate(() => localStorage.getItem('kestrelmark.settings.damaged')), '{"Team1Name": "ANN", broken');
+      }, c.prepare);
+    });
+  }
+});
+
 test('without the webfont the app starts all the same, in the phone\'s fonts', async () => {
   held.server.missing.add('/fonts/DejaVuSans-latin.woff2');
   await onPage(portrait, async (page, result) => {
