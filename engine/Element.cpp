@@ -116,6 +116,33 @@ bool Element::catchesTaps() const {
            (kind_ == ElementKind::Panel && background_.has_value());
 }
 
+LayoutValues Element::layoutValues() const { return {rect_, fontSize_, cornerRadius_, outlineWidth_, align_}; }
+
+void Element::setOtherLayoutValues(LayoutValues values) {
+    if (values.empty()) otherLayout_.reset();
+    else otherLayout_ = std::make_unique<LayoutValues>(values);
+}
+
+void Element::setLayout(Layout layout) {
+    if (layout == layout_) return;
+    layout_ = layout;
+    if (!otherLayout_) return;
+    // Each value that differs goes in through its setter (so the change is drawn), and the one
+    // it replaces waits for the way back.
+    LayoutValues& other = *otherLayout_;
+    auto swapIn = [](auto& waiting, auto current, auto set) {
+        if (!waiting) return;
+        auto next = *waiting;
+        waiting = current;
+        set(next);
+    };
+    swapIn(other.rect, rect_, [this](Rect v) { setRect(v); });
+    swapIn(other.fontSize, fontSize_, [this](float v) { setFontSize(v); });
+    swapIn(other.cornerRadius, cornerRadius_, [this](float v) { setCornerRadius(v); });
+    swapIn(other.outlineWidth, outlineWidth_, [this](float v) { setOutlineWidth(v); });
+    swapIn(other.align, align_, [this](Align v) { setAlign(v); });
+}
+
 void Element::setRect(Rect rect) {
     if (rect_ == rect) return;
     changing(ChangeReach::Subtree);

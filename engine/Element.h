@@ -27,6 +27,18 @@ struct Listener {
     std::function<void()> call;
 };
 
+// The values of an element's layout properties (see engine::Layout): all of them as they
+// stand, or those that differ in the other layout.
+struct LayoutValues {
+    std::optional<Rect> rect;
+    std::optional<float> fontSize;
+    std::optional<float> cornerRadius;
+    std::optional<float> outlineWidth;
+    std::optional<Align> align;
+
+    bool empty() const { return !rect && !fontSize && !cornerRadius && !outlineWidth && !align; }
+};
+
 // What a visitor of a tree walk asks for next.
 enum class Visit { Continue, SkipChildren, Stop };
 
@@ -87,6 +99,14 @@ public:
     Visit walkReverse(Enter&& enter, Visitor&& visit) const {
         return walkUp(*this, enter, visit);
     }
+
+    // The layout the element's layout properties stand in, and the values they take in the
+    // other one (only those that differ; none for most elements). Switching swaps them, as
+    // their setters would change them.
+    Layout layout() const { return layout_; }
+    void setLayout(Layout layout);
+    LayoutValues layoutValues() const;
+    void setOtherLayoutValues(LayoutValues values);
 
     // Rect in canvas units, relative to the parent's rect; the scale applies about its centre.
     const Rect& rect() const { return rect_; }
@@ -265,6 +285,9 @@ private:
 
     std::vector<Listener> clickListeners_;
     std::vector<Listener> editListeners_;
+
+    Layout layout_ = Layout::Wide;
+    std::unique_ptr<LayoutValues> otherLayout_;
 
     // The runtime's damage bookkeeping: what was drawn last, and whether that is out of date.
     mutable Rect drawnBounds_;

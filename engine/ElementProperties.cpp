@@ -180,6 +180,12 @@ ElementProperty structural(const char* key, KindSet kinds, std::string value, co
     return {key, kinds, std::move(value), meaning, check, nullptr};
 }
 
+// A property that may differ between the layouts.
+ElementProperty perLayout(ElementProperty property) {
+    property.perLayout = true;
+    return property;
+}
+
 bool isText(const Json& v) { return v.is_string(); }
 bool isList(const Json& v) { return v.is_array(); }
 
@@ -207,13 +213,13 @@ std::vector<ElementProperty> declare() {
                    "a name from `styles`: its properties first, the element's own override them", isText),
         flag("shown", everyKind, "own flag (default true); visible = shown and every ancestor shown",
              &Element::setShown),
-        numbersProperty(
+        perLayout(numbersProperty(
             "rect",
             "[x, y, w, h]: x and y " + range(-farCanvas, farCanvas) + ", w and h " + range(0, farCanvas),
             "in canvas units (1280 × 720), relative to the parent", {place, place, extent, extent},
             [](Element& e, const std::vector<float>& n) {
                 e.setRect({n[0], n[1], n[2], n[3]});
-            }),
+            })),
         numbersProperty("scale", "[x, y, z], each " + range(0, 100),
                         "about the element's centre (drawing and hit-testing)", {factor, factor, factor},
                         [](Element& e, const std::vector<float>& n) {
@@ -221,25 +227,25 @@ std::vector<ElementProperty> declare() {
                         }),
         colourProperty("background", filled, "fill colour; a panel with a background catches taps",
                        [](Element& e, Color c) { e.setBackground(c); }),
-        number("radius", filled, 0, 1000, "corner radius in canvas units", &Element::setCornerRadius),
+        perLayout(number("radius", filled, 0, 1000, "corner radius in canvas units", &Element::setCornerRadius)),
         text("text", texts, "the text; a button's caption", &Element::setText),
-        number("size", texts, 1, 1000, "font size in canvas units", &Element::setFontSize),
+        perLayout(number("size", texts, 1, 1000, "font size in canvas units", &Element::setFontSize)),
         colourProperty("color", {K::Label, K::Button, K::Image, K::TextInput},
                        "text colour; an image's mark colour", [](Element& e, Color c) { e.setTextColor(c); }),
-        choice<Align>("align", texts, "how the text lines up (default centre)",
-                      {{"left", Align::Left},
-                       {"center", Align::Centre},
-                       {"centre", Align::Centre},
-                       {"right", Align::Right}},
-                      &Element::setAlign),
+        perLayout(choice<Align>("align", texts, "how the text lines up (default centre)",
+                                {{"left", Align::Left},
+                                 {"center", Align::Centre},
+                                 {"centre", Align::Centre},
+                                 {"right", Align::Right}},
+                                &Element::setAlign)),
         flag("bold", texts, "bold text", &Element::setBold),
         flag("interactable", {K::Button},
              "taps press it (default true); when false it catches taps, does nothing and is drawn faded",
              &Element::setInteractable),
         colourProperty("outline", {K::Button}, "outline colour (none while fully transparent)",
                        [](Element& e, Color c) { e.setOutline(c); }),
-        number("outlineWidth", {K::Button}, 0, 100, "outline width in canvas units (0: the default width)",
-               &Element::setOutlineWidth),
+        perLayout(number("outlineWidth", {K::Button}, 0, 100,
+                         "outline width in canvas units (0: the default width)", &Element::setOutlineWidth)),
         flag("enabled", {K::Image}, "a selection mark: drawn only while enabled (default true)",
              &Element::setMarkDrawn),
         choice<std::string>("shape", {K::Image}, "the mark's shape (default `tick`)",
@@ -260,6 +266,10 @@ std::vector<ElementProperty> declare() {
         structural("onClick", {K::Button}, listenerValue,
                    "what a tap calls: \"Component.handler\", \"show:NAME\" or \"hide:NAME\"", textOrTexts),
         structural("onEdit", {K::TextInput}, listenerValue, "the same, run after every edit", textOrTexts),
+        structural("tall", everyKind, "an object of the properties that may differ per layout",
+                   "the element's values on a tall (portrait) screen, where the canvas is 720 × 1280: any of "
+                   "the properties marked so here; the others are the same in both layouts",
+                   [](const Json& v) { return v.is_object(); }),
         structural("comment", everyKind, "a text", "ignored", isText),
     };
 }
@@ -297,7 +307,8 @@ const ElementProperty* findElementProperty(std::string_view key) {
 std::string elementPropertyTable() {
     std::string out = "| property | kinds | value | meaning |\n|---|---|---|---|\n";
     for (const ElementProperty& p : elementProperties())
-        out += "| `" + p.key + "` | " + p.kinds.names() + " | " + p.value + " | " + p.meaning + " |\n";
+        out += "| `" + p.key + "` | " + p.kinds.names() + " | " + p.value + " | " + p.meaning +
+               (p.perLayout ? " (may differ in `tall`)" : "") + " |\n";
     return out;
 }
 

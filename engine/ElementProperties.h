@@ -48,6 +48,9 @@ struct ElementProperty {
     // shape (kind, name, style, children, components, listeners, comment): the loader reads
     // those itself, once they passed their check.
     std::function<void(Element&, const nlohmann::json&)> apply;
+    // Whether the property may take another value in the tall layout (an element's "tall"
+    // block), as the places and sizes of things do.
+    bool perLayout = false;
 };
 
 // In the order of the docs' table.

@@ -80,4 +80,21 @@ struct Size {
 inline constexpr float canvasWidth = 1280;
 inline constexpr float canvasHeight = 720;
 
+// The canvas's two shapes: wide on a landscape screen, tall (720 x 1280) on a portrait one.
+// Every element has its rect, size, radius, outline width and alignment for each; the scene
+// files give the tall ones where they differ (an element's "tall" block).
+enum class Layout { Wide, Tall };
+
+struct CanvasShape {
+    float width = canvasWidth;
+    float height = canvasHeight;
+};
+
+constexpr CanvasShape canvasShape(Layout layout) {
+    return layout == Layout::Tall ? CanvasShape{canvasHeight, canvasWidth} : CanvasShape{canvasWidth, canvasHeight};
+}
+
+// The layout for a screen of that size: tall when it is taller than wide.
+constexpr Layout layoutFor(Size screen) { return screen.height > screen.width ? Layout::Tall : Layout::Wide; }
+
 }  // namespace engine

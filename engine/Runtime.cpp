@@ -61,6 +61,8 @@ void Runtime::swapInScene(std::unique_ptr<Scene> next) {
         scene_.reset();
     }
     scene_ = std::move(next);
+    // Built in the wide layout: turned before anything of it wakes.
+    if (layout_ != Layout::Wide) scene_->root().walk([this](Element& e) { e.setLayout(layout_); });
     damageWhole();
 
     // Awake every component, then activate those of visible elements, in scene order. A hook
@@ -73,6 +75,14 @@ void Runtime::swapInScene(std::unique_ptr<Scene> next) {
     // An object that this scene's hooks kept across loads is activated here too.
     survivors_->refreshActivity();
     if (observer_) observer_->sceneLoaded(scene_->name());
+}
+
+void Runtime::setLayout(Layout layout) {
+    if (layout == layout_) return;
+    layout_ = layout;
+    for (Scene* layer : {scene_.get(), survivors_.get()})
+        if (layer) layer->root().walk([layout](Element& e) { e.setLayout(layout); });
+    damageWhole();
 }
 
 void Runtime::collectComponents(std::vector<Component*>& out) const {

@@ -81,6 +81,12 @@ public:
     RgbImage readScreen();
     void setObserver(RuntimeObserver* observer) { observer_ = observer; }
 
+    // The layout of every element of the layers, and of every scene loaded from now on: the
+    // backends set it by the screen's shape (engine::layoutFor) as it starts and as it turns.
+    // Elements change their rects in place, nothing is loaded again, and the whole is drawn.
+    Layout layout() const { return layout_; }
+    void setLayout(Layout layout);
+
     // Loads a scene at once (the first scene, or a test's), replacing the loaded one.
     Status loadScene(const std::string& name);
     // Builds a scene from JSON text at once; `file` names it in errors.
@@ -183,6 +189,7 @@ private:
     Element* focusedInput_ = nullptr;
     bool backKeyDown_ = false;
 
+    Layout layout_ = Layout::Wide;
     Drawing drawing_ = Drawing::EveryChange;
     bool readBetweenFrames_ = true;
     DamageRegion damage_;

@@ -154,6 +154,8 @@ public:
             }
         }
 
+        if (const Json* tall = validFor(merged, "tall", kind)) tallLayout(*e, *tall, where);
+
         if (const Json* list = validFor(merged, "components", kind))
             for (const Json& c : *list) component(*e, c, where);
         PendingListeners pending{e.get(), where, texts(merged, "onClick", kind), texts(merged, "onEdit", kind)};
@@ -173,6 +175,39 @@ public:
     void fail(const std::string& where, const std::string& what) { errors.push_back(file_ + ": " + where + " " + what); }
 
 private:
+    // The element's values in the tall layout: applied as the wide ones are, then kept aside
+    // where they differ, and the wide ones put back.
+    void tallLayout(Element& e, const Json& tall, const std::string& where) {
+        LayoutValues wide = e.layoutValues();
+        for (auto& [key, value] : tall.items()) {
+            const ElementProperty* property = findElementProperty(key);
+            if (!property) {
+                fail(where, "has an unknown property '" + key + "' in 'tall'");
+            } else if (!property->perLayout) {
+                fail(where, "has a property '" + key + "' in 'tall' that is the same in every layout");
+            } else if (!property->kinds.has(e.kind())) {
+                fail(where, "has a property '" + key + "' in 'tall' that a " + kindName(e.kind()) + " does not have");
+            } else if (!property->check(value)) {
+                fail(where, "has a '" + key + "' in 'tall' (" + shortly(value) + ") that is not " + property->value);
+            } else {
+                property->apply(e, value);
+            }
+        }
+        LayoutValues now = e.layoutValues();
+        LayoutValues other;
+        if (now.rect != wide.rect) other.rect = now.rect;
+        if (now.fontSize != wide.fontSize) other.fontSize = now.fontSize;
+        if (now.cornerRadius != wide.cornerRadius) other.cornerRadius = now.cornerRadius;
+        if (now.outlineWidth != wide.outlineWidth) other.outlineWidth = now.outlineWidth;
+        if (now.align != wide.align) other.align = now.align;
+        e.setRect(*wide.rect);
+        e.setFontSize(*wide.fontSize);
+        e.setCornerRadius(*wide.cornerRadius);
+        e.setOutlineWidth(*wide.outlineWidth);
+        e.setAlign(*wide.align);
+        e.setOtherLayoutValues(other);
+    }
+
     // The style's properties, overridden by the element's own.
     Json withStyle(const Json& entry, const std::string& where) {
         const Json* styleName = member(entry, "style");
@@ -183,7 +218,15 @@ private:
             return entry;
         }
         Json merged = *style;
-        for (auto& [k, v] : entry.items()) merged[k] = v;
+        for (auto& [k, v] : entry.items()) {
+            // The element's tall values join the style's, key by key.
+            Json& slot = merged[k];
+            if (k == "tall" && slot.is_object() && v.is_object()) {
+                for (auto& [tk, tv] : v.items()) slot[tk] = tv;
+            } else {
+                slot = v;
+            }
+        }
         return merged;
     }
 

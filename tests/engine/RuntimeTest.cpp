@@ -454,3 +454,38 @@ TEST_F(RuntimeTest, TellsWhenTheNextWaitingStepMayResume) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* turningScene = R"({
+  "root": {"kind": "panel", "name": "screen", "rect": [0, 0, 1280, 720], "tall": {"rect": [0, 0, 720, 1280]},
+           "children": [
+    {"kind": "object", "name": "a", "components": [{"type": "Probe"}]},
+    {"kind": "button", "name": "go", "rect": [100, 100, 200, 80], "tall": {"rect": [100, 900, 400, 160]},
+     "onClick": ["Probe.wait03"]}
+  ]}
+})";
+
+TEST_F(RuntimeTest, TurningTheScreenChangesRectsInPlaceWithoutALoad) {
+    open(turningScene);
+    world.script("tap go\nframes 1");
+    journal.lines.clear();
+    world.runtime->setLayout(engine::Layout::Tall);
+    EXPECT_EQ(world.el("go").worldRect(), (engine::Rect{100, 900, 400, 160}));
+    world.script("frames 40");
+    // No component woke or was enabled again, and the step begun before the turn ran on.
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"a step resumes at frame 30"}));
+    EXPECT_EQ(world.runtime->hitTest({300, 980}).target, &world.el("go"));
+    world.runtime->setLayout(engine::Layout::Wide);
+    EXPECT_EQ(world.el("go").worldRect(), (engine::Rect{100, 100, 200, 80}));
+}
+
+TEST_F(RuntimeTest, ScenesLoadedWhileTallComeTall) {
+    world.runtime->setLayout(engine::Layout::Tall);
+    open(turningScene);
+    EXPECT_EQ(world.el("screen").rect(), (engine::Rect{0, 0, 720, 1280}));
+    EXPECT_EQ(world.el("go").rect(), (engine::Rect{100, 900, 400, 160}));
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"a awake", "a enable"}));
+}
+
+}  // namespace

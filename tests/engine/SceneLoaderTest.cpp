@@ -58,6 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "name", "(5) that is not a text"},
         WrongValue{"styleIsANumber", R"({"root": {"name": "r", "style": 5}})", "element 'r'", "style",
                    "that is not a text"},
+        WrongValue{"tallIsNotAnObject", R"({"root": {"name": "r", "tall": [1]}})", "element 'r'", "tall",
+                   "that is not an object of the properties that may differ per layout"},
+        WrongValue{"tallHasAnUnknownProperty", R"({"root": {"name": "r", "tall": {"bogus": 1}}})", "element 'r'",
+                   "bogus", "unknown property 'bogus' in 'tall'"},
+        WrongValue{"tallHasAPropertyOfEveryLayout", R"({"root": {"name": "r", "kind": "label", "tall": {"text": "x"}}})",
+                   "element 'r'", "text", "in 'tall' that is the same in every layout"},
+        WrongValue{"tallHasAPropertyOfAnotherKind", R"({"root": {"name": "r", "kind": "panel", "tall": {"size": 20}}})",
+                   "element 'r'", "size", "in 'tall' that a panel does not have"},
+        WrongValue{"tallHasABadValue", R"({"root": {"name": "r", "tall": {"rect": [0, 0, -1, 5]}}})", "element 'r'",
+                   "rect", "in 'tall' ([0,0,-1,5]) that is not [x, y, w, h]"},
         WrongValue{"styleNotAnObject", R"({"styles": {"big": 5}, "root": {"name": "r"}})", "style 'big'",
                    "big", "is not an object"},
         WrongValue{"unknownStyle", R"({"root": {"name": "r", "style": "big"}})", "element 'r'", "style",
@@ -145,6 +155,38 @@ TEST(SceneSyntax, BrokenJsonNamesTheFileAndWhere) {
     EXPECT_EQ(built.error().message.rfind("scenes/Broken.json: not valid JSON: ", 0), 0u)
         << built.error().message;
     EXPECT_NE(built.error().message.find("line 1"), std::string::npos) << built.error().message;
+}
+
+// An element's tall values: built wide, the tall ones where the file gives them (a style's tall
+// values joined by the element's own), and back again exactly.
+TEST(SceneLoaderLayouts, TallValuesStandAsideUntilTheLayoutTurns) {
+    auto built = build(R"({
+      "styles": {"big": {"kind": "label", "size": 40, "tall": {"size": 60, "align": "left"}}},
+      "root": {"kind": "panel", "name": "r", "rect": [0, 0, 1280, 720], "tall": {"rect": [0, 0, 720, 1280]},
+               "children": [
+        {"style": "big", "name": "title", "rect": [10, 20, 300, 50], "tall": {"rect": [5, 5, 200, 80]}},
+        {"kind": "label", "name": "same", "rect": [1, 2, 3, 4], "size": 30}
+      ]}})");
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    engine::Scene& scene = *built.value();
+    engine::Element& title = *scene.find("title");
+    engine::Element& same = *scene.find("same");
+    auto wide = [&] {
+        EXPECT_EQ(scene.root().rect(), (engine::Rect{0, 0, 1280, 720}));
+        EXPECT_EQ(title.rect(), (engine::Rect{10, 20, 300, 50}));
+        EXPECT_EQ(title.fontSize(), 40);
+        EXPECT_EQ(title.align(), engine::Align::Centre);
+    };
+    wide();
+    scene.root().walk([](engine::Element& e) { e.setLayout(engine::Layout::Tall); });
+    EXPECT_EQ(scene.root().rect(), (engine::Rect{0, 0, 720, 1280}));
+    EXPECT_EQ(title.rect(), (engine::Rect{5, 5, 200, 80}));
+    EXPECT_EQ(title.fontSize(), 60) << "the style's tall size";
+    EXPECT_EQ(title.align(), engine::Align::Left);
+    EXPECT_EQ(same.rect(), (engine::Rect{1, 2, 3, 4}));
+    EXPECT_EQ(same.fontSize(), 30);
+    scene.root().walk([](engine::Element& e) { e.setLayout(engine::Layout::Wide); });
+    wide();
 }
 
 // docs/engine.md's table of element properties is the one the declarations make.
