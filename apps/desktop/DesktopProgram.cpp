@@ -86,6 +86,7 @@ public:
     }
 
     int run() {
+        fitLayout();
         engine::Status loaded = runtime_->loadScene(options_.scene);
         if (!loaded.ok()) {
             log_.line(loaded.error().message);
@@ -94,12 +95,16 @@ public:
         desktop::FrameLoop::Settings settings;
         if (options_.alwaysRedraw) settings.redraw = desktop::FrameLoop::Redraw::Always;
         settings.stopAfterSeconds = options_.screenshotAfter;
+        settings.resized = [this] { fitLayout(); };
         desktop::FrameLoop loop(*runtime_, window_, *renderer_, *input_, log_, settings);
         desktop::FrameLoop::End end = loop.run([this] { return device_.quitRequested(); }, [this] { audio_.open(); });
         return end == desktop::FrameLoop::End::TimeUp ? saveScreenshot() : 0;
     }
 
 private:
+    // The scenes and the overlays take the layout of the window's shape.
+    void fitLayout() { shared::fitLayout(renderer_->screenSize(), *runtime_, {&ads_, &shareSheet_}); }
+
     desktop::DesktopDevice::Settings deviceSettings() const {
         desktop::DesktopDevice::Settings s;
         s.cachePath = options_.cache.empty() ? folders_.cache : options_.cache;

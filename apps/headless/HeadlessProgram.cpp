@@ -130,6 +130,8 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
         return backend.savePng(image, path);
     });
 
+    // The scenes take the layout of the screen's shape.
+    runtime.setLayout(engine::layoutFor(o.size));
     engine::Status loaded = runtime.loadScene(o.scene);
     if (!loaded.ok()) {
         log.error(loaded.error().message, 0);

@@ -118,6 +118,8 @@ public:
     }
     void layout(engine::Size pixels, engine::Size css) override {
         renderer_->resize(pixels, css);
+        // The scenes and the advert take the layout of the screen's shape, in place.
+        shared::fitLayout(pixels, *runtime_, {&ads_});
         runtime_->damageWhole();
         input_->relayout();
         // Resizing the canvas cleared it: the picture is drawn again before the page shows.

@@ -40,15 +40,29 @@ std::string fileUrl(const std::string& path) {
 DesktopShareSheet::DesktopShareSheet(Services services) : services_(std::move(services)) {
     using namespace shared::build;
     view_ = shared::build::root("shareSheet", shared::look::veil);
-    engine::Rect c = cardRect;
-    engine::Element& card = panel(*view_, c, shared::look::surface, 16);
-    label(card, {40, 28, c.w - 80, 60}, "Share your score", 44, shared::look::text, engine::Align::Left, true);
-    engine::Element& frame = panel(card, {40, 112, 400, 225}, shared::look::canvas, 12);
-    button(card, "sharePictureSave", {472, 112, 288, 96}, "SAVE PICTURE", shared::look::raised, shared::look::text, 28);
-    button(card, "sharePictureOpen", {472, 241, 288, 96}, "OPEN PICTURE", shared::look::raised, shared::look::text, 28);
-    status_ = &label(card, {40, 361, c.w - 80, 48}, copiedText, 24, shared::look::secondary, engine::Align::Left);
-    button(card, "shareDone", {c.w - 40 - 240, 432, 240, 80}, "DONE", shared::look::accent, shared::look::onAccent);
+    engine::Rect c = cardRect, t = tallCardRect;
+    engine::Element& card = tall(panel(*view_, c, shared::look::surface, 16), t);
+    card_ = &card;
+    tall(label(card, {40, 28, c.w - 80, 60}, "Share your score", 44, shared::look::text, engine::Align::Left, true),
+         {40, 28, t.w - 80, 60});
+    engine::Element& frame = tall(panel(card, {40, 112, 400, 225}, shared::look::canvas, 12), {40, 112, t.w - 80, 315});
+    tall(button(card, "sharePictureSave", {472, 112, 288, 96}, "SAVE PICTURE", shared::look::raised,
+                shared::look::text, 28),
+         {40, 459, 272, 112});
+    tall(button(card, "sharePictureOpen", {472, 241, 288, 96}, "OPEN PICTURE", shared::look::raised,
+                shared::look::text, 28),
+         {t.w - 40 - 272, 459, 272, 112});
+    status_ = &tall(label(card, {40, 361, c.w - 80, 48}, copiedText, 24, shared::look::secondary, engine::Align::Left),
+                    {40, 595, t.w - 80, 80});
+    tall(button(card, "shareDone", {c.w - 40 - 240, 432, 240, 80}, "DONE", shared::look::accent,
+                shared::look::onAccent),
+         {t.w - 40 - 240, 699, 240, 96});
     picture_.frame = &frame;
+}
+
+void DesktopShareSheet::setLayout(engine::Layout layout) {
+    shared::build::setLayout(*view_, layout);
+    if (open_) changed();
 }
 
 DesktopShareSheet::~DesktopShareSheet() = default;
@@ -85,7 +99,7 @@ void DesktopShareSheet::tap(engine::Point p) {
     if (!open_) return;
     const engine::Element* hit = shared::buttonAt(*view_, p);
     if (!hit) {
-        if (!cardRect.contains(p)) close();
+        if (!card_->worldRect().contains(p)) close();
         return;
     }
     if (hit->name() == "shareDone") close();

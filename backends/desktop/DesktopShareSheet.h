@@ -27,6 +27,7 @@ public:
         std::string picturesFolder;
     };
     static constexpr engine::Rect cardRect{240, 90, 800, 540};
+    static constexpr engine::Rect tallCardRect{40, 200, 640, 840};  // in the tall layout
 
     explicit DesktopShareSheet(Services services);
     ~DesktopShareSheet() override;
@@ -47,6 +48,7 @@ public:
 
     const engine::Element* overlayRoot() const override { return open_ ? view_.get() : nullptr; }
     const shared::OverlayPicture* picture() const override { return &picture_; }
+    void setLayout(engine::Layout layout) override;
 
 private:
     void setStatus(const std::string& text);
@@ -56,6 +58,7 @@ private:
     bool open_ = false;
     platform::ShareRequest request_;
     std::unique_ptr<engine::Element> view_;
+    engine::Element* card_ = nullptr;
     engine::Element* status_ = nullptr;
     shared::OverlayPicture picture_;
 };

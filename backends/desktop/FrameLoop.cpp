@@ -67,7 +67,10 @@ FrameLoop::End FrameLoop::run(const std::function<bool()>& appQuits, const std::
         input_.deliverFocus();
         SDL_Event event;
         while (SDL_PollEvent(&event)) input_.handle(event);
-        if (input_.takeResized() && renderer_.refreshSize()) runtime_.damageWhole();
+        if (input_.takeResized() && renderer_.refreshSize()) {
+            if (settings_.resized) settings_.resized();
+            runtime_.damageWhole();
+        }
         if (always) runtime_.damageWhole();
         std::uint64_t drawsBefore = renderer_.drawCount();
         runtime_.finishFrame();

@@ -32,6 +32,7 @@ public:
     struct Settings {
         Redraw redraw = Redraw::WhenChanged;
         std::optional<double> stopAfterSeconds;  // the loop ends this long after it began
+        std::function<void()> resized;           // the window took another size
     };
     enum class End { Quit, TimeUp };
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// How the 1280 x 720 canvas sits in a window: scaled uniformly to the largest size that fits
-// the window's pixels, centred, with bars on the two sides that are left over (letterboxing).
+// How the canvas sits in a window: 1280 x 720 on a wide window, 720 x 1280 on a tall one (the
+// layout of the window's shape), scaled uniformly to the largest size that fits the window's
+// pixels, centred, with bars on the two sides that are left over (letterboxing).
 // Implements: canvas to pixel rects (snapped to whole pixels so that neighbours meet without
 // gaps), window points to canvas points (high-density screens have more pixels than points).
 // Does not: rotate, or crop the canvas to fill the window.
@@ -50,14 +51,19 @@ class CanvasMapping {
 public:
     CanvasMapping() = default;
     // `pixels`: the drawable's size; `points`: the window's size in the units of mouse events.
-    CanvasMapping(engine::Size pixels, engine::Size points) : pixels_(pixels), points_(points) {
-        scale_ = std::min(pixels.width / engine::canvasWidth, pixels.height / engine::canvasHeight);
+    // The canvas takes the layout of the drawable's shape (engine::layoutFor), as the runtime
+    // lays the scenes out.
+    CanvasMapping(engine::Size pixels, engine::Size points)
+        : pixels_(pixels), points_(points), layout_(engine::layoutFor(pixels)), shape_(engine::canvasShape(layout_)) {
+        scale_ = std::min(pixels.width / shape_.width, pixels.height / shape_.height);
         if (scale_ <= 0) scale_ = 1;
-        offsetX_ = std::round((pixels.width - engine::canvasWidth * scale_) / 2);
-        offsetY_ = std::round((pixels.height - engine::canvasHeight * scale_) / 2);
+        offsetX_ = std::round((pixels.width - shape_.width * scale_) / 2);
+        offsetY_ = std::round((pixels.height - shape_.height * scale_) / 2);
     }
 
     engine::Size pixels() const { return pixels_; }
+    engine::Layout layout() const { return layout_; }
+    engine::CanvasShape shape() const { return shape_; }
     // Pixels per canvas unit.
     float scale() const { return scale_; }
 
@@ -70,7 +76,7 @@ public:
     }
 
     // The whole canvas in pixels (everything else is the bars).
-    PixelRect canvasPixels() const { return toPixels({0, 0, engine::canvasWidth, engine::canvasHeight}); }
+    PixelRect canvasPixels() const { return toPixels({0, 0, shape_.width, shape_.height}); }
 
     // Every pixel that a canvas rect touches, and one more all round: what covers a damaged
     // rect whatever the rounding. Empty for an empty rect.
@@ -117,6 +123,8 @@ public:
 private:
     engine::Size pixels_{static_cast<int>(engine::canvasWidth), static_cast<int>(engine::canvasHeight)};
     engine::Size points_{static_cast<int>(engine::canvasWidth), static_cast<int>(engine::canvasHeight)};
+    engine::Layout layout_ = engine::Layout::Wide;
+    engine::CanvasShape shape_;
     float scale_ = 1;
     float offsetX_ = 0;
     float offsetY_ = 0;

@@ -5,7 +5,7 @@
 // Implements: initialise (once), adverts created per placement and registered with a host,
 // a load that completes 1.5 s after it was asked for (delivered by poll(), between frames),
 // show (a loaded advert covers the window, drawn by the renderer over everything, and
-// catches every tap until it is closed), impression on show, clicked on a tap of its card
+// catches every tap until it is closed; laid out wide or tall as the screen is), impression on show, clicked on a tap of its card
 // (which also opens the advert's address when one is set), closed on its close button or
 // the back key, release.
 // Does not: fail a load (a house advert is always there), or report an activity destroyed
@@ -27,6 +27,9 @@ public:
     // Where the parts of a shown advert are, in canvas units.
     static constexpr engine::Rect closeButtonRect{1280 - 24 - 72, 24, 72, 72};
     static constexpr engine::Rect cardRect{200, 96, 880, 528};
+    // The same in the tall layout (720 x 1280).
+    static constexpr engine::Rect tallCloseButtonRect{720 - 24 - 96, 24, 96, 96};
+    static constexpr engine::Rect tallCardRect{40, 168, 640, 880};
 
     HouseAdvertSdk();
     ~HouseAdvertSdk() override;
@@ -51,6 +54,7 @@ public:
     bool closeShown();
 
     const engine::Element* overlayRoot() const override { return shown_ ? view_.get() : nullptr; }
+    void setLayout(engine::Layout layout) override;
 
     bool initialised() const { return initialised_; }
     std::size_t liveCount() const { return adverts_.size(); }
@@ -74,6 +78,7 @@ private:
     bool initialised_ = false;
     double now_ = 0;
     std::unique_ptr<engine::Element> view_;
+    engine::Element* card_ = nullptr;
     std::function<void()> changed_;
     std::function<void()> clickThrough_;
 };

@@ -1,6 +1,7 @@
 #include "backends/shared/Overlay.h"
 
 #include "engine/HitTest.h"
+#include "engine/Runtime.h"
 
 namespace shared {
 
@@ -10,7 +11,24 @@ const engine::Element* buttonAt(const engine::Element& root, engine::Point p) {
     });
 }
 
+void fitLayout(engine::Size screen, engine::Runtime& runtime, std::initializer_list<Overlay*> overlays) {
+    engine::Layout layout = engine::layoutFor(screen);
+    runtime.setLayout(layout);
+    for (Overlay* overlay : overlays) overlay->setLayout(layout);
+}
+
 namespace build {
+
+engine::Element& tall(engine::Element& e, engine::Rect rect) {
+    engine::LayoutValues other;
+    other.rect = rect;
+    e.setOtherLayoutValues(other);
+    return e;
+}
+
+void setLayout(engine::Element& root, engine::Layout layout) {
+    root.walk([layout](engine::Element& e) { e.setLayout(layout); });
+}
 
 namespace {
 
@@ -62,6 +80,7 @@ engine::Element& mark(engine::Element& parent, engine::Rect rect, const std::str
 std::unique_ptr<engine::Element> root(const std::string& name, engine::Color veil) {
     auto e = std::make_unique<engine::Element>(engine::ElementKind::Panel, name);
     e->setRect({0, 0, engine::canvasWidth, engine::canvasHeight});
+    tall(*e, {0, 0, engine::canvasHeight, engine::canvasWidth});
     e->setBackground(veil);
     return e;
 }

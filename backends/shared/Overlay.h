@@ -6,10 +6,15 @@
 // hit-tests taps against it before the scene sees them.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "engine/Element.h"
+
+namespace engine {
+class Runtime;
+}
 
 namespace shared {
 
@@ -26,13 +31,21 @@ public:
     // The tree to draw, or null while the overlay is not up.
     virtual const engine::Element* overlayRoot() const = 0;
     virtual const OverlayPicture* picture() const { return nullptr; }
+    // Lays the overlay out for the screen's shape, as the runtime lays out the scenes.
+    virtual void setLayout(engine::Layout /*layout*/) {}
 };
+
+// Sets the layout for a screen of that size: the runtime's scenes and the backend's overlays.
+void fitLayout(engine::Size screen, engine::Runtime& runtime, std::initializer_list<Overlay*> overlays);
 
 // The topmost visible, interactable button of `root` under the canvas point, or null.
 const engine::Element* buttonAt(const engine::Element& root, engine::Point canvasPoint);
 
-// Small builders for overlay trees, in canvas units relative to the parent.
+// Small builders for overlay trees, in canvas units relative to the parent; `tall` gives an
+// element its rect in the tall layout.
 namespace build {
+engine::Element& tall(engine::Element& e, engine::Rect rect);
+void setLayout(engine::Element& root, engine::Layout layout);
 engine::Element& panel(engine::Element& parent, engine::Rect rect, engine::Color background, float radius);
 engine::Element& label(engine::Element& parent, engine::Rect rect, const std::string& text, float size,
                        engine::Color colour, engine::Align align = engine::Align::Centre, bool bold = false);
