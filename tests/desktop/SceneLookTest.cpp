@@ -1,21 +1,34 @@
-// The look the renderer is asked to draw, checked on the three scenes: every button and text
-// input is a touch target of at least 48 x 48 canvas units, and everything lies on the canvas.
+// The look the renderer is asked to draw, checked on the three scenes in both layouts: every
+// button and text input is a touch target of at least 48 x 48 canvas units (and, on a tall
+// screen, of 48 CSS pixels on a phone 412 pixels wide), everything lies on the canvas, and the
+// two layouts hold the same elements.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/MatchRecord.h"
 #include "tests/support/World.h"
 
 namespace {
 
-class SceneLookTest : public ::testing::TestWithParam<const char*> {
+using engine::Layout;
+
+// On a phone 412 CSS pixels wide held upright, the tall canvas's 720 units span 412 pixels: a
+// finger's 48 pixels are 84 units.
+constexpr float tallTouchTarget = 48 * 720.0f / 412;
+
+class SceneLookTest : public ::testing::TestWithParam<std::tuple<const char*, Layout>> {
 protected:
     void SetUp() override {
         record::reset(world.store);
-        world.open(GetParam());
+        world.runtime->setLayout(layout());
+        world.open(std::get<0>(GetParam()));
     }
+    Layout layout() const { return std::get<1>(GetParam()); }
     void eachElement(const std::function<void(const engine::Element&, const std::string&)>& visit) {
         std::function<void(const engine::Element&, const std::string&)> walk = [&](const engine::Element& e,
                                                                                    const std::string& path) {
@@ -30,27 +43,66 @@ protected:
     testing_support::World world;
 };
 
-TEST_P(SceneLookTest, EveryTouchTargetIsAtLeast48UnitsSquare) {
-    eachElement([](const engine::Element& e, const std::string& path) {
+TEST_P(SceneLookTest, EveryTouchTargetIsLargeEnoughForAFinger) {
+    float least = layout() == Layout::Tall ? tallTouchTarget : 48;
+    eachElement([least](const engine::Element& e, const std::string& path) {
         if (e.kind() != engine::ElementKind::Button && e.kind() != engine::ElementKind::TextInput) return;
         engine::Rect r = e.worldRect();
-        EXPECT_GE(r.w, 48) << path;
-        EXPECT_GE(r.h, 48) << path;
+        EXPECT_GE(r.w, least) << path;
+        EXPECT_GE(r.h, least) << path;
     });
 }
 
 TEST_P(SceneLookTest, EverythingDrawnLiesOnTheCanvas) {
-    eachElement([](const engine::Element& e, const std::string& path) {
+    engine::CanvasShape canvas = engine::canvasShape(layout());
+    eachElement([canvas](const engine::Element& e, const std::string& path) {
         if (e.kind() == engine::ElementKind::Object || e.kind() == engine::ElementKind::AudioSource) return;
         engine::Rect r = e.worldRect();
         EXPECT_GE(r.x, 0) << path;
         EXPECT_GE(r.y, 0) << path;
-        EXPECT_LE(r.x + r.w, engine::canvasWidth) << path;
-        EXPECT_LE(r.y + r.h, engine::canvasHeight) << path;
+        EXPECT_LE(r.x + r.w, canvas.width) << path;
+        EXPECT_LE(r.y + r.h, canvas.height) << path;
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneLookTest, ::testing::Values("Splash", "MainMenu", "GamePlay"),
-                         [](const auto& info) { return std::string(info.param); });
+// One file holds both layouts, so their trees cannot differ; what turning could break is the
+// way back: every element returns to its place, and the tree is the one the file built.
+TEST_P(SceneLookTest, TurningAndTurningBackKeepsTheTreeAndEveryPlace) {
+    struct Seen {
+        std::string tree;   // path, kind and number of children
+        std::string place;  // rect and text size
+        bool operator==(const Seen&) const = default;
+    };
+    auto snapshot = [this] {
+        std::vector<Seen> out;
+        eachElement([&](const engine::Element& e, const std::string& path) {
+            engine::Rect r = e.worldRect();
+            out.push_back({path + " " + engine::kindName(e.kind()) + " " + std::to_string(e.childCount()),
+                           std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
+                               std::to_string(r.h) + " " + std::to_string(e.fontSize())});
+        });
+        return out;
+    };
+    std::vector<Seen> before = snapshot();
+    world.runtime->setLayout(layout() == Layout::Tall ? Layout::Wide : Layout::Tall);
+    std::vector<Seen> turned = snapshot();
+    ASSERT_EQ(turned.size(), before.size());
+    bool moved = false;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(turned[i].tree, before[i].tree);
+        moved = moved || turned[i].place != before[i].place;
+    }
+    EXPECT_TRUE(moved) << "nothing moved";
+    world.runtime->setLayout(layout());
+    EXPECT_TRUE(snapshot() == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneLookTest,
+                         ::testing::Combine(::testing::Values("Splash", "MainMenu", "GamePlay"),
+                                            ::testing::Values(Layout::Wide, Layout::Tall)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) == Layout::Tall ? "Tall" : "Wide");
+                         });
 
 }  // namespace
