@@ -46,7 +46,7 @@ using Json = nlohmann::json;
 Json rectJson(const engine::Rect& r) { return Json::array({r.x, r.y, r.w, r.h}); }
 Json pixelJson(const shared::PixelRect& r) { return Json::array({r.x, r.y, r.w, r.h}); }
 
-class WebApp final : public web::PageListener {
+class WebApp final : public web::PageListener, private engine::RuntimeObserver {
 public:
     WebApp()
         : renderer_(web::WebRenderer::onPage()),
@@ -58,6 +58,7 @@ public:
             *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_}, registry_,
             engine::SceneSource{"/scenes"});
         runtime_->setRenderer(renderer_.get());
+        runtime_->setObserver(this);
         renderer_->addOverlay(&ads_);
         ads_.setChanged([this] { runtime_->damageWhole(); });
         ads_.setClickThrough([this] { device_.openUrl(settings::storePageUrl); });
@@ -145,6 +146,8 @@ public:
         out["wholeDraws"] = renderer_->wholeDrawCount();
         const engine::Element* focused = runtime_->focusedInput();
         out["focusedInput"] = focused ? focused->name() : "";
+        out["layout"] = runtime_->layout() == engine::Layout::Tall ? "tall" : "wide";
+        out["sceneLoads"] = sceneLoads_;
         out["focusNotices"] = input_->focusNotices();
         out["memory"] = emscripten_get_heap_size();
         const shared::CanvasMapping& m = renderer_->mapping();
@@ -152,7 +155,7 @@ public:
             {"pixels", {m.pixels().width, m.pixels().height}},
             {"scale", m.scale()},
             {"canvas", pixelJson(m.canvasPixels())},
-            {"cssCanvas", pixelJson(m.canvasToWindow({0, 0, engine::canvasWidth, engine::canvasHeight}))}};
+            {"cssCanvas", pixelJson(m.canvasToWindow({0, 0, m.shape().width, m.shape().height}))}};
         // Every named element that is drawn: its rect on the canvas, in pixels and in CSS pixels.
         Json elements = Json::object();
         auto add = [&](const engine::Element& root) {
@@ -190,6 +193,8 @@ public:
     }
 
 private:
+    void sceneLoaded(const std::string&) override { ++sceneLoads_; }
+
     // Declared in the order they are built; the runtime and what uses it go first (see above).
     web::WebDevice device_;
     std::unique_ptr<web::WebRenderer> renderer_;
@@ -204,6 +209,7 @@ private:
     std::unique_ptr<web::PageInput> input_;
     std::unique_ptr<web::PageLoop> loop_;
     bool ready_ = false;
+    int sceneLoads_ = 0;
 };
 
 }  // namespace

@@ -18,6 +18,8 @@ async function withApp(viewport, path, body, {prepare, context: given} = {}) {
   const context = given || await held.browser.createBrowserContext();
   try {
     const page = await phonePage(context, viewport);
+    // Fullscreen has a test of its own; here it would only resize the page under the taps.
+    await page.evaluateOnNewDocument(() => { Element.prototype.requestFullscreen = undefined; });
     if (prepare) await prepare(page, context);
     await page.goto(held.server.url + path);
     const result = await settled(page);
@@ -32,6 +34,14 @@ async function withApp(viewport, path, body, {prepare, context: given} = {}) {
 const setUpSingles = ['OnReadyClick', 'singleMatchClick', 'set1', 'matchOkBtn', 'Team1TossClick', 'tossOkBtn',
                       'choice1ServeClick', 'choice1OkBtn', 'choice2ReceiverClick', 'choice2OkBtn'];
 
+// The menu asks for its advert five seconds in, and the house advert comes a moment later: a
+// tap in the instant it comes up lands on it (and opens the store in a new tab). A long walk
+// through the menu waits for the advert and closes it first.
+async function advertOutOfTheWay(page) {
+  await waitForApp(page, (s) => s.advertShown, 10000, 'the menu\'s advert');
+  await closeAdvert(page);
+}
+
 async function tapThrough(page, names) {
   for (const name of names) {
     await closeAdvert(page);
@@ -42,6 +52,7 @@ async function tapThrough(page, names) {
 }
 
 async function typeNames(page, first, second) {
+  await advertOutOfTheWay(page);
   await tapElement(page, 'editText1');
   await page.keyboard.type(first);
   await tapElement(page, 'editText2');
@@ -272,5 +283,83 @@ test('with the network gone the menu says so, as it does on a phone', async () =
     await page.setOfflineMode(true);
     await waitForElement(page, 'internetMenu', 3000);
     await page.setOfflineMode(false);
+  });
+});
+
+// The size of a drawn element's text on the screen, in CSS pixels.
+function textPixels(state, name) {
+  const e = state.elements[name];
+  return e.fontSize * e.css[2] / e.canvas[2];
+}
+
+function assertFingerSized(state, where) {
+  const small = Object.entries(state.elements)
+    .filter(([, e]) => (e.kind === 'button' || e.kind === 'input') && (e.css[2] < 48 || e.css[3] < 48))
+    .map(([n, e]) => `${n} ${e.css[2]}x${e.css[3]}`);
+  assert.deepEqual(small, [], `${where}: touch targets under 48 CSS pixels`);
+}
+
+test('held upright, every touch target is at least 48 CSS pixels and the score digits are as large as turned', async () => {
+  const context = await held.browser.createBrowserContext();
+  try {
+    await withApp(portrait, '?scene=MainMenu', async (page) => {
+      const menu = await appState(page);
+      assert.equal(menu.layout, 'tall');
+      assertFingerSized(menu, 'the names page');
+      await typeNames(page, 'ann', 'bob');
+      await tapThrough(page, setUpSingles);
+      const board = await waitForScene(page, 'GamePlay', 5000);
+      assertFingerSized(board, 'the scoreboard');
+      const upright = textPixels(board, 'team1ScoreText');
+      await page.setViewport(landscape);
+      const turned = await waitForApp(page, (s) => s.layout === 'wide', 3000, 'turned');
+      assert.ok(upright >= textPixels(turned, 'team1ScoreText'),
+                `${upright.toFixed(1)} px upright against ${textPixels(turned, 'team1ScoreText').toFixed(1)} px turned`);
+    }, {context});
+  } finally {
+    await context.close();
+  }
+});
+
+test('turning the phone mid-match lays the board out again in place: the time-out, the clock and the score go on', async () => {
+  await withApp(landscape, '?scene=MainMenu', async (page) => {
+    await typeNames(page, 'ann', 'bob');
+    await tapThrough(page, setUpSingles);
+    await waitForScene(page, 'GamePlay', 5000);
+    await tapThrough(page, ['team1Add', 'team1Add', 'tOut1Team1']);
+    const before = await waitForApp(page, (s) => s.elements.team1Add.interactable === false, 3000, 'the time-out');
+    await page.setViewport(portrait);
+    await waitForApp(page, (s) => s.layout === 'tall', 3000, 'upright');
+    await new Promise((done) => setTimeout(done, 1200));
+    const after = await appState(page);
+    assert.equal(after.sceneLoads, before.sceneLoads, 'no scene was loaded again');
+    assert.equal(after.elements.team1ScoreText.text, '2');
+    assert.equal(after.elements.team1Add.interactable, false, 'the time-out still runs');
+    assert.ok(Number(after.elements.timeOutTeam1Txt.text) < Number(before.elements.timeOutTeam1Txt.text),
+              `the time-out's count went on: ${before.elements.timeOutTeam1Txt.text} then ${after.elements.timeOutTeam1Txt.text}`);
+    assert.ok(after.time > before.time + 1);
+    // The board fills the upright screen: side 2 is under side 1.
+    assert.ok(after.elements.team2Name.css[1] > after.elements.team1Add.css[1]);
+  });
+});
+
+test('the house advert closes by its button turned and upright, and turns with the phone', async () => {
+  await withApp(landscape, '?scene=MainMenu', async (page) => {
+    await waitForApp(page, (s) => s.advertShown, 10000, 'the advert');
+    await tapElement(page, 'advertClose');
+    await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed');
+    // The menu asks again on its next opening: the names page's back, then NO.
+    await page.goBack();
+    await waitForElement(page, 'confirmationScreen', 3000);
+    await tapThrough(page, ['confirmationNoClick']);
+    // The menu asks for an advert five seconds in; the house advert loads in a second and a half.
+    await waitForApp(page, (s) => s.advertShown, 10000, 'the advert');
+    await page.setViewport(portrait);
+    const state = await waitForApp(page, (s) => s.layout === 'tall', 3000, 'upright');
+    const [x, y, w, h] = state.elements.advertClose.css;
+    assert.ok(w >= 48 && h >= 48, `${w}x${h}`);
+    assert.ok(x >= 0 && y >= 0 && x + w <= portrait.width && y + h <= portrait.height);
+    await tapElement(page, 'advertClose');
+    await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed');
   });
 });

@@ -32,7 +32,7 @@ function letterboxed(viewport, shape = [1280, 720]) {
 }
 
 for (const [name, viewport] of [['upright', portrait], ['turned', landscape]]) {
-  test(`the page starts on a phone held ${name}: the scene letterboxed at the screen's pixels, font before the first frame`, async () => {
+  test(`the page starts on a phone held ${name}: the scene in its layout, letterboxed at the screen's pixels, font before the first frame`, async () => {
     await onPage(viewport, async (page, result) => {
       assert.deepEqual(result, {state: 'ready', failure: null}, page.messages.join('\n'));
       const shown = await page.evaluate(() => {
@@ -46,11 +46,12 @@ for (const [name, viewport] of [['upright', portrait], ['turned', landscape]]) {
                 failureShown: !document.getElementById('failure').hidden};
       });
       // The canvas covers the window, its backing store at the pixel ratio; the scene is the
-      // largest 16:9 rectangle that fits, centred (to the pixel).
+      // largest rectangle of its layout's shape that fits, centred (to the pixel).
       assert.deepEqual(shown.box, {left: 0, top: 0, width: viewport.width, height: viewport.height});
       assert.deepEqual(shown.pixels, [Math.round(viewport.width * 2.6), Math.round(viewport.height * 2.6)]);
       assert.deepEqual(shown.appPixels, shown.pixels);
-      const expected = letterboxed(viewport);
+      // Held upright, the tall canvas (720 x 1280) is laid out; turned, the wide one.
+      const expected = letterboxed(viewport, viewport.width < viewport.height ? [720, 1280] : [1280, 720]);
       for (const [i, key] of ['left', 'top', 'width', 'height'].entries())
         assert.ok(Math.abs(shown.scene[i] - expected[key]) <= 1, `${key}: ${shown.scene} against ${JSON.stringify(expected)}`);
       assert.equal(shown.fonts, true);

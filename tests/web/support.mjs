@@ -156,17 +156,31 @@ export async function centreOf(page, name) {
   return {x: x + w / 2, y: y + h / 2};
 }
 
-// A touch tap at the centre of the element, as a finger gives it.
+// A touch tap at the centre of the element, as a finger gives it. A tap that the browser does
+// not take within 20 s says which it was and what the app was doing.
 export async function tapElement(page, name) {
   const at = await centreOf(page, name);
-  await page.touchscreen.tap(at.x, at.y);
+  let timer;
+  const stuck = new Promise((_, fail) => {
+    timer = setTimeout(async () => {
+      const state = await appState(page).catch((e) => ({error: e.message}));
+      fail(new Error(`the tap on ${name} was not taken in 20 s (scene ${state.scene}, frame ${state.frame}, ` +
+                     `advert ${state.advertShown}, ${state.error || ''}); the page said:\n${page.messages.join('\n')}`));
+    }, 20000);
+  });
+  try {
+    await Promise.race([page.touchscreen.tap(at.x, at.y), stuck]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
-// The house advert may come up over the menu a few seconds in: closed by its button if it is.
+// The house advert may come up over the menu a few seconds in: closed by the back key, as a
+// phone's user closes it (its close button has a test of its own).
 export async function closeAdvert(page) {
   const state = await appState(page);
   if (!state.advertShown) return false;
-  await tapElement(page, 'advertClose');
+  await page.keyboard.press('Escape');
   await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed');
   return true;
 }
