@@ -1,8 +1,7 @@
 #include "engine/Runtime.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 #include "engine/Component.h"
 #include "engine/HitTest.h"
@@ -37,11 +36,16 @@ Runtime::~Runtime() {
 
 Status Runtime::loadScene(const std::string& name) {
     std::string file = scenes_.folder + "/" + name + ".json";
-    std::ifstream in(file, std::ios::binary);
+    // C's stdio rather than a file stream: the browser's build then carries no stream library.
+    std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) return Error{file + ": cannot be read (scene \"" + name + "\")"};
-    std::stringstream text;
-    text << in.rdbuf();
-    return loadSceneFromText(name, text.str(), file);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) return Error{file + ": cannot be read (scene \"" + name + "\")"};
+    return loadSceneFromText(name, text, file);
 }
 
 Status Runtime::loadSceneFromText(const std::string& name, const std::string& json, const std::string& file) {

@@ -1,7 +1,6 @@
 #include "engine/SettingsStore.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace engine {
 
@@ -74,8 +73,9 @@ std::string SettingsStore::digest() const {
         if (auto* i = std::get_if<std::int64_t>(&value)) add("i" + std::to_string(*i));
         else add("s" + std::get<std::string>(value));
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    // Written out by hand: printf's formatting code would come into the browser's build for this alone.
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = "0123456789abcdef"[hash & 0xf];
     return text;
 }
 

@@ -41,6 +41,11 @@ rm -rf "$site"
 mkdir -p "$site/fonts" "$site/icons"
 cp "$root/web/index.html" "$root/web/loader.js" "$root/web/manifest.webmanifest" "$site/"
 cp "$out/wasm/kestrelmark-app.js" "$out/wasm/kestrelmark-app.wasm" "$site/"
+# The tests' module (the headless program behind the page's script hook) stands beside the site,
+# never in it: the tests' server serves it under test/.
+rm -rf "$out/test"
+mkdir -p "$out/test"
+cp "$out/wasm/kestrelmark-script.js" "$out/wasm/kestrelmark-script.wasm" "$out/test/"
 /usr/bin/python3 "$root/web/icons.py" "$site/icons"
 
 # DejaVu Sans, as the desktop draws with it, in two parts per weight: Latin (loaded before the

@@ -114,7 +114,11 @@
       if (f[3]) first.push(face.load());
     });
     // Without the webfont the app still runs, in the phone's fonts.
-    return Promise.all(first).then(function () { page.fontsLoaded = true; return true; }, function (error) {
+    return Promise.all(first).then(function () {
+      page.fontsLoaded = true;
+      mark('kestrelmark-fonts');
+      return true;
+    }, function (error) {
       if (window.console) console.warn('Kestrelmark: the webfont did not load; using the system fonts', error);
       return false;
     });
@@ -131,39 +135,59 @@
     });
   }
 
+  // The benchmark's marks of the start: the fonts in, the module's script in, the module ready.
+  function mark(name) {
+    if (window.performance && performance.mark) performance.mark(name);
+  }
+
   function loadModule() {
     return loadScript('kestrelmark-app.js').then(function () {
+      mark('kestrelmark-script');
       if (typeof window.createKestrelmark !== 'function') throw new Error('kestrelmark-app.js holds no module');
       return window.createKestrelmark({
         canvas: canvas,
         print: function (text) { if (window.console) console.log(text); },
         printErr: function (text) { if (window.console) console.warn(text); },
+      }).then(function (module) {
+        mark('kestrelmark-module');
+        return module;
       });
     });
   }
 
   // The test hooks. runScript runs a script of the headless driver inside the page (beside the
-  // app, which goes on) and returns what the driver prints; `options` is the driver's option
-  // list, such as ['--date', '2026-12-22']. appState is the app's own view of itself.
+  // app, which goes on) and resolves to what the driver prints; `options` is the driver's option
+  // list, such as ['--date', '2026-12-22']. Its module is the tests' own (test/, beside the
+  // site, not in it), loaded the first time. readFile reads a file it wrote (a screenshot).
+  // appState is the app's own view of itself.
+  var scriptModule = null;
+  function loadScriptModule() {
+    if (!scriptModule)
+      scriptModule = loadScript('test/kestrelmark-script.js').then(function () {
+        return window.createKestrelmarkScript({print: function () {}, printErr: function () {}});
+      });
+    return scriptModule;
+  }
   page.runScript = function (text, options) {
-    if (!page.module) throw new Error('the app has not started');
-    var output = page.module.ccall('kestrelmark_run_script', 'string', ['string', 'string'],
-                                   [text, (options || []).join('\n')]);
-    return {code: page.module.ccall('kestrelmark_last_exit_code', 'number', [], []), output: output};
+    return loadScriptModule().then(function (m) {
+      var output = m.ccall('kestrelmark_run_script', 'string', ['string', 'string'], [text, (options || []).join('\n')]);
+      return {code: m.ccall('kestrelmark_last_exit_code', 'number', [], []), output: output};
+    });
+  };
+  page.readFile = function (path) {
+    return loadScriptModule().then(function (m) { return m.FS.readFile(path); });
   };
   page.appState = function () {
     if (!page.module) throw new Error('the app has not started');
     return JSON.parse(page.module.ccall('kestrelmark_test_state', 'string', [], []));
   };
-  // A file of the module's memory (a screenshot of runScript), as bytes.
-  page.readFile = function (path) { return page.module.FS.readFile(path); };
 
   // Called by the app once its first frame is on the canvas.
   page.frameDrawn = function () {
     if (page.firstFrameMs !== null) return;
     page.firstFrameMs = performance.now();
     page.started = true;
-    if (performance.mark) performance.mark('kestrelmark-first-frame');
+    mark('kestrelmark-first-frame');
   };
 
   // --- The app has quit: a page cannot close itself, so it says so; the back button leaves.

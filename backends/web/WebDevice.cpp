@@ -1,9 +1,9 @@
 #include "backends/web/WebDevice.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "backends/shared/Today.h"
 
@@ -20,8 +20,8 @@ std::uint8_t* kmDeviceEncodePng(const std::uint8_t* rgb, int width, int height, 
 namespace web {
 
 WebDevice::WebDevice() : online_(kmDeviceOnline() != 0) {
-    std::error_code ignored;
-    std::filesystem::create_directories(cachePath, ignored);
+    // The module's memory has /tmp; the cache folder goes in it.
+    ::mkdir(cachePath, 0700);
 }
 
 void WebDevice::quit() {
@@ -34,10 +34,11 @@ void WebDevice::openUrl(const std::string& url) { kmDeviceOpenUrl(url.c_str()); 
 platform::LocalDate WebDevice::localDate() { return shared::today(); }
 
 engine::Status WebDevice::writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return engine::Error{"cannot write " + path};
+    // C's stdio rather than a file stream: the page's module then carries no stream library.
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out && std::fclose(out) != 0) written = false;
+    if (!written) return engine::Error{"cannot write " + path};
     return engine::success();
 }
 

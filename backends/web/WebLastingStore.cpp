@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 extern "C" {
 // library_storage.js
@@ -68,8 +67,11 @@ std::unique_ptr<WebLastingStore> WebLastingStore::open(const Logger& log) {
     char* keys = kmStorageKeys(keyPrefix);
     std::string list = keys ? keys : "";
     std::free(keys);
-    std::istringstream lines(list);
-    for (std::string key; std::getline(lines, key);) {
+    for (std::size_t start = 0; start < list.size();) {
+        std::size_t end = list.find('\n', start);
+        if (end == std::string::npos) end = list.size();
+        std::string key = list.substr(start, end - start);
+        start = end + 1;
         if (key.size() <= std::string(keyPrefix).size()) continue;
         std::string shelf = key.substr(std::string(keyPrefix).size());
         if (shelf.find('.') != std::string::npos) continue;  // a shelf moved aside

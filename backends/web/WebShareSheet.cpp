@@ -1,8 +1,7 @@
 #include "backends/web/WebShareSheet.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <vector>
 
 extern "C" {
@@ -14,9 +13,10 @@ namespace web {
 
 void WebShareSheet::share(const platform::ShareRequest& request) {
     std::vector<std::uint8_t> picture;
-    if (!request.filePath.empty()) {
-        std::ifstream in(request.filePath, std::ios::binary);
-        picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (std::FILE* in = request.filePath.empty() ? nullptr : std::fopen(request.filePath.c_str(), "rb")) {
+        std::uint8_t buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) picture.insert(picture.end(), buffer, buffer + n);
+        std::fclose(in);
     }
     if (!busy_) notices_.push_back(false);
     busy_ = true;

@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import {existsSync, readFileSync, readdirSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
-import {appState, browserAndServer, centreOf, closeAdvert, landscape, nextFrames, phonePage, portrait, settled, tapElement,
-        temporaryFolder, waitForApp, waitForElement, waitForScene} from './support.mjs';
+import {appState, browserAndServer, centreOf, closeAdvert, landscape, nextFrames, phonePage, portrait, settled, setUpSingles,
+        tapElement, tapThrough, temporaryFolder, typeNames, waitForApp, waitForElement, waitForScene} from './support.mjs';
 
 const held = browserAndServer();
 
@@ -28,36 +28,6 @@ async function withApp(viewport, path, body, {prepare, context: given} = {}) {
   } finally {
     if (!given) await context.close();
   }
-}
-
-// The menu's pages from the names to the scoreboard, as the whole-app script taps them.
-const setUpSingles = ['OnReadyClick', 'singleMatchClick', 'set1', 'matchOkBtn', 'Team1TossClick', 'tossOkBtn',
-                      'choice1ServeClick', 'choice1OkBtn', 'choice2ReceiverClick', 'choice2OkBtn'];
-
-// The menu asks for its advert five seconds in, and the house advert comes a moment later: a
-// tap in the instant it comes up lands on it (and opens the store in a new tab). A long walk
-// through the menu waits for the advert and closes it first.
-async function advertOutOfTheWay(page) {
-  await waitForApp(page, (s) => s.advertShown, 10000, 'the menu\'s advert');
-  await closeAdvert(page);
-}
-
-async function tapThrough(page, names) {
-  for (const name of names) {
-    await closeAdvert(page);
-    await tapElement(page, name);
-    // Each button moves the app on after a short step.
-    await new Promise((done) => setTimeout(done, 450));
-  }
-}
-
-async function typeNames(page, first, second) {
-  await advertOutOfTheWay(page);
-  await tapElement(page, 'editText1');
-  await page.keyboard.type(first);
-  await tapElement(page, 'editText2');
-  await page.keyboard.type(second);
-  await page.keyboard.press('Enter');
 }
 
 for (const [held, viewport] of [['upright', portrait], ['turned', landscape]]) {

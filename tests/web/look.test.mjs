@@ -106,7 +106,7 @@ test('the headless program in the page draws the whole app as the native one doe
     assert.equal(inPage.output, nativeOutput(options, {input: nativeScript}));
     assert.ok(shots.length >= 6, `only ${shots.length} pictures`);
     for (const [i, shot] of shots.entries()) {
-      const ours = Buffer.from(await page.evaluate((path) => Array.from(KestrelmarkPage.readFile(path)), shot));
+      const ours = Buffer.from(await page.evaluate(async (path) => Array.from(await KestrelmarkPage.readFile(path)), shot));
       const result = await compare(page, ours, readFileSync(join(nativeShots, `shot-${i}.png`)), {});
       assert.ok(Math.max(...result.whole) <= wholeLimit, `picture ${i}: ${result.whole}`);
     }

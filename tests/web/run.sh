@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export WEB_BUILD_DIR=${WEB_BUILD_DIR:-$root/build-web}
 export KESTRELMARK_NATIVE=${KESTRELMARK_NATIVE:-${BUILD_DIR:-$root/build}/kestrelmark}
-for need in "$WEB_BUILD_DIR/site/sw.js" "$WEB_BUILD_DIR/wasm/kestrelmark-node.js" "$root/tests/web/node_modules/puppeteer-core"; do
+for need in "$WEB_BUILD_DIR/site/sw.js" "$WEB_BUILD_DIR/test/kestrelmark-script.js" "$WEB_BUILD_DIR/wasm/kestrelmark-node.js" "$root/tests/web/node_modules/puppeteer-core"; do
   [ -e "$need" ] || { echo "web tests: $need is missing: run scripts/web.sh first" >&2; exit 2; }
 done
 [ -x "$KESTRELMARK_NATIVE" ] || { echo "web tests: no native driver at $KESTRELMARK_NATIVE: run scripts/setup.sh first" >&2; exit 2; }

@@ -13,6 +13,8 @@ import puppeteer from 'puppeteer-core';
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const webBuild = process.env.WEB_BUILD_DIR || join(root, 'build-web');
 export const site = join(webBuild, 'site');
+// The tests' own module beside the site (the headless program behind the page's script hook).
+export const testModules = join(webBuild, 'test');
 export const nodeDriver = join(webBuild, 'wasm', 'kestrelmark-node.js');
 export const nativeDriver = process.env.KESTRELMARK_NATIVE || join(root, 'build', 'kestrelmark');
 
@@ -35,14 +37,15 @@ const types = {
   '.woff2': 'font/woff2',
 };
 
-// Serves `folder` on 127.0.0.1 at a free port. `missing` holds paths (such as '/loader.js') that
+// Serves `folder` on 127.0.0.1 at a free port, and the tests' own modules under /test/. `missing` holds paths (such as '/loader.js') that
 // answer 404 as if the file were not there; `requests` lists every path asked for.
 export async function serve(folder = site) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     served.requests.push(path);
-    const file = resolve(folder, '.' + (path.endsWith('/') ? path + 'index.html' : path));
-    if (served.missing.has(path) || !file.startsWith(folder + sep) || !existsSync(file) || statSync(file).isDirectory()) {
+    const base = path.startsWith('/test/') ? testModules : folder;
+    const file = resolve(base, '.' + (path.endsWith('/') ? path + 'index.html' : path.replace(/^\/test\//, '/')));
+    if (served.missing.has(path) || !file.startsWith(base + sep) || !existsSync(file) || statSync(file).isDirectory()) {
       response.writeHead(404, {'content-type': 'text/plain'}).end('not found');
       return;
     }
@@ -183,6 +186,36 @@ export async function closeAdvert(page) {
   await page.keyboard.press('Escape');
   await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed');
   return true;
+}
+
+// The menu's pages from the names to the scoreboard, as the whole-app script taps them.
+export const setUpSingles = ['OnReadyClick', 'singleMatchClick', 'set1', 'matchOkBtn', 'Team1TossClick', 'tossOkBtn',
+                      'choice1ServeClick', 'choice1OkBtn', 'choice2ReceiverClick', 'choice2OkBtn'];
+
+// The menu asks for its advert five seconds in, and the house advert comes a moment later: a
+// tap in the instant it comes up lands on it (and opens the store in a new tab). A long walk
+// through the menu waits for the advert and closes it first.
+export async function advertOutOfTheWay(page) {
+  await waitForApp(page, (s) => s.advertShown, 10000, 'the menu\'s advert');
+  await closeAdvert(page);
+}
+
+export async function tapThrough(page, names) {
+  for (const name of names) {
+    await closeAdvert(page);
+    await tapElement(page, name);
+    // Each button moves the app on after a short step.
+    await new Promise((done) => setTimeout(done, 450));
+  }
+}
+
+export async function typeNames(page, first, second) {
+  await advertOutOfTheWay(page);
+  await tapElement(page, 'editText1');
+  await page.keyboard.type(first);
+  await tapElement(page, 'editText2');
+  await page.keyboard.type(second);
+  await page.keyboard.press('Enter');
 }
 
 // One animation frame of the page, and the next: whatever the app asked for is drawn by then.
