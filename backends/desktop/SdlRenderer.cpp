@@ -363,7 +363,9 @@ void SdlRenderer::drawInput(const engine::Element& e, const Layout& l, float opa
 const TextTexture* SdlRenderer::placeText(const engine::Element& e, const std::string& text, const PixelRect& box,
                                           float unit, PixelRect& at) {
     if (text.empty() || box.w <= 0) return nullptr;
-    TextRequest request{text, static_cast<int>(std::lround(e.fontSize() * unit)), e.bold(), e.align(), box.w, box.h};
+    int size = static_cast<int>(std::lround(e.fontSize() * unit));
+    TextRequest request{
+        std::string(TextCache::shownPart(text, size, box.w, box.h)), size, e.bold(), e.align(), box.w, box.h};
     const TextTexture* t = text_->get(request);
     if (!t) return nullptr;
     int x = box.x;

@@ -319,3 +319,21 @@ TEST_F(SdlRendererTest, ADamagedRegionIsAllThatIsDrawnAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SdlRendererTest, ANameOf100KBIsDrawnInsideItsBoxAndStaysWhole) {
+    std::string name;
+    while (name.size() < 100'000) name += "Zo\xc3\xab Marie-Claire ";
+    world.el("title").setText(name);
+    RgbImage img = draw();
+    Ink ink = inkIn(img, {0, 380, 590, 100}, page);
+    EXPECT_GT(ink.count, 300);
+    EXPECT_GE(ink.minX, 100);
+    EXPECT_LE(ink.maxX, 500);
+    EXPECT_EQ(world.el("title").text(), name);
+    engine::Rect covered = renderer->coverage(world.el("title"));
+    EXPECT_LE(covered.x + covered.w, 500);
+}
+
+}  // namespace
