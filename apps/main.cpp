@@ -1,9 +1,11 @@
-// kestrelmark: the desktop app, or with --headless the script driver on the simulated backend.
+// kestrelmark: the desktop app, or with --headless the script driver on the simulated backend,
+// or with --export the match archive written out.
 
 #include <iostream>
 
 #include "apps/AppOptions.h"
 #include "apps/desktop/DesktopProgram.h"
+#include "apps/export/ExportProgram.h"
 #include "apps/headless/HeadlessProgram.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +18,6 @@ int main(int argc, char** argv) {
         std::cout << apps::usage();
         return 0;
     }
+    if (options.value().exportFormat != apps::ExportSetting::None) return apps::runExport(options.value());
     return options.value().headless ? apps::runHeadless(options.value()) : apps::runDesktop(options.value());
 }

@@ -101,6 +101,8 @@ void Runtime::finishFrame() {
     for (Component* c : scratch_) c->resumeDue(StepPhase::AfterUpdates, nowUs_);
     draw();
     for (Component* c : scratch_) c->resumeDue(StepPhase::EndOfFrame, nowUs_);
+    for (Component* c : scratch_)
+        if (c->active_) c->lateUpdate();
     removeDestroyed();
 
     if (!pendingLoad_.empty()) {
