@@ -118,9 +118,10 @@ void Runtime::finishFrame() {
         platform_.device.log(committed.error().message);
         if (observer_) observer_->storeFailed(committed.error());
     };
-    report(store_.commit(frame_));
-    // The lasting store commits right after the settings store, in the same place of the frame.
+    // The lasting store commits first: a kill between the two commits leaves the match to
+    // resume at this frame, and only the settings, which every start resets, a frame behind.
     report(platform_.lasting.commit(frame_));
+    report(store_.commit(frame_));
 }
 
 void Runtime::draw() {

@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BrokenScene>& info) { return std::string(info.param.name); });
 
 // Records every phase of one frame in one journal: updates, steps, drawing, end-of-frame
-// steps, late updates, the scene load and the commits of the settings store and the lasting
+// steps, late updates, the scene load and the commits of the lasting store and the settings
 // store.
 class PhaseRecorder final : public engine::Component {
 public:
@@ -414,8 +414,8 @@ TEST(RuntimeFrame, PhasesRunInOrder) {
     runtime.setObserver(&observer);
     runtime.runFrame(10'000);
     EXPECT_EQ(journal, (std::vector<std::string>{"update", "step", "draw", "end of frame", "late update, asked for Second",
-                                                "load Second", "commit",
-                                                "lasting commit"}));
+                                                "load Second", "lasting commit",
+                                                "commit"}));
 }
 
 TEST_F(RuntimeTest, ACopyThatRemovesItselfOnWakeIsNeverEnabled) {
