@@ -23,7 +23,8 @@ void ResumeOffer::onEnable() {
                                         snapshot.error().message);
         return;
     }
-    if (snapshot.value().over) return;
+    // A scoreboard opened without a match set up (the driver's --scene) has nothing to resume.
+    if (snapshot.value().over || snapshot.value().type.empty()) return;
     resumeMatch_->setText("RESUME MATCH\n" + app::scoreLine(snapshot.value()));
     resumeMatch_->show();
 }

@@ -123,6 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Moment{"SetWonWaitingForOk", tapLines("22222222222") + "wait 2\n"}),
     [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
 
+TEST(ResumeOffer, AScoreboardWithoutAMatchSetUpIsNotOffered) {
+    AppRun first;
+    first.world.open("GamePlay");
+    first.script(tapLines("12"));
+    ASSERT_TRUE(first.lasting.find(app::resumeShelf, app::resumeId));
+    AppRun next(first);
+    next.toTheFirstPage();
+    EXPECT_FALSE(next.world.visible("resumeMatch"));
+}
+
 TEST(ResumeOffer, AWonMatchIsNotOffered) {
     AppRun first;
     MatchSetup one;
