@@ -4,6 +4,7 @@
 #include "platform/AndroidBridge.h"
 #include "platform/Audio.h"
 #include "platform/Device.h"
+#include "platform/LiveFeed.h"
 #include "platform/ShareSheet.h"
 
 namespace platform {
@@ -15,6 +16,7 @@ struct Platform {
     ShareSheet& shareSheet;
     AndroidBridge& android;
     AdvertSdk& ads;
+    LiveFeed& live;
 };
 
 }  // namespace platform
