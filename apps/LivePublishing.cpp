@@ -21,7 +21,8 @@ engine::Result<std::unique_ptr<mqtt::MosquittoFeed>> startLiveFeed(
 void finishLiveFeed(mqtt::MosquittoFeed& feed, int boundMs,
                     const std::function<void(const std::string&)>& log) {
     std::size_t left = feed.finish(boundMs);
-    if (left)
+    // A refusal has said already that nothing goes through.
+    if (left && feed.status().refusal.empty())
         log("live: " + std::to_string(left) + (left == 1 ? " message" : " messages") + " for " +
             feed.address() + " not taken by the broker before the end");
 }

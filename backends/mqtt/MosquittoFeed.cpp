@@ -278,15 +278,13 @@ void MosquittoFeed::take(const Notice& n) {
             status_.link = platform::LiveLink::Reconnecting;
             break;
         case Notice::Kind::Acked: {
-            auto it = unacknowledged_.find(n.mid);
-            if (it == unacknowledged_.end()) break;
-            const std::string& topic = it->second == LiveOutbox::Kind::State ? stateTopic_ : eventsTopic_;
+            if (unacknowledged_.erase(n.mid) == 0) break;
+            // One line for the table, whether its state or its events were refused.
             if (n.code >= firstFailingReasonCode)
-                refuse(Refusal::Publish,
-                       "live: the broker refused " + topic + ": " + reasonText(n.code) + "; scoring goes on");
+                refuse(Refusal::Publish, "live: the broker refused the messages for kestrelmark/" + table() +
+                                             ": " + reasonText(n.code) + "; scoring goes on");
             else if (refusal_ == Refusal::Publish)
                 refuse(Refusal::None, "");
-            unacknowledged_.erase(it);
             break;
         }
         case Notice::Kind::TableSeq:
@@ -304,7 +302,7 @@ void MosquittoFeed::send() {
         // Without a connection libmosquitto still keeps a QoS 1 message and sends it on the
         // next one, so the message is on its way either way.
         if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN) {
-            unacknowledged_[mid] = m->kind;
+            unacknowledged_.insert(mid);
             if (rc == MOSQ_ERR_NO_CONN) break;
             continue;
         }

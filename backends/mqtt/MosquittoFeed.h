@@ -16,9 +16,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -127,7 +127,7 @@ private:
     LiveOutbox outbox_;
     std::string latestState_;
     bool connected_ = false;
-    std::map<int, LiveOutbox::Kind> unacknowledged_;
+    std::set<int> unacknowledged_;  // message ids
     Refusal refusal_ = Refusal::None;
     std::string lastLogged_;
     bool lossLogged_ = false;
