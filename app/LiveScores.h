@@ -4,7 +4,8 @@
 // broker to publish to (platform::LiveFeed): after every change of the match it publishes
 // the table's whole state with a seq that only rises, followed by an event for each point,
 // take-back, set end, time-out and match end since the last state; after a reconnect it
-// publishes the latest state again under a new seq. It shows how the link stands in the
+// publishes the latest state again under a new seq. The state comes from the match's
+// snapshot; the table's last seq is kept in the lasting store. It shows how the link stands in the
 // platform's mark, and the broker's refusal when there is one. Without a broker it does
 // nothing at all.
 
@@ -40,6 +41,5 @@ private:
     // What the last state published said, and when it changed (wall clock, milliseconds).
     std::optional<live::State> published_;
     std::int64_t changedMs_ = 0;
-    std::int64_t lastSeq_ = 0;
     std::uint64_t connectionsSeen_ = 0;
 };

@@ -95,6 +95,31 @@ State bounded(State s) {
     return s;
 }
 
+State stateOf(const app::MatchSnapshot& m) {
+    auto number = [](std::int64_t n) { return static_cast<int>(std::clamp<std::int64_t>(n, -1, 1'000'000)); };
+    State s;
+    s.doubles = m.type == "doubles";
+    s.setCount = number(m.setCount);
+    s.set = s.setCount == 1 ? 1 : number(m.set);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const app::MatchSnapshot::SideState& side = m.sides[i];
+        s.sides[i] = {side.name, side.partner.value_or(""), number(side.sets), number(side.score),
+                      side.timeOutUsed};
+    }
+    if (m.serve)
+        s.serve = ServeState{m.serve->side == app::Side::One ? 1 : 2, m.serve->server, m.serve->receiver};
+    for (const app::MatchSnapshot::FinishedSet& f : m.sets)
+        s.sets.push_back({{number(f.score[0]), number(f.score[1])}, f.seconds});
+    s.setSeconds = m.setUs / 1'000'000;
+    if (m.timeOut)
+        s.timeOut = TimeOutState{m.timeOut->side == app::Side::One ? 1 : 2,
+                                 static_cast<double>(m.timeOut->leftUs) / 1e6};
+    s = bounded(s);
+    for (int i = 0; i < 2; ++i)
+        if (s.sides[static_cast<std::size_t>(i)].sets >= s.setsToWin()) s.winner = i + 1;
+    return bounded(s);
+}
+
 std::vector<Event> eventsBetween(const State& before, const State& after) {
     std::vector<Event> events;
     if (!before.leadsTo(after)) return events;
@@ -190,12 +215,6 @@ std::string eventJson(const Event& e, std::int64_t seq, std::int64_t timeMs) {
             break;
     }
     return text(j);
-}
-
-std::int64_t seqOf(const std::string& stateJson) {
-    Json j = Json::parse(stateJson, nullptr, false);
-    if (!j.is_object() || !j.contains("seq") || !j["seq"].is_number_integer()) return 0;
-    return std::max<std::int64_t>(j["seq"].get<std::int64_t>(), 0);
 }
 
 }  // namespace live

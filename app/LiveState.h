@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/MatchSnapshot.h"
+
 namespace live {
 
 inline constexpr std::size_t longestName = 100;  // characters
@@ -70,6 +72,11 @@ struct State {
 // Holds every number of `state` to the range readers accept and cuts its names to length.
 State bounded(State state);
 
+// The state of the match a snapshot holds. The match is over once a side has won its sets,
+// which the set record counts 0.3 s after the deciding point: until then the last set is
+// still in play, so that the state never says "over" beside a tally that does not.
+State stateOf(const app::MatchSnapshot& snapshot);
+
 struct Event {
     enum class Kind { Point, TakeBack, SetEnd, TimeOut, MatchEnd } kind;
     int side = 0;                  // point, take-back, time-out; the winner of a set or the match
@@ -89,7 +96,5 @@ std::vector<Event> eventsBetween(const State& before, const State& after);
 // The messages, with their seq and wall-clock time (milliseconds since the Unix epoch).
 std::string stateJson(const State& state, std::int64_t seq, std::int64_t timeMs);
 std::string eventJson(const Event& event, std::int64_t seq, std::int64_t timeMs);
-// The seq of a state message, or 0 when the text is not one.
-std::int64_t seqOf(const std::string& stateJson);
 
 }  // namespace live

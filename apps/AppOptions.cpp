@@ -46,8 +46,8 @@ OptionTable table(AppOptions& o) {
     t.addText("--scene", "NAME", "a scene name", o.scene,
               "open this scene first instead of the splash (the store is not reset)");
     t.addText("--store", "PATH", "a path", o.store,
-              "the settings store's SQLite file (headless default: in memory; desktop default: settings.db in "
-              "~/.local/share/kestrelmark)");
+              "the SQLite file of the settings store and the lasting store (headless default: in memory; "
+              "desktop default: settings.db in ~/.local/share/kestrelmark)");
     t.add({"--frame", {"MS"}, "a whole number of milliseconds from 1 to 10000",
            "headless: the frame time in milliseconds (default 10)", [&o](const std::vector<std::string>& v) {
                std::optional<std::int64_t> ms = number<std::int64_t>(v[0]);

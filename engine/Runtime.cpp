@@ -112,11 +112,14 @@ void Runtime::finishFrame() {
             if (observer_) observer_->loadFailed(loaded.error());
         }
     }
-    Status committed = store_.commit();
-    if (!committed.ok()) {
+    auto report = [this](const Status& committed) {
+        if (committed.ok()) return;
         platform_.device.log(committed.error().message);
         if (observer_) observer_->storeFailed(committed.error());
-    }
+    };
+    report(store_.commit());
+    // The lasting store commits right after the settings store, in the same place of the frame.
+    report(platform_.lasting.commit(frame_));
 }
 
 void Runtime::draw() {

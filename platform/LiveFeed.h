@@ -44,8 +44,6 @@ public:
     virtual void publishState(const std::string& json) = 0;
     // One event (JSON), not retained; the oldest waiting one goes when too many wait.
     virtual void publishEvent(const std::string& json) = 0;
-    // The last state given to publishState, sent or not; empty before the first.
-    virtual const std::string& latestState() const = 0;
 
     // The wall-clock time, in milliseconds since the Unix epoch, that messages carry.
     virtual std::int64_t wallClockMs() = 0;
@@ -64,13 +62,9 @@ public:
     std::string table() const override { return {}; }
     void publishState(const std::string&) override {}
     void publishEvent(const std::string&) override {}
-    const std::string& latestState() const override { return none_; }
     std::int64_t wallClockMs() override { return 0; }
     void showMark(const std::string&) override {}
     void poll() override {}
-
-private:
-    std::string none_;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/AndroidBridge.h"
 #include "platform/Audio.h"
 #include "platform/Device.h"
+#include "platform/LastingStore.h"
 #include "platform/LiveFeed.h"
 #include "platform/ShareSheet.h"
 
@@ -16,6 +17,7 @@ struct Platform {
     ShareSheet& shareSheet;
     AndroidBridge& android;
     AdvertSdk& ads;
+    LastingStore& lasting;
     LiveFeed& live;
 };
 

@@ -24,6 +24,7 @@
 #include "backends/desktop/FrameLoop.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
+#include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/SqliteStore.h"
 #include "backends/desktop/UserFolders.h"
 #include "backends/desktop/WindowInput.h"
@@ -62,7 +63,10 @@ public:
           window_(window),
           renderer_(std::move(renderer)),
           folders_(desktop::UserFolders::fromEnvironment()),
-          store_(openStore(options.store.empty() ? folders_.data + "/settings.db" : options.store, log)),
+          storePath_(options.store.empty() ? folders_.data + "/settings.db" : options.store),
+          store_(openStore(storePath_, log)),
+          // After the settings store, which checks the file first.
+          lasting_(desktop::openLastingStore(storePath_, [this](const std::string& line) { log_.line(line); })),
           device_(deviceSettings(), log),
           audio_([this](const std::string& line) { log_.line(line); }),
           shareSheet_(shareServices()),
@@ -71,7 +75,7 @@ public:
         platform::LiveFeed& feed = liveFeed_ ? static_cast<platform::LiveFeed&>(*liveFeed_) : noFeed_;
         app::registerAppComponents(registry_);
         runtime_ = std::make_unique<engine::Runtime>(
-            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, feed}, registry_,
+            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, feed}, registry_,
             engine::SceneSource{options.scenes});
         runtime_->setRenderer(renderer_.get());
         if (liveFeed_) renderer_->addOverlay(liveFeed_.get());
@@ -153,7 +157,9 @@ private:
     desktop::DesktopWindow& window_;
     std::unique_ptr<desktop::SdlRenderer> renderer_;
     desktop::UserFolders folders_;
+    std::string storePath_;
     std::unique_ptr<engine::SettingsStore> store_;
+    std::unique_ptr<platform::LastingStore> lasting_;
     desktop::DesktopDevice device_;
     desktop::DesktopAudio audio_;
     shared::HouseAdvertSdk ads_;

@@ -22,6 +22,7 @@
 #include "backends/desktop/FontLibrary.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
+#include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/SqliteStore.h"
 #include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
@@ -103,16 +104,22 @@ int runHeadless(const AppOptions& o, const std::optional<LiveSetup>& live) {
     sim.device.setIsDevice(o.device);
     sim.device.setPngEncoder(desktop::encodePng);
 
+    auto logLine = [&](const std::string& line) { sim.device.log(line); };
+    // --store opens both stores in the one file: the settings first, which checks the file
+    // (and moves a damaged one aside), then the lasting store's tables beside them.
     std::unique_ptr<engine::SettingsStore> store;
+    std::unique_ptr<platform::LastingStore> lasting;
     if (o.store.empty()) {
         store = std::make_unique<engine::MemoryStore>();
     } else {
-        auto opened = desktop::SqliteStore::open(o.store, [&](const std::string& line) { sim.device.log(line); });
+        auto opened = desktop::SqliteStore::open(o.store, logLine);
         if (!opened) {
             std::cerr << "kestrelmark: " << opened.error().message << "\n";
             return 2;
         }
         store = std::move(opened.value());
+        lasting = desktop::openLastingStore(o.store, logLine);
+        sim.useLastingStore(*lasting);
     }
 
     // Drawing goes to an offscreen picture, with the renderer of the desktop window, so that
@@ -129,7 +136,6 @@ int runHeadless(const AppOptions& o, const std::optional<LiveSetup>& live) {
 
     // Before the runtime, which reaches it to its last component.
     std::unique_ptr<mqtt::MosquittoFeed> feed;
-    auto logLine = [&](const std::string& line) { sim.device.log(line); };
     if (live) {
         auto started = startLiveFeed(*live, logLine, [&] {
             if (runtimePtr) runtimePtr->touch();
@@ -140,11 +146,12 @@ int runHeadless(const AppOptions& o, const std::optional<LiveSetup>& live) {
         }
         feed = std::move(started.value());
         if (renderer) renderer->addOverlay(feed.get());
+        sim.useLiveFeed(*feed);
     }
 
     engine::ComponentRegistry registry;
     app::registerAppComponents(registry);
-    engine::Runtime runtime(*store, feed ? sim.bundle(*feed) : sim.bundle(), registry, {o.scenes});
+    engine::Runtime runtime(*store, sim.bundle(), registry, {o.scenes});
     runtimePtr = &runtime;
     runtime.setRenderer(renderer.get());
     sim::SceneEvents observer(log);

@@ -217,10 +217,7 @@ void MosquittoFeed::stopNetwork() {
 
 // ---- The main thread ----
 
-void MosquittoFeed::publishState(const std::string& json) {
-    latestState_ = json;
-    outbox_.putState(json);
-}
+void MosquittoFeed::publishState(const std::string& json) { outbox_.putState(json); }
 
 void MosquittoFeed::publishEvent(const std::string& json) { outbox_.putEvent(json); }
 

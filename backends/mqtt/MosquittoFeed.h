@@ -63,7 +63,6 @@ public:
     std::string table() const override { return settings_.venue + "/" + settings_.table; }
     void publishState(const std::string& json) override;
     void publishEvent(const std::string& json) override;
-    const std::string& latestState() const override { return latestState_; }
     std::int64_t wallClockMs() override;
     void showMark(const std::string& text) override;
     void poll() override;
@@ -125,7 +124,6 @@ private:
     // Main thread only.
     platform::LiveStatus status_;
     LiveOutbox outbox_;
-    std::string latestState_;
     bool connected_ = false;
     std::set<int> unacknowledged_;  // message ids
     Refusal refusal_ = Refusal::None;

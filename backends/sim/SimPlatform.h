@@ -2,10 +2,11 @@
 
 // The simulated platform: every service the app can ask for, recorded as events.
 // Implements: Device (reachability, quit, URLs, date, screen size, cache folder, file
-// writing, PNG through an injected encoder, device flag, log), Audio, ShareSheet (takes
-// the focus, gives it back on `share close`), AndroidBridge (recorded, content:// through a
-// file provider), AdvertSdk (loads complete only when the script says `ads fill`), LiveFeed
-// (off unless a test turns it on; then it records what the app publishes and shows).
+// writing, PNG through an injected encoder, device flag, log; the screen kept awake is
+// recorded for tests, not printed), Audio, ShareSheet (takes the focus, gives it back on
+// `share close`), AndroidBridge (recorded, content:// through a file provider), AdvertSdk
+// (loads complete only when the script says `ads fill`), a lasting store in memory, a
+// LiveFeed (off unless a test turns it on; then it records what the app publishes and shows).
 // Does not: draw, play sound, or reach any network.
 
 #include <cstdint>
@@ -37,6 +38,7 @@ public:
     engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override;
     bool isDevice() override { return device_; }
     void log(const std::string& line) override;
+    void keepScreenAwake(platform::KeepAwake keep) override;
 
     void setNetwork(bool reachable) { network_ = reachable; }
     void setDate(platform::LocalDate date) { date_ = date; }
@@ -45,10 +47,15 @@ public:
     void setIsDevice(bool device) { device_ = device; }
     void setPngEncoder(PngEncoder encoder) { encoder_ = std::move(encoder); }
     bool quitRequested() const { return quit_; }
+    // Whether the app asks now that the screen stay awake, and how often it has changed its mind.
+    bool screenKeptAwake() const { return screenKeptAwake_; }
+    int screenAwakeChanges() const { return screenAwakeChanges_; }
 
 private:
     EventLog& log_;
     bool network_ = true;
+    bool screenKeptAwake_ = false;
+    int screenAwakeChanges_ = 0;
     bool quit_ = false;
     bool device_ = false;
     platform::LocalDate date_;
@@ -164,7 +171,6 @@ public:
     std::string table() const override { return table_; }
     void publishState(const std::string& json) override;
     void publishEvent(const std::string& json) override;
-    const std::string& latestState() const override { return latest_; }
     std::int64_t wallClockMs() override { return wallClockMs_; }
     void showMark(const std::string& text) override { mark_ = text; }
     void poll() override { ++polls_; }
@@ -182,27 +188,32 @@ private:
     bool on_ = false;
     std::string table_;
     platform::LiveStatus status_;
-    std::string latest_;
     std::vector<Sent> sent_;
     std::string mark_;
     std::int64_t wallClockMs_ = 1'767'225'600'000;  // 2026-01-01 00:00 UTC
     std::int64_t polls_ = 0;
 };
 
-// The six services together, as the runtime takes them; a program that publishes for real
-// gives its own live feed instead of the recording one.
+// The services together, as the runtime takes them. The lasting store is one in memory
+// unless another is given (the driver's --store gives the SQLite file's), and the live feed
+// the recording one unless a program that publishes for real gives its own.
 struct SimPlatform {
     explicit SimPlatform(EventLog& log) : device(log), audio(log), shareSheet(log), android(log), ads(log) {}
 
-    platform::Platform bundle() { return bundle(live); }
-    platform::Platform bundle(platform::LiveFeed& feed) { return {device, audio, shareSheet, android, ads, feed}; }
+    platform::Platform bundle() { return {device, audio, shareSheet, android, ads, *lasting, *liveFeed}; }
+    // Before bundle(): the runtime keeps what bundle() gave it.
+    void useLastingStore(platform::LastingStore& store) { lasting = &store; }
+    void useLiveFeed(platform::LiveFeed& feed) { liveFeed = &feed; }
 
     SimDevice device;
     SimAudio audio;
     SimShareSheet shareSheet;
     SimAndroidBridge android;
     SimAdvertSdk ads;
+    platform::MemoryLastingStore memoryLasting;
+    platform::LastingStore* lasting = &memoryLasting;
     SimLiveFeed live;
+    platform::LiveFeed* liveFeed = &live;
 };
 
 }  // namespace sim

@@ -96,6 +96,10 @@ TEST(LiveScores, AWholeMatchIsPublishedStateForStateWithItsEvents) {
     for (std::size_t i = 0; i < p.states.size(); ++i) {
         EXPECT_EQ(p.states[i]["seq"], i + 1);
         EXPECT_EQ(p.states[i]["time"], 1'767'225'600'000);
+        // Over only once the tally says so, never beside a tally that does not.
+        if (p.states[i]["over"] == true) {
+            EXPECT_EQ(p.states[i]["sides"][0]["sets"], 3) << p.states[i];
+        }
         if (i > 0) {
             EXPECT_NE(content(p.states[i]), content(p.states[i - 1])) << "state " << i + 1 << " is no change";
         }
@@ -133,6 +137,13 @@ TEST(LiveScores, AWholeMatchIsPublishedStateForStateWithItsEvents) {
     EXPECT_EQ(p.events.back(),
               json::parse(R"({"v":1,"seq":)" + std::to_string(last["seq"].get<int>()) +
                           R"(,"time":1767225600000,"kind":"matchEnd","winner":1,"sets":[3,2]})"));
+
+    // The lasting store keeps the table's last state under its seq, the shelf's counter.
+    const platform::LastingStore& kept = w.sim.memoryLasting;
+    EXPECT_EQ(kept.counter("live club/t1"), last["seq"]);
+    auto entries = kept.entries("live club/t1");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(json::parse(entries[0].value), last);
 }
 
 TEST(LiveScores, AReconnectPublishesTheLatestStateAgainUnderANewSeq) {

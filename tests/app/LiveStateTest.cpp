@@ -227,11 +227,4 @@ INSTANTIATE_TEST_SUITE_P(Changes, EventsBetween,
                                                "an earlier set", nothing, [](State& s) { s.set = 2; }, {}}),
                          [](const auto& info) { return testing_support::caseName(info.param.name); });
 
-TEST(LiveState, SeqIsReadBackFromAStateMessage) {
-    EXPECT_EQ(live::seqOf(live::stateJson(midMatch(), 77, 0)), 77);
-    EXPECT_EQ(live::seqOf(""), 0);
-    EXPECT_EQ(live::seqOf("{\"seq\":\"77\"}"), 0);
-    EXPECT_EQ(live::seqOf("[1]"), 0);
-}
-
 }  // namespace
