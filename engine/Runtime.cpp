@@ -117,7 +117,7 @@ void Runtime::finishFrame() {
         platform_.device.log(committed.error().message);
         if (observer_) observer_->storeFailed(committed.error());
     };
-    report(store_.commit());
+    report(store_.commit(frame_));
     // The lasting store commits right after the settings store, in the same place of the frame.
     report(platform_.lasting.commit(frame_));
 }

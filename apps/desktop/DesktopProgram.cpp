@@ -47,10 +47,7 @@ desktop::NetworkMode networkMode(NetworkSetting setting) {
 }
 
 std::unique_ptr<engine::SettingsStore> openStore(const std::string& path, AppLog& log) {
-    auto opened = desktop::SqliteStore::open(path, [&](const std::string& line) { log.line(line); });
-    if (opened) return std::move(opened.value());
-    log.line(opened.error().message + "; the settings are kept in memory for this run only");
-    return std::make_unique<engine::MemoryStore>();
+    return desktop::openSettingsStore(path, [&](const std::string& line) { log.line(line); });
 }
 
 // Everything the desktop app is made of, in the order it is built (and torn down the other way).

@@ -1,5 +1,6 @@
 #include "backends/sim/ScriptDriver.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +19,11 @@ std::pair<std::string, std::string> head(const std::string& line) {
     return {line.substr(0, blank), line.substr(blank + 1)};
 }
 
+// The most a script may ask for at once: enough for any match, little enough that a typo
+// cannot run for ever or carry the clock past what its microseconds can count.
+constexpr std::int64_t maxFrames = 10'000'000;
+constexpr std::int64_t maxWaitSeconds = 1'000'000;
+
 bool parseNumber(const std::string& text, double& out) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -25,11 +31,13 @@ bool parseNumber(const std::string& text, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
+// A whole number that fits 64 bits; one past either end is not read as that end.
 bool parseInteger(const std::string& text, std::int64_t& out) {
     if (text.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     out = std::strtoll(text.c_str(), &end, 10);
-    return end && *end == '\0';
+    return end && *end == '\0' && errno != ERANGE;
 }
 
 Json colourJson(const engine::Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
@@ -74,11 +82,13 @@ void ScriptDriver::runLine(const std::string& raw, int number) {
 
     if (command == "frames") {
         std::int64_t n = 0;
-        if (!parseInteger(rest, n) || n < 0) return bad("frames takes a whole number: " + line);
+        if (!parseInteger(rest, n) || n < 0 || n > maxFrames)
+            return bad("frames takes a whole number from 0 to " + std::to_string(maxFrames) + ": " + line);
         runFrames(n);
     } else if (command == "wait") {
         double s = 0;
-        if (!parseNumber(rest, s) || s < 0) return bad("wait takes a number of seconds: " + line);
+        if (!parseNumber(rest, s) || s < 0 || s > static_cast<double>(maxWaitSeconds))
+            return bad("wait takes a number of seconds from 0 to " + std::to_string(maxWaitSeconds) + ": " + line);
         std::int64_t until = runtime_.nowUs() + engine::toMicroseconds(s);
         while (runtime_.nowUs() < until && !quit()) frame();
     } else if (command == "tap") {

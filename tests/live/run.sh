@@ -22,18 +22,10 @@ command -v node >/dev/null && command -v npm >/dev/null ||
 
 if ((install)); then
   packages=(mosquitto mosquitto-clients chromium openssl iproute2)
-  missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
-    echo "live tests: installing ${missing[*]}"
-    $sudo apt-get update -qq
-    # Where systemd runs, the package also starts a system broker on 1883; the tests use free ports.
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  fi
+  # shellcheck source=../../scripts/lib/packages.sh
+  source "$root/scripts/lib/packages.sh"
+  # Where systemd runs, the mosquitto package also starts a system broker on 1883; the tests use free ports.
+  install_packages "live tests" "${packages[@]}"
   for dir in "$root/board" "$here"; do
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
   done
