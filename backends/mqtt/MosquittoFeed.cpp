@@ -96,7 +96,6 @@ engine::Status MosquittoFeed::setUp() {
     mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_threaded_set(mosq_, true);
     mosquitto_connect_v5_callback_set(mosq_, onConnect);
-    mosquitto_disconnect_v5_callback_set(mosq_, onDisconnect);
     mosquitto_publish_v5_callback_set(mosq_, onPublish);
     mosquitto_message_v5_callback_set(mosq_, onMessage);
     mosquitto_log_callback_set(mosq_, onLog);
@@ -137,8 +136,8 @@ void MosquittoFeed::networkLoop() {
             }
             rc = mosquitto_loop(mosq_, loopTimeoutMs, 1);
         }
-        // A loss that libmosquitto saw has been posted by onDisconnect; a connect that failed
-        // before it began (a name that does not resolve) is posted here.
+        // The connection failed, was refused or was lost: the main thread hears why, and the
+        // next attempt waits a while.
         std::string why = mosquitto_strerror(rc);
         int wait = retrySeconds_;
         {
@@ -173,10 +172,6 @@ void MosquittoFeed::onConnect(mosquitto* mosq, void* self, int rc, int, const mo
     // come back while it is connected.
     mosquitto_subscribe_v5(mosq, nullptr, feed->stateTopic_.c_str(), 1, MQTT_SUB_OPT_NO_LOCAL, nullptr);
     feed->post(Notice(Notice::Kind::Connected));
-}
-
-void MosquittoFeed::onDisconnect(mosquitto*, void*, int, const mosquitto_property*) {
-    // The loop that saw the end of the connection reports it, with the reason.
 }
 
 void MosquittoFeed::onPublish(mosquitto*, void* self, int mid, int rc, const mosquitto_property*) {
@@ -263,12 +258,11 @@ void MosquittoFeed::take(const Notice& n) {
             break;
         case Notice::Kind::Lost:
             if (connected_ || status_.link == platform::LiveLink::Connecting) {
-                if (!lossLogged_ && refusal_ != Refusal::Login)
-                    settings_.log(
-                        "live: " + std::string(connected_ ? "lost the connection to " : "cannot reach ") +
-                        address() + " (" + n.text +
-                        "); scoring goes on, and the latest state is sent "
-                        "once the broker is back");
+                if (!lossLogged_ && refusal_ != Refusal::Login) {
+                    const char* what = connected_ ? "lost the connection to " : "cannot reach ";
+                    settings_.log("live: " + std::string(what) + address() + " (" + n.text +
+                                  "); scoring goes on, and the latest state is sent once the broker is back");
+                }
                 lossLogged_ = true;
             }
             connected_ = false;

@@ -100,7 +100,6 @@ private:
     void logOnce(const std::string& line);
 
     static void onConnect(mosquitto*, void* self, int rc, int flags, const mosquitto_property*);
-    static void onDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*);
     static void onPublish(mosquitto*, void* self, int mid, int rc, const mosquitto_property*);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message,
                           const mosquitto_property*);
