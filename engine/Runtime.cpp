@@ -91,6 +91,7 @@ void Runtime::beginFrame(std::int64_t dtUs) {
     nowUs_ += dtUs;
     ++frame_;
     platform_.ads.poll(now());
+    platform_.live.poll();
 }
 
 void Runtime::finishFrame() {
@@ -111,11 +112,14 @@ void Runtime::finishFrame() {
             if (observer_) observer_->loadFailed(loaded.error());
         }
     }
-    Status committed = store_.commit(frame_);
-    if (!committed.ok()) {
+    auto report = [this](const Status& committed) {
+        if (committed.ok()) return;
         platform_.device.log(committed.error().message);
         if (observer_) observer_->storeFailed(committed.error());
-    }
+    };
+    report(store_.commit(frame_));
+    // The lasting store commits right after the settings store, in the same place of the frame.
+    report(platform_.lasting.commit(frame_));
 }
 
 void Runtime::draw() {
