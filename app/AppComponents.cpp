@@ -10,6 +10,7 @@ void registerAppComponents(engine::ComponentRegistry& registry) {
     registerScoreboardComponents(registry, session);
     registerSharingComponents(registry);
     registerAdsComponents(registry);
+    registerLiveComponents(registry);
 }
 
 }  // namespace app

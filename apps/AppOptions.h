@@ -33,6 +33,11 @@ struct AppOptions {
     bool device = false;  // run as on a device: the Android bridge is used
     ExportSetting exportFormat = ExportSetting::None;
     std::string scenes = defaultScenesFolder();
+    // Live scores: the broker's address (checked as it is read), its CA file, the password file.
+    std::string live;
+    std::string liveCa;
+    std::string livePasswordFile;
+    bool realtime = false;  // headless: frames paced to the wall clock
     // Desktop only.
     bool alwaysRedraw = false;
     NetworkSetting network = NetworkSetting::Machine;

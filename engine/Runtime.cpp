@@ -91,6 +91,7 @@ void Runtime::beginFrame(std::int64_t dtUs) {
     nowUs_ += dtUs;
     ++frame_;
     platform_.ads.poll(now());
+    platform_.live.poll();
 }
 
 void Runtime::finishFrame() {

@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev fontconfig fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils dbus
+  libmosquitto-dev mosquitto mosquitto-clients
 )
 # shellcheck source=lib/packages.sh
 source "$root/scripts/lib/packages.sh"

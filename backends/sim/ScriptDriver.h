@@ -5,6 +5,7 @@
 // dumps, screenshots) and prints one JSON object per line.
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -22,6 +23,8 @@ public:
     ScriptDriver(engine::Runtime& runtime, SimPlatform& platform, EventLog& log, std::int64_t frameUs);
 
     void setPngWriter(PngWriter writer) { pngWriter_ = std::move(writer); }
+    // Runs after every frame (a program that paces the frames to the wall clock waits there).
+    void setAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
 
     // Runs every line; returns false when the app quit before the end.
     bool run(std::istream& script);
@@ -43,6 +46,7 @@ private:
     std::int64_t frameUs_;
     bool releaseBackAfterFrame_ = false;
     PngWriter pngWriter_;
+    std::function<void()> afterFrame_;
 };
 
 }  // namespace sim

@@ -186,4 +186,15 @@ bool SimAdvertSdk::destroyActivity() {
     return true;
 }
 
+void SimLiveFeed::publishState(const std::string& json) { sent_.push_back({Sent::Kind::State, json}); }
+
+void SimLiveFeed::publishEvent(const std::string& json) { sent_.push_back({Sent::Kind::Event, json}); }
+
+void SimLiveFeed::turnOn(std::string table) {
+    on_ = true;
+    table_ = std::move(table);
+    status_.link = platform::LiveLink::Connected;
+    status_.connections = 1;
+}
+
 }  // namespace sim
