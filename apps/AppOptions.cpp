@@ -80,6 +80,10 @@ OptionTable table(AppOptions& o) {
               "the temporary cache folder (headless default: a new temporary folder, removed at the end; "
               "desktop default: ~/.cache/kestrelmark)");
     t.addFlag("--device", o.device, "run as on a device: the Android bridge is used (and recorded or logged)");
+    t.addChoice("--export", {{"csv", ExportSetting::Csv}, {"json", ExportSetting::Json}}, o.exportFormat,
+                "write the match archive to standard output and exit: CSV, one row per set with a header, or "
+                "JSON, one object per match, newest first; the archive is the one in --store's file (default: "
+                "the desktop's settings.db in ~/.local/share/kestrelmark, headless or not)");
     t.addText("--scenes", "DIR", "a folder", o.scenes,
               "the folder of scene files (default: the build's scenes folder)");
     t.addChoice("--network", {{"on", NetworkSetting::On}, {"off", NetworkSetting::Off}}, o.network,

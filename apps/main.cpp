@@ -1,10 +1,12 @@
-// kestrelmark: the desktop app, or with --headless the script driver on the simulated backend.
+// kestrelmark: the desktop app, or with --headless the script driver on the simulated backend,
+// or with --export the match archive written out.
 
 #include <iostream>
 
 #include "apps/AppOptions.h"
 #include "apps/LiveOptions.h"
 #include "apps/desktop/DesktopProgram.h"
+#include "apps/export/ExportProgram.h"
 #include "apps/headless/HeadlessProgram.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
         std::cout << apps::usage();
         return 0;
     }
+    if (o.exportFormat != apps::ExportSetting::None) return apps::runExport(o);
     // The desktop reads its config file; the headless driver publishes only when told to.
     auto live = apps::liveSetup(o, o.headless ? apps::LiveConfigFile::Ignored : apps::LiveConfigFile::Read,
                                 apps::takeLiveEnvironment());

@@ -102,6 +102,8 @@ void Runtime::finishFrame() {
     for (Component* c : scratch_) c->resumeDue(StepPhase::AfterUpdates, nowUs_);
     draw();
     for (Component* c : scratch_) c->resumeDue(StepPhase::EndOfFrame, nowUs_);
+    for (Component* c : scratch_)
+        if (c->active_) c->lateUpdate();
     removeDestroyed();
 
     if (!pendingLoad_.empty()) {
@@ -117,9 +119,10 @@ void Runtime::finishFrame() {
         platform_.device.log(committed.error().message);
         if (observer_) observer_->storeFailed(committed.error());
     };
-    report(store_.commit(frame_));
-    // The lasting store commits right after the settings store, in the same place of the frame.
+    // The lasting store commits first: a kill between the two commits leaves the match to
+    // resume at this frame, and only the settings, which every start resets, a frame behind.
     report(platform_.lasting.commit(frame_));
+    report(store_.commit(frame_));
 }
 
 void Runtime::draw() {

@@ -44,8 +44,8 @@ public:
 };
 
 // The engine's loop: one frame is input, per-frame updates in scene order, steps whose
-// waits are over, drawing, end-of-frame waits, a requested scene load and the commits of the
-// settings store and the lasting store. Time is virtual, in whole microseconds; the backends say how much passes.
+// waits are over, drawing, end-of-frame waits, late updates, a requested scene load and the
+// commits of the lasting store and the settings store. Time is virtual, in whole microseconds; the backends say how much passes.
 class Runtime {
 public:
     Runtime(SettingsStore& store, platform::Platform platform, const ComponentRegistry& registry,
@@ -64,6 +64,8 @@ public:
     Status loadSceneFromText(const std::string& name, const std::string& json, const std::string& file);
     // Asks for a load at the end of the current frame, as code does.
     void requestSceneLoad(const std::string& name) { pendingLoad_ = name; }
+    // The scene a load has been asked for in this frame; empty when none.
+    const std::string& requestedScene() const { return pendingLoad_; }
 
     // A whole frame of dt microseconds.
     void runFrame(std::int64_t dtUs);

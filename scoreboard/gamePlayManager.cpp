@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ads/InterstitialAdScene.h"
+#include "app/ResultTexts.h"
 #include "app/TossSideNames.h"
 #include "engine/Runtime.h"
 
@@ -302,8 +303,7 @@ void gamePlayManager::restoreSetLayout() {
                 ? std::string()
                 : duration(hour, store.getString(record::minKey(n, k)), store.getString(record::secKey(n, k))));
     }
-    description_->setText(decimal(n) + (n == 1 ? " Set of " : " Sets of ") + decimal(store.getInt(key::noOfPoints)) +
-                          " points.");
+    description_->setText(app::setsDescription(n, store.getInt(key::noOfPoints)));
 }
 
 void gamePlayManager::restoreSetNumber() {
@@ -605,8 +605,7 @@ engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
                                                  store.getString(record::minKey(n, k)),
                                                  store.getString(record::secKey(n, k))));
     }
-    if (n != 1)
-        description_->setText(decimal(n) + " Sets of " + decimal(store.getInt(key::noOfPoints)) + " points.");
+    if (n != 1) description_->setText(app::setsDescription(n, store.getInt(key::noOfPoints)));
 
     const char* winnerKey = a > b ? key::ownTeamA : key::ownTeamB;
     store.setInt(winnerKey, saturatingAdd(store.getInt(winnerKey), 1));
@@ -630,19 +629,13 @@ void gamePlayManager::finalResultScreenTexts() {
     start(waitforShow());
     finalResult_->setText(resultMessage_->text());
     setAndDate_->setText(showDateTxt_->text());
-    matchBetween_->setText(store.getString(key::Team1Name) + " v/s " + store.getString(key::Team2Name) + "  " +
-                           decimal(store.getInt(key::ownTeamA)) + " - " + decimal(store.getInt(key::ownTeamB)));
+    matchBetween_->setText(app::matchBetween(store.getString(key::Team1Name), store.getString(key::Team2Name),
+                                             store.getInt(key::ownTeamA), store.getInt(key::ownTeamB)));
 
-    std::int64_t match = store.getInt(key::match);
-    if (match == 1) matchSingleOrDouble_->setText("Single Match");
-    else if (match == 2) matchSingleOrDouble_->setText("Double Match");
+    if (const char* kind = app::matchKind(store.getInt(key::match))) matchSingleOrDouble_->setText(kind);
 
     std::int64_t toss = store.getInt(key::toss);
-    std::int64_t choice = store.getInt(key::choiceSelected);
-    const char* sentence = choice == 1   ? " had own the toss and selected to serve."
-                           : choice == 2 ? " had own the toss and selected to receive."
-                           : choice == 3 ? " had own the toss and selected the court."
-                                         : nullptr;
+    const char* sentence = app::tossSentence(store.getInt(key::choiceSelected));
     if ((toss == 1 || toss == 2) && sentence)
         tossOwnBy_->setText(store.getString(toss == 1 ? key::Team1Name : key::Team2Name) + sentence);
 }

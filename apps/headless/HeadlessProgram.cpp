@@ -34,11 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-platform::LocalDate today() {
+std::tm localNow() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    return local;
 }
 
 // The driver's own cache folder when none is given: a new one, removed with all it holds when
@@ -97,7 +97,10 @@ int runHeadless(const AppOptions& o, const std::optional<LiveSetup>& live) {
     log.setOutput(&std::cout);
     log.setKeep(false);
     sim::SimPlatform sim(log);
-    sim.device.setDate(o.date.value_or(today()));
+    // A date given makes the run repeatable: its clock starts at midnight. Otherwise it is now.
+    std::tm now = localNow();
+    sim.device.setDate(o.date.value_or(platform::LocalDate{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday}));
+    if (!o.date) sim.device.setTimeAtStart({now.tm_hour, now.tm_min, now.tm_sec});
     sim.device.setScreenSize(o.size);
     sim.device.setCachePath(cache);
     sim.android.setCacheRoot(cache);

@@ -49,6 +49,13 @@ platform::LocalDate DesktopDevice::localDate() {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+platform::LocalTime DesktopDevice::localTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_hour, local.tm_min, local.tm_sec};
+}
+
 engine::Status DesktopDevice::writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

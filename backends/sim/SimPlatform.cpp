@@ -26,6 +26,14 @@ engine::Result<std::vector<std::uint8_t>> SimDevice::encodePng(const engine::Rgb
 
 void SimDevice::log(const std::string& line) { log_.event("log", {{"line", line}}); }
 
+platform::LocalTime SimDevice::localTime() {
+    constexpr std::int64_t day = 24 * 3600;
+    std::int64_t s = (timeAtStart_.hour * 3600 + timeAtStart_.minute * 60 + timeAtStart_.second +
+                      static_cast<std::int64_t>(log_.now())) %
+                     day;
+    return {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)};
+}
+
 void SimDevice::keepScreenAwake(platform::KeepAwake keep) {
     bool awake = keep == platform::KeepAwake::Yes;
     if (awake != screenKeptAwake_) ++screenAwakeChanges_;

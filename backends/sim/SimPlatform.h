@@ -32,6 +32,8 @@ public:
     void quit() override;
     void openUrl(const std::string& url) override;
     platform::LocalDate localDate() override { return date_; }
+    // The time of day set at the start, moved on by the virtual clock (the date stays).
+    platform::LocalTime localTime() override;
     engine::Size screenSize() override { return size_; }
     std::string temporaryCachePath() override { return cache_; }
     engine::Status writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
@@ -42,6 +44,7 @@ public:
 
     void setNetwork(bool reachable) { network_ = reachable; }
     void setDate(platform::LocalDate date) { date_ = date; }
+    void setTimeAtStart(platform::LocalTime time) { timeAtStart_ = time; }
     void setScreenSize(engine::Size size) { size_ = size; }
     void setCachePath(std::string path) { cache_ = std::move(path); }
     void setIsDevice(bool device) { device_ = device; }
@@ -59,6 +62,7 @@ private:
     bool quit_ = false;
     bool device_ = false;
     platform::LocalDate date_;
+    platform::LocalTime timeAtStart_;
     engine::Size size_{1280, 720};
     std::string cache_;  // none until one is set
     PngEncoder encoder_;

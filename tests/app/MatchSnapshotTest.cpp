@@ -36,17 +36,9 @@ struct Board {
         world.open("GamePlay");
         manager().resumeBoard(s.board);
     }
-    void run(const std::string& lines) {
-        world.script(lines);
-        EXPECT_TRUE(world.errors().empty()) << world.errors().front().dump();
-    }
+    void run(const std::string& lines) { world.run(lines); }
     gamePlayManager& manager() { return *world.el("GamePlay").findComponent<gamePlayManager>(); }
     MatchSnapshot snapshot() { return app::snapshotOf(world.store.entries(), manager().boardState()); }
-    // The whole dump, without the time and the frame.
-    sim::Json dump() {
-        sim::Json d = world.driver->dump({});
-        return {{"scene", d["scene"]}, {"elements", d["elements"]}, {"store", d["store"]}};
-    }
 
     World world;
 };
@@ -120,7 +112,7 @@ TEST_P(SnapshotResumes, TheWholeDumpAsItStood) {
     EXPECT_EQ(read.value(), taken) << "the JSON form holds the whole snapshot";
 
     Board resumed(read.value());
-    EXPECT_EQ(resumed.dump(), played.dump());
+    EXPECT_EQ(resumed.world.state(), played.world.state());
     EXPECT_EQ(resumed.snapshot(), taken);
 }
 

@@ -332,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BrokenScene>& info) { return std::string(info.param.name); });
 
 // Records every phase of one frame in one journal: updates, steps, drawing, end-of-frame
-// steps, the scene load and the commits of the settings store and the lasting store.
+// steps, late updates, the scene load and the commits of the lasting store and the settings
+// store.
 class PhaseRecorder final : public engine::Component {
 public:
     explicit PhaseRecorder(std::vector<std::string>& journal) : journal_(journal) {}
@@ -342,6 +343,9 @@ public:
     }
     void update(double) override {
         if (runtime().frameCount() == 1) journal_.push_back("update");
+    }
+    void lateUpdate() override {
+        if (runtime().frameCount() == 1) journal_.push_back("late update, asked for " + runtime().requestedScene());
     }
 
 private:
@@ -409,8 +413,9 @@ TEST(RuntimeFrame, PhasesRunInOrder) {
     ASSERT_TRUE(runtime.loadSceneFromText("P", R"({"root":{"name":"p","components":[{"type":"PhaseRecorder"}]}})", "P.json").ok());
     runtime.setObserver(&observer);
     runtime.runFrame(10'000);
-    EXPECT_EQ(journal, (std::vector<std::string>{"update", "step", "draw", "end of frame", "load Second", "commit",
-                                                "lasting commit"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"update", "step", "draw", "end of frame", "late update, asked for Second",
+                                                "load Second", "lasting commit",
+                                                "commit"}));
 }
 
 TEST_F(RuntimeTest, ACopyThatRemovesItselfOnWakeIsNeverEnabled) {

@@ -1,10 +1,11 @@
 #pragma once
 
-// A whole app on the simulated backend for tests: in-memory store, recording platform,
+// A whole app on the simulated backend for tests: in-memory stores, recording platform,
 // runtime and script driver. Every test makes its own, so nothing is shared.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,10 +17,21 @@
 
 namespace testing_support {
 
+// A file's whole text ("" when it cannot be read).
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 struct World {
-    explicit World(std::string scenesFolder = KESTRELMARK_SCENES_DIR, std::int64_t frameUs = 10'000)
+    // `lasting` stands in for the lasting store in memory when given.
+    explicit World(std::string scenesFolder = KESTRELMARK_SCENES_DIR, std::int64_t frameUs = 10'000,
+                   platform::LastingStore* lasting = nullptr)
         : log([this] { return runtime ? runtime->now() : 0.0; }), sim(log) {
         app::registerAppComponents(registry);
+        if (lasting) sim.useLastingStore(*lasting);
         sim.device.setDate({2026, 12, 22});
         runtime = std::make_unique<engine::Runtime>(store, sim.bundle(), registry, engine::SceneSource{scenesFolder});
         runtime->setObserver(&sceneEvents);
@@ -30,6 +42,14 @@ struct World {
     void open(const std::string& scene) {
         engine::Status loaded = runtime->loadScene(scene);
         ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    }
+
+    // Runs script lines that must all be carried out: a line the driver refuses fails the test.
+    void run(const std::string& lines) {
+        std::size_t before = errors().size();
+        script(lines);
+        std::vector<sim::Json> all = errors();
+        for (std::size_t i = before; i < all.size(); ++i) ADD_FAILURE() << all[i].dump();
     }
 
     // Runs script lines, as the driver would read them from a file.
@@ -48,6 +68,12 @@ struct World {
     }
     std::string text(const std::string& name) { return el(name).text(); }
     bool visible(const std::string& name) { return el(name).visible(); }
+
+    // The whole dump, without the time and the frame.
+    sim::Json state() const {
+        sim::Json d = driver->dump({});
+        return {{"scene", d["scene"]}, {"elements", d["elements"]}, {"store", d["store"]}};
+    }
 
     std::int64_t i(const std::string& key) { return store.getInt(key); }
     std::string s(const std::string& key) { return store.getString(key); }
