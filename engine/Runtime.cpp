@@ -17,7 +17,8 @@ Runtime::Runtime(SettingsStore& store, platform::Platform platform, const Compon
       platform_(platform),
       registry_(registry),
       scenes_(std::move(scenes)),
-      survivors_(std::make_unique<Scene>("", this)) {
+      survivors_(std::make_unique<Scene>("", this)),
+      savingNotice_(this) {
     survivors_->start();
 }
 
@@ -99,6 +100,8 @@ void Runtime::finishFrame() {
     for (Component* c : scratch_)
         if (c->active_) c->update(dt);
     for (Component* c : scratch_) c->resumeDue(StepPhase::AfterUpdates, nowUs_);
+    // A store that could not be used at all says so from the first frame on.
+    followStore();
     draw();
     for (Component* c : scratch_) c->resumeDue(StepPhase::EndOfFrame, nowUs_);
     removeDestroyed();
@@ -112,9 +115,17 @@ void Runtime::finishFrame() {
         }
     }
     Status committed = store_.commit(frame_);
-    if (!committed.ok()) {
-        platform_.device.log(committed.error().message);
-        if (observer_) observer_->storeFailed(committed.error());
+    if (!committed.ok() && observer_) observer_->storeFailed(committed.error());
+    // A full disk fails every frame's commit; the log hears of it when it starts and ends.
+    followStore();
+}
+
+void Runtime::followStore() {
+    switch (savingNotice_.follow(store_)) {
+    case SavingNotice::Change::None: break;
+    case SavingNotice::Change::Shown:
+    case SavingNotice::Change::Reworded: platform_.device.log(savingNotice_.text()); break;
+    case SavingNotice::Change::Gone: platform_.device.log("Scores are being saved again"); break;
     }
 }
 
@@ -124,6 +135,7 @@ void Runtime::draw() {
     std::vector<const Scene*> layers;
     if (scene_) layers.push_back(scene_.get());
     layers.push_back(survivors_.get());
+    layers.push_back(&savingNotice_.layer());
     renderer_->draw(layers);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// A whole app on the simulated backend for tests: in-memory store, recording platform,
-// runtime and script driver. Every test makes its own, so nothing is shared.
+// A whole app on the simulated backend for tests: in-memory store (or one the test gives),
+// recording platform, runtime and script driver. Every test makes its own, so nothing is shared.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,10 @@ namespace testing_support {
 
 struct World {
     explicit World(std::string scenesFolder = KESTRELMARK_SCENES_DIR, std::int64_t frameUs = 10'000)
-        : log([this] { return runtime ? runtime->now() : 0.0; }), sim(log) {
+        : World(std::make_unique<engine::MemoryStore>(), std::move(scenesFolder), frameUs) {}
+    explicit World(std::unique_ptr<engine::SettingsStore> givenStore, std::string scenesFolder = KESTRELMARK_SCENES_DIR,
+                   std::int64_t frameUs = 10'000)
+        : ownedStore(std::move(givenStore)), store(*ownedStore), log([this] { return runtime ? runtime->now() : 0.0; }), sim(log) {
         app::registerAppComponents(registry);
         sim.device.setDate({2026, 12, 22});
         runtime = std::make_unique<engine::Runtime>(store, sim.bundle(), registry, engine::SceneSource{scenesFolder});
@@ -60,7 +63,8 @@ struct World {
         return out;
     }
 
-    engine::MemoryStore store;
+    std::unique_ptr<engine::SettingsStore> ownedStore;
+    engine::SettingsStore& store;
     engine::ComponentRegistry registry;
     sim::EventLog log;
     sim::SimPlatform sim;
