@@ -66,6 +66,7 @@ void ScriptDriver::frame() {
         runtime_.setBackKeyDown(false);
         releaseBackAfterFrame_ = false;
     }
+    if (afterFrame_) afterFrame_();
 }
 
 void ScriptDriver::runFrames(std::int64_t count) {

@@ -22,6 +22,8 @@ public:
     ScriptDriver(engine::Runtime& runtime, SimPlatform& platform, EventLog& log, std::int64_t frameUs);
 
     void setPngWriter(PngWriter writer) { pngWriter_ = std::move(writer); }
+    // Called after every frame the script runs, for a tool that checks the app between frames.
+    void setAfterFrame(std::function<void()> hook) { afterFrame_ = std::move(hook); }
 
     // Runs every line; returns false when the app quit before the end.
     bool run(std::istream& script);
@@ -43,6 +45,7 @@ private:
     std::int64_t frameUs_;
     bool releaseBackAfterFrame_ = false;
     PngWriter pngWriter_;
+    std::function<void()> afterFrame_;
 };
 
 }  // namespace sim
