@@ -67,7 +67,7 @@ public:
         if (!progress()) return fault_;
         if (!setRecords()) return fault_;
         if (!histories()) return fault_;
-        if (!oneServer()) return fault_;
+        if (!board()) return fault_;
         return std::nullopt;
     }
 
@@ -203,9 +203,20 @@ private:
         return true;
     }
 
-    bool oneServer() {
+    // The scoreboard shows the record: each side's points and sets, and one server at most.
+    bool board() {
         const engine::Scene* scene = runtime_.scene();
         if (!scene || scene->name() != "GamePlay") return true;
+        const std::pair<const char*, const char*> shown[] = {{"team1ScoreText", key::TeamAScore},
+                                                             {"team2ScoreText", key::TeamBScore},
+                                                             {"setOwnTeam1", key::ownTeamA},
+                                                             {"setOwnTeam2", key::ownTeamB}};
+        for (auto [label, k] : shown) {
+            const engine::Element* e = scene->findByName(label);
+            if (e && e->text() != show(i(k)))
+                return fail("the board shows the record's points and sets",
+                            std::string(label) + " shows \"" + e->text() + "\", " + k + " is " + show(i(k)));
+        }
         const engine::Element* a = scene->findByName("serveTxtA");
         const engine::Element* b = scene->findByName("serveTxtB");
         if (a && b && a->visible() && b->visible())
@@ -221,5 +232,26 @@ private:
 }  // namespace
 
 std::optional<Fault> firstFault(engine::Runtime& runtime) { return Checker(runtime, runtime.store()).run(); }
+
+std::optional<Fault> MatchWatch::afterFrame(engine::Runtime& runtime) {
+    if (auto fault = firstFault(runtime)) return fault;
+    const engine::SettingsStore& store = runtime.store();
+    const std::int64_t played = store.getInt(key::ownTeamA) + store.getInt(key::ownTeamB);
+    const engine::Scene* scene = runtime.scene();
+    const engine::Element* result =
+        scene && scene->name() == "GamePlay" ? scene->findByName("resultDisplay") : nullptr;
+    const bool shown = result && result->visible();
+    // The result panel comes up with the decision; the set's record step waits 0.3 s.
+    if (shown && !resultShown_) decision_ = Decision{runtime.nowUs(), played};
+    resultShown_ = shown;
+    if (decision_ && runtime.nowUs() >= decision_->atUs + 300'000) {
+        Decision d = *decision_;
+        decision_.reset();
+        if (played != d.played + 1)
+            return Fault{"a decided set is recorded and counted 0.3 s after the decision",
+                         "sets counted " + show(d.played) + " at the decision, " + show(played) + " now"};
+    }
+    return std::nullopt;
+}
 
 }  // namespace probe

@@ -122,6 +122,7 @@ private:
         session_ = std::make_unique<Session>(options_.drawing);
         ++stats_.scenes["Splash"];
         session_->takeOutput();
+        watch_ = MatchWatch();
         played_ = 0;
         decided_ = false;
         backHeld_ = false;
@@ -134,7 +135,7 @@ private:
         ++stats_.frames;
         engine::Runtime& runtime = session_->runtime();
         if (!failure_)
-            if (auto fault = firstFault(runtime))
+            if (auto fault = watch_.afterFrame(runtime))
                 failure_ = Failure{*fault, runtime.frameCount(), runtime.now(), script_.size()};
         const engine::SettingsStore& store = runtime.store();
         std::int64_t played = store.getInt(record::key::ownTeamA) + store.getInt(record::key::ownTeamB);
@@ -301,6 +302,7 @@ private:
     std::unique_ptr<Session> session_;
     std::vector<std::string> script_;
     std::optional<Failure> failure_;
+    MatchWatch watch_;
     MonkeyStats stats_;
     std::int64_t played_ = 0;
     bool decided_ = false;
@@ -317,9 +319,10 @@ std::optional<Failure> replay(const std::vector<std::string>& script, Drawing dr
     Session session(drawing);
     std::optional<Failure> failure;
     std::size_t line = 0;
+    MatchWatch watch;
     session.setAfterFrame([&] {
         if (failure) return;
-        if (auto fault = firstFault(session.runtime()))
+        if (auto fault = watch.afterFrame(session.runtime()))
             failure = Failure{*fault, session.runtime().frameCount(), session.runtime().now(), line};
     });
     for (const std::string& l : script) {

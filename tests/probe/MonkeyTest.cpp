@@ -42,9 +42,10 @@ void writeSecondSet(engine::SettingsStore& store) {
 
 class MatchChecksTest : public ::testing::TestWithParam<StateCase> {};
 
+// The record's rules hold in every scene; the setup scene leaves the store as it is.
 TEST_P(MatchChecksTest, NameTheRuleAStateBreaks) {
     World world;
-    world.open("GamePlay");
+    world.open("MainMenu");
     writeSecondSet(world.store);
     for (auto [k, v] : GetParam().ints) world.store.setInt(k, v);
     for (auto [k, v] : GetParam().strings) world.store.setString(k, v);
@@ -109,15 +110,50 @@ INSTANTIATE_TEST_SUITE_P(
         return testing_support::caseName(info.param.name);
     });
 
-TEST(MatchChecks, TheBoardShowsOneServerAtMost) {
+TEST(MatchChecks, TheBoardShowsTheRecordsPointsAndSetsAndOneServerAtMost) {
     World world;
     writeSecondSet(world.store);
     world.open("GamePlay");
     EXPECT_FALSE(probe::firstFault(*world.runtime));
-    world.el("serveTxtB").show();
+    world.script("tap team2Add\nwait 0.3");
+    EXPECT_FALSE(probe::firstFault(*world.runtime));
+
+    world.el("team2ScoreText").setText("2");
     auto fault = probe::firstFault(*world.runtime);
     ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->check, "the board shows the record's points and sets");
+    world.el("team2ScoreText").setText("1");
+
+    world.el("serveTxtB").show();
+    fault = probe::firstFault(*world.runtime);
+    ASSERT_TRUE(fault);
     EXPECT_EQ(fault->check, "the board shows one server at most");
+}
+
+// The watch's rule across frames: the result panel comes up with a decision, and the set is
+// counted 0.3 s later; a panel without the count is a set that was never recorded.
+TEST(MatchWatch, ADecidedSetIsCountedAfterItsRecordStep) {
+    for (bool played : {true, false}) {
+        World world;
+        writeSecondSet(world.store);
+        world.open("GamePlay");
+        probe::MatchWatch watch;
+        std::optional<probe::Fault> fault;
+        world.driver->setAfterFrame([&] {
+            if (!fault) fault = watch.afterFrame(*world.runtime);
+        });
+        if (played) {
+            for (int i = 0; i < 11; ++i) world.script("tap team1Add\nwait 0.3");
+        } else {
+            world.el("resultDisplay").show();
+        }
+        world.script("wait 0.29");
+        EXPECT_FALSE(fault) << played;
+        world.script("wait 0.02");
+        EXPECT_TRUE(world.visible("resultDisplay"));
+        EXPECT_EQ(fault ? fault->check : "",
+                  played ? "" : "a decided set is recorded and counted 0.3 s after the decision");
+    }
 }
 
 TEST(Monkey, ASeedPlaysTheSameScriptEveryTimeAndEveryLineIsPossible) {

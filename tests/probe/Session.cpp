@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 
 #include "app/AppComponents.h"
 #include "backends/desktop/FontLibrary.h"
@@ -32,6 +33,8 @@ struct Session::Parts {
     std::unique_ptr<desktop::SdlRenderer> renderer;
     std::unique_ptr<sim::SceneEvents> sceneEvents;
     std::string cache;
+    // The driver's output is written as the headless driver writes it, and thrown away.
+    std::ostream discard{nullptr};
 };
 
 Session::Session(Drawing drawing, const std::string& firstScene)
@@ -40,6 +43,7 @@ Session::Session(Drawing drawing, const std::string& firstScene)
       platform_(log_) {
     std::string pattern = (fs::temp_directory_path() / "kestrelmark-probe-XXXXXX").string();
     if (mkdtemp(pattern.data())) parts_->cache = pattern;
+    log_.setOutput(&parts_->discard);
     platform_.device.setDate({2026, 12, 22});
     platform_.device.setCachePath(parts_->cache);
     platform_.android.setCacheRoot(parts_->cache);
