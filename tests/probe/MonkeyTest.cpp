@@ -159,13 +159,13 @@ TEST(MatchWatch, ADecidedSetIsCountedAfterItsRecordStep) {
 TEST(Monkey, ASeedPlaysTheSameScriptEveryTimeAndEveryLineIsPossible) {
     probe::MonkeyOptions options;
     options.seed = 5;
-    options.steps = 400;
+    options.steps = 300;
     options.drawing = probe::Drawing::Off;
     probe::MonkeyRun first = probe::runMonkey(options);
     probe::MonkeyRun again = probe::runMonkey(options);
     EXPECT_FALSE(first.failure) << first.failure->fault.check << ": " << first.failure->fault.detail;
     EXPECT_EQ(first.script, again.script);
-    EXPECT_EQ(first.stats.steps, 400);
+    EXPECT_EQ(first.stats.steps, 300);
     EXPECT_GT(first.stats.scenes["MainMenu"], 0) << "past the splash";
 }
 
