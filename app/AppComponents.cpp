@@ -8,6 +8,7 @@ void registerAppComponents(engine::ComponentRegistry& registry) {
     registerScoreboardComponents(registry);
     registerSharingComponents(registry);
     registerAdsComponents(registry);
+    registerLiveComponents(registry);
 }
 
 }  // namespace app

@@ -14,3 +14,4 @@ void registerSetupComponents(engine::ComponentRegistry& registry);       // setu
 void registerScoreboardComponents(engine::ComponentRegistry& registry);  // scoreboard/
 void registerSharingComponents(engine::ComponentRegistry& registry);     // sharing/
 void registerAdsComponents(engine::ComponentRegistry& registry);         // ads/
+void registerLiveComponents(engine::ComponentRegistry& registry);        // app/LiveScores.cpp

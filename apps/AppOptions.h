@@ -29,6 +29,11 @@ struct AppOptions {
     std::string cache;    // temporary cache folder; empty for the program's default
     bool device = false;  // run as on a device: the Android bridge is used
     std::string scenes = defaultScenesFolder();
+    // Live scores: the broker's address (checked as it is read), its CA file, the password file.
+    std::string live;
+    std::string liveCa;
+    std::string livePasswordFile;
+    bool realtime = false;  // headless: frames paced to the wall clock
     // Desktop only.
     bool alwaysRedraw = false;
     NetworkSetting network = NetworkSetting::Machine;

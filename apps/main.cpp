@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "apps/AppOptions.h"
+#include "apps/LiveOptions.h"
 #include "apps/desktop/DesktopProgram.h"
 #include "apps/headless/HeadlessProgram.h"
 
@@ -12,9 +13,17 @@ int main(int argc, char** argv) {
         std::cerr << "kestrelmark: " << options.error().message << "\n\n" << apps::usage();
         return 2;
     }
-    if (options.value().help) {
+    const apps::AppOptions& o = options.value();
+    if (o.help) {
         std::cout << apps::usage();
         return 0;
     }
-    return options.value().headless ? apps::runHeadless(options.value()) : apps::runDesktop(options.value());
+    // The desktop reads its config file; the headless driver publishes only when told to.
+    auto live = apps::liveSetup(o, o.headless ? apps::LiveConfigFile::Ignored : apps::LiveConfigFile::Read,
+                                apps::takeLiveEnvironment());
+    if (!live) {
+        std::cerr << "kestrelmark: " << live.error().message << "\n";
+        return 2;
+    }
+    return o.headless ? apps::runHeadless(o, live.value()) : apps::runDesktop(o, live.value());
 }

@@ -92,6 +92,7 @@ void Runtime::beginFrame(std::int64_t dtUs) {
     nowUs_ += dtUs;
     ++frame_;
     platform_.ads.poll(now());
+    platform_.live.poll();
 }
 
 void Runtime::finishFrame() {
@@ -114,14 +115,23 @@ void Runtime::finishFrame() {
             if (observer_) observer_->loadFailed(loaded.error());
         }
     }
-    Status committed = store_.commit(frame_);
-    if (!committed.ok() && observer_) observer_->storeFailed(committed.error());
+    auto report = [this](const Status& committed) {
+        if (!committed.ok() && observer_) observer_->storeFailed(committed.error());
+        return committed.ok() ? std::string() : committed.error().message;
+    };
+    report(store_.commit(frame_));
+    // The lasting store commits right after the settings store, in the same place of the frame.
+    lastingFailure_ = report(platform_.lasting.commit(frame_));
     // A full disk fails every frame's commit; the log hears of it when it starts and ends.
     followStore();
 }
 
 void Runtime::followStore() {
-    switch (savingNotice_.follow(store_)) {
+    // Both stores keep the match: the settings store says why its writes do not last (its
+    // file could not be used at all, or its last commit failed), the lasting store only fails.
+    std::string reason = store_.notSavingReason();
+    if (reason.empty()) reason = lastingFailure_;
+    switch (savingNotice_.follow(reason)) {
     case SavingNotice::Change::None: break;
     case SavingNotice::Change::Shown:
     case SavingNotice::Change::Reworded: platform_.device.log(savingNotice_.text()); break;

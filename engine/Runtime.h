@@ -45,8 +45,8 @@ public:
 };
 
 // The engine's loop: one frame is input, per-frame updates in scene order, steps whose
-// waits are over, drawing, end-of-frame waits, a requested scene load and the store's
-// commit. Time is virtual, in whole microseconds; the backends say how much passes.
+// waits are over, drawing, end-of-frame waits, a requested scene load and the commits of the
+// settings store and the lasting store. Time is virtual, in whole microseconds; the backends say how much passes.
 class Runtime {
 public:
     Runtime(SettingsStore& store, platform::Platform platform, const ComponentRegistry& registry,
@@ -136,6 +136,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> survivors_;
     SavingNotice savingNotice_;
+    std::string lastingFailure_;  // why the lasting store's last commit failed; empty when it did not
     std::string pendingLoad_;
     std::vector<Component*> scratch_;
     std::map<std::string, Component*> classFields_;

@@ -1,7 +1,5 @@
 #include "engine/SavingNotice.h"
 
-#include "engine/SettingsStore.h"
-
 namespace engine {
 
 namespace {
@@ -34,14 +32,14 @@ bool SavingNotice::shown() const { return strip_->shown(); }
 
 const std::string& SavingNotice::text() const { return line_->text(); }
 
-SavingNotice::Change SavingNotice::follow(const SettingsStore& store) {
-    if (store.saving()) {
+SavingNotice::Change SavingNotice::follow(const std::string& reason) {
+    if (reason.empty()) {
         if (!shown()) return Change::None;
         strip_->hide();
         line_->setText("");
         return Change::Gone;
     }
-    std::string text = lead + store.notSavingReason();
+    std::string text = lead + reason;
     if (shown() && text == line_->text()) return Change::None;
     Change change = shown() ? Change::Reworded : Change::Shown;
     line_->setText(std::move(text));

@@ -8,7 +8,6 @@
 namespace engine {
 
 class Runtime;
-class SettingsStore;
 
 // The one line the runtime draws over every scene while the settings store's writes do not
 // last (a full disk, a file that cannot be opened or written): "Scores are not being saved:
@@ -22,8 +21,8 @@ public:
 
     // What following the store changed.
     enum class Change { None, Shown, Reworded, Gone };
-    // Shows the notice with the store's reason while it does not save, hides it once it does.
-    Change follow(const SettingsStore& store);
+    // Shows the notice with the reason why writes do not last, hides it once the reason is empty.
+    Change follow(const std::string& reason);
 
     bool shown() const;
     const std::string& text() const;

@@ -16,6 +16,8 @@ struct LocalDate {
     int day = 1;
 };
 
+enum class KeepAwake { No, Yes };
+
 // The device the app runs on: what a phone's player or a desktop window offers.
 class Device {
 public:
@@ -34,6 +36,9 @@ public:
     // False on a desktop, which stands where the engine's editor stands.
     virtual bool isDevice() = 0;
     virtual void log(const std::string& line) = 0;
+    // Yes keeps the screen from dimming and locking (the desktop's screen saver, a phone's or
+    // a browser's wake lock) until No lets it sleep again.
+    virtual void keepScreenAwake(KeepAwake keep) = 0;
 };
 
 }  // namespace platform

@@ -776,3 +776,73 @@ engine::Step gamePlayManager::waitforShow() {
     co_await engine::seconds(advertWait);
     if (inter_) inter_->ShowInterstitial();
 }
+
+// ---- Snapshot and resume ----
+
+app::BoardState gamePlayManager::boardState() const {
+    app::BoardState b;
+    b.server = server();
+    for (Side side : bothSides) {
+        const SideElements& s = of(side);
+        const std::size_t i = index(side);
+        b.places[i] = {s.nameLeft->text(), s.nameRight->text()};
+        for (int k = 0; k < 7; ++k) b.histories[i][static_cast<std::size_t>(k)] = s.history[static_cast<std::size_t>(k)]->text();
+        b.addUsable[i] = s.add->interactable();
+        b.minusUsable[i] = s.minus->interactable();
+        b.timeOutUsable[i] = s.tOut->interactable();
+        b.tossNames[i] = s.tossTeam->text();
+        b.tossMarks[i] = s.tossImage->markDrawn();
+    }
+    b.clockUs = timeUs_;
+    b.clockStopped = timeBool_;
+    b.clockRanBeforeConfirmation = clockRanBeforeConfirmation_;
+    b.deuce = differenceOfTwo_;
+    b.setDecided = setDecided_;
+    b.matchDecided = own_;
+    b.resultShown = resultDisplay_->shown();
+    b.resultMessage = resultMessage_->text();
+    b.timeOut = TimeOut_;
+    b.timeOutOf = {team1_, team2_};
+    b.timeOutLeftUs = timeOutTimeUs_;
+    b.confirmationShown = confirmationScreen_->shown();
+    b.tossShown = tossScreen_->shown();
+    b.tossOkShown = tossOkBtn_->shown();
+    return b;
+}
+
+void gamePlayManager::resumeBoard(const app::BoardState& b) {
+    engine::SettingsStore& store = runtime().store();
+    if (b.server) handServiceTo(*b.server);
+    for (Side side : bothSides) {
+        SideElements& s = of(side);
+        const std::size_t i = index(side);
+        s.scoreText->setText(decimal(store.getInt(keysOf(side).score)));
+        s.nameLeft->setText(b.places[i][0]);
+        s.nameRight->setText(b.places[i][1]);
+        for (int k = 0; k < 7; ++k) s.history[static_cast<std::size_t>(k)]->setText(b.histories[i][static_cast<std::size_t>(k)]);
+        s.add->setInteractable(b.addUsable[i]);
+        s.minus->setInteractable(b.minusUsable[i]);
+        s.tOut->setInteractable(b.timeOutUsable[i]);
+        s.tossTeam->setText(b.tossNames[i]);
+        s.tossImage->setMarkDrawn(b.tossMarks[i]);
+    }
+    timeUs_ = b.clockUs;
+    showClock();
+    timeBool_ = b.clockStopped;
+    clockRanBeforeConfirmation_ = b.clockRanBeforeConfirmation;
+    differenceOfTwo_ = b.deuce;
+    setDecided_ = b.setDecided;
+    own_ = b.matchDecided;
+    resultDisplay_->setShown(b.resultShown);
+    resultMessage_->setText(b.resultMessage);
+    TimeOut_ = b.timeOut;
+    team1_ = b.timeOutOf[0];
+    team2_ = b.timeOutOf[1];
+    timeOutTimeUs_ = b.timeOutLeftUs;
+    // The countdown shows from the first frame of the time-out on; before it, nothing.
+    if (TimeOut_ && timeOutTimeUs_ < timeOutUs && (team1_ || team2_))
+        of(team1_ ? Side::One : Side::Two).timeOutTxt->setText(decimal((timeOutTimeUs_ / secondUs) % 60));
+    confirmationScreen_->setShown(b.confirmationShown);
+    tossScreen_->setShown(b.tossShown);
+    tossOkBtn_->setShown(b.tossOkShown);
+}

@@ -18,6 +18,8 @@ trap 'kill "${XVFB_PID:-0}" 2>/dev/null; rm -rf "$work"' EXIT
 
 # The app's own files go to the scratch folder, not the user's.
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state"
+# A live.conf of the machine would put the live scores' mark into the pictures.
+export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 window() { "$app" --date 2026-12-22 --network on "$@" 2>>"$work/app.log"; }
 

@@ -1,9 +1,11 @@
 // The headless program's composition root: the app's components on the simulated backend,
-// with the desktop's offscreen renderer and SQLite store, driven by a script.
+// with the desktop's offscreen renderer and SQLite store, driven by a script; with a live
+// setup, publishing through libmosquitto's feed as the desktop app does.
 
 #include "apps/headless/HeadlessProgram.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -13,11 +15,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/AppComponents.h"
+#include "apps/LivePublishing.h"
 #include "backends/desktop/FontLibrary.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
+#include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/SqliteStore.h"
 #include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
@@ -71,7 +76,7 @@ private:
 
 }  // namespace
 
-int runHeadless(const AppOptions& o) {
+int runHeadless(const AppOptions& o, const std::optional<LiveSetup>& live) {
     std::ifstream file;
     if (!o.script.empty()) {
         file.open(o.script);
@@ -99,16 +104,22 @@ int runHeadless(const AppOptions& o) {
     sim.device.setIsDevice(o.device);
     sim.device.setPngEncoder(desktop::encodePng);
 
+    auto logLine = [&](const std::string& line) { sim.device.log(line); };
+    // --store opens both stores in the one file: the settings first, which checks the file
+    // (and moves a damaged one aside), then the lasting store's tables beside them.
     std::unique_ptr<engine::SettingsStore> store;
+    std::unique_ptr<platform::LastingStore> lasting;
     if (o.store.empty()) {
         store = std::make_unique<engine::MemoryStore>();
     } else {
-        auto opened = desktop::SqliteStore::open(o.store, [&](const std::string& line) { sim.device.log(line); });
+        auto opened = desktop::SqliteStore::open(o.store, logLine);
         if (!opened) {
             std::cerr << "kestrelmark: " << opened.error().message << "\n";
             return 2;
         }
         store = std::move(opened.value());
+        lasting = desktop::openLastingStore(o.store, logLine);
+        sim.useLastingStore(*lasting);
     }
 
     // Drawing goes to an offscreen picture, with the renderer of the desktop window, so that
@@ -123,6 +134,21 @@ int runHeadless(const AppOptions& o) {
         else std::cerr << "kestrelmark: " << made.error().message << "; nothing is drawn\n";
     }
 
+    // Before the runtime, which reaches it to its last component.
+    std::unique_ptr<mqtt::MosquittoFeed> feed;
+    if (live) {
+        auto started = startLiveFeed(*live, logLine, [&] {
+            if (runtimePtr) runtimePtr->touch();
+        });
+        if (!started) {
+            std::cerr << "kestrelmark: " << started.error().message << "\n";
+            return 2;
+        }
+        feed = std::move(started.value());
+        if (renderer) renderer->addOverlay(feed.get());
+        sim.useLiveFeed(*feed);
+    }
+
     engine::ComponentRegistry registry;
     app::registerAppComponents(registry);
     engine::Runtime runtime(*store, sim.bundle(), registry, {o.scenes});
@@ -133,6 +159,13 @@ int runHeadless(const AppOptions& o) {
 
     sim::ScriptDriver driver(runtime, sim, log, o.frameMs * 1000);
     driver.setPngWriter(desktop::savePng);
+    if (o.realtime) {
+        // Each frame waits until the wall clock has caught up with the virtual one.
+        auto start = std::chrono::steady_clock::now();
+        driver.setAfterFrame([&runtime, start] {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(runtime.nowUs()));
+        });
+    }
 
     engine::Status loaded = runtime.loadScene(o.scene);
     if (!loaded.ok()) {
@@ -140,6 +173,7 @@ int runHeadless(const AppOptions& o) {
         return 1;
     }
     driver.run(script);
+    if (feed) finishLiveFeed(*feed, headlessDrainMs, logLine);
     // The output ends with the script; what the app releases as it shuts down is not news.
     log.setOutput(nullptr);
     return 0;

@@ -5,7 +5,8 @@
 // once a second, or fixed by --network), quit, opening a web address with the desktop's
 // handler (SDL_OpenURL, no shell), the local date (or a fixed one), the window's size in
 // pixels, the cache folder, writing files, PNG encoding, "is a device" (false unless
-// --device), and the app log.
+// --device), the app log, and the screen kept awake (SDL's screen saver switched off while
+// the app asks, on again otherwise: SDL's own default of keeping it off is undone at start).
 
 #include <chrono>
 #include <functional>
@@ -39,6 +40,7 @@ public:
     engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override;
     bool isDevice() override { return settings_.isDevice; }
     void log(const std::string& line) override { log_.line(line); }
+    void keepScreenAwake(platform::KeepAwake keep) override;
 
     void setScreenSize(std::function<engine::Size()> size) { screenSize_ = std::move(size); }
     bool quitRequested() const { return quitRequested_; }

@@ -5,6 +5,7 @@
 // dumps, screenshots) and prints one JSON object per line.
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -22,8 +23,9 @@ public:
     ScriptDriver(engine::Runtime& runtime, SimPlatform& platform, EventLog& log, std::int64_t frameUs);
 
     void setPngWriter(PngWriter writer) { pngWriter_ = std::move(writer); }
-    // Called after every frame the script runs, for a tool that checks the app between frames.
-    void setAfterFrame(std::function<void()> hook) { afterFrame_ = std::move(hook); }
+    // Runs after every frame: a program that paces the frames to the wall clock waits there,
+    // a tool that checks the app between frames looks there.
+    void setAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
 
     // Runs every line; returns false when the app quit before the end.
     bool run(std::istream& script);

@@ -26,6 +26,12 @@ engine::Result<std::vector<std::uint8_t>> SimDevice::encodePng(const engine::Rgb
 
 void SimDevice::log(const std::string& line) { log_.event("log", {{"line", line}}); }
 
+void SimDevice::keepScreenAwake(platform::KeepAwake keep) {
+    bool awake = keep == platform::KeepAwake::Yes;
+    if (awake != screenKeptAwake_) ++screenAwakeChanges_;
+    screenKeptAwake_ = awake;
+}
+
 void SimAudio::play(const std::string& clip, platform::Loop) { log_.event("sound", {{"clip", clip}}); }
 
 void SimShareSheet::share(const platform::ShareRequest& request) {
@@ -176,6 +182,17 @@ bool SimAdvertSdk::destroyActivity() {
     shown_ = 0;
     if (callbacks.activityDestroyed) callbacks.activityDestroyed();
     return true;
+}
+
+void SimLiveFeed::publishState(const std::string& json) { sent_.push_back({Sent::Kind::State, json}); }
+
+void SimLiveFeed::publishEvent(const std::string& json) { sent_.push_back({Sent::Kind::Event, json}); }
+
+void SimLiveFeed::turnOn(std::string table) {
+    on_ = true;
+    table_ = std::move(table);
+    status_.link = platform::LiveLink::Connected;
+    status_.connections = 1;
 }
 
 }  // namespace sim

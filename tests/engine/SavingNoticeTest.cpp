@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/SavingNotice.h"
+#include "platform/LastingStore.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/World.h"
 
@@ -90,5 +91,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NoticeCase>& info) {
         return testing_support::caseName(info.param.name);
     });
+
+// The lasting store keeps the match to resume beside the record: its failed commits are said
+// the same way, once as they start and once as they end.
+TEST(SavingNotice, TheLastingStoresFailuresAreSaidLikeTheSettingsStores) {
+    struct FailingShelves final : platform::LastingStore {
+        bool failing = true;
+        engine::Status persist(const std::vector<Write>&) override {
+            return failing ? engine::Status(engine::Error{"lasting store: disk full"}) : engine::success();
+        }
+    } lasting;
+    World world(KESTRELMARK_FIXTURES_DIR);
+    world.sim.useLastingStore(lasting);
+    world.runtime = std::make_unique<engine::Runtime>(world.store, world.sim.bundle(), world.registry,
+                                                      engine::SceneSource{KESTRELMARK_FIXTURES_DIR});
+    world.driver = std::make_unique<sim::ScriptDriver>(*world.runtime, world.sim, world.log, 10'000);
+    world.open("Driver");
+    lasting.put("resume", 1, "a match");
+    world.script("frames 50");
+    EXPECT_TRUE(world.runtime->savingNotice().shown());
+    lasting.failing = false;
+    world.script("frames 5");
+    std::vector<std::string> logged;
+    for (const auto& event : world.log.events("log")) logged.push_back(event["line"]);
+    EXPECT_EQ(logged,
+              (std::vector<std::string>{"Scores are not being saved: lasting store: disk full", again}));
+    EXPECT_FALSE(world.runtime->savingNotice().shown());
+}
 
 }  // namespace
