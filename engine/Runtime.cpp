@@ -17,7 +17,8 @@ Runtime::Runtime(SettingsStore& store, platform::Platform platform, const Compon
       platform_(platform),
       registry_(registry),
       scenes_(std::move(scenes)),
-      survivors_(std::make_unique<Scene>("", this)) {
+      survivors_(std::make_unique<Scene>("", this)),
+      savingNotice_(this) {
     survivors_->start();
 }
 
@@ -100,6 +101,8 @@ void Runtime::finishFrame() {
     for (Component* c : scratch_)
         if (c->active_) c->update(dt);
     for (Component* c : scratch_) c->resumeDue(StepPhase::AfterUpdates, nowUs_);
+    // A store that could not be used at all says so from the first frame on.
+    followStore();
     draw();
     for (Component* c : scratch_) c->resumeDue(StepPhase::EndOfFrame, nowUs_);
     for (Component* c : scratch_)
@@ -115,14 +118,28 @@ void Runtime::finishFrame() {
         }
     }
     auto report = [this](const Status& committed) {
-        if (committed.ok()) return;
-        platform_.device.log(committed.error().message);
-        if (observer_) observer_->storeFailed(committed.error());
+        if (!committed.ok() && observer_) observer_->storeFailed(committed.error());
+        return committed.ok() ? std::string() : committed.error().message;
     };
     // The lasting store commits first: a kill between the two commits leaves the match to
     // resume at this frame, and only the settings, which every start resets, a frame behind.
-    report(platform_.lasting.commit(frame_));
+    lastingFailure_ = report(platform_.lasting.commit(frame_));
     report(store_.commit(frame_));
+    // A full disk fails every frame's commit; the log hears of it when it starts and ends.
+    followStore();
+}
+
+void Runtime::followStore() {
+    // Both stores keep the match: the settings store says why its writes do not last (its
+    // file could not be used at all, or its last commit failed), the lasting store only fails.
+    std::string reason = store_.notSavingReason();
+    if (reason.empty()) reason = lastingFailure_;
+    switch (savingNotice_.follow(reason)) {
+    case SavingNotice::Change::None: break;
+    case SavingNotice::Change::Shown:
+    case SavingNotice::Change::Reworded: platform_.device.log(savingNotice_.text()); break;
+    case SavingNotice::Change::Gone: platform_.device.log("Scores are being saved again"); break;
+    }
 }
 
 void Runtime::draw() {
@@ -131,6 +148,7 @@ void Runtime::draw() {
     std::vector<const Scene*> layers;
     if (scene_) layers.push_back(scene_.get());
     layers.push_back(survivors_.get());
+    layers.push_back(&savingNotice_.layer());
     renderer_->draw(layers);
 }
 

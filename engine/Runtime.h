@@ -10,6 +10,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Renderer.h"
 #include "engine/Result.h"
+#include "engine/SavingNotice.h"
 #include "engine/Scene.h"
 #include "engine/SettingsStore.h"
 #include "platform/Platform.h"
@@ -112,6 +113,9 @@ public:
     // Class-wide fields (a keeper's `instance`) live here, per runtime, so tests share nothing.
     Component*& classField(const std::string& name) { return classFields_[name]; }
 
+    // The line drawn over the scenes while the store's writes do not last.
+    const SavingNotice& savingNotice() const { return savingNotice_; }
+
     // Bumped by every change to what is drawn, in any scene (and by a backend's own overlay).
     std::uint64_t revision() const { return revision_; }
     void touch() { ++revision_; }
@@ -121,6 +125,8 @@ private:
     void collectComponents(std::vector<Component*>& out) const;
     void removeDestroyed();
     void draw();
+    // Brings the saving notice in line with the store, and logs when it comes and goes.
+    void followStore();
 
     SettingsStore& store_;
     platform::Platform platform_;
@@ -131,6 +137,8 @@ private:
 
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> survivors_;
+    SavingNotice savingNotice_;
+    std::string lastingFailure_;  // why the lasting store's last commit failed; empty when it did not
     std::string pendingLoad_;
     std::vector<Component*> scratch_;
     std::map<std::string, Component*> classFields_;

@@ -528,8 +528,14 @@ void gamePlayManager::pointCheck(Side side) {
     if (store.getInt(key::noOfPoints) != 11) return;
     std::int64_t mine = store.getInt(keysOf(side).score);
     std::int64_t theirs = store.getInt(keysOf(other(side)).score);
-    if (mine == 11 && theirs <= 9) setResult(side, SetEnd::Regular);
-    else if (mine == 11 && theirs == 10) differenceOfTwo_ = true;
+    if (mine == 11 && theirs <= 9) {
+        setResult(side, SetEnd::Regular);
+        // Take-backs in the deuce stage can bring the count here: the set ends once, and the
+        // deuce decision must not end it again in the next frame.
+        differenceOfTwo_ = false;
+    } else if (mine == 11 && theirs == 10) {
+        differenceOfTwo_ = true;
+    }
 }
 
 void gamePlayManager::deuceDecision() {

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils dbus
   libmosquitto-dev mosquitto mosquitto-clients
+  clang-14 libclang-rt-14-dev
 )
 # shellcheck source=lib/packages.sh
 source "$root/scripts/lib/packages.sh"

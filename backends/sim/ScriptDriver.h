@@ -23,7 +23,8 @@ public:
     ScriptDriver(engine::Runtime& runtime, SimPlatform& platform, EventLog& log, std::int64_t frameUs);
 
     void setPngWriter(PngWriter writer) { pngWriter_ = std::move(writer); }
-    // Runs after every frame (a program that paces the frames to the wall clock waits there).
+    // Runs after every frame: a program that paces the frames to the wall clock waits there,
+    // a tool that checks the app between frames looks there.
     void setAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
 
     // Runs every line; returns false when the app quit before the end.

@@ -137,6 +137,12 @@ platform::InterstitialCallbacks SimAdvertSdk::callbacksOf(Handle advert) {
     return it == adverts_.end() ? platform::InterstitialCallbacks{} : it->second.callbacks;
 }
 
+bool SimAdvertSdk::loading() const {
+    for (const auto& [handle, advert] : adverts_)
+        if (advert.loading) return true;
+    return false;
+}
+
 bool SimAdvertSdk::fill() {
     // Callbacks may create, load or release adverts: settle the list before calling any.
     std::vector<Handle> done;

@@ -138,6 +138,8 @@ public:
     bool close();
     bool destroyActivity();
 
+    // Whether an advert load is under way, for `ads fill` or `ads fail` to complete.
+    bool loading() const;
     int initialiseCount() const { return initialised_; }
     std::size_t liveCount() const { return adverts_.size(); }
     const std::string& lastPlacement() const { return lastPlacement_; }

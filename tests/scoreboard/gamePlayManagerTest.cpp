@@ -584,6 +584,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardDeuceTakeBack,
                                            DeuceTakeBackCase{"aa", "9:10", ""}),
                          [](const auto& info) { return testing_support::caseName("taps", info.param.taps); });
 
+// Take-backs in the deuce stage can bring the count to 11 : 9, where the point check ends the
+// set: it is counted once, and the frames after it decide nothing more.
+TEST_F(Scoreboard, ASetThePointCheckEndsInTheDeuceStageIsCountedOnce) {
+    open();
+    play(tenAll + "1ab1");
+    world.script("wait 0.5");
+    EXPECT_EQ(score(), "11:9");
+    EXPECT_EQ(world.i(key::ownTeamA), 1);
+    EXPECT_EQ(world.s("Set31"), "11 : 9");
+    EXPECT_FALSE(gm().differenceOfTwo());
+}
+
 TEST_F(Scoreboard, NoSetEndsUnlessASetIsPlayedToEleven) {
     open();
     world.store.setInt(key::noOfPoints, 15);

@@ -1,7 +1,7 @@
 #pragma once
 
-// A whole app on the simulated backend for tests: in-memory stores, recording platform,
-// runtime and script driver. Every test makes its own, so nothing is shared.
+// A whole app on the simulated backend for tests: in-memory stores (or a settings store the test
+// gives), recording platform, runtime and script driver. Every test makes its own, so nothing is shared.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,10 @@ struct World {
     // `lasting` stands in for the lasting store in memory when given.
     explicit World(std::string scenesFolder = KESTRELMARK_SCENES_DIR, std::int64_t frameUs = 10'000,
                    platform::LastingStore* lasting = nullptr)
-        : log([this] { return runtime ? runtime->now() : 0.0; }), sim(log) {
+        : World(std::make_unique<engine::MemoryStore>(), std::move(scenesFolder), frameUs, lasting) {}
+    explicit World(std::unique_ptr<engine::SettingsStore> givenStore, std::string scenesFolder = KESTRELMARK_SCENES_DIR,
+                   std::int64_t frameUs = 10'000, platform::LastingStore* lasting = nullptr)
+        : ownedStore(std::move(givenStore)), store(*ownedStore), log([this] { return runtime ? runtime->now() : 0.0; }), sim(log) {
         app::registerAppComponents(registry);
         if (lasting) sim.useLastingStore(*lasting);
         sim.device.setDate({2026, 12, 22});
@@ -86,7 +89,8 @@ struct World {
         return out;
     }
 
-    engine::MemoryStore store;
+    std::unique_ptr<engine::SettingsStore> ownedStore;
+    engine::SettingsStore& store;
     engine::ComponentRegistry registry;
     sim::EventLog log;
     sim::SimPlatform sim;
