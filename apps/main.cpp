@@ -1,9 +1,12 @@
-// kestrelmark: the desktop app, or with --headless the script driver on the simulated backend.
+// kestrelmark: the desktop app, or with --headless the script driver on the simulated backend,
+// or with --export the match archive written out.
 
 #include <iostream>
 
 #include "apps/AppOptions.h"
+#include "apps/LiveOptions.h"
 #include "apps/desktop/DesktopProgram.h"
+#include "apps/export/ExportProgram.h"
 #include "apps/headless/HeadlessProgram.h"
 
 int main(int argc, char** argv) {
@@ -12,9 +15,18 @@ int main(int argc, char** argv) {
         std::cerr << "kestrelmark: " << options.error().message << "\n\n" << apps::usage();
         return 2;
     }
-    if (options.value().help) {
+    const apps::AppOptions& o = options.value();
+    if (o.help) {
         std::cout << apps::usage();
         return 0;
     }
-    return options.value().headless ? apps::runHeadless(options.value()) : apps::runDesktop(options.value());
+    if (o.exportFormat != apps::ExportSetting::None) return apps::runExport(o);
+    // The desktop reads its config file; the headless driver publishes only when told to.
+    auto live = apps::liveSetup(o, o.headless ? apps::LiveConfigFile::Ignored : apps::LiveConfigFile::Read,
+                                apps::takeLiveEnvironment());
+    if (!live) {
+        std::cerr << "kestrelmark: " << live.error().message << "\n";
+        return 2;
+    }
+    return o.headless ? apps::runHeadless(o, live.value()) : apps::runDesktop(o, live.value());
 }

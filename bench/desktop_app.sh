@@ -19,6 +19,8 @@ source "$root/scripts/xvfb-session.sh"
 xvfb_start
 trap 'kill "${XVFB_PID:-0}" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state"
+# Not the machine's live.conf either: the app would publish to its broker while measured.
+export XDG_CONFIG_HOME="$work/config"
 
 now_ns() { date +%s%N; }
 # CPU time of every thread of a process so far, in nanoseconds: the scheduler's own count of

@@ -43,6 +43,9 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void update(double /*elapsedSeconds*/) {}
+    // Once per frame after its steps, its drawing and its end-of-frame steps, before a
+    // requested scene load and the stores' commits: the frame's state is final here.
+    virtual void lateUpdate() {}
     virtual void onFocus(bool /*focused*/) {}
 
     // Called once by the scene loader, before bind().

@@ -25,7 +25,8 @@ Runtime::Runtime(SettingsStore& store, platform::Platform platform, const Compon
       platform_(platform),
       registry_(registry),
       scenes_(std::move(scenes)),
-      survivors_(std::make_unique<Scene>("", this)) {
+      survivors_(std::make_unique<Scene>("", this)),
+      savingNotice_(this) {
     survivors_->start();
 }
 
@@ -103,6 +104,7 @@ void Runtime::beginFrame(std::int64_t dtUs) {
     nowUs_ += dtUs;
     ++frame_;
     platform_.ads.poll(now());
+    platform_.live.poll();
 }
 
 void Runtime::finishFrame() {
@@ -111,8 +113,12 @@ void Runtime::finishFrame() {
     for (Component* c : scratch_)
         if (c->active_) c->update(dt);
     for (Component* c : scratch_) c->resumeDue(StepPhase::AfterUpdates, nowUs_);
+    // A store that could not be used at all says so from the first frame on.
+    followStore();
     draw();
     for (Component* c : scratch_) c->resumeDue(StepPhase::EndOfFrame, nowUs_);
+    for (Component* c : scratch_)
+        if (c->active_) c->lateUpdate();
     removeDestroyed();
     // The frame's own read-backs are over: a picture that nothing else may read is let go.
     if (!readBetweenFrames_) owed_ = false;
@@ -125,10 +131,28 @@ void Runtime::finishFrame() {
             if (observer_) observer_->loadFailed(loaded.error());
         }
     }
-    Status committed = store_.commit();
-    if (!committed.ok()) {
-        platform_.device.log(committed.error().message);
-        if (observer_) observer_->storeFailed(committed.error());
+    auto report = [this](const Status& committed) {
+        if (!committed.ok() && observer_) observer_->storeFailed(committed.error());
+        return committed.ok() ? std::string() : committed.error().message;
+    };
+    // The lasting store commits first: a kill between the two commits leaves the match to
+    // resume at this frame, and only the settings, which every start resets, a frame behind.
+    lastingFailure_ = report(platform_.lasting.commit(frame_));
+    report(store_.commit(frame_));
+    // A full disk fails every frame's commit; the log hears of it when it starts and ends.
+    followStore();
+}
+
+void Runtime::followStore() {
+    // Both stores keep the match: the settings store says why its writes do not last (its
+    // file could not be used at all, or its last commit failed), the lasting store only fails.
+    std::string reason = store_.notSavingReason();
+    if (reason.empty()) reason = lastingFailure_;
+    switch (savingNotice_.follow(reason)) {
+    case SavingNotice::Change::None: break;
+    case SavingNotice::Change::Shown:
+    case SavingNotice::Change::Reworded: platform_.device.log(savingNotice_.text()); break;
+    case SavingNotice::Change::Gone: platform_.device.log("Scores are being saved again"); break;
     }
 }
 
@@ -136,6 +160,7 @@ std::vector<const Scene*> Runtime::layers() const {
     std::vector<const Scene*> out;
     if (scene_) out.push_back(scene_.get());
     out.push_back(survivors_.get());
+    out.push_back(&savingNotice_.layer());
     return out;
 }
 

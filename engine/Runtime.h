@@ -10,6 +10,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Renderer.h"
 #include "engine/Result.h"
+#include "engine/SavingNotice.h"
 #include "engine/Scene.h"
 #include "engine/SettingsStore.h"
 #include "platform/Platform.h"
@@ -44,8 +45,8 @@ public:
 };
 
 // The engine's loop: one frame is input, per-frame updates in scene order, steps whose
-// waits are over, drawing, end-of-frame waits, a requested scene load and the store's
-// commit. Time is virtual, in whole microseconds; the backends say how much passes.
+// waits are over, drawing, end-of-frame waits, late updates, a requested scene load and the
+// commits of the lasting store and the settings store. Time is virtual, in whole microseconds; the backends say how much passes.
 //
 // Damage tracking: an element that changes in a way that can alter the picture is marked
 // (with its subtree when its place, scale or visibility changed); the drawing phase asks the
@@ -86,6 +87,8 @@ public:
     Status loadSceneFromText(const std::string& name, const std::string& json, const std::string& file);
     // Asks for a load at the end of the current frame, as code does.
     void requestSceneLoad(const std::string& name) { pendingLoad_ = name; }
+    // The scene a load has been asked for in this frame; empty when none.
+    const std::string& requestedScene() const { return pendingLoad_; }
 
     // A whole frame of dt microseconds.
     void runFrame(std::int64_t dtUs);
@@ -132,6 +135,9 @@ public:
     // Class-wide fields (a keeper's `instance`) live here, per runtime, so tests share nothing.
     Component*& classField(const std::string& name) { return classFields_[name]; }
 
+    // The line drawn over the scenes while the store's writes do not last.
+    const SavingNotice& savingNotice() const { return savingNotice_; }
+
     // Damage that only a backend knows of, drawn in the next drawing phase: a canvas rect
     // whose look changed (an overlay's), an element of the layers whose look changed (the
     // pressed look), or the whole screen (the window resized, or drawn in full on purpose).
@@ -158,7 +164,10 @@ private:
     void draw();
     void drawNow();
     void setFocusedInput(Element* input);
+    // The scene, the objects that survive loads and the saving notice, in drawing order.
     std::vector<const Scene*> layers() const;
+    // Brings the saving notice in line with the store, and logs when it comes and goes.
+    void followStore();
 
     SettingsStore& store_;
     platform::Platform platform_;
@@ -167,8 +176,17 @@ private:
     Renderer* renderer_ = nullptr;
     RuntimeObserver* observer_ = nullptr;
 
+    // Before the layers: the saving notice's elements are marked as it is built.
+    Drawing drawing_ = Drawing::EveryChange;
+    bool readBetweenFrames_ = true;
+    DamageRegion damage_;
+    bool marked_ = false;  // some element is marked for the next drawing
+    bool owed_ = false;    // the last drawing phase left its picture undrawn
+
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> survivors_;
+    SavingNotice savingNotice_;
+    std::string lastingFailure_;  // why the lasting store's last commit failed; empty when it did not
     std::string pendingLoad_;
     std::vector<Component*> scratch_;
     std::map<std::string, Component*> classFields_;
@@ -178,12 +196,6 @@ private:
     std::int64_t frame_ = 0;
     Element* focusedInput_ = nullptr;
     bool backKeyDown_ = false;
-
-    Drawing drawing_ = Drawing::EveryChange;
-    bool readBetweenFrames_ = true;
-    DamageRegion damage_;
-    bool marked_ = false;  // some element is marked for the next drawing
-    bool owed_ = false;    // the last drawing phase left its picture undrawn
 };
 
 }  // namespace engine

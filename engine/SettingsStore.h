@@ -31,9 +31,20 @@ public:
 
     const std::map<std::string, Value>& entries() const { return values_; }
 
-    // Writes the journal of this frame; called by the runtime at the end of every frame.
-    Status commit();
+    // Writes the journal; called by the runtime at the end of every frame, with its number.
+    // A failed commit keeps the journal for the next frame's commit.
+    Status commit(std::int64_t frame = 0);
     bool dirty() const { return !journal_.empty(); }
+
+    // Whether writes currently reach lasting storage. When they do not (the last commit
+    // failed, or the store keeps everything in memory because its file could not be opened
+    // or written), the reason says why, in words that follow "Scores are not being saved: ".
+    bool saving() const { return notSavingReason().empty(); }
+    const std::string& notSavingReason() const { return lastFailure_.empty() ? memoryOnly_ : lastFailure_; }
+
+    // Sixteen hex digits that stand for every key and value: equal contents give equal
+    // digests, whichever store holds them.
+    std::string digest() const;
 
 protected:
     struct Write {
@@ -42,17 +53,33 @@ protected:
         std::string key;
         Value value;
     };
+    // The journal holds at most one ClearAll, first, and then the last write of each key
+    // since the last commit that succeeded, in the order of those writes.
     virtual Status persist(const std::vector<Write>& journal) = 0;
     // For a backend that loads what it has stored when it opens.
     void preload(std::map<std::string, Value> values) { values_ = std::move(values); }
+    // For a store whose writes never leave memory, though the app asked for lasting storage.
+    void setMemoryOnly(std::string reason) { memoryOnly_ = std::move(reason); }
+    // The frame whose commit is being persisted (0 when the caller gave none).
+    std::int64_t committingFrame() const { return committingFrame_; }
 
 private:
+    void record(Write write);
+
     std::map<std::string, Value> values_;
     std::vector<Write> journal_;
+    std::string memoryOnly_;
+    std::string lastFailure_;
+    std::int64_t committingFrame_ = 0;
 };
 
-// The store that keeps nothing beyond the process: tests and the default of the driver.
+// The store that keeps nothing beyond the process: tests and the default of the driver,
+// and the fallback when the store's file cannot be used (then with the reason).
 class MemoryStore final : public SettingsStore {
+public:
+    MemoryStore() = default;
+    explicit MemoryStore(std::string notSavingReason) { setMemoryOnly(std::move(notSavingReason)); }
+
 protected:
     Status persist(const std::vector<Write>&) override { return success(); }
 };

@@ -4,6 +4,8 @@
 #include "platform/AndroidBridge.h"
 #include "platform/Audio.h"
 #include "platform/Device.h"
+#include "platform/LastingStore.h"
+#include "platform/LiveFeed.h"
 #include "platform/ShareSheet.h"
 
 namespace platform {
@@ -15,6 +17,8 @@ struct Platform {
     ShareSheet& shareSheet;
     AndroidBridge& android;
     AdvertSdk& ads;
+    LastingStore& lasting;
+    LiveFeed& live;
 };
 
 }  // namespace platform

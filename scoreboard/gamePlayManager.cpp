@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ads/InterstitialAdScene.h"
+#include "app/ResultTexts.h"
 #include "app/TossSideNames.h"
 #include "engine/Runtime.h"
 
@@ -302,8 +303,7 @@ void gamePlayManager::restoreSetLayout() {
                 ? std::string()
                 : duration(hour, store.getString(record::minKey(n, k)), store.getString(record::secKey(n, k))));
     }
-    description_->setText(decimal(n) + (n == 1 ? " Set of " : " Sets of ") + decimal(store.getInt(key::noOfPoints)) +
-                          " points.");
+    description_->setText(app::setsDescription(n, store.getInt(key::noOfPoints)));
 }
 
 void gamePlayManager::restoreSetNumber() {
@@ -528,8 +528,14 @@ void gamePlayManager::pointCheck(Side side) {
     if (store.getInt(key::noOfPoints) != 11) return;
     std::int64_t mine = store.getInt(keysOf(side).score);
     std::int64_t theirs = store.getInt(keysOf(other(side)).score);
-    if (mine == 11 && theirs <= 9) setResult(side, SetEnd::Regular);
-    else if (mine == 11 && theirs == 10) differenceOfTwo_ = true;
+    if (mine == 11 && theirs <= 9) {
+        setResult(side, SetEnd::Regular);
+        // Take-backs in the deuce stage can bring the count here: the set ends once, and the
+        // deuce decision must not end it again in the next frame.
+        differenceOfTwo_ = false;
+    } else if (mine == 11 && theirs == 10) {
+        differenceOfTwo_ = true;
+    }
 }
 
 void gamePlayManager::deuceDecision() {
@@ -605,8 +611,7 @@ engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
                                                  store.getString(record::minKey(n, k)),
                                                  store.getString(record::secKey(n, k))));
     }
-    if (n != 1)
-        description_->setText(decimal(n) + " Sets of " + decimal(store.getInt(key::noOfPoints)) + " points.");
+    if (n != 1) description_->setText(app::setsDescription(n, store.getInt(key::noOfPoints)));
 
     const char* winnerKey = a > b ? key::ownTeamA : key::ownTeamB;
     store.setInt(winnerKey, saturatingAdd(store.getInt(winnerKey), 1));
@@ -630,19 +635,13 @@ void gamePlayManager::finalResultScreenTexts() {
     start(waitforShow());
     finalResult_->setText(resultMessage_->text());
     setAndDate_->setText(showDateTxt_->text());
-    matchBetween_->setText(store.getString(key::Team1Name) + " v/s " + store.getString(key::Team2Name) + "  " +
-                           decimal(store.getInt(key::ownTeamA)) + " - " + decimal(store.getInt(key::ownTeamB)));
+    matchBetween_->setText(app::matchBetween(store.getString(key::Team1Name), store.getString(key::Team2Name),
+                                             store.getInt(key::ownTeamA), store.getInt(key::ownTeamB)));
 
-    std::int64_t match = store.getInt(key::match);
-    if (match == 1) matchSingleOrDouble_->setText("Single Match");
-    else if (match == 2) matchSingleOrDouble_->setText("Double Match");
+    if (const char* kind = app::matchKind(store.getInt(key::match))) matchSingleOrDouble_->setText(kind);
 
     std::int64_t toss = store.getInt(key::toss);
-    std::int64_t choice = store.getInt(key::choiceSelected);
-    const char* sentence = choice == 1   ? " had own the toss and selected to serve."
-                           : choice == 2 ? " had own the toss and selected to receive."
-                           : choice == 3 ? " had own the toss and selected the court."
-                                         : nullptr;
+    const char* sentence = app::tossSentence(store.getInt(key::choiceSelected));
     if ((toss == 1 || toss == 2) && sentence)
         tossOwnBy_->setText(store.getString(toss == 1 ? key::Team1Name : key::Team2Name) + sentence);
 }
@@ -769,4 +768,74 @@ engine::Step gamePlayManager::waitForShareBtnClick() {
 engine::Step gamePlayManager::waitforShow() {
     co_await engine::seconds(advertWait);
     if (inter_) inter_->ShowInterstitial();
+}
+
+// ---- Snapshot and resume ----
+
+app::BoardState gamePlayManager::boardState() const {
+    app::BoardState b;
+    b.server = server();
+    for (Side side : bothSides) {
+        const SideElements& s = of(side);
+        const std::size_t i = index(side);
+        b.places[i] = {s.nameLeft->text(), s.nameRight->text()};
+        for (int k = 0; k < 7; ++k) b.histories[i][static_cast<std::size_t>(k)] = s.history[static_cast<std::size_t>(k)]->text();
+        b.addUsable[i] = s.add->interactable();
+        b.minusUsable[i] = s.minus->interactable();
+        b.timeOutUsable[i] = s.tOut->interactable();
+        b.tossNames[i] = s.tossTeam->text();
+        b.tossMarks[i] = s.tossImage->markDrawn();
+    }
+    b.clockUs = timeUs_;
+    b.clockStopped = timeBool_;
+    b.clockRanBeforeConfirmation = clockRanBeforeConfirmation_;
+    b.deuce = differenceOfTwo_;
+    b.setDecided = setDecided_;
+    b.matchDecided = own_;
+    b.resultShown = resultDisplay_->shown();
+    b.resultMessage = resultMessage_->text();
+    b.timeOut = TimeOut_;
+    b.timeOutOf = {team1_, team2_};
+    b.timeOutLeftUs = timeOutTimeUs_;
+    b.confirmationShown = confirmationScreen_->shown();
+    b.tossShown = tossScreen_->shown();
+    b.tossOkShown = tossOkBtn_->shown();
+    return b;
+}
+
+void gamePlayManager::resumeBoard(const app::BoardState& b) {
+    engine::SettingsStore& store = runtime().store();
+    if (b.server) handServiceTo(*b.server);
+    for (Side side : bothSides) {
+        SideElements& s = of(side);
+        const std::size_t i = index(side);
+        s.scoreText->setText(decimal(store.getInt(keysOf(side).score)));
+        s.nameLeft->setText(b.places[i][0]);
+        s.nameRight->setText(b.places[i][1]);
+        for (int k = 0; k < 7; ++k) s.history[static_cast<std::size_t>(k)]->setText(b.histories[i][static_cast<std::size_t>(k)]);
+        s.add->setInteractable(b.addUsable[i]);
+        s.minus->setInteractable(b.minusUsable[i]);
+        s.tOut->setInteractable(b.timeOutUsable[i]);
+        s.tossTeam->setText(b.tossNames[i]);
+        s.tossImage->setMarkDrawn(b.tossMarks[i]);
+    }
+    timeUs_ = b.clockUs;
+    showClock();
+    timeBool_ = b.clockStopped;
+    clockRanBeforeConfirmation_ = b.clockRanBeforeConfirmation;
+    differenceOfTwo_ = b.deuce;
+    setDecided_ = b.setDecided;
+    own_ = b.matchDecided;
+    resultDisplay_->setShown(b.resultShown);
+    resultMessage_->setText(b.resultMessage);
+    TimeOut_ = b.timeOut;
+    team1_ = b.timeOutOf[0];
+    team2_ = b.timeOutOf[1];
+    timeOutTimeUs_ = b.timeOutLeftUs;
+    // The countdown shows from the first frame of the time-out on; before it, nothing.
+    if (TimeOut_ && timeOutTimeUs_ < timeOutUs && (team1_ || team2_))
+        of(team1_ ? Side::One : Side::Two).timeOutTxt->setText(decimal((timeOutTimeUs_ / secondUs) % 60));
+    confirmationScreen_->setShown(b.confirmationShown);
+    tossScreen_->setShown(b.tossShown);
+    tossOkBtn_->setShown(b.tossOkShown);
 }

@@ -16,6 +16,7 @@
 
 #include "app/ButtonSteps.h"
 #include "app/MatchRecord.h"
+#include "app/MatchSnapshot.h"
 #include "engine/Component.h"
 
 class InterstitialAdScene;
@@ -62,6 +63,11 @@ public:
     void confirmationNoBtn();
     void confirmationYesBtn();
     void shareBtn();
+
+    // The board beyond the match record, for a snapshot; and the same put back over a board
+    // that has just been restored from the snapshot's record, to resume the match as it stood.
+    app::BoardState boardState() const;
+    void resumeBoard(const app::BoardState& board);
 
     // State in memory, for whoever inspects the board.
     bool differenceOfTwo() const { return differenceOfTwo_; }

@@ -3,7 +3,9 @@
 # splash is the desktop window itself, saved with --screenshot-after (under a private Xvfb
 # when there is no display); the setup page and the scoreboard, which take a played match
 # to reach, are drawn by the headless driver's screenshot line with the same renderer.
-# Writes docs/screenshots/{splash,setup,scoreboard}.png.
+# The first page's offer to resume a match, the MATCHES page and a match's result view are
+# drawn by the driver too, on store files of their own.
+# Writes docs/screenshots/{splash,setup,scoreboard,resume,matches,match-result}.png.
 # Environment: BUILD_DIR (default build).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,6 +20,8 @@ trap 'kill "${XVFB_PID:-0}" 2>/dev/null; rm -rf "$work"' EXIT
 
 # The app's own files go to the scratch folder, not the user's.
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state"
+# A live.conf of the machine would put the live scores' mark into the pictures.
+export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 window() { "$app" --date 2026-12-22 --network on "$@" 2>>"$work/app.log"; }
 
@@ -38,4 +42,24 @@ printf 'wait 3\ntap resultOKBtn\nwait 1\n' >>"$work/match.txt"
 points 2 1 1 2 1 1 2 1 2 1
 printf 'wait 200\nscreenshot %s\n' "$out/scoreboard.png" >>"$work/match.txt"
 "$app" --headless --script "$work/match.txt" --date 2026-12-22 >/dev/null
-echo "wrote $out/splash.png, setup.png, scoreboard.png"
+
+# The first page of the next start, offering to resume that match (its store holds it).
+"$app" --headless --script "$work/match.txt" --date 2026-12-22 --store "$work/resume.db" >/dev/null
+printf 'wait 6.2\nscreenshot %s\n' "$out/resume.png" >"$work/resume.txt"
+"$app" --headless --script "$work/resume.txt" --date 2026-12-22 --store "$work/resume.db" >/dev/null
+
+# The archive: three one-set matches played to their end, the MATCHES page, and the last one's
+# result view.
+for names in "ANN BOB" "CLARA DAN" "ZOË BOB"; do
+  set -- $names
+  sed -e "s/^type editText1 .*/type editText1 $1/" -e "s/^type editText2 .*/type editText2 $2/" \
+    -e 's/^tap set3$/tap set1/' "$setup" >"$work/one.txt"
+  points() { for side in "$@"; do printf 'tap team%sAdd\nwait 0.4\n' "$side"; done >>"$work/one.txt"; }
+  points 1 2 2 1 1 2 1 1 2 1 1 1 2 1 1 1
+  printf 'wait 1\ntap resultOKBtn\nwait 1\n' >>"$work/one.txt"
+  "$app" --headless --script "$work/one.txt" --date 2026-12-22 --store "$work/archive.db" >/dev/null
+done
+printf 'wait 6.2\ntap openMatches\nwait 0.6\nscreenshot %s\ntap openMatch1\nwait 0.6\nscreenshot %s\n' \
+  "$out/matches.png" "$out/match-result.png" >"$work/archive.txt"
+"$app" --headless --script "$work/archive.txt" --date 2026-12-22 --store "$work/archive.db" >/dev/null
+echo "wrote $out/splash.png, setup.png, scoreboard.png, resume.png, matches.png, match-result.png"

@@ -14,16 +14,9 @@ jobs=${WEB_JOBS:-8}
 
 packages=(emscripten binaryen cmake make nlohmann-json3-dev fonts-dejavu-core python3-fonttools python3-brotli
           chromium nodejs)
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/install ok installed/ {print $1}')
-missing=()
-for p in "${packages[@]}"; do grep -qx "$p" <<<"$installed" || missing+=("$p"); done
-if ((${#missing[@]})); then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
-  echo "web: installing ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# shellcheck source=lib/packages.sh
+source "$root/scripts/lib/packages.sh"
+install_packages web "${packages[@]}"
 
 # npm comes with Node itself; Debian's npm package would conflict with it, so it is never installed.
 tests="$root/tests/web"

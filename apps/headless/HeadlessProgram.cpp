@@ -1,9 +1,11 @@
 // The headless program's composition root: the app's components on the simulated backend,
-// with the desktop's offscreen renderer and SQLite store, driven by a script.
+// with the desktop's offscreen renderer and SQLite store, driven by a script; with a live
+// setup, publishing through libmosquitto's feed as the desktop app does.
 
 #include "apps/headless/HeadlessProgram.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -13,11 +15,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/AppComponents.h"
+#include "apps/LivePublishing.h"
 #include "backends/desktop/FontLibrary.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
+#include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/SqliteStore.h"
 #include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
@@ -29,11 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-platform::LocalDate today() {
+std::tm localNow() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    return local;
 }
 
 // The driver's own cache folder when none is given: a new one, removed with all it holds when
@@ -71,7 +76,7 @@ private:
 
 }  // namespace
 
-int runHeadless(const AppOptions& o) {
+int runHeadless(const AppOptions& o, const std::optional<LiveSetup>& live) {
     std::ifstream file;
     if (!o.script.empty()) {
         file.open(o.script);
@@ -92,23 +97,32 @@ int runHeadless(const AppOptions& o) {
     log.setOutput(&std::cout);
     log.setKeep(false);
     sim::SimPlatform sim(log);
-    sim.device.setDate(o.date.value_or(today()));
+    // A date given makes the run repeatable: its clock starts at midnight. Otherwise it is now.
+    std::tm now = localNow();
+    sim.device.setDate(o.date.value_or(platform::LocalDate{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday}));
+    if (!o.date) sim.device.setTimeAtStart({now.tm_hour, now.tm_min, now.tm_sec});
     sim.device.setScreenSize(o.size);
     sim.device.setCachePath(cache);
     sim.android.setCacheRoot(cache);
     sim.device.setIsDevice(o.device);
     sim.device.setPngEncoder(desktop::encodePng);
 
+    auto logLine = [&](const std::string& line) { sim.device.log(line); };
+    // --store opens both stores in the one file: the settings first, which checks the file
+    // (and moves a damaged one aside), then the lasting store's tables beside them.
     std::unique_ptr<engine::SettingsStore> store;
+    std::unique_ptr<platform::LastingStore> lasting;
     if (o.store.empty()) {
         store = std::make_unique<engine::MemoryStore>();
     } else {
-        auto opened = desktop::SqliteStore::open(o.store, [&](const std::string& line) { sim.device.log(line); });
+        auto opened = desktop::SqliteStore::open(o.store, logLine);
         if (!opened) {
             std::cerr << "kestrelmark: " << opened.error().message << "\n";
             return 2;
         }
         store = std::move(opened.value());
+        lasting = desktop::openLastingStore(o.store, logLine);
+        sim.useLastingStore(*lasting);
     }
 
     // Drawing goes to an offscreen picture, with the renderer of the desktop window, so that
@@ -121,6 +135,21 @@ int runHeadless(const AppOptions& o) {
         auto made = desktop::SdlRenderer::offscreen(o.size, *fonts.value());
         if (made) renderer = std::move(made.value());
         else std::cerr << "kestrelmark: " << made.error().message << "; nothing is drawn\n";
+    }
+
+    // Before the runtime, which reaches it to its last component.
+    std::unique_ptr<mqtt::MosquittoFeed> feed;
+    if (live) {
+        auto started = startLiveFeed(*live, logLine, [&] {
+            if (runtimePtr) runtimePtr->damageWhole();
+        });
+        if (!started) {
+            std::cerr << "kestrelmark: " << started.error().message << "\n";
+            return 2;
+        }
+        feed = std::move(started.value());
+        if (renderer) renderer->addOverlay(feed.get());
+        sim.useLiveFeed(*feed);
     }
 
     engine::ComponentRegistry registry;
@@ -136,6 +165,13 @@ int runHeadless(const AppOptions& o) {
 
     sim::ScriptDriver driver(runtime, sim, log, o.frameMs * 1000);
     driver.setPngWriter(desktop::savePng);
+    if (o.realtime) {
+        // Each frame waits until the wall clock has caught up with the virtual one.
+        auto start = std::chrono::steady_clock::now();
+        driver.setAfterFrame([&runtime, start] {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(runtime.nowUs()));
+        });
+    }
 
     engine::Status loaded = runtime.loadScene(o.scene);
     if (!loaded.ok()) {
@@ -143,6 +179,7 @@ int runHeadless(const AppOptions& o) {
         return 1;
     }
     driver.run(script);
+    if (feed) finishLiveFeed(*feed, headlessDrainMs, logLine);
     // The output ends with the script; what the app releases as it shuts down is not news.
     log.setOutput(nullptr);
     return 0;

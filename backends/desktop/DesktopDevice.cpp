@@ -16,6 +16,14 @@ DesktopDevice::DesktopDevice(Settings settings, AppLog& log) : settings_(std::mo
     std::error_code ec;
     std::filesystem::create_directories(settings_.cachePath, ec);
     if (ec) log_.line("cannot make the cache folder " + settings_.cachePath + ": " + ec.message());
+    // SDL keeps the screen saver off for as long as its video runs; the screen stays awake
+    // only while the app asks.
+    keepScreenAwake(platform::KeepAwake::No);
+}
+
+void DesktopDevice::keepScreenAwake(platform::KeepAwake keep) {
+    if (keep == platform::KeepAwake::Yes) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
 }
 
 bool DesktopDevice::networkReachable() {
@@ -39,6 +47,13 @@ platform::LocalDate DesktopDevice::localDate() {
     std::tm local{};
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+platform::LocalTime DesktopDevice::localTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 engine::Status DesktopDevice::writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -1,11 +1,18 @@
 #pragma once
 
 // The settings store in an SQLite database file.
-// Implements: load of every key at open; one transaction per frame's writes (WAL mode,
-// bound parameters only); a file that cannot be opened or read is moved aside and the
-// store starts empty; a folder that cannot be written is an error naming the path.
+// Implements: load of every key at open, after a quick check of the file; one transaction
+// per frame's writes (WAL mode, bound parameters only); rows whose key or value the store
+// cannot hold are skipped with a log line; a file that is damaged or is not a store is
+// moved aside (a write-ahead log that does not fit its file alone) and the store starts
+// empty; a file that can be read but not written is read and kept in memory from then on;
+// a folder that cannot be written is an error naming the path.
+// With KESTRELMARK_COMMIT_REPORT naming a file, every commit appends "FRAME DIGEST" to it
+// before it starts and the line's end once it has landed, so that a test that kills the
+// app can tell which state the file must hold (a failed commit takes its part-line back).
 // Does not: share the file between processes, or migrate other schemas.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,25 +28,42 @@ class SqliteStore final : public engine::SettingsStore {
 public:
     using Logger = std::function<void(const std::string&)>;
 
-    // Opens (or creates) the store at `path`; `log` hears that a broken file was moved aside.
+    // Opens (or creates) the store at `path`; `log` hears what was skipped or moved aside.
     static engine::Result<std::unique_ptr<SqliteStore>> open(const std::string& path, const Logger& log);
     ~SqliteStore() override;
 
     const std::string& path() const { return path_; }
 
+    // Caps the database at this many pages (SQLite's max_page_count), as a full disk
+    // would: for tests. The cap is never below the pages the file already has.
+    engine::Status limitPages(std::int64_t pages);
+
 protected:
     engine::Status persist(const std::vector<Write>& journal) override;
 
 private:
+    class CommitReport;
+
     SqliteStore(std::string path, sqlite3* db);
+    enum class SettingsTable { Present, NotYet };
+    // The store on a connection whose file has passed its checks; `whyUnusable` says why a
+    // writable connection could not be had, when it could not.
+    static engine::Result<std::unique_ptr<SqliteStore>> fromConnection(const std::string& path, sqlite3* db,
+                                                                       SettingsTable table,
+                                                                       const std::string& whyUnusable, const Logger& log);
     engine::Status prepare();
-    engine::Status loadAll();
+    engine::Status loadAll(const Logger& log);
     std::string lastError() const;
 
     std::string path_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* clearAll_ = nullptr;
+    std::unique_ptr<CommitReport> report_;
 };
+
+// The store the desktop app runs on: the SQLite file at `path`, or, when that cannot be
+// opened, a store in memory that says why scores are not being saved (and logs it).
+std::unique_ptr<engine::SettingsStore> openSettingsStore(const std::string& path, const SqliteStore::Logger& log);
 
 }  // namespace desktop

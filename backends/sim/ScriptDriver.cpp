@@ -1,5 +1,6 @@
 #include "backends/sim/ScriptDriver.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -19,6 +20,11 @@ std::pair<std::string, std::string> head(const std::string& line) {
     return {line.substr(0, blank), line.substr(blank + 1)};
 }
 
+// The most a script may ask for at once: enough for any match, little enough that a typo
+// cannot run for ever or carry the clock past what its microseconds can count.
+constexpr std::int64_t maxFrames = 10'000'000;
+constexpr std::int64_t maxWaitSeconds = 1'000'000;
+
 bool parseNumber(const std::string& text, double& out) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -26,11 +32,13 @@ bool parseNumber(const std::string& text, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
+// A whole number that fits 64 bits; one past either end is not read as that end.
 bool parseInteger(const std::string& text, std::int64_t& out) {
     if (text.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     out = std::strtoll(text.c_str(), &end, 10);
-    return end && *end == '\0';
+    return end && *end == '\0' && errno != ERANGE;
 }
 
 Json colourJson(const engine::Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
@@ -45,12 +53,12 @@ std::string commandLine(const std::string& raw) {
 // The frames that `frames N` runs, and the time that `wait S` waits; nothing when not valid.
 std::optional<std::int64_t> frameCount(const std::string& rest) {
     std::int64_t n = 0;
-    if (!parseInteger(rest, n) || n < 0) return std::nullopt;
+    if (!parseInteger(rest, n) || n < 0 || n > maxFrames) return std::nullopt;
     return n;
 }
 std::optional<std::int64_t> waitMicroseconds(const std::string& rest) {
     double s = 0;
-    if (!parseNumber(rest, s) || s < 0) return std::nullopt;
+    if (!parseNumber(rest, s) || s < 0 || s > static_cast<double>(maxWaitSeconds)) return std::nullopt;
     return engine::toMicroseconds(s);
 }
 
@@ -121,6 +129,7 @@ void ScriptDriver::frame() {
         runtime_.setBackKeyDown(false);
         releaseBackAfterFrame_ = false;
     }
+    if (afterFrame_) afterFrame_();
 }
 
 void ScriptDriver::runFrames(std::int64_t count) {
@@ -135,11 +144,11 @@ void ScriptDriver::runLine(const std::string& raw, int number) {
 
     if (command == "frames") {
         std::optional<std::int64_t> n = frameCount(rest);
-        if (!n) return bad("frames takes a whole number: " + line);
+        if (!n) return bad("frames takes a whole number from 0 to " + std::to_string(maxFrames) + ": " + line);
         runFrames(*n);
     } else if (command == "wait") {
         std::optional<std::int64_t> us = waitMicroseconds(rest);
-        if (!us) return bad("wait takes a number of seconds: " + line);
+        if (!us) return bad("wait takes a number of seconds from 0 to " + std::to_string(maxWaitSeconds) + ": " + line);
         std::int64_t until = runtime_.nowUs() + *us;
         while (runtime_.nowUs() < until && !quit()) frame();
     } else if (command == "tap") {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -23,6 +24,9 @@ public:
     ScriptDriver(engine::Runtime& runtime, SimPlatform& platform, EventLog& log, std::int64_t frameUs);
 
     void setPngWriter(PngWriter writer) { pngWriter_ = std::move(writer); }
+    // Runs after every frame: a program that paces the frames to the wall clock waits there,
+    // a tool that checks the app between frames looks there.
+    void setAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
 
     // Runs every line; returns false when the app quit before the end. Before the frames of
     // a line, it reads on to the next line that surely runs a frame (no further), and tells the
@@ -50,6 +54,7 @@ private:
     std::int64_t frameUs_;
     bool releaseBackAfterFrame_ = false;
     PngWriter pngWriter_;
+    std::function<void()> afterFrame_;
     std::istream* script_ = nullptr;
     std::deque<std::string> ahead_;  // lines read ahead, not yet run
     int number_ = 0;                 // lines read so far

@@ -62,6 +62,7 @@ protected:
                            {"XDG_DATA_HOME", (scratch.path / "data").string()},
                            {"XDG_CACHE_HOME", (scratch.path / "cache").string()},
                            {"XDG_STATE_HOME", (scratch.path / "state").string()},
+                           {"XDG_CONFIG_HOME", (scratch.path / "config").string()},
                            {"SDL_AUDIODRIVER", "dummy"},
                            {"SDL_VIDEODRIVER", std::nullopt},
                            {"WAYLAND_DISPLAY", std::nullopt}};

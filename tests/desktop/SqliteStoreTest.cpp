@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +43,22 @@ std::unique_ptr<desktop::SqliteStore> openStore(const std::string& path, std::ve
     });
     EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error().message);
     return opened.ok() ? std::move(opened.value()) : nullptr;
+}
+
+// Runs SQL on a database file with a connection of its own, as another program would.
+void runSql(const std::string& path, const std::string& statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "") << " in " << statements;
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(SqliteStore, SemanticsAndReopen) {
@@ -94,6 +117,143 @@ TEST(SqliteStore, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(asides, 1);
     store->setInt("Set", 3);
     EXPECT_TRUE(store->commit().ok());
+}
+
+// A store written by hand or by another program may hold rows that this store never writes.
+// Each cell below is one row; the rows the store cannot hold are left in the file, out of the
+// store, and said in one line.
+TEST(SqliteStore, RowsItCannotHoldAreSkippedWithOneLine) {
+    struct Row {
+        const char* key;    // SQL literals
+        const char* value;
+        std::optional<engine::SettingsStore::Value> read;  // nothing: skipped
+    };
+    const Row rows[] = {
+        {"'int'", "-9223372036854775808", std::int64_t{INT64_MIN}},
+        {"'text'", "'ANN'", std::string("ANN")},
+        {"'nul inside'", "CAST(x'410042' AS TEXT)", std::string("A\0B", 3)},
+        {"'whole real'", "4.0", std::int64_t{4}},
+        {"'negative zero'", "-0.0", std::int64_t{0}},
+        {"'real'", "2.5", std::nullopt},
+        {"'beyond 64 bits'", "1e19", std::nullopt},
+        {"'blob'", "x'00ff'", std::nullopt},
+        {"'null'", "NULL", std::nullopt},
+        {"NULL", "'orphan'", std::nullopt},
+        {"NULL", "3", std::nullopt},
+        {"x'6b6579'", "1", std::nullopt},
+    };
+    TempFolder dir;
+    std::string path = dir.file("settings.db");
+    std::string sql = "CREATE TABLE settings (key TEXT PRIMARY KEY, value);";
+    for (const Row& r : rows) sql += std::string("INSERT INTO settings VALUES(") + r.key + ", " + r.value + ");";
+    runSql(path, sql);
+
+    std::vector<std::string> logged;
+    auto store = openStore(path, &logged);
+    ASSERT_TRUE(store);
+    std::map<std::string, engine::SettingsStore::Value> expected;
+    for (const Row& r : rows)
+        if (r.read) expected[std::string(r.key).substr(1, std::strlen(r.key) - 2)] = *r.read;
+    EXPECT_EQ(store->entries(), expected);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "settings store " + path +
+                             ": skipped 7 rows that the store cannot hold (1 with a BLOB value, 2 with a NULL key, "
+                             "1 with a NULL value, 2 with a REAL value that is not a whole number, "
+                             "1 with a key that is not text); read the other 5");
+    EXPECT_TRUE(store->saving());
+
+    // The app's own writes replace such a row and read back.
+    store->setInt("real", 3);
+    ASSERT_TRUE(store->commit().ok());
+    store.reset();
+    logged.clear();
+    auto again = openStore(path, &logged);
+    EXPECT_EQ(again->getInt("real"), 3);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("skipped 6 rows"), std::string::npos) << logged[0];
+}
+
+// SQLite's page cap stands in for a full disk.
+TEST(SqliteStore, FullDiskHoldsTheWritesBackAndSaysSoUntilThereIsRoom) {
+    TempFolder dir;
+    std::string path = dir.file("settings.db");
+    auto store = openStore(path);
+    store->setString("Team1Name", "ANN");
+    ASSERT_TRUE(store->commit(1).ok());
+    ASSERT_TRUE(store->limitPages(1).ok());  // no room beyond the pages the file has
+
+    const std::string longName(20'000, 'n');
+    for (int frame = 2; frame < 50; ++frame) {
+        store->setString("Team2Name", longName);
+        store->setInt("sec11", frame);
+        engine::Status committed = store->commit(frame);
+        ASSERT_FALSE(committed.ok());
+        EXPECT_NE(committed.error().message.find(path), std::string::npos) << committed.error().message;
+    }
+    EXPECT_FALSE(store->saving());
+    EXPECT_NE(store->notSavingReason().find("full"), std::string::npos) << store->notSavingReason();
+    EXPECT_EQ(store->getString("Team2Name"), longName) << "the app reads what it wrote, saved or not";
+
+    ASSERT_TRUE(store->limitPages(1'000'000).ok());  // room again
+    ASSERT_TRUE(store->commit(50).ok());
+    EXPECT_TRUE(store->saving());
+    store.reset();
+    auto again = openStore(path);
+    EXPECT_EQ(again->getString("Team1Name"), "ANN");
+    EXPECT_EQ(again->getString("Team2Name"), longName);
+    EXPECT_EQ(again->getInt("sec11"), 49);
+}
+
+TEST(SqliteStore, EachCopyMovedAsideKeepsANameOfItsOwn) {
+    TempFolder dir;
+    std::string path = dir.file("settings.db");
+    // Copies from earlier starts under the names that this second and the next would give.
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::map<std::string, std::string> earlier;
+    for (auto stamp : {now, now + 1}) {
+        std::string name = path + ".unreadable-" + std::to_string(stamp);
+        earlier[name] = "earlier copy " + std::to_string(stamp);
+        std::ofstream(name, std::ios::binary) << earlier[name];
+    }
+    std::set<std::string> junk = {"first unreadable store" + std::string(2000, '!'),
+                                  "second unreadable store" + std::string(2000, '?')};
+    for (const std::string& bytes : junk) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        ASSERT_TRUE(openStore(path));
+    }
+    std::set<std::string> asides;
+    for (auto& entry : fs::directory_iterator(dir.path)) {
+        std::string name = entry.path().string();
+        if (name.rfind(path + ".unreadable-", 0) != 0) continue;
+        if (earlier.count(name)) EXPECT_EQ(fileText(name), earlier[name]) << "an earlier copy was overwritten";
+        else asides.insert(fileText(name));
+    }
+    EXPECT_EQ(asides, junk) << "each unreadable store is kept whole under a name of its own";
+}
+
+// With KESTRELMARK_COMMIT_REPORT set, every commit that lands is one line: the frame and the
+// digest of the whole store as committed. A commit that fails leaves no line.
+TEST(SqliteStore, CommitReportHasALinePerLandedCommit) {
+    TempFolder dir;
+    std::string report = dir.file("commits.txt");
+    ASSERT_EQ(setenv("KESTRELMARK_COMMIT_REPORT", report.c_str(), 1), 0);
+    auto store = openStore(dir.file("settings.db"));
+    unsetenv("KESTRELMARK_COMMIT_REPORT");
+    std::string expected;
+    store->setInt("Set", 3);
+    ASSERT_TRUE(store->commit(1).ok());
+    expected += "1 " + store->digest() + "\n";
+    ASSERT_TRUE(store->commit(2).ok()) << "nothing written: nothing committed, no line";
+    store->setString("Team1Name", "ANN");
+    store->setInt("Set", 5);
+    ASSERT_TRUE(store->commit(3).ok());
+    expected += "3 " + store->digest() + "\n";
+    EXPECT_EQ(fileText(report), expected);
+
+    ASSERT_TRUE(store->limitPages(1).ok());
+    store->setString("Team2Name", std::string(20'000, 'n'));
+    ASSERT_FALSE(store->commit(4).ok());
+    EXPECT_EQ(fileText(report), expected) << "a commit that failed is not reported";
 }
 
 TEST(SqliteStore, UnwritableFolderIsAnErrorNamingThePath) {

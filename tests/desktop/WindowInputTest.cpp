@@ -50,8 +50,8 @@ protected:
         ASSERT_TRUE(made.ok()) << made.error().message;
         renderer = std::move(made.value());
         registry.add<Recorder>("Recorder");
-        runtime = std::make_unique<engine::Runtime>(store, platform::Platform{sim.device, sim.audio, sheet, sim.android, ads},
-                                                    registry, engine::SceneSource{"."});
+        platform::Platform services{sim.device, sim.audio, sheet, sim.android, ads, sim.memoryLasting, sim.live};
+        runtime = std::make_unique<engine::Runtime>(store, services, registry, engine::SceneSource{"."});
         runtime->setRenderer(renderer.get());
         ASSERT_TRUE(runtime->loadSceneFromText("Input", sceneJson, "Input.json").ok());
         input = std::make_unique<WindowInput>(*runtime, *renderer, sheet, ads);

@@ -332,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BrokenScene>& info) { return std::string(info.param.name); });
 
 // Records every phase of one frame in one journal: updates, steps, drawing, end-of-frame
-// steps, the scene load and the store's commit.
+// steps, late updates, the scene load and the commits of the lasting store and the settings
+// store.
 class PhaseRecorder final : public engine::Component {
 public:
     explicit PhaseRecorder(std::vector<std::string>& journal) : journal_(journal) {}
@@ -343,12 +344,16 @@ public:
     void update(double) override {
         if (runtime().frameCount() == 1) journal_.push_back("update");
     }
+    void lateUpdate() override {
+        if (runtime().frameCount() == 1) journal_.push_back("late update, asked for " + runtime().requestedScene());
+    }
 
 private:
     engine::Step timed() {
         co_await engine::seconds(0.001);
         journal_.push_back("step");
         runtime().store().setInt("written", 1);
+        runtime().platform().lasting.put("shelf", 1, "written");
         runtime().requestSceneLoad("Second");
     }
     engine::Step eof() {
@@ -378,6 +383,14 @@ TEST(RuntimeFrame, PhasesRunInOrder) {
         }
     } store;
     store.journal = &journal;
+    struct RecordingLastingStore final : platform::LastingStore {
+        std::vector<std::string>* journal = nullptr;
+        engine::Status persist(const std::vector<Write>&) override {
+            journal->push_back("lasting commit");
+            return engine::success();
+        }
+    } lasting;
+    lasting.journal = &journal;
     struct RecordingRenderer final : engine::Renderer {
         std::vector<std::string>* journal = nullptr;
         engine::Rect coverage(const engine::Element& e) override { return e.worldRect(); }
@@ -395,6 +408,7 @@ TEST(RuntimeFrame, PhasesRunInOrder) {
 
     sim::EventLog log([] { return 0.0; });
     sim::SimPlatform platform(log);
+    platform.useLastingStore(lasting);
     engine::ComponentRegistry registry;
     registry.add("PhaseRecorder", [&] { return std::make_unique<PhaseRecorder>(journal); });
     engine::Runtime runtime(store, platform.bundle(), registry, {KESTRELMARK_FIXTURES_DIR});
@@ -402,7 +416,9 @@ TEST(RuntimeFrame, PhasesRunInOrder) {
     ASSERT_TRUE(runtime.loadSceneFromText("P", R"({"root":{"name":"p","components":[{"type":"PhaseRecorder"}]}})", "P.json").ok());
     runtime.setObserver(&observer);
     runtime.runFrame(10'000);
-    EXPECT_EQ(journal, (std::vector<std::string>{"update", "step", "draw", "end of frame", "load Second", "commit"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"update", "step", "draw", "end of frame", "late update, asked for Second",
+                                                "load Second", "lasting commit",
+                                                "commit"}));
 }
 
 TEST_F(RuntimeTest, ACopyThatRemovesItselfOnWakeIsNeverEnabled) {

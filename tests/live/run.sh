@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The live scores' tests: installs what they need (Debian's mosquitto, mosquitto-clients,
 # chromium, openssl and iproute2 when missing; the npm packages of board/ and tests/live/ from
-# their lockfiles), builds the board and runs the tests with node's test runner.
+# their lockfiles), builds the board and runs the tests with node's test runner. The app's
+# tests run the program built in BUILD_DIR (default build), or KESTRELMARK_BINARY.
 #
 #   tests/live/run.sh                 install, build, run the tests
 #   tests/live/run.sh --no-install    build and run only
@@ -21,18 +22,10 @@ command -v node >/dev/null && command -v npm >/dev/null ||
 
 if ((install)); then
   packages=(mosquitto mosquitto-clients chromium openssl iproute2)
-  missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
-    echo "live tests: installing ${missing[*]}"
-    $sudo apt-get update -qq
-    # Where systemd runs, the package also starts a system broker on 1883; the tests use free ports.
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  fi
+  # shellcheck source=../../scripts/lib/packages.sh
+  source "$root/scripts/lib/packages.sh"
+  # Where systemd runs, the mosquitto package also starts a system broker on 1883; the tests use free ports.
+  install_packages "live tests" "${packages[@]}"
   for dir in "$root/board" "$here"; do
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
   done
@@ -45,5 +38,6 @@ if [[ $mode == load ]]; then
   ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
   exec node "$here/load.mjs" "$@"
 fi
+export KESTRELMARK_BINARY=${KESTRELMARK_BINARY:-${BUILD_DIR:-$root/build}/kestrelmark}
 cd "$here"
 exec node --test --test-concurrency=1 --test-timeout=120000 ./*.test.mjs

@@ -15,9 +15,13 @@
 #include "app/MatchRecord.h"
 #include "scoreboard/gamePlayManager.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/Matches.h"
 #include "tests/support/World.h"
 
+using testing_support::MatchSetup;
+using testing_support::tapLines;
 using testing_support::World;
+using testing_support::writeMatch;
 namespace key = record::key;
 
 namespace {
@@ -37,53 +41,6 @@ std::pair<std::string, std::string> historyOf(const std::string& points) {
         b += c == '2' ? " " + std::to_string(++scoreB) : " -";
     }
     return {a, b};
-}
-
-// '1' and '2' add a point to that side, 'a' and 'b' take one back from side 1 / side 2,
-// each tap followed by the 0.3 s its step waits and the frame whose per-frame pass
-// follows the step (the minus rule, a deuce decision).
-std::string tapLines(const std::string& taps) {
-    std::string lines;
-    for (char c : taps) {
-        const char* button = c == '1' ? "team1Add" : c == '2' ? "team2Add" : c == 'a' ? "team1Minus" : "team2Minus";
-        lines += std::string("tap ") + button + "\nwait 0.3\nframes 1\n";
-    }
-    return lines;
-}
-
-// A match as the setup scene leaves it in the record.
-struct MatchSetup {
-    int match = 1;  // 1 singles, 2 doubles
-    int sets = 3;
-    int currentSet = 1;
-    int ownA = 0;
-    int ownB = 0;
-    int originalServe = 1;
-    int position1 = 1;
-    int position2 = 1;
-    int toss = 1;
-    int choice = 1;
-};
-
-void writeMatch(engine::SettingsStore& store, const MatchSetup& m) {
-    record::reset(store);
-    store.setInt(key::match, m.match);
-    store.setInt(key::Set, m.sets);
-    store.setInt(key::CurrentSet, m.currentSet);
-    store.setInt(key::ownTeamA, m.ownA);
-    store.setInt(key::ownTeamB, m.ownB);
-    store.setString(key::Team1Name, "Ann");
-    store.setString(key::Team2Name, "Bob");
-    if (m.match == 2) {
-        store.setString(key::Teamd1Name, "Cat");
-        store.setString(key::Teamd2Name, "Dan");
-        store.setInt(key::positionTeam1, m.position1);
-        store.setInt(key::positionTeam2, m.position2);
-    }
-    store.setInt(key::toss, m.toss);
-    store.setInt(key::choiceSelected, m.choice);
-    store.setInt(key::Originalserve, m.originalServe);
-    store.setInt(key::serve, m.originalServe);
 }
 
 // Opens the scoreboard on a match and plays it through the real buttons, 0.3 s apart.
@@ -626,6 +583,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardDeuceTakeBack,
                                            DeuceTakeBackCase{"a", "10:10", ""},
                                            DeuceTakeBackCase{"aa", "9:10", ""}),
                          [](const auto& info) { return testing_support::caseName("taps", info.param.taps); });
+
+// Take-backs in the deuce stage can bring the count to 11 : 9, where the point check ends the
+// set: it is counted once, and the frames after it decide nothing more.
+TEST_F(Scoreboard, ASetThePointCheckEndsInTheDeuceStageIsCountedOnce) {
+    open();
+    play(tenAll + "1ab1");
+    world.script("wait 0.5");
+    EXPECT_EQ(score(), "11:9");
+    EXPECT_EQ(world.i(key::ownTeamA), 1);
+    EXPECT_EQ(world.s("Set31"), "11 : 9");
+    EXPECT_FALSE(gm().differenceOfTwo());
+}
 
 TEST_F(Scoreboard, NoSetEndsUnlessASetIsPlayedToEleven) {
     open();

@@ -1,0 +1,366 @@
+#include "app/MatchSnapshot.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace key = record::key;
+using Record = MatchSnapshot::Record;
+
+constexpr int formatVersion = 1;
+constexpr std::array<Side, 2> bothSides = {Side::One, Side::Two};
+
+std::size_t index(Side side) { return side == Side::One ? 0 : 1; }
+Side other(Side side) { return side == Side::One ? Side::Two : Side::One; }
+int sideNumber(Side side) { return side == Side::One ? 1 : 2; }
+
+std::int64_t integer(const Record& r, const std::string& k) {
+    auto it = r.find(k);
+    if (it == r.end()) return 0;
+    auto* i = std::get_if<std::int64_t>(&it->second);
+    return i ? *i : 0;
+}
+
+std::string text(const Record& r, const std::string& k) {
+    auto it = r.find(k);
+    if (it == r.end()) return {};
+    auto* s = std::get_if<std::string>(&it->second);
+    return s ? *s : std::string();
+}
+
+// The whole of `s` as a whole number, or nothing.
+std::optional<std::int64_t> number(std::string_view s) {
+    std::int64_t n = 0;
+    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return n;
+}
+
+// "11 : 7", as a set record holds a score.
+std::optional<std::array<std::int64_t, 2>> score(const std::string& s) {
+    std::size_t colon = s.find(" : ");
+    if (colon == std::string::npos) return std::nullopt;
+    auto a = number(std::string_view(s).substr(0, colon));
+    auto b = number(std::string_view(s).substr(colon + 3));
+    if (!a || !b) return std::nullopt;
+    return std::array<std::int64_t, 2>{*a, *b};
+}
+
+const char* const sideKeys[2][5] = {
+    {key::Team1Name, key::Teamd1Name, key::ownTeamA, key::TeamAScore, key::timeOutTeam11},
+    {key::Team2Name, key::Teamd2Name, key::ownTeamB, key::TeamBScore, key::timeOutTeam21},
+};
+
+std::vector<MatchSnapshot::FinishedSet> finishedSets(const Record& r, const BoardState& board) {
+    std::vector<MatchSnapshot::FinishedSet> sets;
+    std::int64_t n = integer(r, key::Set);
+    for (int k = 1; k <= 7; ++k) {
+        if (!record::hasSetRecord(static_cast<int>(n), k)) continue;
+        auto points = score(text(r, record::setScoreKey(static_cast<int>(n), k)));
+        if (!points) continue;
+        const std::string hour = text(r, record::hourKey(static_cast<int>(n), k));
+        const std::string min = text(r, record::minKey(static_cast<int>(n), k));
+        const std::string sec = text(r, record::secKey(static_cast<int>(n), k));
+        std::int64_t seconds =
+            number(hour).value_or(0) * 3600 + number(min).value_or(0) * 60 + number(sec).value_or(0);
+        sets.push_back({k,
+                        *points,
+                        seconds,
+                        hour + " : " + min + " : " + sec,
+                        {board.histories[0][k - 1], board.histories[1][k - 1]}});
+    }
+    return sets;
+}
+
+const char* choiceName(std::int64_t choice) {
+    return choice == 1 ? "serve" : choice == 2 ? "receive" : choice == 3 ? "court" : nullptr;
+}
+
+// ---- JSON ----
+
+Json sideSet(const std::array<bool, 2>& a) { return Json::array({a[0], a[1]}); }
+
+Json boardJson(const BoardState& b) {
+    Json histories = Json::array();
+    for (const auto& side : b.histories) histories.push_back(Json(side));
+    return Json{
+        {"server", b.server ? Json(sideNumber(*b.server)) : Json()},
+        {"places", Json::array({Json(b.places[0]), Json(b.places[1])})},
+        {"histories", histories},
+        {"addUsable", sideSet(b.addUsable)},
+        {"minusUsable", sideSet(b.minusUsable)},
+        {"timeOutUsable", sideSet(b.timeOutUsable)},
+        {"clockUs", b.clockUs},
+        {"clockStopped", b.clockStopped},
+        {"clockRanBeforeConfirmation", b.clockRanBeforeConfirmation},
+        {"deuce", b.deuce},
+        {"setDecided", b.setDecided},
+        {"matchDecided", b.matchDecided},
+        {"resultShown", b.resultShown},
+        {"resultMessage", b.resultMessage},
+        {"timeOut", b.timeOut},
+        {"timeOutOf", sideSet(b.timeOutOf)},
+        {"timeOutLeftUs", b.timeOutLeftUs},
+        {"confirmationShown", b.confirmationShown},
+        {"tossShown", b.tossShown},
+        {"tossNames", b.tossNames},
+        {"tossMarks", sideSet(b.tossMarks)},
+        {"tossOkShown", b.tossOkShown},
+    };
+}
+
+// A list of N values of the array's own kind (true or false, texts, or lists of those).
+template <typename T, std::size_t N>
+bool fill(const Json& j, std::array<T, N>& out) {
+    if (!j.is_array() || j.size() != N) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!j[i].is_boolean()) return false;
+            out[i] = j[i].template get<bool>();
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            if (!j[i].is_string()) return false;
+            out[i] = j[i].template get<std::string>();
+        } else if (!fill(j[i], out[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename T>
+std::string itemsOf() {
+    if constexpr (std::is_same_v<T, bool>)
+        return "true or false";
+    else if constexpr (std::is_same_v<T, std::string>)
+        return "texts";
+    else
+        return "lists";
+}
+
+// Reads the fields of a JSON object, each checked for its type; the first problem is kept,
+// named by its place in the snapshot.
+class Reader {
+public:
+    Reader(const Json& object, std::string where) : object_(object), where_(std::move(where)) {}
+
+    const Json* field(const char* name) {
+        if (!problem_.empty()) return nullptr;
+        auto it = object_.find(name);
+        if (it == object_.end()) {
+            problem_ = where_ + " has no " + name;
+            return nullptr;
+        }
+        return &*it;
+    }
+    void wrong(const char* name, const char* what) {
+        if (problem_.empty()) problem_ = where_ + "." + name + " is not " + what;
+    }
+
+    void boolean(const char* name, bool& out) {
+        if (const Json* j = field(name))
+            j->is_boolean() ? void(out = j->get<bool>()) : wrong(name, "true or false");
+    }
+    void integer(const char* name, std::int64_t& out) {
+        if (const Json* j = field(name))
+            j->is_number_integer() ? void(out = j->get<std::int64_t>()) : wrong(name, "a whole number");
+    }
+    void string(const char* name, std::string& out) {
+        if (const Json* j = field(name))
+            j->is_string() ? void(out = j->get<std::string>()) : wrong(name, "a text");
+    }
+    template <typename T, std::size_t N>
+    void array(const char* name, std::array<T, N>& out) {
+        if (const Json* j = field(name))
+            if (!fill(*j, out)) wrong(name, ("a list of " + std::to_string(N) + " " + itemsOf<T>()).c_str());
+    }
+
+    const std::string& problem() const { return problem_; }
+
+private:
+    const Json& object_;
+    std::string where_;
+    std::string problem_;
+};
+
+engine::Result<BoardState> boardFromJson(const Json& j) {
+    if (!j.is_object()) return engine::Error{"the snapshot's board is not an object"};
+    BoardState b;
+    Reader r(j, "board");
+    if (const Json* server = r.field("server")) {
+        if (server->is_null())
+            b.server.reset();
+        else if (*server == 1 || *server == 2)
+            b.server = *server == 1 ? Side::One : Side::Two;
+        else
+            r.wrong("server", "1, 2 or null");
+    }
+    r.array("places", b.places);
+    r.array("histories", b.histories);
+    r.array("addUsable", b.addUsable);
+    r.array("minusUsable", b.minusUsable);
+    r.array("timeOutUsable", b.timeOutUsable);
+    r.integer("clockUs", b.clockUs);
+    r.boolean("clockStopped", b.clockStopped);
+    r.boolean("clockRanBeforeConfirmation", b.clockRanBeforeConfirmation);
+    r.boolean("deuce", b.deuce);
+    r.boolean("setDecided", b.setDecided);
+    r.boolean("matchDecided", b.matchDecided);
+    r.boolean("resultShown", b.resultShown);
+    r.string("resultMessage", b.resultMessage);
+    r.boolean("timeOut", b.timeOut);
+    r.array("timeOutOf", b.timeOutOf);
+    r.integer("timeOutLeftUs", b.timeOutLeftUs);
+    r.boolean("confirmationShown", b.confirmationShown);
+    r.boolean("tossShown", b.tossShown);
+    r.array("tossNames", b.tossNames);
+    r.array("tossMarks", b.tossMarks);
+    r.boolean("tossOkShown", b.tossOkShown);
+    if (!r.problem().empty()) return engine::Error{"the snapshot's " + r.problem()};
+    return b;
+}
+
+}  // namespace
+
+MatchSnapshot snapshotOf(Record record, BoardState board) {
+    MatchSnapshot s;
+    const Record& r = record;
+    std::int64_t match = integer(r, key::match);
+    s.type = match == 1 ? "singles" : match == 2 ? "doubles" : "";
+    s.setCount = integer(r, key::Set);
+    s.set = integer(r, key::CurrentSet);
+    for (Side side : bothSides) {
+        const auto& k = sideKeys[index(side)];
+        MatchSnapshot::SideState& out = s.sides[index(side)];
+        out.name = text(r, k[0]);
+        if (match == 2) out.partner = text(r, k[1]);
+        out.sets = integer(r, k[2]);
+        out.score = integer(r, k[3]);
+        out.timeOutUsed = integer(r, k[4]) == 1;
+    }
+    if (board.server) {
+        Side serving = *board.server;
+        // In doubles the server stands on the right of the serving side and serves across to
+        // the player on the right of the other side.
+        auto player = [&](Side side) {
+            return match == 2 ? board.places[index(side)][1] : s.sides[index(side)].name;
+        };
+        s.serve = MatchSnapshot::Serve{serving, player(serving), player(other(serving))};
+    }
+    s.sets = finishedSets(r, board);
+    if (s.set >= 1 && s.set <= 7)
+        s.history = {board.histories[0][static_cast<std::size_t>(s.set - 1)],
+                     board.histories[1][static_cast<std::size_t>(s.set - 1)]};
+    s.setUs = board.clockUs;
+    if (board.timeOut)
+        s.timeOut =
+            MatchSnapshot::RunningTimeOut{board.timeOutOf[0] ? Side::One : Side::Two, board.timeOutLeftUs};
+    s.deuce = board.deuce;
+    s.over = board.matchDecided;
+    // The deciding set is counted for the side with more points, as the set record counts it.
+    if (s.over) s.winner = s.sides[0].score > s.sides[1].score ? Side::One : Side::Two;
+    std::int64_t toss = integer(r, key::toss);
+    if (const char* choice = choiceName(integer(r, key::choiceSelected)); choice && (toss == 1 || toss == 2))
+        s.toss = MatchSnapshot::Toss{toss == 1 ? Side::One : Side::Two, choice};
+    s.record = std::move(record);
+    s.board = std::move(board);
+    return s;
+}
+
+std::string toJson(const MatchSnapshot& s) {
+    Json sides = Json::array();
+    for (const auto& side : s.sides) {
+        Json j{{"name", side.name}};
+        if (side.partner) j["partner"] = *side.partner;
+        j["sets"] = side.sets;
+        j["score"] = side.score;
+        j["timeOutUsed"] = side.timeOutUsed;
+        sides.push_back(j);
+    }
+    Json sets = Json::array();
+    for (const auto& set : s.sets)
+        sets.push_back({{"set", set.number},
+                        {"score", set.score},
+                        {"seconds", set.seconds},
+                        {"duration", set.duration},
+                        {"history", set.history}});
+    Json record = Json::object();
+    for (const auto& [k, v] : s.record) {
+        if (auto* i = std::get_if<std::int64_t>(&v))
+            record[k] = *i;
+        else
+            record[k] = std::get<std::string>(v);
+    }
+    Json j{
+        {"v", formatVersion},
+        {"type", s.type},
+        {"setCount", s.setCount},
+        {"set", s.set},
+        {"sides", sides},
+        {"serve", s.serve ? Json{{"side", sideNumber(s.serve->side)},
+                                 {"server", s.serve->server},
+                                 {"receiver", s.serve->receiver}}
+                          : Json()},
+        {"sets", sets},
+        {"history", s.history},
+        {"setSeconds", s.setUs / 1'000'000},
+        {"timeOut", s.timeOut ? Json{{"side", sideNumber(s.timeOut->side)},
+                                     {"secondsLeft", static_cast<double>(s.timeOut->leftUs) / 1e6}}
+                              : Json()},
+        {"deuce", s.deuce},
+        {"over", s.over},
+        {"winner", s.winner ? Json(sideNumber(*s.winner)) : Json()},
+        {"toss", s.toss ? Json{{"side", sideNumber(s.toss->side)}, {"choice", s.toss->choice}} : Json()},
+        {"record", record},
+        {"board", boardJson(s.board)},
+    };
+    return j.dump();
+}
+
+engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return engine::Error{"the snapshot is not a JSON object"};
+    auto version = j.find("v");
+    if (version == j.end() || *version != formatVersion)
+        return engine::Error{"the snapshot is not of version " + std::to_string(formatVersion)};
+    auto record = j.find("record");
+    if (record == j.end() || !record->is_object()) return engine::Error{"the snapshot has no record"};
+    Record r;
+    for (const auto& [k, v] : record->items()) {
+        if (v.is_number_integer())
+            r[k] = v.get<std::int64_t>();
+        else if (v.is_string())
+            r[k] = v.get<std::string>();
+        else
+            return engine::Error{"the snapshot's record." + k + " is neither a whole number nor a text"};
+    }
+    auto board = j.find("board");
+    if (board == j.end()) return engine::Error{"the snapshot has no board"};
+    auto b = boardFromJson(*board);
+    if (!b) return b.error();
+    return snapshotOf(std::move(r), std::move(b.value()));
+}
+
+void writeRecord(const MatchSnapshot& snapshot, engine::SettingsStore& store) {
+    store.clear();
+    for (const auto& [k, v] : snapshot.record) {
+        if (auto* i = std::get_if<std::int64_t>(&v))
+            store.setInt(k, *i);
+        else
+            store.setString(k, std::get<std::string>(v));
+    }
+}
+
+std::string scoreLine(const MatchSnapshot& s) {
+    static const char* const ordinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th"};
+    std::string line = s.sides[0].name + " " + std::to_string(s.sides[0].sets) + " - " +
+                       std::to_string(s.sides[1].sets) + " " + s.sides[1].name + ", " +
+                       std::to_string(s.sides[0].score) + " : " + std::to_string(s.sides[1].score);
+    if (s.set >= 1 && s.set <= 7) line += std::string(" in the ") + ordinals[s.set - 1] + " set";
+    return line;
+}
+
+}  // namespace app

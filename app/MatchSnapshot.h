@@ -1,0 +1,139 @@
+#pragma once
+
+// The snapshot of a match on the scoreboard: everything needed to show it again as it stands
+// (to resume it after the app has gone) or to tell it to a reader (the live scores).
+//
+// It is made of two parts that together are the whole state: the match record as it stood
+// (every key of the settings store) and the board's state beyond the record (who serves and
+// where the doubles players stand, the point histories, the clock, the flags the scoreboard
+// holds in memory, which panels are up). From these two, snapshotOf works out the match as a
+// reader sees it: names, sets won, scores, server and receiver, the finished sets, the set in
+// play's history, the running time-out, the clock, deuce, match over and the winner.
+//
+// Resuming takes two moves, because the scoreboard's restore reads the record as the scene
+// opens: writeRecord before the scene loads, then the scoreboard's resumeBoard once it has
+// opened.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/MatchRecord.h"
+#include "engine/Result.h"
+#include "engine/SettingsStore.h"
+
+namespace app {
+
+using Side = record::Side;
+
+// What the scoreboard shows and holds beyond the match record. Per side, side 1 first.
+struct BoardState {
+    // The side whose serve marker shows; none while both or neither show.
+    std::optional<Side> server;
+    // Each side's two names as they stand, left then right (unseen in singles, but kept).
+    std::array<std::array<std::string, 2>, 2> places;
+    // The point-history labels of sets 1 to 7.
+    std::array<std::array<std::string, 7>, 2> histories;
+    // Which of the point and time-out buttons can be pressed.
+    std::array<bool, 2> addUsable{true, true};
+    std::array<bool, 2> minusUsable{false, false};
+    std::array<bool, 2> timeOutUsable{true, true};
+    std::int64_t clockUs = 0;
+    bool clockStopped = false;
+    bool clockRanBeforeConfirmation = false;
+    bool deuce = false;
+    bool setDecided = false;
+    bool matchDecided = false;
+    bool resultShown = false;
+    std::string resultMessage;
+    // A running time-out: the flags of the side (or sides) whose it is, and the time left.
+    bool timeOut = false;
+    std::array<bool, 2> timeOutOf{false, false};
+    std::int64_t timeOutLeftUs = 0;
+    bool confirmationShown = false;
+    // The scoreboard's toss pop-up: up or not, its side names, its marks, its OK.
+    bool tossShown = false;
+    std::array<std::string, 2> tossNames;
+    std::array<bool, 2> tossMarks{false, false};
+    bool tossOkShown = false;
+
+    bool operator==(const BoardState&) const = default;
+};
+
+struct MatchSnapshot {
+    using Record = std::map<std::string, engine::SettingsStore::Value>;
+
+    struct SideState {
+        std::string name;
+        std::optional<std::string> partner;  // doubles only
+        std::int64_t sets = 0;
+        std::int64_t score = 0;
+        bool timeOutUsed = false;
+        bool operator==(const SideState&) const = default;
+    };
+    struct Serve {
+        Side side = Side::One;
+        std::string server;    // in doubles the serving side's player on the right
+        std::string receiver;  // the other side's player on the right
+        bool operator==(const Serve&) const = default;
+    };
+    struct FinishedSet {
+        int number = 0;
+        std::array<std::int64_t, 2> score{};
+        std::int64_t seconds = 0;
+        std::string duration;  // as the board shows it, "00 : 10 : 14"
+        std::array<std::string, 2> history;
+        bool operator==(const FinishedSet&) const = default;
+    };
+    struct RunningTimeOut {
+        Side side = Side::One;
+        std::int64_t leftUs = 0;
+        bool operator==(const RunningTimeOut&) const = default;
+    };
+    struct Toss {
+        Side side = Side::One;
+        std::string choice;  // "serve", "receive" or "court"
+        bool operator==(const Toss&) const = default;
+    };
+
+    // The two parts the snapshot is made of.
+    Record record;
+    BoardState board;
+
+    // The match as a reader sees it, worked out from the two parts.
+    std::string type;  // "singles", "doubles", or "" before the setup has said
+    std::int64_t setCount = 0;
+    std::int64_t set = 0;
+    std::array<SideState, 2> sides;
+    std::optional<Serve> serve;
+    std::vector<FinishedSet> sets;
+    std::array<std::string, 2> history;  // of the set in play
+    std::int64_t setUs = 0;              // the set clock
+    std::optional<RunningTimeOut> timeOut;
+    bool deuce = false;
+    bool over = false;
+    std::optional<Side> winner;
+    std::optional<Toss> toss;
+
+    bool operator==(const MatchSnapshot&) const = default;
+};
+
+// The one function that builds a snapshot: from the match record and the board's state.
+MatchSnapshot snapshotOf(MatchSnapshot::Record record, BoardState board);
+
+// The snapshot as one JSON object: the reader's fields, then "record" and "board".
+std::string toJson(const MatchSnapshot& snapshot);
+// The snapshot a JSON text holds, worked out again from its record and board; an error
+// that says what is wrong when the text is not one.
+engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text);
+
+// The first move of a resume: the settings store holds the snapshot's record and nothing else.
+void writeRecord(const MatchSnapshot& snapshot, engine::SettingsStore& store);
+
+// "ANN 2 - 1 BOB, 7 : 5 in the 4th set": the names, the sets won and the set in play.
+std::string scoreLine(const MatchSnapshot& snapshot);
+
+}  // namespace app

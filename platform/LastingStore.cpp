@@ -1,0 +1,78 @@
+#include "platform/LastingStore.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+namespace platform {
+
+std::optional<std::string> LastingStore::find(const std::string& shelf, Id id) const {
+    auto it = contents_.entries.find({shelf, id});
+    if (it == contents_.entries.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<LastingStore::Entry> LastingStore::entries(const std::string& shelf) const {
+    std::vector<Entry> out;
+    auto first = contents_.entries.lower_bound({shelf, std::numeric_limits<Id>::min()});
+    auto last = contents_.entries.upper_bound({shelf, std::numeric_limits<Id>::max()});
+    for (auto it = first; it != last; ++it) out.push_back({it->first.second, it->second});
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void LastingStore::put(const std::string& shelf, Id id, std::string value) {
+    assert(id >= 1 && "a lasting entry's id is 1 or more");
+    contents_.entries[{shelf, id}] = value;
+    record({Write::Op::Put, shelf, id, std::move(value)});
+    if (id > counter(shelf)) raiseCounter(shelf, id);
+}
+
+LastingStore::Id LastingStore::add(const std::string& shelf, std::string value) {
+    Id id = next(shelf);
+    put(shelf, id, std::move(value));
+    return id;
+}
+
+void LastingStore::erase(const std::string& shelf, Id id) {
+    if (contents_.entries.erase({shelf, id}) == 0) return;
+    record({Write::Op::Erase, shelf, id, {}});
+}
+
+LastingStore::Id LastingStore::next(const std::string& shelf) {
+    Id value = counter(shelf);
+    assert(value < std::numeric_limits<Id>::max() && "a lasting counter has run out");
+    raiseCounter(shelf, value + 1);
+    return value + 1;
+}
+
+LastingStore::Id LastingStore::counter(const std::string& shelf) const {
+    auto it = contents_.counters.find(shelf);
+    return it == contents_.counters.end() ? 0 : it->second;
+}
+
+void LastingStore::raiseCounter(const std::string& shelf, Id to) {
+    contents_.counters[shelf] = to;
+    record({Write::Op::Count, shelf, to, {}});
+}
+
+void LastingStore::record(Write write) {
+    // Only the last write of an entry (or of a counter) counts, so a journal that a failing
+    // disk holds back from frame to frame stays as small as what it touches.
+    bool counts = write.op == Write::Op::Count;
+    std::erase_if(journal_, [&](const Write& w) {
+        return w.shelf == write.shelf && (w.op == Write::Op::Count) == counts && (counts || w.id == write.id);
+    });
+    journal_.push_back(std::move(write));
+}
+
+engine::Status LastingStore::commit(std::int64_t frame) {
+    if (journal_.empty()) return engine::success();
+    committingFrame_ = frame;
+    engine::Status status = persist(journal_);
+    // A failed commit is rolled back as a whole; the journal stays for the next frame.
+    if (status.ok()) journal_.clear();
+    return status;
+}
+
+}  // namespace platform

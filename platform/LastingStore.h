@@ -1,0 +1,96 @@
+#pragma once
+
+// Data that must outlive the record reset of every start and must never appear in the match
+// record: the match to resume, the archive of finished matches, the live scores' sequence
+// numbers. It is kept beside the settings store and never in it, so the record's keys, its
+// reset and every dump of the settings stay as they are.
+//
+// The data lies on shelves, each named by the app ("resume", "archive", ...). A shelf holds
+// texts under whole-number ids and has a counter that only rises, across restarts and
+// whatever is erased; new ids come from it. Reads come from memory; the writes of a frame are
+// committed together at the end of the frame, right before the settings store's commit. A
+// backend decides what committing means (nothing in memory, one transaction for SQLite).
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Result.h"
+
+namespace platform {
+
+class LastingStore {
+public:
+    using Id = std::int64_t;
+
+    struct Entry {
+        Id id = 0;
+        std::string value;
+        bool operator==(const Entry&) const = default;
+    };
+
+    virtual ~LastingStore() = default;
+
+    // The text under `id` on the shelf, if there is one.
+    std::optional<std::string> find(const std::string& shelf, Id id) const;
+    // Every entry of the shelf, newest (highest id) first.
+    std::vector<Entry> entries(const std::string& shelf) const;
+    // Puts `value` under `id` (1 or more), replacing what was there; the shelf's counter
+    // rises to `id` when it was below.
+    void put(const std::string& shelf, Id id, std::string value);
+    // Puts `value` under a new id, above every id the shelf has ever had, and returns the id.
+    Id add(const std::string& shelf, std::string value);
+    void erase(const std::string& shelf, Id id);
+    // Raises the shelf's counter by one and returns its new value.
+    Id next(const std::string& shelf);
+    // The highest id the shelf has ever had or given; 0 for a shelf never used.
+    Id counter(const std::string& shelf) const;
+
+    // Writes the journal; called by the runtime at the end of every frame, with its number.
+    // A failed commit keeps the journal for the next frame's commit.
+    engine::Status commit(std::int64_t frame = 0);
+    bool dirty() const { return !journal_.empty(); }
+
+    // What a backend holds: the entries by shelf and id, and each shelf's counter.
+    struct Contents {
+        std::map<std::pair<std::string, Id>, std::string> entries;
+        std::map<std::string, Id> counters;
+    };
+    const Contents& contents() const { return contents_; }
+
+protected:
+    struct Write {
+        enum class Op { Put, Erase, Count };
+        Op op = Op::Put;
+        std::string shelf;
+        Id id = 0;  // the entry's id, or the counter's new value
+        std::string value;
+    };
+    // The journal holds the last write of each entry and of each counter since the last
+    // commit that succeeded, in the order of those writes.
+    virtual engine::Status persist(const std::vector<Write>& journal) = 0;
+    // For a backend that loads what it has stored when it opens.
+    void preload(Contents contents) { contents_ = std::move(contents); }
+    // The frame whose commit is being persisted (0 when the caller gave none).
+    std::int64_t committingFrame() const { return committingFrame_; }
+
+private:
+    void record(Write write);
+    void raiseCounter(const std::string& shelf, Id to);
+
+    Contents contents_;
+    std::vector<Write> journal_;
+    std::int64_t committingFrame_ = 0;
+};
+
+// The store that keeps nothing beyond the process: tests, the driver's default, and the
+// desktop's fallback when the file cannot be used.
+class MemoryLastingStore final : public LastingStore {
+protected:
+    engine::Status persist(const std::vector<Write>&) override { return engine::success(); }
+};
+
+}  // namespace platform

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/MatchSnapshot.h"
+#include "scoreboard/gamePlayManager.h"
+#include "tests/support/Matches.h"
+#include "tests/support/World.h"
+
+namespace {
+
+using app::MatchSnapshot;
+using app::Side;
+using testing_support::MatchSetup;
+using testing_support::tapLines;
+using testing_support::World;
+
+// A doubles match of three sets: side 1 took the first 11 : 4, the second runs.
+MatchSetup doubles() {
+    MatchSetup m;
+    m.match = 2;
+    m.position2 = 2;
+    return m;
+}
+const std::string firstSetToSide1 = tapLines("12112111121111") + "tap resultOKBtn\nwait 0.4\n";
+
+// A match on the scoreboard, played through the driver.
+struct Board {
+    explicit Board(const MatchSetup& m = doubles()) {
+        testing_support::writeMatch(world.store, m);
+        world.open("GamePlay");
+    }
+    // A board that resumes a snapshot, in the two moves of a resume.
+    explicit Board(const MatchSnapshot& s) {
+        app::writeRecord(s, world.store);
+        world.open("GamePlay");
+        manager().resumeBoard(s.board);
+    }
+    void run(const std::string& lines) { world.run(lines); }
+    gamePlayManager& manager() { return *world.el("GamePlay").findComponent<gamePlayManager>(); }
+    MatchSnapshot snapshot() { return app::snapshotOf(world.store.entries(), manager().boardState()); }
+
+    World world;
+};
+
+TEST(MatchSnapshot, TellsTheMatchAsAReaderSeesIt) {
+    Board b;
+    b.run(firstSetToSide1 + tapLines("122") + "tap tOut1Team2\nwait 5\n");
+    MatchSnapshot s = b.snapshot();
+
+    EXPECT_EQ(s.type, "doubles");
+    EXPECT_EQ(s.setCount, 3);
+    EXPECT_EQ(s.set, 2);
+    EXPECT_EQ(s.sides[0], (MatchSnapshot::SideState{"Ann", "Cat", 1, 1, false}));
+    EXPECT_EQ(s.sides[1], (MatchSnapshot::SideState{"Bob", "Dan", 0, 2, true}));
+    // Side 2 served first in the second set and handed over after two points: side 1 serves,
+    // from its right, to the player on side 2's right.
+    ASSERT_TRUE(s.serve);
+    EXPECT_EQ(s.serve->side, Side::One);
+    EXPECT_EQ(s.serve->server, b.world.text("team1nameRight"));
+    EXPECT_EQ(s.serve->receiver, b.world.text("team2nameRight"));
+    ASSERT_EQ(s.sets.size(), 1u);
+    EXPECT_EQ(s.sets[0].number, 1);
+    EXPECT_EQ(s.sets[0].score, (std::array<std::int64_t, 2>{11, 3}));
+    EXPECT_EQ(s.sets[0].duration, b.world.text("TimeDisplaySet1"));
+    EXPECT_EQ(s.sets[0].seconds, 4) << s.sets[0].duration;
+    EXPECT_EQ(s.sets[0].history[0], b.world.text("finalSet1AScore"));
+    EXPECT_EQ(s.history, (std::array<std::string, 2>{" 1 - -", " - 1 2"}));
+    ASSERT_TRUE(s.timeOut);
+    EXPECT_EQ(s.timeOut->side, Side::Two);
+    EXPECT_NEAR(static_cast<double>(s.timeOut->leftUs), 55.3e6, 0.02e6)
+        << "5 s after the tap, 4.7 s after its step";
+    EXPECT_EQ(s.setUs, b.manager().timeUs());
+    EXPECT_FALSE(s.over);
+    EXPECT_FALSE(s.winner);
+    ASSERT_TRUE(s.toss);
+    EXPECT_EQ(s.toss->choice, "serve");
+    EXPECT_EQ(app::scoreLine(s), "Ann 1 - 0 Bob, 1 : 2 in the 2nd set");
+}
+
+TEST(MatchSnapshot, ASinglesMatchDecidedNamesItsWinner) {
+    MatchSetup m;
+    m.sets = 1;
+    Board b(m);
+    b.run(tapLines("222222222212"));
+    MatchSnapshot s = b.snapshot();
+    EXPECT_EQ(s.type, "singles");
+    EXPECT_FALSE(s.sides[0].partner);
+    EXPECT_TRUE(s.over);
+    EXPECT_EQ(s.winner, Side::Two);
+    EXPECT_EQ(s.serve->server, "Ann") << "in singles the sides' names";
+    EXPECT_EQ(s.serve->receiver, "Bob");
+}
+
+// Each state of a match, taken on one board and put back on another: the second shows and
+// holds exactly what the first did, dump for dump.
+struct BoardCase {
+    const char* name;
+    std::string lines;
+};
+void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
+
+class SnapshotResumes : public ::testing::TestWithParam<BoardCase> {};
+
+TEST_P(SnapshotResumes, TheWholeDumpAsItStood) {
+    Board played;
+    played.run(GetParam().lines);
+    MatchSnapshot taken = played.snapshot();
+
+    auto read = app::snapshotFromJson(app::toJson(taken));
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(read.value(), taken) << "the JSON form holds the whole snapshot";
+
+    Board resumed(read.value());
+    EXPECT_EQ(resumed.world.state(), played.world.state());
+    EXPECT_EQ(resumed.snapshot(), taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SnapshotResumes,
+    ::testing::Values(BoardCase{"SecondSetUnderWay", firstSetToSide1 + tapLines("1221") + "wait 2.5\n"},
+                      BoardCase{"Deuce", tapLines("1212121212121212121211")},
+                      BoardCase{"DeuceAfterATakeBack", tapLines("121212121212121212121a")},
+                      BoardCase{"TimeOutRunning", tapLines("12") + "tap tOut1Team1\nwait 7.5\n"},
+                      BoardCase{"TimeOutInItsFirstFrame", "tap tOut1Team2\nwait 0.3\n"},
+                      BoardCase{"TimeOutOver", "tap tOut1Team1\nwait 61\n" + tapLines("2")},
+                      BoardCase{"SetDecidedWaitingForOk", tapLines("11111111111") + "wait 1\n"},
+                      BoardCase{"ExitConfirmationOpen", tapLines("1") + "tap mainMenuBtn\nwait 0.4\n"},
+                      BoardCase{"TossPopUpMarked",
+                                "tap rotationDetailsdata\ntap Team2TossClick\nwait 0.4\n"}),
+    [](const ::testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.name); });
+
+// Every snapshot text that is not one is refused with what is wrong.
+struct BrokenText {
+    const char* name;
+    std::string text;
+    std::string says;
+};
+void PrintTo(const BrokenText& c, std::ostream* os) { *os << c.name; }
+
+class SnapshotRefuses : public ::testing::TestWithParam<BrokenText> {};
+
+TEST_P(SnapshotRefuses, WithWhatIsWrong) {
+    auto read = app::snapshotFromJson(GetParam().text);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().message, GetParam().says);
+}
+
+// A good snapshot's text with one field of its board replaced.
+std::string withBoard(const std::string& field, const std::string& value) {
+    Board b;
+    sim::Json json = sim::Json::parse(app::toJson(b.snapshot()));
+    json["board"][field] = sim::Json::parse(value);
+    return json.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SnapshotRefuses,
+    ::testing::Values(BrokenText{"NotJson", "{\"v\":1,", "the snapshot is not a JSON object"},
+                      BrokenText{"AList", "[1]", "the snapshot is not a JSON object"},
+                      BrokenText{"AnotherVersion", R"({"v":2,"record":{},"board":{}})",
+                                 "the snapshot is not of version 1"},
+                      BrokenText{"NoRecord", R"({"v":1,"board":{}})", "the snapshot has no record"},
+                      BrokenText{"RecordValueOfNoKind", R"({"v":1,"record":{"Set":[3]},"board":{}})",
+                                 "the snapshot's record.Set is neither a whole number nor a text"},
+                      BrokenText{"NoBoard", R"({"v":1,"record":{}})", "the snapshot has no board"},
+                      BrokenText{"BoardMissingAField", R"({"v":1,"record":{},"board":{"server":null}})",
+                                 "the snapshot's board has no places"},
+                      BrokenText{"ServerOfNoSide", withBoard("server", "3"),
+                                 "the snapshot's board.server is not 1, 2 or null"},
+                      BrokenText{"FlagOfTheWrongKind", withBoard("deuce", "\"yes\""),
+                                 "the snapshot's board.deuce is not true or false"},
+                      BrokenText{"ClockNotWhole", withBoard("clockUs", "1.5"),
+                                 "the snapshot's board.clockUs is not a whole number"},
+                      BrokenText{"PlacesTooShort", withBoard("places", "[[\"a\",\"b\"]]"),
+                                 "the snapshot's board.places is not a list of 2 lists"}),
+    [](const ::testing::TestParamInfo<BrokenText>& info) { return std::string(info.param.name); });
+
+}  // namespace

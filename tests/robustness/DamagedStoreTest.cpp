@@ -1,0 +1,349 @@
+// Starts on a damaged settings store, one kind of damage a case: each start opens the file
+// or moves it aside with a log line, never crashes, and never loses a store that can be read.
+// Every start runs in a child process, so that a crash fails its case instead of the suite,
+// and so that the cases without write permission can drop root's rights.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "backends/desktop/SqliteStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using Entries = std::map<std::string, engine::SettingsStore::Value>;
+
+const Entries standard = {{"Set", std::int64_t{3}}, {"Team1Name", std::string("ANN")}, {"CurrentSet", std::int64_t{1}}};
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+void runSql(sqlite3* db, const std::string& statements) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "") << " in " << statements;
+    sqlite3_free(message);
+}
+
+void runSql(const fs::path& p, const std::string& statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    runSql(db, statements);
+    sqlite3_close(db);
+}
+
+// A store as the app leaves it when it ends: closed, without a write-ahead log.
+void writeStore(const fs::path& p, const Entries& entries) {
+    auto opened = desktop::SqliteStore::open(p.string(), nullptr);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    for (auto& [k, v] : entries) {
+        if (auto* i = std::get_if<std::int64_t>(&v)) opened.value()->setInt(k, *i);
+        else opened.value()->setString(k, std::get<std::string>(v));
+    }
+    ASSERT_TRUE(opened.value()->commit().ok());
+}
+
+// A database in WAL mode whose last writes are still in its log, as a killed process leaves
+// it: copied while the writer still has it open. `write` fills it.
+void copyWithLog(const fs::path& scratch, const fs::path& to, const std::string& write, bool includeFile) {
+    fs::path from = scratch / "writer.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(from.c_str(), &db), SQLITE_OK);
+    runSql(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;" + write);
+    if (includeFile) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::copy_file(from.string() + "-wal", to.string() + "-wal", fs::copy_options::overwrite_existing);
+    sqlite3_close(db);
+}
+
+const char* createSettings = "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
+
+// What a start makes of the file.
+enum class Outcome {
+    Opens,          // the store opens with what the file holds
+    MovedAside,     // the file is kept whole under another name; the store starts empty
+    LogMovedAside,  // the write-ahead log is kept whole under another name; the store opens with its file
+    ReadOnly,       // opens with what the file holds; writes stay in memory, and the store says so
+    InMemory,       // the path cannot be opened at all: a store in memory that says why
+};
+
+enum class Rights { Owner, NoWriting };  // NoWriting: as a user that is not root
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path& store, const fs::path& scratch)> make;
+    Outcome outcome;
+    Entries holds;       // what the store holds once open
+    const char* logged;  // part of the one line logged; "" when nothing is
+    Rights rights = Rights::Owner;
+};
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
+const Damage damages[] = {
+    {"SoundStore", [](const fs::path& s, const fs::path&) { writeStore(s, standard); }, Outcome::Opens, standard, ""},
+    {"EmptyFile", [](const fs::path& s, const fs::path&) { writeBytes(s, ""); }, Outcome::Opens, {}, ""},
+    {"Truncated",
+     [](const fs::path& s, const fs::path&) {
+         Entries many = standard;
+         for (int i = 0; i < 300; ++i) many["key" + std::to_string(i)] = std::string(40, 'v');
+         writeStore(s, many);
+         std::string whole = bytesOf(s);
+         writeBytes(s, whole.substr(0, whole.size() / 2));
+     },
+     Outcome::MovedAside, {}, "could not be read (database disk image is malformed)"},
+    {"RandomBytes",
+     [](const fs::path& s, const fs::path&) {
+         std::mt19937 random(20261222);
+         std::string bytes(3 * 4096, '\0');
+         for (char& c : bytes) c = static_cast<char>(random());
+         writeBytes(s, bytes);
+     },
+     Outcome::MovedAside, {}, "could not be read (file is not a database)"},
+    {"NotSqliteAtAll", [](const fs::path& s, const fs::path&) { writeBytes(s, "{\"Set\": 3, \"Team1Name\": \"ANN\"}\n"); },
+     Outcome::MovedAside, {}, "could not be read (file is not a database)"},
+    {"FolderAtThePath", [](const fs::path& s, const fs::path&) { fs::create_directory(s); }, Outcome::InMemory, {},
+     "cannot be opened: it is a folder; the settings are kept in memory for this run only"},
+    {"ReadOnlyFile",
+     [](const fs::path& s, const fs::path&) {
+         writeStore(s, standard);
+         fs::permissions(s.parent_path(), fs::perms::all);
+         fs::permissions(s, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     Outcome::ReadOnly, standard, "cannot be written (the file is read-only)", Rights::NoWriting},
+    {"ReadOnlyFolder",
+     [](const fs::path& s, const fs::path&) {
+         writeStore(s, standard);
+         fs::permissions(s, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+         fs::permissions(s.parent_path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+     },
+     Outcome::ReadOnly, standard, "cannot be written (its folder cannot be written)", Rights::NoWriting},
+    {"NullRealAndBlobCells",
+     [](const fs::path& s, const fs::path&) {
+         runSql(s, "CREATE TABLE settings (key TEXT PRIMARY KEY, value);"
+                   "INSERT INTO settings VALUES ('Set', 3), ('Team1Name', 'ANN'), ('CurrentSet', 1.0),"
+                   "(NULL, 5), ('TeamAScore', NULL), ('TeamBScore', 2.5), ('Team2Name', x'414e4e');");
+     },
+     Outcome::Opens, standard, "skipped 4 rows that the store cannot hold"},
+    {"SettingsTableWithOtherColumns",
+     [](const fs::path& s, const fs::path&) {
+         runSql(s, "CREATE TABLE settings (key TEXT PRIMARY KEY, value, changed INTEGER NOT NULL);"
+                   "INSERT INTO settings VALUES ('Set', 3, 0);");
+     },
+     Outcome::MovedAside, {}, "its settings table has the columns (key, value, changed)"},
+    {"SettingsIsAView",
+     [](const fs::path& s, const fs::path&) {
+         runSql(s, "CREATE TABLE kept (key TEXT PRIMARY KEY, value); INSERT INTO kept VALUES ('Set', 3);"
+                   "CREATE VIEW settings AS SELECT key, value FROM kept;");
+     },
+     Outcome::MovedAside, {}, "its settings are a view, not a table"},
+    {"LogOfAnotherDatabase",
+     [](const fs::path& s, const fs::path& scratch) {
+         writeStore(s, standard);
+         copyWithLog(scratch, s, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+                                 "INSERT INTO notes (body) VALUES ('buy milk'), ('call Bob');", false);
+     },
+     Outcome::LogMovedAside, standard, "its write-ahead log does not fit it (with it the store has no settings table)"},
+    {"OwnLogLeftByAKilledRun",
+     [](const fs::path& s, const fs::path& scratch) {
+         copyWithLog(scratch, s, std::string(createSettings) +
+                                     "INSERT INTO settings VALUES ('Set', 3), ('Team1Name', 'ANN'), ('CurrentSet', 1);",
+                     true);
+     },
+     Outcome::Opens, standard, ""},
+};
+
+// What the child saw.
+struct Start {
+    std::string problem;  // why the start could not be observed (a crash among others)
+    bool skipped = false;
+    std::vector<std::string> logged;
+    Entries held;
+    bool saving = false;
+    std::string reason;
+    bool probeCommitted = false;
+};
+
+Start unobserved(std::string why) {
+    Start s;
+    s.problem = std::move(why);
+    return s;
+}
+
+Json toJson(const Entries& entries) {
+    Json j = Json::object();
+    for (auto& [k, v] : entries) {
+        if (auto* i = std::get_if<std::int64_t>(&v)) j[k] = *i;
+        else j[k] = std::get<std::string>(v);
+    }
+    return j;
+}
+
+Entries fromJson(const Json& j) {
+    Entries e;
+    for (auto& [k, v] : j.items()) {
+        if (v.is_number_integer()) e[k] = v.get<std::int64_t>();
+        else e[k] = v.get<std::string>();
+    }
+    return e;
+}
+
+// Opens the store as the desktop app does, in a child process; then writes one key.
+Start startOn(const fs::path& store, Rights rights) {
+    int fds[2];
+    if (pipe(fds) != 0) return unobserved("no pipe");
+    pid_t child = fork();
+    if (child < 0) return unobserved("no fork");
+    if (child == 0) {
+        close(fds[0]);
+        Json out;
+        // Nothing may leave the child but its report: an exception that escaped would run
+        // the rest of the suite in here.
+        try {
+            if (rights == Rights::NoWriting && geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+                out["skip"] = "cannot leave root's rights (setuid to nobody failed)";
+            } else {
+                std::vector<std::string> logged;
+                auto opened = desktop::openSettingsStore(store.string(), [&](const std::string& l) { logged.push_back(l); });
+                out["logged"] = logged;
+                out["held"] = toJson(opened->entries());
+                out["saving"] = opened->saving();
+                out["reason"] = opened->notSavingReason();
+                opened->setInt("probe", 1);
+                out["probeCommitted"] = opened->commit(1).ok();
+            }
+        } catch (const std::exception& e) {
+            out = {{"threw", e.what()}};
+        } catch (...) {
+            out = {{"threw", "an exception that is not a std::exception"}};
+        }
+        std::string text = out.dump(-1, ' ', false, Json::error_handler_t::replace);
+        for (std::size_t done = 0; done < text.size();) {
+            ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return unobserved("the start crashed with signal " + std::to_string(WTERMSIG(status)));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return unobserved("the start ended with status " + std::to_string(status));
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) return unobserved("the start said something that is not JSON: " + text);
+    if (j.contains("threw")) return unobserved("the start threw: " + j["threw"].get<std::string>());
+    Start s;
+    if (j.contains("skip")) {
+        s.skipped = true;
+        s.problem = j["skip"];
+        return s;
+    }
+    s.logged = j["logged"].get<std::vector<std::string>>();
+    s.held = fromJson(j["held"]);
+    s.saving = j["saving"];
+    s.reason = j["reason"];
+    s.probeCommitted = j["probeCommitted"];
+    return s;
+}
+
+// The files beside the store whose names start with `prefix`, without their companions.
+std::vector<fs::path> besides(const fs::path& store, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (auto& entry : fs::directory_iterator(store.parent_path())) {
+        std::string name = entry.path().filename().string();
+        bool companion = name.ends_with("-wal") || name.ends_with("-shm");
+        if (name.rfind(prefix, 0) == 0 && !companion) found.push_back(entry.path());
+    }
+    return found;
+}
+
+class DamagedStoreTest : public ::testing::TestWithParam<Damage> {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kestrelmark-damaged-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch = pattern;
+        // A start without root's rights must be able to reach its folder.
+        fs::permissions(scratch, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+        fs::create_directory(scratch / "case");
+        store = scratch / "case" / "settings.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (auto& entry : fs::recursive_directory_iterator(scratch, ec)) fs::permissions(entry.path(), fs::perms::all, ec);
+        fs::permissions(scratch / "case", fs::perms::all, ec);
+        fs::remove_all(scratch, ec);
+    }
+    fs::path scratch, store;
+};
+
+TEST_P(DamagedStoreTest, OpensOrMovesAsideWithALineAndNeverLosesAReadableStore) {
+    const Damage& d = GetParam();
+    d.make(store, scratch);
+    if (HasFatalFailure()) return;
+    std::string fileBefore = fs::is_regular_file(store) ? bytesOf(store) : "";
+    std::string logBefore = bytesOf(store.string() + "-wal");
+
+    Start s = startOn(store, d.rights);
+    if (s.skipped) GTEST_SKIP() << s.problem;
+    ASSERT_EQ(s.problem, "");
+
+    if (*d.logged) {
+        ASSERT_EQ(s.logged.size(), 1u) << "one line says what happened";
+        EXPECT_NE(s.logged[0].find(d.logged), std::string::npos) << s.logged[0];
+        EXPECT_NE(s.logged[0].find(store.string()), std::string::npos) << "the line names the file: " << s.logged[0];
+    } else {
+        EXPECT_EQ(s.logged, std::vector<std::string>{});
+    }
+    EXPECT_EQ(s.held, d.holds);
+
+    bool written = d.outcome == Outcome::Opens || d.outcome == Outcome::MovedAside || d.outcome == Outcome::LogMovedAside;
+    EXPECT_EQ(s.saving, written) << s.reason;
+    EXPECT_TRUE(s.probeCommitted);
+    if (!written) {
+        EXPECT_NE(s.reason.find(store.string()), std::string::npos) << "the reason names the file: " << s.reason;
+    }
+
+    auto asides = besides(store, "settings.db.unreadable-");
+    auto logAsides = besides(store, "settings.db-wal.unreadable-");
+    ASSERT_EQ(asides.size(), d.outcome == Outcome::MovedAside ? 1u : 0u);
+    ASSERT_EQ(logAsides.size(), d.outcome == Outcome::LogMovedAside ? 1u : 0u);
+    switch (d.outcome) {
+        case Outcome::MovedAside: EXPECT_EQ(bytesOf(asides[0]), fileBefore) << "the unreadable file is kept whole"; break;
+        case Outcome::LogMovedAside: EXPECT_EQ(bytesOf(logAsides[0]), logBefore) << "the log is kept whole"; break;
+        case Outcome::ReadOnly: EXPECT_EQ(bytesOf(store), fileBefore) << "a file that cannot be written is left as it was"; break;
+        case Outcome::InMemory: EXPECT_TRUE(fs::is_directory(store)) << "what stands at the path is left alone"; break;
+        case Outcome::Opens: break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedStoreTest, ::testing::ValuesIn(damages),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+}  // namespace
