@@ -44,6 +44,8 @@ public:
     virtual void onDisable() {}
     virtual void update(double /*elapsedSeconds*/) {}
     virtual void onFocus(bool /*focused*/) {}
+    // A key went down (Runtime::pressKey says which keys reach components).
+    virtual void onKey(const std::string& /*key*/) {}
 
     // Called once by the scene loader, before bind().
     void setUp(std::string typeName, Runtime* runtime) {

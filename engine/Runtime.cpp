@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/HitTest.h"
+#include "engine/KeyNames.h"
 #include "engine/SceneLoader.h"
 #include "engine/Utf8.h"
 
@@ -155,6 +156,67 @@ TapResult Runtime::tap(Point p) {
         }
     }
     return result;
+}
+
+ElementTap Runtime::tapCentreOf(Element& element) {
+    if (!element.visible() || element.destroyed()) return {};
+    Point centre = element.worldRect().centre();
+    ElementTap out{hitTest(centre), false};
+    // A label or an image lets the tap through to the button under it, and a tap on an
+    // element inside a button or panel reaches that button or panel.
+    auto holds = [](const Element* outer, const Element* inner) {
+        for (const Element* up = inner; up; up = up->parent())
+            if (up == outer) return true;
+        return false;
+    };
+    const Element* target = out.hit.target;
+    out.reaches = target && (holds(&element, target) || holds(target, &element));
+    if (out.reaches && out.hit.outcome == TapOutcome::Handled) tap(centre);
+    return out;
+}
+
+void Runtime::pressKey(const std::string& name) {
+    if (name.empty()) return;
+    const bool wentDown = keysDown_.insert(name).second;
+    if (platform_.ads.covering()) return;
+    // Text editing takes every press, a key held and repeated too.
+    if (Element* input = focusedInput(); input && input->visible()) {
+        if (name == "Backspace") {
+            if (!input->text().empty()) editText(*input, std::string(utf8::withoutLastCharacter(input->text())));
+            return;
+        }
+        if (name == "Return" || name == "Keypad Enter") {
+            releaseInputFocus();
+            return;
+        }
+        if (!isFunctionKey(name)) return;
+    }
+    if (wentDown) keyHeard(name);
+}
+
+void Runtime::releaseKey(const std::string& name) { keysDown_.erase(name); }
+
+void Runtime::typeText(const std::string& text) {
+    if (text.empty() || platform_.ads.covering()) return;
+    if (Element* input = focusedInput(); input && input->visible()) {
+        editText(*input, input->text() + text);
+        return;
+    }
+    for (std::string_view rest = text; !rest.empty();) {
+        std::string_view character = utf8::firstCharacters(rest, 1);
+        rest.remove_prefix(character.size());
+        std::string key(character);
+        pressKey(key);
+        releaseKey(key);
+    }
+}
+
+void Runtime::keyHeard(const std::string& name) {
+    // Its own list: a key may load a scene's worth of changes into the frame's list.
+    std::vector<Component*> order;
+    collectComponents(order);
+    for (Component* c : order)
+        if (c->active_) c->onKey(name);
 }
 
 void Runtime::editText(Element& input, const std::string& text) {

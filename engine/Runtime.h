@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ enum class TapOutcome {
 struct TapResult {
     TapOutcome outcome = TapOutcome::Nothing;
     Element* target = nullptr;
+};
+
+// A tap at the centre of an element: what the hit test found there, and whether that is the
+// element itself, one inside it, or the button or panel that holds it.
+struct ElementTap {
+    TapResult hit;
+    bool reaches = false;
 };
 
 // Hears what the runtime does, for the script driver's events and the desktop loop.
@@ -90,8 +98,27 @@ public:
     Element* focusedInput() const { return focusedInput_ && !focusedInput_->destroyed() ? focusedInput_ : nullptr; }
     // The focused input lets go of the keyboard (Enter on a desktop), as a tap elsewhere does.
     void releaseInputFocus() { focusedInput_ = nullptr; }
+    // A tap at the centre of `element`, as a finger would make it there; carried out only when
+    // it reaches the element. A hidden element is reached by nothing.
+    ElementTap tapCentreOf(Element& element);
     void setBackKeyDown(bool down) { backKeyDown_ = down; }
     bool backKeyDown() const { return backKeyDown_; }
+
+    // The keys of a keyboard, a clicker or a gamepad, named as SDL names them ("Left",
+    // "PageUp", "Backspace", "Return", "F1"; a gamepad's buttons as "Pad " and SDL's name,
+    // "Pad leftshoulder", "Pad b"). While a text input has the keyboard the keys are its own
+    // (every press of Backspace erases the last character, Return and Keypad Enter let go of
+    // the input) and components hear only the function keys; otherwise every active
+    // component hears a key that goes down (Component::onKey), in scene order, once however
+    // long it is held. Nothing hears a key while a shown advert covers the app. The back key
+    // is apart from these (setBackKeyDown).
+    void pressKey(const std::string& name);
+    void releaseKey(const std::string& name);
+    bool keyDown(const std::string& name) const { return keysDown_.count(name) != 0; }
+    // Text typed on a keyboard: into the input that has the keyboard, if any; otherwise each
+    // character is heard as a key of its own name pressed and let go ("?").
+    void typeText(const std::string& text);
+
     void notifyFocus(bool focused);
 
     SettingsStore& store() { return store_; }
@@ -109,6 +136,8 @@ public:
 
     // Class-wide fields (a keeper's `instance`) live here, per runtime, so tests share nothing.
     Component*& classField(const std::string& name) { return classFields_[name]; }
+    // The same for a class-wide setting (a display choice kept from one scene load to the next).
+    std::int64_t& classValue(const std::string& name) { return classValues_[name]; }
 
     // Bumped by every change to what is drawn, in any scene (and by a backend's own overlay).
     std::uint64_t revision() const { return revision_; }
@@ -119,6 +148,7 @@ private:
     void collectComponents(std::vector<Component*>& out) const;
     void removeDestroyed();
     void draw();
+    void keyHeard(const std::string& name);
 
     SettingsStore& store_;
     platform::Platform platform_;
@@ -132,6 +162,8 @@ private:
     std::string pendingLoad_;
     std::vector<Component*> scratch_;
     std::map<std::string, Component*> classFields_;
+    std::map<std::string, std::int64_t> classValues_;
+    std::set<std::string> keysDown_;
 
     std::int64_t nowUs_ = 0;
     std::int64_t dtUs_ = 0;

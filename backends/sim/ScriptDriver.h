@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "backends/sim/EventLog.h"
 #include "backends/sim/SimPlatform.h"
@@ -35,6 +36,8 @@ public:
 private:
     void frame();
     void tap(const std::string& name, int number);
+    // A key line's rest; false when it names no key.
+    bool key(const std::string& what);
     Json describe(const engine::Element& e) const;
 
     engine::Runtime& runtime_;
@@ -42,6 +45,7 @@ private:
     EventLog& log_;
     std::int64_t frameUs_;
     bool releaseBackAfterFrame_ = false;
+    std::vector<std::string> releaseAfterFrame_;
     PngWriter pngWriter_;
 };
 
