@@ -1,6 +1,16 @@
 #include "app/AppComponents.h"
+#include "scoreboard/KeyHelp.h"
+#include "scoreboard/ScoreFlowChart.h"
+#include "scoreboard/ScoreKeys.h"
+#include "scoreboard/SideSwap.h"
+#include "scoreboard/TableReminders.h"
 #include "scoreboard/gamePlayManager.h"
 
 void registerScoreboardComponents(engine::ComponentRegistry& registry) {
     registry.add<gamePlayManager>("gamePlayManager");
+    registry.add<ScoreKeys>("ScoreKeys");
+    registry.add<KeyHelp>("KeyHelp");
+    registry.add<TableReminders>("TableReminders");
+    registry.add<SideSwap>("SideSwap");
+    registry.add<ScoreFlowChart>("ScoreFlowChart");
 }
