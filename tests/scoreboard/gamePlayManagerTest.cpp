@@ -15,11 +15,15 @@
 
 #include "app/MatchRecord.h"
 #include "scoreboard/gamePlayManager.h"
-#include "tests/support/CaseNames.h"
 #include "tests/scoreboard/ScoreboardFixture.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/Matches.h"
 #include "tests/support/World.h"
 
+using testing_support::MatchSetup;
+using testing_support::tapLines;
 using testing_support::World;
+using testing_support::writeMatch;
 namespace key = record::key;
 
 namespace {
@@ -41,10 +45,7 @@ std::pair<std::string, std::string> historyOf(const std::string& points) {
     return {a, b};
 }
 
-using scoreboard_testing::MatchSetup;
 using scoreboard_testing::Scoreboard;
-using scoreboard_testing::tapLines;
-using scoreboard_testing::writeMatch;
 
 // ---- The scene ----
 
