@@ -1,7 +1,7 @@
 #pragma once
 
-// The scoreboard opened on a match as the setup scene leaves it in the record, and played
-// through its real buttons: the fixture of the scoreboard's tests.
+// The fixture of the scoreboard's tests: the scoreboard opened on a match as the setup scene
+// leaves it in the record, and played through its real buttons, 0.3 s apart.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@ using testing_support::World;
 using testing_support::writeMatch;
 namespace key = record::key;
 
-// Opens the scoreboard on a match and plays it through the real buttons, 0.3 s apart.
 class Scoreboard : public ::testing::Test {
 protected:
     explicit Scoreboard(std::string scenes = KESTRELMARK_SCENES_DIR) : world(std::move(scenes)) {}

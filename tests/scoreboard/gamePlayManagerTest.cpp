@@ -45,6 +45,7 @@ std::pair<std::string, std::string> historyOf(const std::string& points) {
     return {a, b};
 }
 
+// Opens the scoreboard on a match and plays it through the real buttons, 0.3 s apart.
 using scoreboard_testing::Scoreboard;
 
 // ---- The scene ----
