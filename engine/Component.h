@@ -74,6 +74,7 @@ private:
     // The earliest time at which one of its steps may resume; neverUs when none can.
     std::int64_t nextWakeUs(std::int64_t nowUs, std::int64_t conditionPollUs) const;
     void resume(Step& step);
+    void endHold(Step& step);
     void dropSteps();
     void sweep();
 

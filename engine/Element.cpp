@@ -158,6 +158,21 @@ void Element::setBold(bool bold) {
     touch();
 }
 
+void Element::setNotInteractableLook(NotInteractableLook look) {
+    if (notInteractableLook_ == look) return;
+    notInteractableLook_ = look;
+    touch();
+}
+
+void Element::hold() {
+    if (holds_++ == 0) touch();
+}
+
+void Element::letGo() {
+    assert(holds_ > 0 && "letGo: the element is not held");
+    if (--holds_ == 0) touch();
+}
+
 void Element::setInteractable(bool interactable) {
     if (interactable_ == interactable) return;
     interactable_ = interactable;

@@ -49,6 +49,8 @@ void Runtime::swapInScene(std::unique_ptr<Scene> next) {
         // The old scene's steps go first, then its components and elements.
         for (Component* c : scene_->components()) c->dropSteps();
         if (focusedInput_ && focusedInput_->scene() == scene_.get()) focusedInput_ = nullptr;
+        for (auto it = holds_.begin(); it != holds_.end();)
+            it = it->second->scene() == scene_.get() ? holds_.erase(it) : std::next(it);
         scene_.reset();
     }
     scene_ = std::move(next);
@@ -149,10 +151,24 @@ TapResult Runtime::tap(Point p) {
     } else {
         focusedInput_ = nullptr;
         if (target.kind() == ElementKind::Button) {
+            // The steps the listeners start hold the button pressed until the first of them runs.
+            tapHold_ = ++nextHold_;
+            holds_[tapHold_] = &target;
+            target.hold();
             // A listener may change the list (a scene is never rebuilt here), so copy it.
             std::vector<Listener> listeners = target.clickListeners();
             for (auto& l : listeners)
                 if (l.call) l.call();
+            bool taken = false;
+            auto took = [&](const Scene& scene) {
+                for (const Component* c : scene.components())
+                    for (const Step& s : c->steps_)
+                        if (s.hold() == tapHold_) taken = true;
+            };
+            if (scene_) took(*scene_);
+            took(*survivors_);
+            std::uint64_t hold = std::exchange(tapHold_, 0);
+            if (!taken) letGo(hold);
         }
     }
     return result;
@@ -211,6 +227,26 @@ void Runtime::typeText(const std::string& text) {
     }
 }
 
+void Runtime::letGo(std::uint64_t hold) {
+    auto it = holds_.find(hold);
+    if (it == holds_.end()) return;
+    Element* button = it->second;
+    holds_.erase(it);
+    button->letGo();
+}
+
+void Runtime::letGoOfGone() {
+    // A destroyed button, or one of a scene being unloaded, is let go before it is freed.
+    for (auto it = holds_.begin(); it != holds_.end();) {
+        if (it->second->destroyed()) {
+            it->second->letGo();
+            it = holds_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void Runtime::keyHeard(const std::string& name) {
     // Its own list: a key may load a scene's worth of changes into the frame's list.
     std::vector<Component*> order;
@@ -251,6 +287,7 @@ void Runtime::destroy(Element& element) { element.destroy(); }
 
 void Runtime::removeDestroyed() {
     if (focusedInput_ && focusedInput_->destroyed()) focusedInput_ = nullptr;
+    letGoOfGone();
     if (scene_) scene_->removeDestroyed();
     survivors_->removeDestroyed();
 }

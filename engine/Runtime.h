@@ -101,6 +101,11 @@ public:
     // A tap at the centre of `element`, as a finger would make it there; carried out only when
     // it reaches the element. A hidden element is reached by nothing.
     ElementTap tapCentreOf(Element& element);
+    // A button that a tap has pressed is held (Element::held, drawn pressed) until the first
+    // of the steps its listeners started runs after its wait, or goes; a tap that starts no
+    // step holds nothing.
+    std::uint64_t holdForStep() const { return tapHold_; }
+    void letGo(std::uint64_t hold);
     void setBackKeyDown(bool down) { backKeyDown_ = down; }
     bool backKeyDown() const { return backKeyDown_; }
 
@@ -149,6 +154,7 @@ private:
     void removeDestroyed();
     void draw();
     void keyHeard(const std::string& name);
+    void letGoOfGone();
 
     SettingsStore& store_;
     platform::Platform platform_;
@@ -164,6 +170,10 @@ private:
     std::map<std::string, Component*> classFields_;
     std::map<std::string, std::int64_t> classValues_;
     std::set<std::string> keysDown_;
+    // Each hold of a button by a tap, by number; the tap being carried out has tapHold_.
+    std::map<std::uint64_t, Element*> holds_;
+    std::uint64_t nextHold_ = 0;
+    std::uint64_t tapHold_ = 0;
 
     std::int64_t nowUs_ = 0;
     std::int64_t dtUs_ = 0;

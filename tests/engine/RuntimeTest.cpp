@@ -529,4 +529,38 @@ TEST_F(RuntimeKeys, ATapAtAnElementsCentreReachesItOnlyWhereAFingerWould) {
     EXPECT_EQ(hidden.hit.target, nullptr);
 }
 
+// ---- Buttons held until their step runs ----
+
+TEST_F(RuntimeTest, AButtonIsHeldFromItsTapUntilTheStepItStartedRuns) {
+    open(firstScene);
+    world.script("tap go\nframes 29");
+    EXPECT_TRUE(world.el("go").held());
+    world.script("frames 1");
+    EXPECT_TRUE(noted("a step resumes at frame 30"));
+    EXPECT_FALSE(world.el("go").held());
+    // A tap that starts no step holds nothing.
+    world.script("tap showHolder");
+    EXPECT_FALSE(world.el("showHolder").held());
+}
+
+TEST_F(RuntimeTest, EachTapHoldsUntilItsOwnStepRunsAndADroppedStepLetsGo) {
+    open(firstScene);
+    world.script("tap go\nframes 10\ntap go\nframes 20");
+    EXPECT_TRUE(world.el("go").held()) << "the second tap's step still waits";
+    world.script("frames 10");
+    EXPECT_FALSE(world.el("go").held());
+
+    world.script("tap go\nframes 5");
+    world.el("a").hide();  // its steps are dropped
+    EXPECT_FALSE(world.el("go").held());
+}
+
+TEST_F(RuntimeTest, ADestroyedButtonIsLetGoBeforeItGoes) {
+    open(firstScene);
+    world.script("tap go\nframes 5");
+    world.runtime->destroy(world.el("go"));
+    world.script("frames 40");
+    EXPECT_TRUE(noted("a step resumes at frame 30")) << "the step still runs, its button gone";
+}
+
 }  // namespace
