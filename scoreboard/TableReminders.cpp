@@ -96,7 +96,7 @@ std::string TableReminders::sideName(Side side) const {
 // ---- Change of ends ----
 
 void TableReminders::pointAdded(Side side) {
-    if (endsChanged_ || !lastPossibleSet()) return;
+    if (endsChanged_ || board_->receivingOrderChanged() || !lastPossibleSet()) return;
     if (score(side) != changeEndsAt || score(other(side)) >= changeEndsAt) return;
     endsChanged_ = true;
     std::string note;
@@ -104,7 +104,6 @@ void TableReminders::pointAdded(Side side) {
         if (auto serving = server()) {
             Side receiving = other(*serving);
             board_->changeReceivingOrder(receiving);
-            receivingOrderChanged_ = receiving;
             note = sideName(receiving) + " change their order of receiving";
         }
     }
@@ -115,10 +114,10 @@ void TableReminders::pointAdded(Side side) {
 }
 
 void TableReminders::pointTakenBack(Side) {
-    if (!endsChanged_ || std::max(score(Side::One), score(Side::Two)) >= changeEndsAt) return;
+    std::optional<Side> changed = board_->receivingOrderChanged();
+    if ((!endsChanged_ && !changed) || std::max(score(Side::One), score(Side::Two)) >= changeEndsAt) return;
     endsChanged_ = false;
-    if (receivingOrderChanged_) board_->changeReceivingOrder(*receivingOrderChanged_);
-    receivingOrderChanged_.reset();
+    if (changed) board_->changeReceivingOrder(*changed);
     changeEndsBanner_->hide();
     ++bannerShown_;
 }

@@ -68,8 +68,8 @@ private:
     engine::Element* timeOutBannerCount_ = nullptr;
     SideElements sides_[2];
 
-    // The ends were changed in this set, and which pair changed its order of receiving then.
+    // The ends were changed in this set (the board keeps which pair changed its order of
+    // receiving then).
     bool endsChanged_ = false;
-    std::optional<Side> receivingOrderChanged_;
     std::uint64_t bannerShown_ = 0;
 };

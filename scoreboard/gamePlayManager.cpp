@@ -538,6 +538,8 @@ void gamePlayManager::changeReceivingOrder(Side side) {
     swapNames(side);
     auto& [left, right] = setStart_.places[index(side)];
     std::swap(left, right);
+    if (receivingOrderChanged_ == side) receivingOrderChanged_.reset();
+    else receivingOrderChanged_ = side;
 }
 
 void gamePlayManager::placePlayers(Side side, bool changed) {

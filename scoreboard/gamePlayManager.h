@@ -101,8 +101,11 @@ public:
     // The point history label of a side for the set in play; null when no history is written.
     engine::Element* historyLabel(Side side) const;
     // Doubles: a side's players change places outside the service order, as a pair changes its
-    // order of receiving. The places that the deuce stage works the service from change with them.
+    // order of receiving, or change back. The places that the deuce stage works the service
+    // from change with them.
     void changeReceivingOrder(Side side);
+    // The pair whose order of receiving is changed in this set, if any.
+    std::optional<Side> receivingOrderChanged() const { return receivingOrderChanged_; }
 
 private:
     // The elements that exist once per side, side 1 at index 0.
@@ -233,6 +236,7 @@ private:
         std::array<std::array<std::string, 2>, 2> places;
     } setStart_;
 
+    std::optional<Side> receivingOrderChanged_;
     PointListener* pointListener_ = nullptr;
     // Each waiting point step holds its entry; an entry whose step has run or gone is expired.
     std::vector<std::weak_ptr<const PendingPoint>> pending_;
