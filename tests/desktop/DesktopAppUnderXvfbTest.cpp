@@ -1,5 +1,5 @@
 // The real desktop app in a real X server (Xvfb), driven with real X input events from
-// xdotool: clicks at the positions of named elements, typing, Escape. What the window shows
+// xdotool: clicks at the positions of named elements, typing, Escape and the scoreboard's keys. What the window shows
 // is read back from the X server and compared, element by element, with the same scene
 // driven the same way on the simulated backend and drawn offscreen by the same renderer.
 
@@ -219,6 +219,23 @@ TEST_F(DesktopAppUnderXvfbTest, SetUpAMatchAndScoreItsFirstPoints) {
     }
     EXPECT_EQ(world.text("team1ScoreText"), "2");
     EXPECT_EQ(world.text("team2ScoreText"), "1");
+
+    // Real keys score as the taps do: a clicker's PageDown for the side on the right, then
+    // Backspace takes that point back; a typed "?" lists the keys.
+    auto press = [&](const char* xKey, const std::string& line) {
+        xdotool(xvfb->display(), {"key", xKey}, scratch.path);
+        world.script(line + "\nwait 0.7");
+    };
+    press("Next", "key PageDown");
+    ASSERT_TRUE(shows(board)) << "after PageDown";
+    EXPECT_EQ(world.text("team2ScoreText"), "2");
+    press("BackSpace", "key Backspace");
+    ASSERT_TRUE(shows(board)) << "after Backspace";
+    EXPECT_EQ(world.text("team2ScoreText"), "1");
+    xdotool(xvfb->display(), {"type", "?"}, scratch.path);
+    world.script("key ?\nwait 0.2");
+    ASSERT_TRUE(world.visible("keyHelp"));
+    EXPECT_TRUE(shows({"keyHelp"}));
 }
 
 TEST_F(DesktopAppUnderXvfbTest, ShareTheMenuThroughTheShareSheetAndComeBack) {
