@@ -152,7 +152,7 @@ TapResult Runtime::tap(Point p) {
         focusedInput_ = nullptr;
         if (target.kind() == ElementKind::Button) {
             // The steps the listeners start hold the button pressed until the first of them runs.
-            tapHold_ = ++nextHold_;
+            const std::uint64_t outer = std::exchange(tapHold_, ++nextHold_);
             holds_[tapHold_] = &target;
             target.hold();
             // A listener may change the list (a scene is never rebuilt here), so copy it.
@@ -167,7 +167,7 @@ TapResult Runtime::tap(Point p) {
             };
             if (scene_) took(*scene_);
             took(*survivors_);
-            std::uint64_t hold = std::exchange(tapHold_, 0);
+            std::uint64_t hold = std::exchange(tapHold_, outer);
             if (!taken) letGo(hold);
         }
     }
@@ -236,7 +236,7 @@ void Runtime::letGo(std::uint64_t hold) {
 }
 
 void Runtime::letGoOfGone() {
-    // A destroyed button, or one of a scene being unloaded, is let go before it is freed.
+    // A destroyed button is let go before it is freed.
     for (auto it = holds_.begin(); it != holds_.end();) {
         if (it->second->destroyed()) {
             it->second->letGo();
@@ -248,7 +248,7 @@ void Runtime::letGoOfGone() {
 }
 
 void Runtime::keyHeard(const std::string& name) {
-    // Its own list: a key may load a scene's worth of changes into the frame's list.
+    // Its own list: a key arrives between the frame's phases, and a hook may change who listens.
     std::vector<Component*> order;
     collectComponents(order);
     for (Component* c : order)
