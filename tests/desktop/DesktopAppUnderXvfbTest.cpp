@@ -259,4 +259,41 @@ TEST_F(DesktopAppUnderXvfbTest, ShareTheMenuThroughTheShareSheetAndComeBack) {
     EXPECT_TRUE(shows({"nameScreen", "shareImage"}));
 }
 
+// A window resized while the app runs draws the canvas letterboxed and undistorted, as a
+// window given that size at the start does: the same picture as the renderer draws offscreen
+// at that size.
+TEST_F(DesktopAppUnderXvfbTest, AResizedWindowKeepsThePictureLetterboxed) {
+    ASSERT_TRUE(shows({"nameScreen"}));
+    // The house advert that comes up first goes, so that both pictures show the page.
+    engine::Rect card = shared::HouseAdvertSdk::cardRect;
+    ASSERT_TRUE(colourAppears({card.x + 30, card.y + 42}, accent)) << "no advert came up (its badge)";
+    clickAt(shared::HouseAdvertSdk::closeButtonRect.centre());
+    ASSERT_TRUE(shows({"nameScreen"}));
+    for (engine::Size size : {engine::Size{1000, 800}, engine::Size{1400, 500}}) {
+        xdotool(xvfb->display(), {"windowsize", std::to_string(window), std::to_string(size.width), std::to_string(size.height)},
+                scratch.path);
+        auto drawn = desktop::SdlRenderer::offscreen(size, *testFonts());
+        ASSERT_TRUE(drawn.ok());
+        world.runtime->setRenderer(drawn.value().get());
+        world.runtime->touch();
+        world.runtime->runFrame(10'000);
+        engine::RgbImage want = drawn.value()->readScreen();
+        world.runtime->setRenderer(expected.get());
+        engine::RgbImage got;
+        double d = 255;
+        for (int attempt = 0; attempt < 100 && d > 2.0; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            got = screen();
+            d = difference(got, want, {0, 0, static_cast<float>(size.width), static_cast<float>(size.height)});
+        }
+        if (d > 2.0) {
+            fs::path folder = fs::temp_directory_path();
+            EXPECT_TRUE(desktop::savePng(got, (folder / "kestrelmark-xvfb-resized.png").string()).ok());
+            EXPECT_TRUE(desktop::savePng(want, (folder / "kestrelmark-xvfb-resized-expected.png").string()).ok());
+        }
+        EXPECT_LE(d, 2.0) << size.width << "x" << size.height << ": the window differs from the letterboxed picture; see "
+                          << "kestrelmark-xvfb-resized*.png in " << fs::temp_directory_path().string();
+    }
+}
+
 }  // namespace
