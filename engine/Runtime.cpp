@@ -12,6 +12,14 @@
 
 namespace engine {
 
+namespace {
+
+// Damage over more than this share of the canvas is drawn whole: one pass over the scene
+// costs less than several clipped ones.
+constexpr float wholeShare = 0.5f;
+
+}  // namespace
+
 Runtime::Runtime(SettingsStore& store, platform::Platform platform, const ComponentRegistry& registry,
                  SceneSource scenes)
     : store_(store),
@@ -45,6 +53,8 @@ Status Runtime::loadSceneFromText(const std::string& name, const std::string& js
 }
 
 void Runtime::swapInScene(std::unique_ptr<Scene> next) {
+    // The picture a frame owes shows the old scene: drawn now, or never.
+    beforeChange();
     if (scene_) {
         // The old scene's steps go first, then its components and elements.
         for (Component* c : scene_->components()) c->dropSteps();
@@ -54,7 +64,7 @@ void Runtime::swapInScene(std::unique_ptr<Scene> next) {
         scene_.reset();
     }
     scene_ = std::move(next);
-    touch();
+    damageWhole();
 
     // Awake every component, then activate those of visible elements, in scene order. A hook
     // may keep its object across loads or destroy it, which changes the lists: walk a copy.
@@ -90,6 +100,8 @@ void Runtime::runFrame(std::int64_t dtUs) {
 }
 
 void Runtime::beginFrame(std::int64_t dtUs) {
+    // Nothing reads the last frame's picture once this one has begun.
+    owed_ = false;
     dtUs_ = dtUs;
     nowUs_ += dtUs;
     ++frame_;
@@ -105,6 +117,8 @@ void Runtime::finishFrame() {
     draw();
     for (Component* c : scratch_) c->resumeDue(StepPhase::EndOfFrame, nowUs_);
     removeDestroyed();
+    // The frame's own read-backs are over: a picture that nothing else may read is let go.
+    if (!readBetweenFrames_) owed_ = false;
 
     if (!pendingLoad_.empty()) {
         std::string name = std::exchange(pendingLoad_, std::string());
@@ -121,13 +135,110 @@ void Runtime::finishFrame() {
     }
 }
 
+std::vector<const Scene*> Runtime::layers() const {
+    std::vector<const Scene*> out;
+    if (scene_) out.push_back(scene_.get());
+    out.push_back(survivors_.get());
+    return out;
+}
+
 void Runtime::draw() {
-    if (!renderer_ || revision_ == drawnRevision_) return;
-    drawnRevision_ = revision_;
-    std::vector<const Scene*> layers;
-    if (scene_) layers.push_back(scene_.get());
-    layers.push_back(survivors_.get());
-    renderer_->draw(layers);
+    if (!renderer_ || (!marked_ && damage_.empty())) return;
+    if (drawing_ == Drawing::WhenRead) {
+        owed_ = true;
+        return;
+    }
+    drawNow();
+}
+
+void Runtime::drawNow() {
+    owed_ = false;
+    if (!renderer_) return;
+    const bool whole = damage_.whole();
+    std::vector<const Scene*> drawn = layers();
+    // Each marked element damages what it covered and what it covers now. A whole drawing
+    // measures every element afresh (a new scene, or a new size of the screen).
+    if (whole || marked_) {
+        for (const Scene* layer : drawn)
+            layer->root().walk([&](const Element& e) {
+                if (!whole && !e.redrawDue_) return;
+                e.redrawDue_ = false;
+                if (!whole) damage_.add(e.drawnBounds_);
+                e.drawnBounds_ = e.visible() && !e.destroyed() ? renderer_->coverage(e) : Rect{};
+                if (!whole) damage_.add(e.drawnBounds_);
+            });
+        marked_ = false;
+    }
+    if (damage_.empty()) return;
+    if (damage_.area() > wholeShare * canvasWidth * canvasHeight) damage_.addWhole();
+    renderer_->draw(drawn, damage_);
+    damage_.clear();
+}
+
+RgbImage Runtime::readScreen() {
+    if (!renderer_) return {};
+    if (owed_) drawNow();
+    return renderer_->readScreen();
+}
+
+void Runtime::beforeChange() {
+    if (owed_) drawNow();
+}
+
+void Runtime::changing(Element& element, ChangeReach reach) {
+    beforeChange();
+    if (reach == ChangeReach::Subtree) {
+        markSubtree(element);
+    } else {
+        element.redrawDue_ = true;
+        marked_ = true;
+    }
+}
+
+void Runtime::markSubtree(const Element& subtree) {
+    subtree.walk([](const Element& e) { e.redrawDue_ = true; });
+    marked_ = true;
+}
+
+void Runtime::leaving(Element& subtree) {
+    // A destroyed subtree is already gone from the picture of every later drawing phase.
+    if (!subtree.destroyed()) beforeChange();
+    subtree.walk([this](const Element& e) {
+        damage_.add(e.drawnBounds_);
+        e.drawnBounds_ = {};
+        e.redrawDue_ = false;
+    });
+}
+
+void Runtime::damage(const Rect& canvasRect) { damage_.add(canvasRect); }
+
+void Runtime::redraw(const Element& element) {
+    element.redrawDue_ = true;
+    marked_ = true;
+}
+
+void Runtime::damageWhole() { damage_.addWhole(); }
+
+bool Runtime::holds(const Element* element) const {
+    if (!element) return false;
+    bool found = false;
+    for (const Scene* layer : layers())
+        if (!found)
+            layer->root().walk([&](const Element& e) {
+                found = &e == element;
+                return found ? Visit::Stop : Visit::Continue;
+            });
+    return found;
+}
+
+void Runtime::setFocusedInput(Element* input) {
+    if (input == focusedInput_) return;
+    beforeChange();
+    // The caret moves: both inputs are drawn again (the old one is still in its tree, even
+    // when destroyed, until removeDestroyed lets go of it).
+    if (focusedInput_) redraw(*focusedInput_);
+    focusedInput_ = input;
+    if (input) redraw(*input);
 }
 
 TapResult Runtime::hitTest(Point p) const {
@@ -147,9 +258,9 @@ TapResult Runtime::tap(Point p) {
     if (result.outcome != TapOutcome::Handled) return result;
     Element& target = *result.target;
     if (target.kind() == ElementKind::TextInput) {
-        focusedInput_ = &target;
+        setFocusedInput(&target);
     } else {
-        focusedInput_ = nullptr;
+        setFocusedInput(nullptr);
         if (target.kind() == ElementKind::Button) {
             // The steps the listeners start hold the button pressed until the first of them runs.
             const std::uint64_t outer = std::exchange(tapHold_, ++nextHold_);

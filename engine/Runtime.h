@@ -54,8 +54,21 @@ public:
 // The engine's loop: one frame is input, per-frame updates in scene order, steps whose
 // waits are over, drawing, end-of-frame waits, a requested scene load and the store's
 // commit. Time is virtual, in whole microseconds; the backends say how much passes.
+//
+// Damage tracking: an element that changes in a way that can alter the picture is marked
+// (with its subtree when its place, scale or visibility changed); the drawing phase asks the
+// renderer what each marked element covers now, and hands it the region made of that and
+// of what they covered when last drawn, together with the damage that backends report. A
+// frame in which nothing drawn changed draws nothing.
 class Runtime {
 public:
+    // When frames draw. EveryChange: a frame in which something drawn changed draws in its
+    // drawing phase. WhenRead, for a backend whose picture nobody looks at but that reads it
+    // back now and then (the script driver): such a frame only owes its picture, which is
+    // drawn when it is read (readScreen), or just before a change would alter it while it
+    // may still be read. Either way every picture read back is the same.
+    enum class Drawing { EveryChange, WhenRead };
+
     Runtime(SettingsStore& store, platform::Platform platform, const ComponentRegistry& registry,
             SceneSource scenes);
     ~Runtime();
@@ -64,6 +77,15 @@ public:
 
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     Renderer* renderer() const { return renderer_; }
+    void setDrawing(Drawing drawing) { drawing_ = drawing; }
+    // WhenRead: whether anything may read the picture after the current frame ends and before
+    // the next one begins (a script's screenshot line). While nothing may, the picture a frame
+    // owes is let go at the end of the frame, and changes between frames draw nothing. Until
+    // told otherwise, it may.
+    void setPictureReadBetweenFrames(bool mayBeRead) { readBetweenFrames_ = mayBeRead; }
+    // The last drawn picture, as the renderer reads it back, after drawing a picture that a
+    // frame owes. Blank without a renderer.
+    RgbImage readScreen();
     void setObserver(RuntimeObserver* observer) { observer_ = observer; }
 
     // Loads a scene at once (the first scene, or a test's), replacing the loaded one.
@@ -97,7 +119,7 @@ public:
     // Null once the input is destroyed, however that came about.
     Element* focusedInput() const { return focusedInput_ && !focusedInput_->destroyed() ? focusedInput_ : nullptr; }
     // The focused input lets go of the keyboard (Enter on a desktop), as a tap elsewhere does.
-    void releaseInputFocus() { focusedInput_ = nullptr; }
+    void releaseInputFocus() { setFocusedInput(nullptr); }
     // A tap at the centre of `element`, as a finger would make it there; carried out only when
     // it reaches the element. A hidden element is reached by nothing.
     ElementTap tapCentreOf(Element& element);
@@ -144,15 +166,33 @@ public:
     // The same for a class-wide setting (a display choice kept from one scene load to the next).
     std::int64_t& classValue(const std::string& name) { return classValues_[name]; }
 
-    // Bumped by every change to what is drawn, in any scene (and by a backend's own overlay).
-    std::uint64_t revision() const { return revision_; }
-    void touch() { ++revision_; }
+    // Damage that only a backend knows of, drawn in the next drawing phase: a canvas rect
+    // whose look changed (an overlay's), an element of the layers whose look changed (the
+    // pressed look), or the whole screen (the window resized, or drawn in full on purpose).
+    void damage(const Rect& canvasRect);
+    void redraw(const Element& element);
+    void damageWhole();
+    // Whether the element is still in one of the layers (a backend's pointer may outlive it).
+    bool holds(const Element* element) const;
 
 private:
+    friend class Element;
+
+    // Elements call these as they change (Element.cpp). A picture that a frame owes is drawn
+    // before any change to what it shows; then the element (or subtree) is marked, or what
+    // a subtree drew is damaged as it leaves its parent.
+    void beforeChange();
+    void changing(Element& element, ChangeReach reach);
+    void markSubtree(const Element& subtree);
+    void leaving(Element& subtree);
+
     void swapInScene(std::unique_ptr<Scene> next);
     void collectComponents(std::vector<Component*>& out) const;
     void removeDestroyed();
     void draw();
+    void drawNow();
+    void setFocusedInput(Element* input);
+    std::vector<const Scene*> layers() const;
     void keyHeard(const std::string& name);
     void letGoOfGone();
 
@@ -178,10 +218,14 @@ private:
     std::int64_t nowUs_ = 0;
     std::int64_t dtUs_ = 0;
     std::int64_t frame_ = 0;
-    std::uint64_t drawnRevision_ = 0;
     Element* focusedInput_ = nullptr;
-    std::uint64_t revision_ = 1;
     bool backKeyDown_ = false;
+
+    Drawing drawing_ = Drawing::EveryChange;
+    bool readBetweenFrames_ = true;
+    DamageRegion damage_;
+    bool marked_ = false;  // some element is marked for the next drawing
+    bool owed_ = false;    // the last drawing phase left its picture undrawn
 };
 
 }  // namespace engine

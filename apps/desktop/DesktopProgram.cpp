@@ -72,7 +72,7 @@ public:
         runtime_->setRenderer(renderer_.get());
         renderer_->addOverlay(&ads_);
         renderer_->addOverlay(&shareSheet_);
-        ads_.setChanged([this] { runtime_->touch(); });
+        ads_.setChanged([this] { runtime_->damageWhole(); });
         ads_.setClickThrough([this] { device_.openUrl(settings::storePageUrl); });
         device_.setScreenSize([this] { return renderer_->screenSize(); });
         input_ = std::make_unique<desktop::WindowInput>(*runtime_, *renderer_, shareSheet_, ads_);
@@ -112,7 +112,7 @@ private:
         desktop::DesktopShareSheet::Services s;
         s.copyText = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
         s.openUrl = [this](const std::string& url) { device_.openUrl(url); };
-        s.changed = [this] { runtime_->touch(); };
+        s.changed = [this] { runtime_->damageWhole(); };
         s.picturesFolder = folders_.pictures;
         return s;
     }

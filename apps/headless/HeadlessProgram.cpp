@@ -128,6 +128,9 @@ int runHeadless(const AppOptions& o) {
     engine::Runtime runtime(*store, sim.bundle(), registry, {o.scenes});
     runtimePtr = &runtime;
     runtime.setRenderer(renderer.get());
+    // Nobody looks at the offscreen picture: it is drawn only when a screenshot or a share
+    // reads it, as it would have been drawn in its frame.
+    runtime.setDrawing(engine::Runtime::Drawing::WhenRead);
     sim::SceneEvents observer(log);
     runtime.setObserver(&observer);
 

@@ -69,9 +69,19 @@ void WindowInput::deliverFocus() {
 
 void WindowInput::setPressed(const engine::Element* element) {
     if (element == pressed_) return;
+    redrawPressed();
     pressed_ = element;
+    pressedInOverlay_ = element && !runtime_.holds(element);
     renderer_.setPressed(element);
-    runtime_.touch();
+    redrawPressed();
+}
+
+void WindowInput::redrawPressed() {
+    if (!pressed_) return;
+    // The pressed look stays inside the button's box. An overlay's buttons live as long as
+    // the overlay; a scene's may be gone by the time it is let go, and took its look along.
+    if (pressedInOverlay_) runtime_.damage(pressed_->worldRect());
+    else if (runtime_.holds(pressed_)) runtime_.redraw(*pressed_);
 }
 
 void WindowInput::pointerDown(engine::Point p) {
@@ -188,9 +198,9 @@ void WindowInput::endFrame() {
 void WindowInput::followFocusedInput() {
     const engine::Element* focused = runtime_.focusedInput();
     if (focused == typingInto_) return;
+    // The runtime draws both inputs again as the focus moves; the caret follows here.
     typingInto_ = focused;
     renderer_.setFocusedInput(focused);
-    runtime_.touch();
     // Text input stays on without a focused input too, so that a typed "?" reaches the app
     // on any keyboard layout; the rect tells an input method where the text goes.
     if (focused) {

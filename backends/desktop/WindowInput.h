@@ -55,6 +55,7 @@ private:
     void pointerDown(engine::Point canvas);
     void pointerUp(engine::Point canvas);
     void setPressed(const engine::Element* element);
+    void redrawPressed();
     void key(const SDL_KeyboardEvent& event);
     void keyUp(const SDL_KeyboardEvent& event);
     void type(const std::string& text);
@@ -73,6 +74,7 @@ private:
     SDL_FingerID finger_ = 0;
     bool fingerIsDown_ = false;
     const engine::Element* pressed_ = nullptr;
+    bool pressedInOverlay_ = false;
     const engine::Element* typingInto_ = nullptr;
     std::vector<SDL_GameController*> controllers_;
 

@@ -8,7 +8,8 @@ namespace {
 
 std::unique_ptr<engine::Element> advertView() {
     using namespace build;
-    auto root = build::root("houseAdvert", {0x07, 0x0e, 0x18, 0xf4});
+    // Opaque: an advert hides the scene whole, so nothing under it need be drawn or blended.
+    auto root = build::root("houseAdvert", {0x07, 0x0e, 0x18, 0xff});
     engine::Rect c = HouseAdvertSdk::cardRect;
     engine::Element& card = panel(*root, c, look::surface, 16);
     engine::Element& badge = panel(card, {24, 24, 64, 36}, look::accent, 8);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -36,20 +37,82 @@ bool parseInteger(const std::string& text, std::int64_t& out) {
 
 Json colourJson(const engine::Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 
+// A line without its leading blanks; empty for a blank line or a comment.
+std::string commandLine(const std::string& raw) {
+    std::size_t start = raw.find_first_not_of(" \t");
+    if (start == std::string::npos || raw[start] == '#') return {};
+    return raw.substr(start);
+}
+
+// The frames that `frames N` runs, and the time that `wait S` waits; nothing when not valid.
+std::optional<std::int64_t> frameCount(const std::string& rest) {
+    std::int64_t n = 0;
+    if (!parseInteger(rest, n) || n < 0) return std::nullopt;
+    return n;
+}
+std::optional<std::int64_t> waitMicroseconds(const std::string& rest) {
+    double s = 0;
+    if (!parseNumber(rest, s) || s < 0) return std::nullopt;
+    return engine::toMicroseconds(s);
+}
+
+// Whether a line runs at least one frame, whatever the app does.
+bool runsAFrame(const std::string& line) {
+    auto [command, rest] = head(line);
+    if (command == "frames") return frameCount(rest).value_or(0) > 0;
+    if (command == "wait") return waitMicroseconds(rest).value_or(0) > 0;
+    return command == "key" && rest == "back";
+}
+
 }  // namespace
 
 ScriptDriver::ScriptDriver(engine::Runtime& runtime, SimPlatform& platform, EventLog& log, std::int64_t frameUs)
     : runtime_(runtime), platform_(platform), log_(log), frameUs_(frameUs) {}
 
 bool ScriptDriver::run(std::istream& script) {
+    script_ = &script;
+    ahead_.clear();
+    number_ = 0;
     std::string line;
-    int number = 0;
-    while (!quit() && std::getline(script, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!quit() && nextLine(line)) {
+        int number = number_ - static_cast<int>(ahead_.size());
+        // Before the frames of a line: may the picture of its last frame be read, by a
+        // screenshot line that comes before the next frame? If not, it need not be drawn.
+        std::string command = head(commandLine(line)).first;
+        if (command == "frames" || command == "wait" || command == "key")
+            runtime_.setPictureReadBetweenFrames(screenshotAhead());
         runLine(line, number);
     }
+    script_ = nullptr;
     return !quit();
+}
+
+bool ScriptDriver::readLine(std::string& line) {
+    if (!script_ || !std::getline(*script_, line)) return false;
+    ++number_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+bool ScriptDriver::nextLine(std::string& line) {
+    if (ahead_.empty()) return readLine(line);
+    line = std::move(ahead_.front());
+    ahead_.pop_front();
+    return true;
+}
+
+bool ScriptDriver::screenshotAhead() {
+    // Reads on only as far as it must: to the first line that surely runs a frame.
+    for (std::size_t i = 0;; ++i) {
+        if (i == ahead_.size()) {
+            std::string line;
+            if (!readLine(line)) return false;
+            ahead_.push_back(std::move(line));
+        }
+        std::string line = commandLine(ahead_[i]);
+        if (head(line).first == "screenshot") return true;
+        if (runsAFrame(line)) return false;
+    }
 }
 
 void ScriptDriver::frame() {
@@ -69,20 +132,19 @@ void ScriptDriver::runFrames(std::int64_t count) {
 }
 
 void ScriptDriver::runLine(const std::string& raw, int number) {
-    std::size_t start = raw.find_first_not_of(" \t");
-    if (start == std::string::npos || raw[start] == '#') return;
-    std::string line = raw.substr(start);
+    std::string line = commandLine(raw);
+    if (line.empty()) return;
     auto [command, rest] = head(line);
     auto bad = [&](const std::string& what) { log_.error(what, number); };
 
     if (command == "frames") {
-        std::int64_t n = 0;
-        if (!parseInteger(rest, n) || n < 0) return bad("frames takes a whole number: " + line);
-        runFrames(n);
+        std::optional<std::int64_t> n = frameCount(rest);
+        if (!n) return bad("frames takes a whole number: " + line);
+        runFrames(*n);
     } else if (command == "wait") {
-        double s = 0;
-        if (!parseNumber(rest, s) || s < 0) return bad("wait takes a number of seconds: " + line);
-        std::int64_t until = runtime_.nowUs() + engine::toMicroseconds(s);
+        std::optional<std::int64_t> us = waitMicroseconds(rest);
+        if (!us) return bad("wait takes a number of seconds: " + line);
+        std::int64_t until = runtime_.nowUs() + *us;
         while (runtime_.nowUs() < until && !quit()) frame();
     } else if (command == "tap") {
         if (rest.empty()) return bad("tap takes an element name");
@@ -150,7 +212,7 @@ void ScriptDriver::runLine(const std::string& raw, int number) {
         if (rest.empty()) return bad("screenshot takes a path");
         if (!runtime_.renderer()) return bad("nothing is drawn: no renderer");
         if (!pngWriter_) return bad("no PNG writer");
-        engine::Status saved = pngWriter_(runtime_.renderer()->readScreen(), rest);
+        engine::Status saved = pngWriter_(runtime_.readScreen(), rest);
         if (!saved.ok()) return bad(saved.error().message);
     } else {
         bad("unknown command: " + command);

@@ -5,6 +5,7 @@
 // dumps, screenshots) and prints one JSON object per line.
 
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <string>
 #include <vector>
@@ -24,7 +25,10 @@ public:
 
     void setPngWriter(PngWriter writer) { pngWriter_ = std::move(writer); }
 
-    // Runs every line; returns false when the app quit before the end.
+    // Runs every line; returns false when the app quit before the end. Before the frames of
+    // a line, it reads on to the next line that surely runs a frame (no further), and tells the
+    // runtime whether a screenshot line comes first: a picture that nothing reads need not
+    // be drawn (Runtime::Drawing::WhenRead).
     bool run(std::istream& script);
     // One line, numbered for error messages.
     void runLine(const std::string& line, int number);
@@ -35,6 +39,9 @@ public:
 
 private:
     void frame();
+    bool readLine(std::string& line);
+    bool nextLine(std::string& line);
+    bool screenshotAhead();
     void tap(const std::string& name, int number);
     // A key line's rest; false when it names no key.
     bool key(const std::string& what);
@@ -47,6 +54,9 @@ private:
     bool releaseBackAfterFrame_ = false;
     std::vector<std::string> releaseAfterFrame_;
     PngWriter pngWriter_;
+    std::istream* script_ = nullptr;
+    std::deque<std::string> ahead_;  // lines read ahead, not yet run
+    int number_ = 0;                 // lines read so far
 };
 
 }  // namespace sim

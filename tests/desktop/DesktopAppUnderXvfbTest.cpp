@@ -89,7 +89,7 @@ protected:
     // What the simulated app would show now.
     engine::RgbImage expectedPicture() {
         expected->setFocusedInput(world.runtime->focusedInput());
-        world.runtime->touch();
+        world.runtime->damageWhole();
         world.runtime->runFrame(10'000);
         return expected->readScreen();
     }
@@ -275,7 +275,7 @@ TEST_F(DesktopAppUnderXvfbTest, AResizedWindowKeepsThePictureLetterboxed) {
         auto drawn = desktop::SdlRenderer::offscreen(size, *testFonts());
         ASSERT_TRUE(drawn.ok());
         world.runtime->setRenderer(drawn.value().get());
-        world.runtime->touch();
+        world.runtime->damageWhole();
         world.runtime->runFrame(10'000);
         engine::RgbImage want = drawn.value()->readScreen();
         world.runtime->setRenderer(expected.get());

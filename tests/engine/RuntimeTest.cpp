@@ -381,7 +381,10 @@ TEST(RuntimeFrame, PhasesRunInOrder) {
     store.journal = &journal;
     struct RecordingRenderer final : engine::Renderer {
         std::vector<std::string>* journal = nullptr;
-        void draw(const std::vector<const engine::Scene*>&) override { journal->push_back("draw"); }
+        engine::Rect coverage(const engine::Element& e) override { return e.worldRect(); }
+        void draw(const std::vector<const engine::Scene*>&, const engine::DamageRegion&) override {
+            journal->push_back("draw");
+        }
         engine::RgbImage readScreen() override { return {}; }
     } renderer;
     renderer.journal = &journal;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/MatchRecord.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -168,6 +169,78 @@ TEST(ScriptDriver, EscapeIsTheBackKey) {
     EXPECT_TRUE(world.runtime->backKeyDown());
     world.script("key Escape up");
     EXPECT_FALSE(world.runtime->backKeyDown());
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the drawings, and notes the caption's text as each one drew it.
+class CountingRenderer final : public engine::Renderer {
+public:
+    engine::Rect coverage(const engine::Element& e) override { return e.worldRect(); }
+    void draw(const std::vector<const engine::Scene*>& layers, const engine::DamageRegion&) override {
+        ++draws;
+        for (const engine::Scene* layer : layers)
+            if (const engine::Element* card = layer->find("card")) cardShown = card->visible();
+    }
+    engine::RgbImage readScreen() override { return engine::RgbImage(1, 1); }
+    int draws = 0;
+    bool cardShown = false;
+};
+
+struct DrawingCase {
+    const char* name;
+    const char* script;
+    int draws;
+    std::vector<bool> cardShownInScreenshots;
+};
+
+class ScriptDriverDrawing : public ::testing::TestWithParam<DrawingCase> {};
+
+// The driver reads on to the next line that surely runs a frame, and a frame's picture is
+// drawn only when a screenshot before that line reads it; what it shows is the picture of
+// the last frame, whatever lines came between.
+TEST_P(ScriptDriverDrawing, DrawsOnlyThePicturesThatAScreenshotReads) {
+    testing_support::World world{KESTRELMARK_FIXTURES_DIR};
+    CountingRenderer renderer;
+    world.runtime->setRenderer(&renderer);
+    world.runtime->setDrawing(engine::Runtime::Drawing::WhenRead);
+    std::vector<bool> shown;
+    world.driver->setPngWriter([&](const engine::RgbImage&, const std::string&) {
+        shown.push_back(renderer.cardShown);
+        return engine::success();
+    });
+    world.open("Driver");
+    std::istringstream script(GetParam().script);
+    world.driver->run(script);
+    EXPECT_TRUE(world.errors().empty()) << world.errors().front().dump();
+    EXPECT_EQ(renderer.draws, GetParam().draws);
+    EXPECT_EQ(shown, GetParam().cardShownInScreenshots);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptDriverDrawing,
+    ::testing::Values(
+        DrawingCase{"noScreenshotNoDrawing", "frames 5\ntap opener\nframes 5\ntap closer\nwait 1\n", 0, {}},
+        DrawingCase{"aScreenshotDrawsOnce", "frames 5\ntap opener\nframes 5\nscreenshot a.png\nframes 5\n", 1, {true}},
+        // The tap comes after the last frame: the picture is the one from before it.
+        DrawingCase{"aTapBeforeTheScreenshotIsNotInIt", "frames 5\ntap opener\nscreenshot a.png\n", 1, {false}},
+        DrawingCase{"linesThatRunNoFrameAreLookedPast", "frames 5\ntap opener\nframes 0\nwait 0\n# note\nscreenshot a.png\n",
+                    1, {false}},
+        DrawingCase{"twoScreenshotsOfOnePicture", "tap opener\nframes 1\nscreenshot a.png\ntap closer\nscreenshot b.png\n", 1,
+                    {true, true}},
+        DrawingCase{"aScreenshotBeforeAnyFrameReadsNothingDrawn", "screenshot a.png\nframes 1\n", 0, {false}}),
+    [](const ::testing::TestParamInfo<DrawingCase>& info) { return testing_support::caseName(info.param.name); });
+
+TEST(ScriptDriver, LinesReadAheadKeepTheirNumbersInErrors) {
+    testing_support::World world{KESTRELMARK_FIXTURES_DIR};
+    world.open("Driver");
+    std::istringstream script("frames 1\nbogus\n\nframes 1\nscreenshot\nwhat\n");
+    world.driver->run(script);
+    std::vector<int> lines;
+    for (auto& e : world.errors()) lines.push_back(e["line"]);
+    EXPECT_EQ(lines, (std::vector<int>{2, 5, 6}));
 }
 
 }  // namespace
