@@ -64,6 +64,7 @@ protected:
                            {"XDG_STATE_HOME", (scratch.path / "state").string()},
                            {"SDL_AUDIODRIVER", "dummy"},
                            {"SDL_VIDEODRIVER", std::nullopt},
+                           {"SDL_RENDER_DRIVER", renderDriver},
                            {"WAYLAND_DISPLAY", std::nullopt}};
         app = std::make_unique<Process>(std::vector<std::string>{KESTRELMARK_BINARY, "--scene", "MainMenu", "--store", store,
                                                                  "--network", "on", "--date", "2026-12-22"},
@@ -154,6 +155,8 @@ protected:
         world.script("key back\nwait 1.1");
     }
 
+    // The renderer SDL is asked for by name; none: the one the app picks itself.
+    std::optional<std::string> renderDriver;
     Scratch scratch{"xvfb"};
     testing_support::World world;
     std::unique_ptr<Xvfb> xvfb;
@@ -261,8 +264,16 @@ TEST_F(DesktopAppUnderXvfbTest, ShareTheMenuThroughTheShareSheetAndComeBack) {
 
 // A window resized while the app runs draws the canvas letterboxed and undistorted, as a
 // window given that size at the start does: the same picture as the renderer draws offscreen
-// at that size.
-TEST_F(DesktopAppUnderXvfbTest, AResizedWindowKeepsThePictureLetterboxed) {
+// at that size. Both ways of drawing: straight into the window, and (a renderer named by
+// SDL_RENDER_DRIVER) into a picture of its own that is then shown.
+class ResizedWindow : public DesktopAppUnderXvfbTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    ResizedWindow() {
+        if (*GetParam()) renderDriver = GetParam();
+    }
+};
+
+TEST_P(ResizedWindow, KeepsThePictureLetterboxed) {
     ASSERT_TRUE(shows({"nameScreen"}));
     // The house advert that comes up first goes, so that both pictures show the page.
     engine::Rect card = shared::HouseAdvertSdk::cardRect;
@@ -295,5 +306,8 @@ TEST_F(DesktopAppUnderXvfbTest, AResizedWindowKeepsThePictureLetterboxed) {
                           << "kestrelmark-xvfb-resized*.png in " << fs::temp_directory_path().string();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ResizedWindow, ::testing::Values("", "software"),
+                         [](const auto& info) { return std::string(*info.param ? info.param : "chosen"); });
 
 }  // namespace
