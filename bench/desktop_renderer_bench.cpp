@@ -55,7 +55,7 @@ void BM_DrawTheScoreboard(benchmark::State& state) {
     Scoreboard board({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
     if (!board.ready()) return state.SkipWithError("the scoreboard did not open");
     for (auto _ : state) {
-        board.runtime->touch();
+        board.runtime->damageWhole();
         board.runtime->runFrame(10'000);
     }
     state.counters["draws"] = static_cast<double>(board.renderer->drawCount());

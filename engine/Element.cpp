@@ -32,11 +32,13 @@ Element* Element::child(std::size_t index) const {
 Element& Element::addChild(std::unique_ptr<Element> child) {
     assert(child && !child->parent_ && "addChild: the child already has a parent");
     assert(walking_ == 0 && "addChild: a walk is going through this element's children");
+    Runtime* runtime = this->runtime();
+    if (runtime) runtime->beforeChange();
     child->parent_ = this;
     Element& added = *child;
     children_.push_back(std::move(child));
     added.propagateVisibility(visible_, nullptr);
-    touch();
+    if (runtime) runtime->markSubtree(added);
     return added;
 }
 
@@ -44,10 +46,11 @@ std::unique_ptr<Element> Element::releaseChild(Element& child) {
     assert(walking_ == 0 && "releaseChild: a walk is going through this element's children");
     for (auto it = children_.begin(); it != children_.end(); ++it) {
         if (it->get() != &child) continue;
+        // What the subtree drew is damaged while it still stands in the tree.
+        if (Runtime* runtime = this->runtime()) runtime->leaving(child);
         std::unique_ptr<Element> released = std::move(*it);
         children_.erase(it);
         released->parent_ = nullptr;
-        touch();
         return released;
     }
     assert(false && "releaseChild: not a child of this element");
@@ -58,14 +61,16 @@ void Element::attachTo(Scene* scene) {
     walk([scene](Element& e) { e.scene_ = scene; });
 }
 
-void Element::touch() {
-    if (scene_) scene_->touch();
+Runtime* Element::runtime() const { return scene_ ? scene_->runtime() : nullptr; }
+
+void Element::changing(ChangeReach reach) {
+    if (Runtime* runtime = this->runtime()) runtime->changing(*this, reach);
 }
 
 void Element::setShown(bool shown) {
     if (shown_ == shown) return;
+    changing(ChangeReach::Subtree);
     shown_ = shown;
-    touch();
     // Flags first, hooks after: a hook may show or hide again, and must see a settled tree.
     std::vector<Element*> changed;
     propagateVisibility(parent_ ? parent_->visible_ : true, &changed);
@@ -95,6 +100,7 @@ void Element::refreshActivity() {
 
 void Element::destroy() {
     if (destroyed_) return;
+    changing(ChangeReach::Subtree);
     std::vector<Element*> all;
     walk([&](Element& e) {
         e.destroyed_ = true;
@@ -112,85 +118,111 @@ bool Element::catchesTaps() const {
 
 void Element::setRect(Rect rect) {
     if (rect_ == rect) return;
+    changing(ChangeReach::Subtree);
     rect_ = rect;
-    touch();
 }
 
 void Element::setScale(Vec3 scale) {
     if (scale_ == scale) return;
+    changing(ChangeReach::Subtree);
     scale_ = scale;
-    touch();
 }
 
 void Element::setBackground(std::optional<Color> colour) {
+    if (background_ == colour) return;
+    changing(ChangeReach::Self);
     background_ = colour;
-    touch();
 }
 
 void Element::setCornerRadius(float radius) {
+    if (cornerRadius_ == radius) return;
+    changing(ChangeReach::Self);
     cornerRadius_ = radius;
-    touch();
 }
 
 void Element::setText(std::string text) {
     if (text_ == text) return;
+    changing(ChangeReach::Self);
     text_ = std::move(text);
-    touch();
 }
 
 void Element::setFontSize(float size) {
+    if (fontSize_ == size) return;
+    changing(ChangeReach::Self);
     fontSize_ = size;
-    touch();
 }
 
 void Element::setTextColor(Color colour) {
+    if (textColor_ == colour) return;
+    changing(ChangeReach::Self);
     textColor_ = colour;
-    touch();
 }
 
 void Element::setAlign(Align align) {
+    if (align_ == align) return;
+    changing(ChangeReach::Self);
     align_ = align;
-    touch();
 }
 
 void Element::setBold(bool bold) {
+    if (bold_ == bold) return;
+    changing(ChangeReach::Self);
     bold_ = bold;
-    touch();
+}
+
+void Element::setNotInteractableLook(NotInteractableLook look) {
+    if (notInteractableLook_ == look) return;
+    changing(ChangeReach::Subtree);
+    notInteractableLook_ = look;
+}
+
+void Element::hold() {
+    if (holds_ == 0) changing(ChangeReach::Self);
+    ++holds_;
+}
+
+void Element::letGo() {
+    assert(holds_ > 0 && "letGo: the element is not held");
+    if (holds_ == 1) changing(ChangeReach::Self);
+    --holds_;
 }
 
 void Element::setInteractable(bool interactable) {
     if (interactable_ == interactable) return;
+    changing(ChangeReach::Subtree);
     interactable_ = interactable;
-    touch();
 }
 
 void Element::setOutline(Color colour) {
     if (outline_ == colour) return;
+    changing(ChangeReach::Self);
     outline_ = colour;
-    touch();
 }
 
 void Element::setOutlineWidth(float width) {
+    if (outlineWidth_ == width) return;
+    changing(ChangeReach::Self);
     outlineWidth_ = width;
-    touch();
 }
 
 void Element::setMarkDrawn(bool drawn) {
     if (markDrawn_ == drawn) return;
+    changing(ChangeReach::Self);
     markDrawn_ = drawn;
-    touch();
 }
 
 void Element::setShape(std::string shape) {
+    if (shape_ == shape) return;
+    changing(ChangeReach::Self);
     shape_ = std::move(shape);
-    touch();
 }
 
 void Element::setCharacterLimit(int limit) { characterLimit_ = limit; }
 
 void Element::setPlaceholder(std::string text) {
+    if (placeholder_ == text) return;
+    changing(ChangeReach::Self);
     placeholder_ = std::move(text);
-    touch();
 }
 
 void Element::setClip(std::string clip) { clip_ = std::move(clip); }

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Component;
+class Runtime;
 class Scene;
 
 enum class ElementKind { Object, Panel, Label, Button, Image, TextInput, AudioSource };
@@ -19,6 +20,10 @@ enum class ElementKind { Object, Panel, Label, Button, Image, TextInput, AudioSo
 const char* kindName(ElementKind kind);
 
 enum class Align { Left, Centre, Right };
+
+// How a button is drawn while it is not interactable: faded, as one that cannot be pressed, or
+// as the chosen one of a choice (a set count already picked).
+enum class NotInteractableLook { Faded, Chosen };
 
 // What a button or text input calls: a component's handler or a built-in show/hide of an element.
 struct Listener {
@@ -29,9 +34,14 @@ struct Listener {
 // What a visitor of a tree walk asks for next.
 enum class Visit { Continue, SkipChildren, Stop };
 
+// How far a change to an element reaches on the screen: its own look, or its whole subtree
+// (its place, scale or visibility, or the fade a button gives its children).
+enum class ChangeReach { Self, Subtree };
+
 // A node of the scene tree. One class serves every kind; each property applies to the
 // kinds that have it (see the setters' assertions). Every change that can alter what is
-// drawn bumps the owning scene's revision, which lets the backends redraw only on change.
+// drawn tells the runtime first (Runtime's damage tracking), so that only what changed is
+// drawn again.
 class Element {
 public:
     Element(ElementKind kind, std::string name);
@@ -109,6 +119,13 @@ public:
     // Buttons.
     bool interactable() const { return interactable_; }
     void setInteractable(bool interactable);
+    NotInteractableLook notInteractableLook() const { return notInteractableLook_; }
+    void setNotInteractableLook(NotInteractableLook look);
+    // A tap has pressed it and the step the tap started has not run yet: it is drawn pressed.
+    // Counted, since taps come faster than steps; the runtime holds and lets go.
+    bool held() const { return holds_ > 0; }
+    void hold();
+    void letGo();
     const Color& outline() const { return outline_; }
     void setOutline(Color colour);
     float outlineWidth() const { return outlineWidth_; }
@@ -169,8 +186,17 @@ public:
     Placement placement() const;
     Rect worldRect() const { return placement().box(rect_); }
 
+    // What the element covered on the screen when it was last drawn, in canvas units: empty
+    // when it drew nothing, or has not been drawn since it came into its scene. The runtime
+    // keeps it; renderers read it to find what meets a damaged region (Renderer.h).
+    const Rect& drawnBounds() const { return drawnBounds_; }
+
 private:
-    void touch();
+    friend class Runtime;
+
+    // Called before every change that can alter what is drawn, while the old state stands.
+    void changing(ChangeReach reach);
+    Runtime* runtime() const;
     // Sets `visible` through the subtree below a parent of the given visibility; the elements
     // that changed are added to `changed` when it is given.
     void propagateVisibility(bool parentVisible, std::vector<Element*>* changed);
@@ -235,6 +261,8 @@ private:
     bool bold_ = false;
 
     bool interactable_ = true;
+    NotInteractableLook notInteractableLook_ = NotInteractableLook::Faded;
+    int holds_ = 0;
     Color outline_{0, 0, 0, 0};
     float outlineWidth_ = 0;
 
@@ -250,6 +278,10 @@ private:
 
     std::vector<Listener> clickListeners_;
     std::vector<Listener> editListeners_;
+
+    // The runtime's damage bookkeeping: what was drawn last, and whether that is out of date.
+    mutable Rect drawnBounds_;
+    mutable bool redrawDue_ = false;
 };
 
 }  // namespace engine

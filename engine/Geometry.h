@@ -26,8 +26,25 @@ struct Rect {
 
     bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
     Point centre() const { return {x + w / 2, y + h / 2}; }
+    bool empty() const { return !(w > 0 && h > 0); }
+    float area() const { return empty() ? 0 : w * h; }
+    // Whether the two share some of their area (an empty rect meets nothing).
+    bool meets(const Rect& o) const {
+        return !empty() && !o.empty() && x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+    bool covers(const Rect& o) const { return o.empty() || (x <= o.x && y <= o.y && x + w >= o.x + o.w && y + h >= o.y + o.h); }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The smallest rect holding both; an empty rect adds nothing.
+inline Rect united(const Rect& a, const Rect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    float x0 = a.x < b.x ? a.x : b.x, y0 = a.y < b.y ? a.y : b.y;
+    float x1 = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
+    float y1 = a.y + a.h > b.y + b.h ? a.y + a.h : b.y + b.h;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 struct Vec3 {
     float x = 1;

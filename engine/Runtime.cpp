@@ -6,10 +6,19 @@
 
 #include "engine/Component.h"
 #include "engine/HitTest.h"
+#include "engine/KeyNames.h"
 #include "engine/SceneLoader.h"
 #include "engine/Utf8.h"
 
 namespace engine {
+
+namespace {
+
+// Damage over more than this share of the canvas is drawn whole: one pass over the scene
+// costs less than several clipped ones.
+constexpr float wholeShare = 0.5f;
+
+}  // namespace
 
 Runtime::Runtime(SettingsStore& store, platform::Platform platform, const ComponentRegistry& registry,
                  SceneSource scenes)
@@ -45,14 +54,18 @@ Status Runtime::loadSceneFromText(const std::string& name, const std::string& js
 }
 
 void Runtime::swapInScene(std::unique_ptr<Scene> next) {
+    // The picture a frame owes shows the old scene: drawn now, or never.
+    beforeChange();
     if (scene_) {
         // The old scene's steps go first, then its components and elements.
         for (Component* c : scene_->components()) c->dropSteps();
         if (focusedInput_ && focusedInput_->scene() == scene_.get()) focusedInput_ = nullptr;
+        for (auto it = holds_.begin(); it != holds_.end();)
+            it = it->second->scene() == scene_.get() ? holds_.erase(it) : std::next(it);
         scene_.reset();
     }
     scene_ = std::move(next);
-    touch();
+    damageWhole();
 
     // Awake every component, then activate those of visible elements, in scene order. A hook
     // may keep its object across loads or destroy it, which changes the lists: walk a copy.
@@ -88,6 +101,8 @@ void Runtime::runFrame(std::int64_t dtUs) {
 }
 
 void Runtime::beginFrame(std::int64_t dtUs) {
+    // Nothing reads the last frame's picture once this one has begun.
+    owed_ = false;
     dtUs_ = dtUs;
     nowUs_ += dtUs;
     ++frame_;
@@ -108,6 +123,8 @@ void Runtime::finishFrame() {
     for (Component* c : scratch_)
         if (c->active_) c->lateUpdate();
     removeDestroyed();
+    // The frame's own read-backs are over: a picture that nothing else may read is let go.
+    if (!readBetweenFrames_) owed_ = false;
 
     if (!pendingLoad_.empty()) {
         std::string name = std::exchange(pendingLoad_, std::string());
@@ -142,14 +159,111 @@ void Runtime::followStore() {
     }
 }
 
+std::vector<const Scene*> Runtime::layers() const {
+    std::vector<const Scene*> out;
+    if (scene_) out.push_back(scene_.get());
+    out.push_back(survivors_.get());
+    out.push_back(&savingNotice_.layer());
+    return out;
+}
+
 void Runtime::draw() {
-    if (!renderer_ || revision_ == drawnRevision_) return;
-    drawnRevision_ = revision_;
-    std::vector<const Scene*> layers;
-    if (scene_) layers.push_back(scene_.get());
-    layers.push_back(survivors_.get());
-    layers.push_back(&savingNotice_.layer());
-    renderer_->draw(layers);
+    if (!renderer_ || (!marked_ && damage_.empty())) return;
+    if (drawing_ == Drawing::WhenRead) {
+        owed_ = true;
+        return;
+    }
+    drawNow();
+}
+
+void Runtime::drawNow() {
+    owed_ = false;
+    if (!renderer_) return;
+    const bool whole = damage_.whole();
+    std::vector<const Scene*> drawn = layers();
+    // Each marked element damages what it covered and what it covers now. A whole drawing
+    // measures every element afresh (a new scene, or a new size of the screen).
+    if (whole || marked_) {
+        for (const Scene* layer : drawn)
+            layer->root().walk([&](const Element& e) {
+                if (!whole && !e.redrawDue_) return;
+                e.redrawDue_ = false;
+                if (!whole) damage_.add(e.drawnBounds_);
+                e.drawnBounds_ = e.visible() && !e.destroyed() ? renderer_->coverage(e) : Rect{};
+                if (!whole) damage_.add(e.drawnBounds_);
+            });
+        marked_ = false;
+    }
+    if (damage_.empty()) return;
+    if (damage_.area() > wholeShare * canvasWidth * canvasHeight) damage_.addWhole();
+    renderer_->draw(drawn, damage_);
+    damage_.clear();
+}
+
+RgbImage Runtime::readScreen() {
+    if (!renderer_) return {};
+    if (owed_) drawNow();
+    return renderer_->readScreen();
+}
+
+void Runtime::beforeChange() {
+    if (owed_) drawNow();
+}
+
+void Runtime::changing(Element& element, ChangeReach reach) {
+    beforeChange();
+    if (reach == ChangeReach::Subtree) {
+        markSubtree(element);
+    } else {
+        element.redrawDue_ = true;
+        marked_ = true;
+    }
+}
+
+void Runtime::markSubtree(const Element& subtree) {
+    subtree.walk([](const Element& e) { e.redrawDue_ = true; });
+    marked_ = true;
+}
+
+void Runtime::leaving(Element& subtree) {
+    // A destroyed subtree is already gone from the picture of every later drawing phase.
+    if (!subtree.destroyed()) beforeChange();
+    subtree.walk([this](const Element& e) {
+        damage_.add(e.drawnBounds_);
+        e.drawnBounds_ = {};
+        e.redrawDue_ = false;
+    });
+}
+
+void Runtime::damage(const Rect& canvasRect) { damage_.add(canvasRect); }
+
+void Runtime::redraw(const Element& element) {
+    element.redrawDue_ = true;
+    marked_ = true;
+}
+
+void Runtime::damageWhole() { damage_.addWhole(); }
+
+bool Runtime::holds(const Element* element) const {
+    if (!element) return false;
+    bool found = false;
+    for (const Scene* layer : layers())
+        if (!found)
+            layer->root().walk([&](const Element& e) {
+                found = &e == element;
+                return found ? Visit::Stop : Visit::Continue;
+            });
+    return found;
+}
+
+void Runtime::setFocusedInput(Element* input) {
+    if (input == focusedInput_) return;
+    beforeChange();
+    // The caret moves: both inputs are drawn again (the old one is still in its tree, even
+    // when destroyed, until removeDestroyed lets go of it).
+    if (focusedInput_) redraw(*focusedInput_);
+    focusedInput_ = input;
+    if (input) redraw(*input);
 }
 
 TapResult Runtime::hitTest(Point p) const {
@@ -169,17 +283,112 @@ TapResult Runtime::tap(Point p) {
     if (result.outcome != TapOutcome::Handled) return result;
     Element& target = *result.target;
     if (target.kind() == ElementKind::TextInput) {
-        focusedInput_ = &target;
+        setFocusedInput(&target);
     } else {
-        focusedInput_ = nullptr;
+        setFocusedInput(nullptr);
         if (target.kind() == ElementKind::Button) {
+            // The steps the listeners start hold the button pressed until the first of them runs.
+            const std::uint64_t outer = std::exchange(tapHold_, ++nextHold_);
+            holds_[tapHold_] = &target;
+            target.hold();
             // A listener may change the list (a scene is never rebuilt here), so copy it.
             std::vector<Listener> listeners = target.clickListeners();
             for (auto& l : listeners)
                 if (l.call) l.call();
+            bool taken = false;
+            auto took = [&](const Scene& scene) {
+                for (const Component* c : scene.components())
+                    for (const Step& s : c->steps_)
+                        if (s.hold() == tapHold_) taken = true;
+            };
+            if (scene_) took(*scene_);
+            took(*survivors_);
+            std::uint64_t hold = std::exchange(tapHold_, outer);
+            if (!taken) letGo(hold);
         }
     }
     return result;
+}
+
+ElementTap Runtime::tapCentreOf(Element& element) {
+    if (!element.visible() || element.destroyed()) return {};
+    Point centre = element.worldRect().centre();
+    ElementTap out{hitTest(centre), false};
+    // A label or an image lets the tap through to the button under it, and a tap on an
+    // element inside a button or panel reaches that button or panel.
+    auto holds = [](const Element* outer, const Element* inner) {
+        for (const Element* up = inner; up; up = up->parent())
+            if (up == outer) return true;
+        return false;
+    };
+    const Element* target = out.hit.target;
+    out.reaches = target && (holds(&element, target) || holds(target, &element));
+    if (out.reaches && out.hit.outcome == TapOutcome::Handled) tap(centre);
+    return out;
+}
+
+void Runtime::pressKey(const std::string& name) {
+    if (name.empty()) return;
+    const bool wentDown = keysDown_.insert(name).second;
+    if (platform_.ads.covering()) return;
+    // Text editing takes every press, a key held and repeated too.
+    if (Element* input = focusedInput(); input && input->visible()) {
+        if (name == "Backspace") {
+            if (!input->text().empty()) editText(*input, std::string(utf8::withoutLastCharacter(input->text())));
+            return;
+        }
+        if (name == "Return" || name == "Keypad Enter") {
+            releaseInputFocus();
+            return;
+        }
+        if (!isFunctionKey(name)) return;
+    }
+    if (wentDown) keyHeard(name);
+}
+
+void Runtime::releaseKey(const std::string& name) { keysDown_.erase(name); }
+
+void Runtime::typeText(const std::string& text) {
+    if (text.empty() || platform_.ads.covering()) return;
+    if (Element* input = focusedInput(); input && input->visible()) {
+        editText(*input, input->text() + text);
+        return;
+    }
+    for (std::string_view rest = text; !rest.empty();) {
+        std::string_view character = utf8::firstCharacters(rest, 1);
+        rest.remove_prefix(character.size());
+        std::string key(character);
+        pressKey(key);
+        releaseKey(key);
+    }
+}
+
+void Runtime::letGo(std::uint64_t hold) {
+    auto it = holds_.find(hold);
+    if (it == holds_.end()) return;
+    Element* button = it->second;
+    holds_.erase(it);
+    button->letGo();
+}
+
+void Runtime::letGoOfGone() {
+    // A destroyed button is let go before it is freed.
+    for (auto it = holds_.begin(); it != holds_.end();) {
+        if (it->second->destroyed()) {
+            it->second->letGo();
+            it = holds_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Runtime::keyHeard(const std::string& name) {
+    // Its own list: a key arrives between the frame's phases, and a hook may change who listens.
+    std::vector<Component*> order;
+    collectComponents(order);
+    for (Component* c : order)
+        if (c->active_) c->onKey(name);
 }
 
 void Runtime::editText(Element& input, const std::string& text) {
@@ -214,6 +423,7 @@ void Runtime::destroy(Element& element) { element.destroy(); }
 
 void Runtime::removeDestroyed() {
     if (focusedInput_ && focusedInput_->destroyed()) focusedInput_ = nullptr;
+    letGoOfGone();
     if (scene_) scene_->removeDestroyed();
     survivors_->removeDestroyed();
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ struct TapResult {
     Element* target = nullptr;
 };
 
+// A tap at the centre of an element: what the hit test found there, and whether that is the
+// element itself, one inside it, or the button or panel that holds it.
+struct ElementTap {
+    TapResult hit;
+    bool reaches = false;
+};
+
 // Hears what the runtime does, for the script driver's events and the desktop loop.
 class RuntimeObserver {
 public:
@@ -46,9 +54,23 @@ public:
 
 // The engine's loop: one frame is input, per-frame updates in scene order, steps whose
 // waits are over, drawing, end-of-frame waits, late updates, a requested scene load and the
-// commits of the lasting store and the settings store. Time is virtual, in whole microseconds; the backends say how much passes.
+// commits of the lasting store and the settings store. Time is virtual, in whole
+// microseconds; the backends say how much passes.
+//
+// Damage tracking: an element that changes in a way that can alter the picture is marked
+// (with its subtree when its place, scale or visibility changed); the drawing phase asks the
+// renderer what each marked element covers now, and hands it the region made of that and
+// of what they covered when last drawn, together with the damage that backends report. A
+// frame in which nothing drawn changed draws nothing.
 class Runtime {
 public:
+    // When frames draw. EveryChange: a frame in which something drawn changed draws in its
+    // drawing phase. WhenRead, for a backend whose picture nobody looks at but that reads it
+    // back now and then (the script driver): such a frame only owes its picture, which is
+    // drawn when it is read (readScreen), or just before a change would alter it while it
+    // may still be read. Either way every picture read back is the same.
+    enum class Drawing { EveryChange, WhenRead };
+
     Runtime(SettingsStore& store, platform::Platform platform, const ComponentRegistry& registry,
             SceneSource scenes);
     ~Runtime();
@@ -57,6 +79,15 @@ public:
 
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     Renderer* renderer() const { return renderer_; }
+    void setDrawing(Drawing drawing) { drawing_ = drawing; }
+    // WhenRead: whether anything may read the picture after the current frame ends and before
+    // the next one begins (a script's screenshot line). While nothing may, the picture a frame
+    // owes is let go at the end of the frame, and changes between frames draw nothing. Until
+    // told otherwise, it may.
+    void setPictureReadBetweenFrames(bool mayBeRead) { readBetweenFrames_ = mayBeRead; }
+    // The last drawn picture, as the renderer reads it back, after drawing a picture that a
+    // frame owes. Blank without a renderer.
+    RgbImage readScreen();
     void setObserver(RuntimeObserver* observer) { observer_ = observer; }
 
     // Loads a scene at once (the first scene, or a test's), replacing the loaded one.
@@ -92,9 +123,33 @@ public:
     // Null once the input is destroyed, however that came about.
     Element* focusedInput() const { return focusedInput_ && !focusedInput_->destroyed() ? focusedInput_ : nullptr; }
     // The focused input lets go of the keyboard (Enter on a desktop), as a tap elsewhere does.
-    void releaseInputFocus() { focusedInput_ = nullptr; }
+    void releaseInputFocus() { setFocusedInput(nullptr); }
+    // A tap at the centre of `element`, as a finger would make it there; carried out only when
+    // it reaches the element. A hidden element is reached by nothing.
+    ElementTap tapCentreOf(Element& element);
+    // A button that a tap has pressed is held (Element::held, drawn pressed) until the first
+    // of the steps its listeners started runs after its wait, or goes; a tap that starts no
+    // step holds nothing.
+    std::uint64_t holdForStep() const { return tapHold_; }
+    void letGo(std::uint64_t hold);
     void setBackKeyDown(bool down) { backKeyDown_ = down; }
     bool backKeyDown() const { return backKeyDown_; }
+
+    // The keys of a keyboard, a clicker or a gamepad, named as SDL names them ("Left",
+    // "PageUp", "Backspace", "Return", "F1"; a gamepad's buttons as "Pad " and SDL's name,
+    // "Pad leftshoulder", "Pad b"). While a text input has the keyboard the keys are its own
+    // (every press of Backspace erases the last character, Return and Keypad Enter let go of
+    // the input) and components hear only the function keys; otherwise every active
+    // component hears a key that goes down (Component::onKey), in scene order, once however
+    // long it is held. Nothing hears a key while a shown advert covers the app. The back key
+    // is apart from these (setBackKeyDown).
+    void pressKey(const std::string& name);
+    void releaseKey(const std::string& name);
+    bool keyDown(const std::string& name) const { return keysDown_.count(name) != 0; }
+    // Text typed on a keyboard: into the input that has the keyboard, if any; otherwise each
+    // character is heard as a key of its own name pressed and let go ("?").
+    void typeText(const std::string& text);
+
     void notifyFocus(bool focused);
 
     SettingsStore& store() { return store_; }
@@ -112,21 +167,43 @@ public:
 
     // Class-wide fields (a keeper's `instance`) live here, per runtime, so tests share nothing.
     Component*& classField(const std::string& name) { return classFields_[name]; }
+    // The same for a class-wide setting (a display choice kept from one scene load to the next).
+    std::int64_t& classValue(const std::string& name) { return classValues_[name]; }
 
     // The line drawn over the scenes while the store's writes do not last.
     const SavingNotice& savingNotice() const { return savingNotice_; }
 
-    // Bumped by every change to what is drawn, in any scene (and by a backend's own overlay).
-    std::uint64_t revision() const { return revision_; }
-    void touch() { ++revision_; }
+    // Damage that only a backend knows of, drawn in the next drawing phase: a canvas rect
+    // whose look changed (an overlay's), an element of the layers whose look changed (the
+    // pressed look), or the whole screen (the window resized, or drawn in full on purpose).
+    void damage(const Rect& canvasRect);
+    void redraw(const Element& element);
+    void damageWhole();
+    // Whether the element is still in one of the layers (a backend's pointer may outlive it).
+    bool holds(const Element* element) const;
 
 private:
+    friend class Element;
+
+    // Elements call these as they change (Element.cpp). A picture that a frame owes is drawn
+    // before any change to what it shows; then the element (or subtree) is marked, or what
+    // a subtree drew is damaged as it leaves its parent.
+    void beforeChange();
+    void changing(Element& element, ChangeReach reach);
+    void markSubtree(const Element& subtree);
+    void leaving(Element& subtree);
+
     void swapInScene(std::unique_ptr<Scene> next);
     void collectComponents(std::vector<Component*>& out) const;
     void removeDestroyed();
     void draw();
     // Brings the saving notice in line with the store, and logs when it comes and goes.
     void followStore();
+    void drawNow();
+    void setFocusedInput(Element* input);
+    std::vector<const Scene*> layers() const;
+    void keyHeard(const std::string& name);
+    void letGoOfGone();
 
     SettingsStore& store_;
     platform::Platform platform_;
@@ -142,14 +219,24 @@ private:
     std::string pendingLoad_;
     std::vector<Component*> scratch_;
     std::map<std::string, Component*> classFields_;
+    std::map<std::string, std::int64_t> classValues_;
+    std::set<std::string> keysDown_;
+    // Each hold of a button by a tap, by number; the tap being carried out has tapHold_.
+    std::map<std::uint64_t, Element*> holds_;
+    std::uint64_t nextHold_ = 0;
+    std::uint64_t tapHold_ = 0;
 
     std::int64_t nowUs_ = 0;
     std::int64_t dtUs_ = 0;
     std::int64_t frame_ = 0;
-    std::uint64_t drawnRevision_ = 0;
     Element* focusedInput_ = nullptr;
-    std::uint64_t revision_ = 1;
     bool backKeyDown_ = false;
+
+    Drawing drawing_ = Drawing::EveryChange;
+    bool readBetweenFrames_ = true;
+    DamageRegion damage_;
+    bool marked_ = false;  // some element is marked for the next drawing
+    bool owed_ = false;    // the last drawing phase left its picture undrawn
 };
 
 }  // namespace engine

@@ -24,11 +24,6 @@ void Scene::setRoot(std::unique_ptr<Element> root) {
     rebuildComponentList();
 }
 
-void Scene::touch() {
-    ++revision_;
-    if (runtime_) runtime_->touch();
-}
-
 Element* Scene::findByName(const std::string& name) const {
     auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -36,10 +35,6 @@ public:
     // Components in scene order: depth first, each element's own in the order attached.
     const std::vector<Component*>& components() const { return components_; }
 
-    // Bumped by every change that can alter the drawn picture.
-    std::uint64_t revision() const { return revision_; }
-    void touch();
-
     // Once started, visibility changes make components active or not. Starting activates
     // the components of every visible element, in scene order; refreshActivity does the
     // same for elements that came in since.
@@ -62,7 +57,6 @@ private:
     std::unordered_map<std::string, Element*> byName_;
     std::vector<Component*> components_;
     std::vector<Element*> destroyed_;
-    std::uint64_t revision_ = 1;
     bool started_ = false;
 };
 

@@ -15,7 +15,7 @@ engine::RgbImage captureScreen(engine::Runtime& runtime) {
     engine::Size size = runtime.platform().device.screenSize();
     engine::RgbImage picture(size.width, size.height);
     if (!runtime.renderer()) return picture;
-    engine::RgbImage drawn = runtime.renderer()->readScreen();
+    engine::RgbImage drawn = runtime.readScreen();
     if (drawn.width == picture.width && drawn.height == picture.height) return drawn;
     int width = std::min(drawn.width, picture.width);
     auto rowBytes = static_cast<std::size_t>(width) * 3;

@@ -78,7 +78,7 @@ public:
         if (liveFeed_) renderer_->addOverlay(liveFeed_.get());
         renderer_->addOverlay(&ads_);
         renderer_->addOverlay(&shareSheet_);
-        ads_.setChanged([this] { runtime_->touch(); });
+        ads_.setChanged([this] { runtime_->damageWhole(); });
         ads_.setClickThrough([this] { device_.openUrl(settings::storePageUrl); });
         device_.setScreenSize([this] { return renderer_->screenSize(); });
         input_ = std::make_unique<desktop::WindowInput>(*runtime_, *renderer_, shareSheet_, ads_);
@@ -115,7 +115,7 @@ private:
         auto started = startLiveFeed(
             live, [this](const std::string& line) { log_.line(line); },
             [this] {
-                if (runtime_) runtime_->touch();
+                if (runtime_) runtime_->damageWhole();
             });
         if (started) liveFeed_ = std::move(started.value());
         else log_.line(started.error().message + "; the match is not published");
@@ -134,7 +134,7 @@ private:
         desktop::DesktopShareSheet::Services s;
         s.copyText = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
         s.openUrl = [this](const std::string& url) { device_.openUrl(url); };
-        s.changed = [this] { runtime_->touch(); };
+        s.changed = [this] { runtime_->damageWhole(); };
         s.picturesFolder = folders_.pictures;
         return s;
     }

@@ -141,7 +141,7 @@ int runHeadless(const AppOptions& o, const std::optional<LiveSetup>& live) {
     std::unique_ptr<mqtt::MosquittoFeed> feed;
     if (live) {
         auto started = startLiveFeed(*live, logLine, [&] {
-            if (runtimePtr) runtimePtr->touch();
+            if (runtimePtr) runtimePtr->damageWhole();
         });
         if (!started) {
             std::cerr << "kestrelmark: " << started.error().message << "\n";
@@ -157,6 +157,9 @@ int runHeadless(const AppOptions& o, const std::optional<LiveSetup>& live) {
     engine::Runtime runtime(*store, sim.bundle(), registry, {o.scenes});
     runtimePtr = &runtime;
     runtime.setRenderer(renderer.get());
+    // Nobody looks at the offscreen picture: it is drawn only when a screenshot or a share
+    // reads it, as it would have been drawn in its frame.
+    runtime.setDrawing(engine::Runtime::Drawing::WhenRead);
     sim::SceneEvents observer(log);
     runtime.setObserver(&observer);
 

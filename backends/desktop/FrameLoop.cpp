@@ -67,13 +67,15 @@ FrameLoop::End FrameLoop::run(const std::function<bool()>& appQuits, const std::
         input_.deliverFocus();
         SDL_Event event;
         while (SDL_PollEvent(&event)) input_.handle(event);
-        if (input_.takeResized() && renderer_.refreshSize()) runtime_.touch();
-        if (always) runtime_.touch();
+        if (input_.takeResized() && renderer_.refreshSize()) runtime_.damageWhole();
+        if (always) runtime_.damageWhole();
         std::uint64_t drawsBefore = renderer_.drawCount();
         runtime_.finishFrame();
         input_.endFrame();
         bool drew = renderer_.drawCount() != drawsBefore;
-        if (input_.takeExposed() || drew) renderer_.present();
+        // An exposed window shows the last picture again, whole; it is still there to show.
+        if (input_.takeExposed()) renderer_.presentAgain();
+        else if (drew) renderer_.present();
 
         if (first) {
             first = false;

@@ -41,6 +41,13 @@ Color shaded(Color c, float k) {
 
 SDL_Rect sdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// A button that cannot be pressed is drawn faded, with its children, unless it is the chosen
+// one of a choice.
+bool drawnFaded(const engine::Element& e) {
+    return e.kind() == ElementKind::Button && !e.interactable() &&
+           e.notInteractableLook() == engine::NotInteractableLook::Faded;
+}
+
 PixelRect inset(const PixelRect& r, int dx, int dy) { return {r.x + dx, r.y + dy, r.w - 2 * dx, r.h - 2 * dy}; }
 
 }  // namespace
@@ -65,10 +72,12 @@ engine::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::forWindow(SDL_Window* 
     // renderer. A driver named in SDL_RENDER_DRIVER is still honoured.
     bool hardware = graphicsDevicePresent() || SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (hardware) r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    r->onTexture_ = r->renderer_ != nullptr;
     if (!r->renderer_) {
-        // The window's own surface, not a hidden OpenGL texture behind it.
+        // The window's own surface, not a hidden OpenGL texture behind it: drawing goes
+        // straight into it, and present() hands the display the damaged rects alone.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!r->renderer_) return engine::Error{std::string("cannot draw in the window: ") + SDL_GetError()};
     engine::Status ready = r->setUp(fonts);
@@ -91,7 +100,7 @@ engine::Status SdlRenderer::setUp(FontLibrary& fonts) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     text_ = std::make_unique<TextCache>(renderer_, fonts);
     refreshSize();
-    if (window_ && !target_) return engine::Error{std::string("cannot make the window's picture: ") + SDL_GetError()};
+    if (onTexture_ && !target_) return engine::Error{std::string("cannot make the window's picture: ") + SDL_GetError()};
     return engine::success();
 }
 
@@ -106,17 +115,22 @@ SdlRenderer::~SdlRenderer() {
 
 bool SdlRenderer::refreshSize() {
     int pw = 0, ph = 0, ww = 0, wh = 0;
+    // SDL's software renderer gives the size of the texture it draws into, not the window's:
+    // asked with the picture's texture bound, a resized window would keep the old size and the
+    // old picture would be stretched over it.
+    if (target_) SDL_SetRenderTarget(renderer_, nullptr);
     SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    if (target_) SDL_SetRenderTarget(renderer_, target_);
     if (window_) {
         SDL_GetWindowSize(window_, &ww, &wh);
     } else {
         ww = pw;
         wh = ph;
     }
-    bool changed = !target_ && window_;
+    bool changed = onTexture_ && !target_;
     if (pw != mapping_.pixels().width || ph != mapping_.pixels().height) changed = true;
     mapping_ = CanvasMapping({pw, ph}, {ww, wh});
-    if (window_ && changed) {
+    if (onTexture_ && changed) {
         SDL_SetRenderTarget(renderer_, nullptr);
         if (target_) SDL_DestroyTexture(target_);
         target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, std::max(pw, 1),
@@ -142,144 +156,266 @@ bool SdlRenderer::accelerated() const {
     return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
 }
 
-void SdlRenderer::draw(const std::vector<const engine::Scene*>& layers) {
+template <typename Visitor>
+void SdlRenderer::forEachDrawn(const std::vector<const engine::Scene*>& layers, Visitor&& visit) {
+    const Overlay* overlay = nullptr;
+    auto walk = [&](auto& self, const engine::Element& e, const Frame& parent) -> void {
+        if (!e.visible() || e.destroyed()) return;
+        Frame frame{parent.place.child(e.rect(), e.scale()), parent.opacity};
+        visit(e, frame, overlay);
+        if (drawnFaded(e)) frame.opacity *= notInteractableFade;
+        for (auto& c : e.children()) self(self, *c, frame);
+    };
+    for (const engine::Scene* scene : layers)
+        if (scene) walk(walk, scene->root(), Frame{});
+    for (const Overlay* o : overlays_)
+        if (const engine::Element* root = o->overlayRoot()) {
+            overlay = o;
+            walk(walk, *root, Frame{});
+        }
+}
+
+SdlRenderer::Layout SdlRenderer::layout(const engine::Element& e, const Frame& frame) {
+    Layout l;
+    l.box = mapping_.toPixels(frame.place.box(e.rect()));
+    if (l.box.empty()) return l;
+    l.unit = mapping_.scale() * std::min(frame.place.sx, frame.place.sy);
+    l.textUnit = mapping_.scale() * frame.place.sy;
+    l.radius = e.cornerRadius() * l.unit;
+    switch (e.kind()) {
+    case ElementKind::Label: l.text = placeText(e, e.text(), l.box, l.textUnit, l.textAt); break;
+    case ElementKind::Button: {
+        int pad = static_cast<int>(captionPadding * l.textUnit);
+        l.text = placeText(e, e.text(), inset(l.box, pad, 0), l.textUnit, l.textAt);
+        break;
+    }
+    case ElementKind::TextInput: {
+        int pad = static_cast<int>(inputPadding * l.textUnit);
+        PixelRect box = inset(l.box, pad, 0);
+        bool empty = e.text().empty();
+        l.text = placeText(e, empty ? e.placeholder() : e.text(), box, l.textUnit, l.textAt);
+        if (&e != focused_) break;
+        int line = std::max(1, static_cast<int>(std::lround(3 * l.textUnit)));
+        int caretHeight = static_cast<int>(std::lround(e.fontSize() * l.textUnit * 1.1f));
+        int caretX = box.x;
+        if (!empty && l.text) {
+            caretX = l.textAt.x + l.textAt.w + line / 2;
+        } else if (e.align() == engine::Align::Centre) {
+            caretX = box.x + box.w / 2;
+        } else if (e.align() == engine::Align::Right) {
+            caretX = box.x + box.w - line;
+        }
+        l.caret = {caretX, box.y + (box.h - caretHeight) / 2, line, caretHeight};
+        break;
+    }
+    case ElementKind::Panel:
+    case ElementKind::Image:
+    case ElementKind::Object:
+    case ElementKind::AudioSource: break;
+    }
+    return l;
+}
+
+PixelRect SdlRenderer::extent(const engine::Element& e, const Frame& frame) {
+    Layout l = layout(e, frame);
+    if (l.box.empty()) return {};
+    switch (e.kind()) {
+    case ElementKind::Panel: return e.background() ? l.box : PixelRect{};
+    case ElementKind::Label: return l.text ? l.textAt : PixelRect{};
+    // A button is drawn over its box when held, whatever else it has.
+    case ElementKind::Button: return united(l.box, l.text ? l.textAt : PixelRect{});
+    case ElementKind::TextInput: return united(united(l.box, l.text ? l.textAt : PixelRect{}), l.caret);
+    case ElementKind::Image: return e.markDrawn() ? l.box : PixelRect{};
+    case ElementKind::Object:
+    case ElementKind::AudioSource: break;
+    }
+    return {};
+}
+
+engine::Rect SdlRenderer::coverage(const engine::Element& element) {
+    PixelRect px = extent(element, Frame{element.placement(), 1});
+    // A root's background also colours the bars around the canvas.
+    if (!element.parent() && element.background())
+        px = united(px, {0, 0, mapping_.pixels().width, mapping_.pixels().height});
+    return px.empty() ? engine::Rect{} : mapping_.pixelsToCanvas(px);
+}
+
+bool SdlRenderer::occludes(const engine::Element& e, const Frame& frame, const PixelRect& area) const {
+    if (e.kind() != ElementKind::Panel || !e.background() || faded(*e.background(), frame.opacity).a != 255)
+        return false;
+    PixelRect px = mapping_.toPixels(frame.place.box(e.rect()));
+    if (px.empty()) return false;
+    // As fillRounded rounds its radius: below one pixel it fills a plain rect.
+    float unit = mapping_.scale() * std::min(frame.place.sx, frame.place.sy);
+    int rad = std::min({static_cast<int>(std::lround(e.cornerRadius() * unit)), px.w / 2, px.h / 2});
+    return rad < 1 && px.covers(area);
+}
+
+void SdlRenderer::draw(const std::vector<const engine::Scene*>& layers, const engine::DamageRegion& damage) {
     ++draws_;
     if (target_) SDL_SetRenderTarget(renderer_, target_);
-    // The bars around the canvas take a darker shade of the scene's own background.
-    Color bars{0, 0, 0, 255};
-    if (!layers.empty() && layers.front() && layers.front()->root().background())
-        bars = shaded(*layers.front()->root().background(), 0.6f);
-    SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
-    SDL_RenderClear(renderer_);
-    fillRect(mapping_.canvasPixels(), {0, 0, 0, 255});
-
-    for (const engine::Scene* scene : layers)
-        if (scene) drawTree(scene->root(), Frame{});
-    for (const Overlay* overlay : overlays_) {
-        const engine::Element* root = overlay->overlayRoot();
-        if (!root) continue;
-        picture_ = overlay->picture();
-        drawTree(*root, Frame{});
-        picture_ = nullptr;
+    const PixelRect screen{0, 0, mapping_.pixels().width, mapping_.pixels().height};
+    std::vector<PixelRect> clips;
+    if (damage.whole()) {
+        ++wholeDraws_;
+        clips.push_back(screen);
+    } else {
+        for (const engine::Rect& r : damage.rects())
+            if (PixelRect px = intersection(mapping_.toPixelsAround(r), screen); !px.empty()) clips.push_back(px);
+        // A picture is scaled to its frame, and a clipped copy could round its scaling
+        // differently: where any of it is drawn again, all of it is.
+        for (const Overlay* overlay : overlays_)
+            if (overlay->overlayRoot() && overlay->picture())
+                if (PixelRect shown = intersection(pictureRect(*overlay->picture()), screen); !shown.empty())
+                    for (PixelRect& clip : clips)
+                        if (clip.meets(shown)) clip = united(clip, shown);
+    }
+    for (const PixelRect& clip : clips) drawRegion(layers, clip, damage.whole());
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (window_ && !onTexture_) {
+        if (damage.whole()) unpresentedWhole_ = true;
+        else unpresented_.insert(unpresented_.end(), clips.begin(), clips.end());
     }
 }
 
-void SdlRenderer::drawTree(const engine::Element& e, const Frame& parent) {
-    if (!e.visible() || e.destroyed()) return;
-    Frame frame{parent.place.child(e.rect(), e.scale()), parent.opacity};
-    drawElement(e, frame);
-    if (picture_ && picture_->frame == &e) drawPicture(*picture_);
-    if (e.kind() == ElementKind::Button && !e.interactable()) frame.opacity *= notInteractableFade;
-    for (auto& c : e.children()) drawTree(*c, frame);
+void SdlRenderer::drawRegion(const std::vector<const engine::Scene*>& layers, const PixelRect& clip, bool whole) {
+    SDL_Rect c = sdl(clip);
+    SDL_RenderSetClipRect(renderer_, &c);
+    // Drawing starts at the last opaque panel that covers the whole rect; without one, over
+    // the bars, and the canvas's black unless an opaque panel covers the canvas's part.
+    const PixelRect canvas = mapping_.canvasPixels();
+    const PixelRect canvasPart = intersection(clip, canvas);
+    int index = 0, from = -1;
+    bool canvasCovered = canvasPart.empty();
+    forEachDrawn(layers, [&](const engine::Element& e, const Frame& frame, const Overlay*) {
+        if (occludes(e, frame, clip)) from = index;
+        else if (!canvasCovered && occludes(e, frame, canvasPart)) canvasCovered = true;
+        ++index;
+    });
+    if (from < 0) {
+        Color bars{0, 0, 0, 255};
+        if (!layers.empty() && layers.front() && layers.front()->root().background())
+            bars = shaded(*layers.front()->root().background(), 0.6f);
+        const engine::Size size = mapping_.pixels();
+        fillRect({0, 0, size.width, canvas.y}, bars);
+        fillRect({0, canvas.y + canvas.h, size.width, size.height - canvas.y - canvas.h}, bars);
+        fillRect({0, canvas.y, canvas.x, canvas.h}, bars);
+        fillRect({canvas.x + canvas.w, canvas.y, size.width - canvas.x - canvas.w, canvas.h}, bars);
+        if (!canvasCovered) fillRect(canvas, {0, 0, 0, 255});
+    }
+    index = 0;
+    forEachDrawn(layers, [&](const engine::Element& e, const Frame& frame, const Overlay* overlay) {
+        if (index++ < from) return;
+        const OverlayPicture* picture = overlay ? overlay->picture() : nullptr;
+        if (picture && picture->frame != &e) picture = nullptr;
+        // The layers' elements were measured as the runtime marked them; an overlay's are
+        // measured here.
+        if (whole || (overlay ? extent(e, frame) : mapping_.toPixelsAround(e.drawnBounds())).meets(clip))
+            drawElement(e, frame);
+        if (picture && (whole || pictureRect(*picture).meets(clip))) drawPicture(*picture);
+    });
 }
 
 void SdlRenderer::drawElement(const engine::Element& e, const Frame& frame) {
-    PixelRect px = mapping_.toPixels(frame.place.box(e.rect()));
-    if (px.w <= 0 || px.h <= 0) return;
-    float unit = mapping_.scale() * std::min(frame.place.sx, frame.place.sy);
-    float radius = e.cornerRadius() * unit;
+    Layout l = layout(e, frame);
+    if (l.box.empty()) return;
     float opacity = frame.opacity;
     switch (e.kind()) {
     case ElementKind::Panel:
-        if (e.background()) fillRounded(px, radius, faded(*e.background(), opacity));
+        if (e.background()) fillRounded(l.box, l.radius, faded(*e.background(), opacity));
         break;
     case ElementKind::Label:
-        drawText(e, e.text(), px, mapping_.scale() * frame.place.sy, e.textColor(), opacity);
+        if (l.text) copyTinted(l.text->texture, nullptr, l.textAt, faded(e.textColor(), opacity));
         break;
-    case ElementKind::Button:
-        drawButton(e, px, radius, mapping_.scale() * frame.place.sy, opacity);
-        break;
-    case ElementKind::TextInput:
-        drawInput(e, px, radius, mapping_.scale() * frame.place.sy, opacity);
-        break;
+    case ElementKind::Button: drawButton(e, l, opacity); break;
+    case ElementKind::TextInput: drawInput(e, l, opacity); break;
     case ElementKind::Image:
         if (e.markDrawn())
-            if (SDL_Texture* t = markTexture(e.shape(), px.w, px.h)) copyTinted(t, nullptr, px, faded(e.textColor(), opacity));
+            if (SDL_Texture* t = markTexture(e.shape(), l.box.w, l.box.h))
+                copyTinted(t, nullptr, l.box, faded(e.textColor(), opacity));
         break;
     case ElementKind::Object:
     case ElementKind::AudioSource: break;
     }
 }
 
-void SdlRenderer::drawButton(const engine::Element& e, const PixelRect& px, float radius, float unit, float opacity) {
-    if (!e.interactable()) opacity *= notInteractableFade;
-    bool pressed = &e == pressed_ && e.interactable();
+void SdlRenderer::drawButton(const engine::Element& e, const Layout& l, float opacity) {
+    if (drawnFaded(e)) opacity *= notInteractableFade;
+    // Pressed while the pointer holds it and on, after the tap, until the step it started runs;
+    // the chosen one of a choice stays pressed in.
+    bool pressed = e.interactable() ? &e == pressed_ || e.held()
+                                    : e.notInteractableLook() == engine::NotInteractableLook::Chosen;
     if (e.background()) {
         Color bg = *e.background();
-        fillRounded(px, radius, faded(pressed ? shaded(bg, pressedShade) : bg, opacity));
+        fillRounded(l.box, l.radius, faded(pressed ? shaded(bg, pressedShade) : bg, opacity));
     } else if (pressed) {
-        fillRounded(px, radius, faded({255, 255, 255, 40}, opacity));
+        fillRounded(l.box, l.radius, faded({255, 255, 255, 40}, opacity));
     }
     if (e.outline().a > 0) {
-        float width = (e.outlineWidth() > 0 ? e.outlineWidth() : defaultOutlineWidth) * unit;
-        strokeRounded(px, radius, std::max(1, static_cast<int>(std::lround(width))), faded(e.outline(), opacity));
+        float width = (e.outlineWidth() > 0 ? e.outlineWidth() : defaultOutlineWidth) * l.textUnit;
+        strokeRounded(l.box, l.radius, std::max(1, static_cast<int>(std::lround(width))), faded(e.outline(), opacity));
     }
-    int pad = static_cast<int>(captionPadding * unit);
-    drawText(e, e.text(), inset(px, pad, 0), unit, e.textColor(), opacity);
+    if (l.text) copyTinted(l.text->texture, nullptr, l.textAt, faded(e.textColor(), opacity));
 }
 
-void SdlRenderer::drawInput(const engine::Element& e, const PixelRect& px, float radius, float unit, float opacity) {
+void SdlRenderer::drawInput(const engine::Element& e, const Layout& l, float opacity) {
     bool focused = &e == focused_;
-    int line = std::max(1, static_cast<int>(std::lround(3 * unit)));
+    int line = std::max(1, static_cast<int>(std::lround(3 * l.textUnit)));
     if (e.background()) {
-        fillRounded(px, radius, faded(*e.background(), opacity));
-        if (focused) strokeRounded(px, radius, line, faded(focusColour, opacity));
+        fillRounded(l.box, l.radius, faded(*e.background(), opacity));
+        if (focused) strokeRounded(l.box, l.radius, line, faded(focusColour, opacity));
     } else {
         // A field without a background of its own is drawn as a line under its text.
         Color rule = focused ? focusColour : faded(e.textColor(), 0.45f);
-        fillRect({px.x, px.y + px.h - line, px.w, line}, faded(rule, opacity));
+        fillRect({l.box.x, l.box.y + l.box.h - line, l.box.w, line}, faded(rule, opacity));
     }
-    int pad = static_cast<int>(inputPadding * unit);
-    PixelRect box = inset(px, pad, 0);
-    bool empty = e.text().empty();
-    TextPlacement placed = empty ? drawText(e, e.placeholder(), box, unit, e.textColor(), opacity * placeholderFade)
-                                 : drawText(e, e.text(), box, unit, e.textColor(), opacity);
-    if (!focused) return;
-    int caretHeight = static_cast<int>(std::lround(e.fontSize() * unit * 1.1f));
-    int caretX = box.x;
-    if (!empty && placed.any) {
-        caretX = placed.drawn.x + placed.drawn.w + line / 2;
-    } else if (e.align() == engine::Align::Centre) {
-        caretX = box.x + box.w / 2;
-    } else if (e.align() == engine::Align::Right) {
-        caretX = box.x + box.w - line;
-    }
-    fillRect({caretX, box.y + (box.h - caretHeight) / 2, line, caretHeight}, faded(e.textColor(), opacity));
+    if (l.text)
+        copyTinted(l.text->texture, nullptr, l.textAt,
+                   faded(e.textColor(), e.text().empty() ? opacity * placeholderFade : opacity));
+    if (focused) fillRect(l.caret, faded(e.textColor(), opacity));
 }
 
-SdlRenderer::TextPlacement SdlRenderer::drawText(const engine::Element& e, const std::string& text, PixelRect box,
-                                                 float unit, Color colour, float opacity) {
-    TextPlacement out;
-    if (text.empty() || box.w <= 0) return out;
-    TextRequest request{text, static_cast<int>(std::lround(e.fontSize() * unit)), e.bold(), e.align(), box.w, box.h};
+const TextTexture* SdlRenderer::placeText(const engine::Element& e, const std::string& text, const PixelRect& box,
+                                          float unit, PixelRect& at) {
+    if (text.empty() || box.w <= 0) return nullptr;
+    int size = static_cast<int>(std::lround(e.fontSize() * unit));
+    TextRequest request{
+        std::string(TextCache::shownPart(text, size, box.w, box.h)), size, e.bold(), e.align(), box.w, box.h};
     const TextTexture* t = text_->get(request);
-    if (!t) return out;
+    if (!t) return nullptr;
     int x = box.x;
     if (e.align() == engine::Align::Centre) x = box.x + (box.w - t->width) / 2;
     else if (e.align() == engine::Align::Right) x = box.x + box.w - t->width;
-    int y = box.y + (box.h - t->height) / 2;
-    out.drawn = {x, y, t->width, t->height};
-    out.any = true;
-    copyTinted(t->texture, nullptr, out.drawn, faded(colour, opacity));
-    return out;
+    at = {x, box.y + (box.h - t->height) / 2, t->width, t->height};
+    return t;
 }
 
-void SdlRenderer::drawPicture(const OverlayPicture& picture) {
+SDL_Texture* SdlRenderer::pictureTexture(const OverlayPicture& picture) {
     if (picture.path != picturePath_ || picture.generation != pictureGeneration_) {
         if (pictureTexture_) SDL_DestroyTexture(pictureTexture_);
         pictureTexture_ = IMG_LoadTexture(renderer_, picture.path.c_str());
         picturePath_ = picture.path;
         pictureGeneration_ = picture.generation;
     }
-    if (!pictureTexture_ || !picture.frame) return;
+    return pictureTexture_;
+}
+
+PixelRect SdlRenderer::pictureRect(const OverlayPicture& picture) {
+    if (!picture.frame || !picture.frame->visible()) return {};
+    SDL_Texture* texture = pictureTexture(picture);
     int tw = 0, th = 0;
-    SDL_QueryTexture(pictureTexture_, nullptr, nullptr, &tw, &th);
-    if (tw <= 0 || th <= 0) return;
+    if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return {};
     PixelRect frame = inset(mapping_.toPixels(picture.frame->worldRect()), 4, 4);
     float k = std::min(static_cast<float>(frame.w) / tw, static_cast<float>(frame.h) / th);
     int w = static_cast<int>(tw * k), h = static_cast<int>(th * k);
-    SDL_Rect dest{frame.x + (frame.w - w) / 2, frame.y + (frame.h - h) / 2, w, h};
-    SDL_RenderCopy(renderer_, pictureTexture_, nullptr, &dest);
+    return {frame.x + (frame.w - w) / 2, frame.y + (frame.h - h) / 2, w, h};
+}
+
+void SdlRenderer::drawPicture(const OverlayPicture& picture) {
+    PixelRect dest = pictureRect(picture);
+    if (dest.empty()) return;
+    SDL_Rect d = sdl(dest);
+    SDL_RenderCopy(renderer_, pictureTexture_, nullptr, &d);
 }
 
 void SdlRenderer::fillRect(const PixelRect& r, Color c) {
@@ -391,11 +527,31 @@ engine::RgbImage SdlRenderer::readScreen() {
 }
 
 void SdlRenderer::present() {
-    if (!window_ || !target_) return;
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-    SDL_SetRenderTarget(renderer_, target_);
+    if (!window_) return;
+    if (onTexture_) {
+        if (!target_) return;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+        SDL_SetRenderTarget(renderer_, target_);
+        return;
+    }
+    // SDL's software renderer presents the whole surface; the window takes the rects alone.
+    SDL_RenderFlush(renderer_);
+    if (unpresentedWhole_) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (!unpresented_.empty()) {
+        std::vector<SDL_Rect> rects;
+        for (const PixelRect& r : unpresented_) rects.push_back(sdl(r));
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+    unpresented_.clear();
+    unpresentedWhole_ = false;
+}
+
+void SdlRenderer::presentAgain() {
+    unpresentedWhole_ = true;
+    present();
 }
 
 }  // namespace desktop

@@ -3,15 +3,20 @@
 // Rendered texts as textures, kept between frames so that an unchanged label costs one copy.
 // A text is laid out in its box: one line when it fits, wrapped at the box's width when it
 // does not (or holds line breaks), and made smaller until it fits the width (and, when it
-// wraps, the height). Textures are white with the glyphs' coverage as alpha, so one texture
+// wraps, the height). What does not fit even at the smallest size is cut, and ends in an
+// ellipsis: a single line where the box's width ends, wrapped lines after the last line the
+// box's height holds. Textures are white with the glyphs' coverage as alpha, so one texture
 // serves every colour (the renderer tints it when drawing).
-// Implements: the layout above, a least-recently-used cache bounded in entries and bytes.
+// Implements: the layout above, measuring and rendering no more of a text than its box can
+// show (a name of 100 KB costs what its first line costs), a least-recently-used cache
+// bounded in entries and bytes.
 // Does not: shape right-to-left scripts or break words inside.
 
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/Element.h"
@@ -50,6 +55,11 @@ public:
 
     // Null for an empty text or when the font cannot render it.
     const TextTexture* get(const TextRequest& request);
+
+    // As much of a text as a box can show at any size this cache draws it: whatever lies
+    // past it never fits (every character that moves the pen on moves it a pixel or more),
+    // so a request with only this part is laid out as the whole text would be.
+    static std::string_view shownPart(std::string_view text, int pixelSize, int boxWidth, int boxHeight);
     void clear();
 
     std::size_t size() const { return entries_.size(); }
@@ -69,6 +79,7 @@ private:
         TextTexture value;
     };
     TextTexture render(const TextRequest& request);
+    static int smallestSize(int pixelSize);
     void evict();
 
     SDL_Renderer* renderer_;

@@ -19,8 +19,32 @@ struct PixelRect {
     int y = 0;
     int w = 0;
     int h = 0;
+
+    bool empty() const { return w <= 0 || h <= 0; }
+    bool meets(const PixelRect& o) const {
+        return !empty() && !o.empty() && x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+    bool covers(const PixelRect& o) const {
+        return o.empty() || (x <= o.x && y <= o.y && x + w >= o.x + o.w && y + h >= o.y + o.h);
+    }
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
+
+// The pixels both share; empty when they do not meet.
+inline PixelRect intersection(const PixelRect& a, const PixelRect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+}
+
+// The smallest rect holding both; an empty rect adds nothing.
+inline PixelRect united(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 class CanvasMapping {
 public:
@@ -47,6 +71,23 @@ public:
 
     // The whole canvas in pixels (everything else is the bars).
     PixelRect canvasPixels() const { return toPixels({0, 0, engine::canvasWidth, engine::canvasHeight}); }
+
+    // Every pixel that a canvas rect touches, and one more all round: what covers a damaged
+    // rect whatever the rounding. Empty for an empty rect.
+    PixelRect toPixelsAround(const engine::Rect& canvas) const {
+        if (canvas.empty()) return {};
+        int x0 = static_cast<int>(std::floor(offsetX_ + canvas.x * scale_)) - 1;
+        int y0 = static_cast<int>(std::floor(offsetY_ + canvas.y * scale_)) - 1;
+        int x1 = static_cast<int>(std::ceil(offsetX_ + (canvas.x + canvas.w) * scale_)) + 1;
+        int y1 = static_cast<int>(std::ceil(offsetY_ + (canvas.y + canvas.h) * scale_)) + 1;
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
+    // The canvas rect that a pixel rect covers exactly (it may lie in the bars).
+    engine::Rect pixelsToCanvas(const PixelRect& px) const {
+        engine::Point origin = pixelToCanvas(static_cast<float>(px.x), static_cast<float>(px.y));
+        return {origin.x, origin.y, px.w / scale_, px.h / scale_};
+    }
 
     engine::Point pixelToCanvas(float px, float py) const {
         return {(px - offsetX_) / scale_, (py - offsetY_) / scale_};

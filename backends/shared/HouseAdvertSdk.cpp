@@ -8,7 +8,8 @@ namespace {
 
 std::unique_ptr<engine::Element> advertView() {
     using namespace build;
-    auto root = build::root("houseAdvert", {0x07, 0x0e, 0x18, 0xf4});
+    // Opaque: an advert hides the scene whole, so nothing under it need be drawn or blended.
+    auto root = build::root("houseAdvert", {0x07, 0x0e, 0x18, 0xff});
     engine::Rect c = HouseAdvertSdk::cardRect;
     engine::Element& card = panel(*root, c, look::surface, 16);
     engine::Element& badge = panel(card, {24, 24, 64, 36}, look::accent, 8);
@@ -86,6 +87,7 @@ void HouseAdvertSdk::poll(double nowSeconds) {
 void HouseAdvertSdk::setShown(Handle advert) {
     if (shown_ == advert) return;
     shown_ = advert;
+    clicked_ = false;
     if (changed_) changed_();
 }
 
@@ -106,9 +108,12 @@ void HouseAdvertSdk::tap(engine::Point p) {
     if (!shown_) return;
     // The close button is found as the window finds the button it draws pressed.
     const engine::Element* button = buttonAt(*view_, p);
-    if (button && button->name() == "advertClose") {
+    if (!button) return;
+    if (button->name() == "advertClose") {
         closeShown();
-    } else if (cardRect.contains(p)) {
+    } else if (button->name() == "advertAction" && !clicked_) {
+        // One click a showing: a storm of taps on the button opens its page once.
+        clicked_ = true;
         if (auto cb = callbacksOf(shown_).clicked) cb();
         if (clickThrough_) clickThrough_();
     }

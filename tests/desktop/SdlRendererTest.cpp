@@ -84,7 +84,7 @@ protected:
     void SetUp() override { open({1280, 720}); }
 
     RgbImage draw() {
-        world.runtime->touch();
+        world.runtime->damageWhole();
         world.runtime->runFrame(10'000);
         return renderer->readScreen();
     }
@@ -176,6 +176,35 @@ TEST_F(SdlRendererTest, AButtonThatCannotBePressedIsFaded) {
     EXPECT_GT(distance(locked, page), 20);
     world.el("locked").setInteractable(true);
     EXPECT_EQ(at(draw(), 420, 520), live);
+}
+
+TEST_F(SdlRendererTest, AButtonHeldByItsTapIsDrawnPressedUntilLetGo) {
+    Color before = at(draw(), 120, 520);
+    world.el("go").hold();
+    Color held = at(draw(), 120, 520);
+    EXPECT_LT(held.r + held.g + held.b, before.r + before.g + before.b);
+    world.el("go").letGo();
+    EXPECT_EQ(at(draw(), 120, 520), before);
+}
+
+// The chosen one of a choice cannot be pressed again, yet it is drawn as chosen: in its full
+// colours and pressed in, not faded as a button that does nothing.
+TEST_F(SdlRendererTest, TheChosenOneOfAChoiceIsDrawnPressedInNotFaded) {
+    world.el("locked").setInteractable(true);
+    world.el("locked").setBackground(Color{0xff, 0x8a, 0x1f, 255});
+    Color available = at(draw(), 420, 520);
+    renderer->setPressed(&world.el("locked"));
+    Color pressed = at(draw(), 420, 520);
+    renderer->setPressed(nullptr);
+    world.el("locked").setInteractable(false);
+    Color faded = at(draw(), 420, 520);
+    world.el("locked").setNotInteractableLook(engine::NotInteractableLook::Chosen);
+    Color chosen = at(draw(), 420, 520);
+    EXPECT_EQ(chosen, pressed);
+    EXPECT_NE(chosen, available);
+    EXPECT_GT(distance(chosen, page), distance(faded, page));
+    // Its caption keeps its full colour too.
+    EXPECT_GT(inkIn(draw(), {480, 510, 120, 76}, chosen).brightest, 240);
 }
 
 TEST_F(SdlRendererTest, ASelectionMarkIsDrawnOnlyWhileEnabled) {
@@ -273,6 +302,67 @@ TEST_F(SdlRendererTest, ATextTooWideForItsBoxIsMadeSmallerToFit) {
     EXPECT_LE(ink.maxX, 500);
     EXPECT_GE(ink.minY, 394);  // within the box, give or take the line's own margins
     EXPECT_LE(ink.maxY, 466);
+}
+
+}  // namespace
+
+namespace {
+
+// What an element covers reaches as far as what it draws, and no further than its parts.
+TEST_F(SdlRendererTest, CoverageReachesAsFarAsWhatIsDrawn) {
+    draw();
+    // A caption too tall for its box spills over it, and its coverage with it.
+    world.el("title").setRect({100, 400, 400, 10});
+    engine::Rect title = renderer->coverage(world.el("title"));
+    EXPECT_LT(title.y, 400);
+    EXPECT_GT(title.y + title.h, 410);
+    EXPECT_GE(title.x, 100);
+    // Nothing drawn, nothing covered.
+    EXPECT_TRUE(renderer->coverage(world.el("markOff")).empty());
+    world.el("title").setText("");
+    EXPECT_TRUE(renderer->coverage(world.el("title")).empty());
+    // A scaled panel covers its scaled box.
+    EXPECT_EQ(renderer->coverage(world.el("scaled")), (engine::Rect{950, 325, 100, 50}));
+    // The page's background colours the bars too.
+    open({1280, 1000});
+    draw();
+    engine::Rect page = renderer->coverage(world.runtime->scene()->root());
+    EXPECT_LT(page.y, -100);
+    EXPECT_GT(page.y + page.h, 820);
+}
+
+TEST_F(SdlRendererTest, ADamagedRegionIsAllThatIsDrawnAgain) {
+    RgbImage before = draw();
+    world.el("title").setText("Changed");
+    world.el("centred").setText("99");
+    engine::DamageRegion onlyTitle;
+    onlyTitle.add({100, 400, 400, 60});
+    world.runtime->runFrame(10'000);  // the runtime draws both; the renderer is then told about one
+    world.el("title").setText("Kestrelmark");
+    world.el("centred").setText("11");
+    renderer->draw({world.runtime->scene(), &world.runtime->survivors()}, onlyTitle);
+    RgbImage after = renderer->readScreen();
+    // The title is back as it was; the label beside it still shows the change.
+    EXPECT_EQ(inkIn(after, {100, 400, 400, 60}, page).count, inkIn(before, {100, 400, 400, 60}, page).count);
+    EXPECT_NE(inkIn(after, {600, 400, 400, 60}, page).count, inkIn(before, {600, 400, 400, 60}, page).count);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdlRendererTest, ANameOf100KBIsDrawnInsideItsBoxAndStaysWhole) {
+    std::string name;
+    while (name.size() < 100'000) name += "Zo\xc3\xab Marie-Claire ";
+    world.el("title").setText(name);
+    RgbImage img = draw();
+    Ink ink = inkIn(img, {0, 380, 590, 100}, page);
+    EXPECT_GT(ink.count, 300);
+    EXPECT_GE(ink.minX, 100);
+    EXPECT_LE(ink.maxX, 500);
+    EXPECT_EQ(world.el("title").text(), name);
+    engine::Rect covered = renderer->coverage(world.el("title"));
+    EXPECT_LE(covered.x + covered.w, 500);
 }
 
 }  // namespace

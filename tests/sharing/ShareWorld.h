@@ -36,7 +36,9 @@ class PaintingRenderer final : public engine::Renderer {
 public:
     PaintingRenderer(engine::Runtime& runtime, engine::Size size) : runtime_(runtime), picture_(size.width, size.height) {}
 
-    void draw(const std::vector<const engine::Scene*>& layers) override {
+    engine::Rect coverage(const engine::Element& e) override { return e.worldRect(); }
+    // Paints the whole picture whatever the damage: what it draws is the same.
+    void draw(const std::vector<const engine::Scene*>& layers, const engine::DamageRegion&) override {
         std::fill(picture_.pixels.begin(), picture_.pixels.end(), std::uint8_t{0});
         for (const engine::Scene* layer : layers) paint(layer->root());
         journal.push_back("draw " + std::to_string(runtime_.frameCount()));
