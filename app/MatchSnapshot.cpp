@@ -324,7 +324,9 @@ std::string toJson(const MatchSnapshot& s) {
         {"record", record},
         {"board", boardJson(s.board)},
     };
-    return j.dump();
+    // JSON holds only UTF-8: a text that is not (typed by a script, or from a damaged store)
+    // is kept with U+FFFD for each bad byte rather than stopping the match from being kept.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text) {

@@ -150,6 +150,18 @@ TEST(MatchSnapshot, AResumedLastSetKeepsTheChangedOrderOfReceiving) {
     }
 }
 
+// A name that is not UTF-8 (typed by a script, or from a damaged store) is kept with U+FFFD
+// for each bad byte: keeping the match must not stop it.
+TEST(MatchSnapshot, ANameThatIsNotUtf8IsKeptWithReplacementCharacters) {
+    Board b;
+    b.world.store.setString("Team1Name", "Zo\xff\xbf");
+    std::string text;
+    ASSERT_NO_THROW(text = app::toJson(b.snapshot()));
+    auto read = app::snapshotFromJson(text);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(read.value().sides[0].name, "Zo\uFFFD\uFFFD");
+}
+
 // Every snapshot text that is not one is refused with what is wrong.
 struct BrokenText {
     const char* name;
