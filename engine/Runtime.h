@@ -214,7 +214,6 @@ private:
 
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> survivors_;
-    SavingNotice savingNotice_;
     std::string lastingFailure_;  // why the lasting store's last commit failed; empty when it did not
     std::string pendingLoad_;
     std::vector<Component*> scratch_;
@@ -237,6 +236,8 @@ private:
     DamageRegion damage_;
     bool marked_ = false;  // some element is marked for the next drawing
     bool owed_ = false;    // the last drawing phase left its picture undrawn
+    // Last: its elements reach the drawing state above as they are built.
+    SavingNotice savingNotice_;
 };
 
 }  // namespace engine
