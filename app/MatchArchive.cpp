@@ -129,13 +129,17 @@ std::string exportCsv(const std::vector<ArchivedMatch>& matches) {
     return out;
 }
 
+// A name that is not valid UTF-8 (typed by a script, or from a damaged store) is kept with
+// U+FFFD for each bad byte rather than stopping the write: JSON holds only UTF-8.
+std::string text(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 std::string exportJson(const std::vector<ArchivedMatch>& matches) {
     if (matches.empty()) return "[]\n";
     std::string out = "[\n";
     for (std::size_t i = 0; i < matches.size(); ++i) {
         Json j{{"match", matches[i].id}};
         j.update(toJsonValue(matches[i]));
-        out += "  " + j.dump() + (i + 1 < matches.size() ? ",\n" : "\n");
+        out += "  " + text(j) + (i + 1 < matches.size() ? ",\n" : "\n");
     }
     return out + "]\n";
 }
@@ -159,7 +163,7 @@ ArchivedMatch archivedMatchOf(const MatchSnapshot& s, platform::LocalDate date, 
     return m;
 }
 
-std::string toJson(const ArchivedMatch& m) { return toJsonValue(m).dump(); }
+std::string toJson(const ArchivedMatch& m) { return text(toJsonValue(m)); }
 
 engine::Result<ArchivedMatch> archivedMatchFromJson(const std::string& text) {
     Json j = Json::parse(text, nullptr, false);

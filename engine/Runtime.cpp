@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/HitTest.h"
+#include "engine/KeyNames.h"
 #include "engine/SceneLoader.h"
 #include "engine/Utf8.h"
 
@@ -59,6 +60,8 @@ void Runtime::swapInScene(std::unique_ptr<Scene> next) {
         // The old scene's steps go first, then its components and elements.
         for (Component* c : scene_->components()) c->dropSteps();
         if (focusedInput_ && focusedInput_->scene() == scene_.get()) focusedInput_ = nullptr;
+        for (auto it = holds_.begin(); it != holds_.end();)
+            it = it->second->scene() == scene_.get() ? holds_.erase(it) : std::next(it);
         scene_.reset();
     }
     scene_ = std::move(next);
@@ -284,13 +287,108 @@ TapResult Runtime::tap(Point p) {
     } else {
         setFocusedInput(nullptr);
         if (target.kind() == ElementKind::Button) {
+            // The steps the listeners start hold the button pressed until the first of them runs.
+            const std::uint64_t outer = std::exchange(tapHold_, ++nextHold_);
+            holds_[tapHold_] = &target;
+            target.hold();
             // A listener may change the list (a scene is never rebuilt here), so copy it.
             std::vector<Listener> listeners = target.clickListeners();
             for (auto& l : listeners)
                 if (l.call) l.call();
+            bool taken = false;
+            auto took = [&](const Scene& scene) {
+                for (const Component* c : scene.components())
+                    for (const Step& s : c->steps_)
+                        if (s.hold() == tapHold_) taken = true;
+            };
+            if (scene_) took(*scene_);
+            took(*survivors_);
+            std::uint64_t hold = std::exchange(tapHold_, outer);
+            if (!taken) letGo(hold);
         }
     }
     return result;
+}
+
+ElementTap Runtime::tapCentreOf(Element& element) {
+    if (!element.visible() || element.destroyed()) return {};
+    Point centre = element.worldRect().centre();
+    ElementTap out{hitTest(centre), false};
+    // A label or an image lets the tap through to the button under it, and a tap on an
+    // element inside a button or panel reaches that button or panel.
+    auto holds = [](const Element* outer, const Element* inner) {
+        for (const Element* up = inner; up; up = up->parent())
+            if (up == outer) return true;
+        return false;
+    };
+    const Element* target = out.hit.target;
+    out.reaches = target && (holds(&element, target) || holds(target, &element));
+    if (out.reaches && out.hit.outcome == TapOutcome::Handled) tap(centre);
+    return out;
+}
+
+void Runtime::pressKey(const std::string& name) {
+    if (name.empty()) return;
+    const bool wentDown = keysDown_.insert(name).second;
+    if (platform_.ads.covering()) return;
+    // Text editing takes every press, a key held and repeated too.
+    if (Element* input = focusedInput(); input && input->visible()) {
+        if (name == "Backspace") {
+            if (!input->text().empty()) editText(*input, std::string(utf8::withoutLastCharacter(input->text())));
+            return;
+        }
+        if (name == "Return" || name == "Keypad Enter") {
+            releaseInputFocus();
+            return;
+        }
+        if (!isFunctionKey(name)) return;
+    }
+    if (wentDown) keyHeard(name);
+}
+
+void Runtime::releaseKey(const std::string& name) { keysDown_.erase(name); }
+
+void Runtime::typeText(const std::string& text) {
+    if (text.empty() || platform_.ads.covering()) return;
+    if (Element* input = focusedInput(); input && input->visible()) {
+        editText(*input, input->text() + text);
+        return;
+    }
+    for (std::string_view rest = text; !rest.empty();) {
+        std::string_view character = utf8::firstCharacters(rest, 1);
+        rest.remove_prefix(character.size());
+        std::string key(character);
+        pressKey(key);
+        releaseKey(key);
+    }
+}
+
+void Runtime::letGo(std::uint64_t hold) {
+    auto it = holds_.find(hold);
+    if (it == holds_.end()) return;
+    Element* button = it->second;
+    holds_.erase(it);
+    button->letGo();
+}
+
+void Runtime::letGoOfGone() {
+    // A destroyed button is let go before it is freed.
+    for (auto it = holds_.begin(); it != holds_.end();) {
+        if (it->second->destroyed()) {
+            it->second->letGo();
+            it = holds_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Runtime::keyHeard(const std::string& name) {
+    // Its own list: a key arrives between the frame's phases, and a hook may change who listens.
+    std::vector<Component*> order;
+    collectComponents(order);
+    for (Component* c : order)
+        if (c->active_) c->onKey(name);
 }
 
 void Runtime::editText(Element& input, const std::string& text) {
@@ -325,6 +423,7 @@ void Runtime::destroy(Element& element) { element.destroy(); }
 
 void Runtime::removeDestroyed() {
     if (focusedInput_ && focusedInput_->destroyed()) focusedInput_ = nullptr;
+    letGoOfGone();
     if (scene_) scene_->removeDestroyed();
     survivors_->removeDestroyed();
 }

@@ -364,7 +364,9 @@ engine::Step gamePlayManager::waitForlessTeam1Click() { return waitForLess(Side:
 engine::Step gamePlayManager::waitForlessTeam2Click() { return waitForLess(Side::Two); }
 
 engine::Step gamePlayManager::waitForAdd(Side side) {
+    auto pending = notePending(side, true);
     co_await engine::seconds(pointWait);
+    pending.reset();
     // A tap that came in just after the deciding one must not change the decided set: its
     // record is written from the scores 0.3 s after the decision.
     if (setIsOver()) co_return;
@@ -379,10 +381,13 @@ engine::Step gamePlayManager::waitForAdd(Side side) {
     }
     pointCheck(side);
     serveChangeAdd();
+    if (pointListener_) pointListener_->pointAdded(side);
 }
 
 engine::Step gamePlayManager::waitForLess(Side side) {
+    auto pending = notePending(side, false);
     co_await engine::seconds(pointWait);
+    pending.reset();
     if (setIsOver()) co_return;
     engine::SettingsStore& store = runtime().store();
     const char* scoreKey = keysOf(side).score;
@@ -394,6 +399,21 @@ engine::Step gamePlayManager::waitForLess(Side side) {
     store.setInt(scoreKey, before - 1);
     of(side).scoreText->setText(decimal(store.getInt(scoreKey)));
     serveChangeLess();
+    if (pointListener_) pointListener_->pointTakenBack(side);
+}
+
+std::shared_ptr<const gamePlayManager::PendingPoint> gamePlayManager::notePending(Side side, bool added) {
+    std::erase_if(pending_, [](const auto& entry) { return entry.expired(); });
+    auto entry = std::make_shared<const PendingPoint>(PendingPoint{side, added});
+    pending_.push_back(entry);
+    return entry;
+}
+
+std::vector<gamePlayManager::PendingPoint> gamePlayManager::pendingPoints() const {
+    std::vector<PendingPoint> out;
+    for (const auto& entry : pending_)
+        if (auto live = entry.lock()) out.push_back(*live);
+    return out;
 }
 
 Element* gamePlayManager::historyLabel(Side side) const {
@@ -512,6 +532,14 @@ void gamePlayManager::showServiceOfTheScore() {
     // server's side at the first, third, ... change, the other side at the second, fourth, ...
     placePlayers(first, odd(service.handOvers / 2 + service.handOvers % 2));
     placePlayers(other(first), odd(service.handOvers / 2));
+}
+
+void gamePlayManager::changeReceivingOrder(Side side) {
+    swapNames(side);
+    auto& [left, right] = setStart_.places[index(side)];
+    std::swap(left, right);
+    if (receivingOrderChanged_ == side) receivingOrderChanged_.reset();
+    else receivingOrderChanged_ = side;
 }
 
 void gamePlayManager::placePlayers(Side side, bool changed) {
@@ -677,6 +705,8 @@ engine::Step gamePlayManager::waitForTimeOut(Side side) {
     timeOutCommonfalse();
 }
 
+bool gamePlayManager::timeOutCounting() const { return TimeOut_ && timeOutTimeUs_ < timeOutUs && (team1_ || team2_); }
+
 void gamePlayManager::timeOutCommonfalse() {
     for (Element* button : {of(Side::One).tOut, of(Side::Two).tOut, of(Side::One).add, of(Side::Two).add,
                             of(Side::One).minus, of(Side::Two).minus})
@@ -800,6 +830,7 @@ app::BoardState gamePlayManager::boardState() const {
     b.confirmationShown = confirmationScreen_->shown();
     b.tossShown = tossScreen_->shown();
     b.tossOkShown = tossOkBtn_->shown();
+    b.receivingOrderChanged = receivingOrderChanged_;
     return b;
 }
 
@@ -833,9 +864,17 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     team2_ = b.timeOutOf[1];
     timeOutTimeUs_ = b.timeOutLeftUs;
     // The countdown shows from the first frame of the time-out on; before it, nothing.
-    if (TimeOut_ && timeOutTimeUs_ < timeOutUs && (team1_ || team2_))
+    if (timeOutCounting())
         of(team1_ ? Side::One : Side::Two).timeOutTxt->setText(decimal((timeOutTimeUs_ / secondUs) % 60));
     confirmationScreen_->setShown(b.confirmationShown);
     tossScreen_->setShown(b.tossShown);
     tossOkBtn_->setShown(b.tossOkShown);
+    // The places shown are the snapshot's already; the set's starting places, from which the
+    // deuce stage counts, take the changed order of receiving too.
+    if (b.receivingOrderChanged) {
+        auto& [left, right] = setStart_.places[index(*b.receivingOrderChanged)];
+        std::swap(left, right);
+        receivingOrderChanged_ = b.receivingOrderChanged;
+    }
+    if (pointListener_) pointListener_->boardResumed();
 }

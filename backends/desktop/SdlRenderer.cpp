@@ -41,6 +41,13 @@ Color shaded(Color c, float k) {
 
 SDL_Rect sdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// A button that cannot be pressed is drawn faded, with its children, unless it is the chosen
+// one of a choice.
+bool drawnFaded(const engine::Element& e) {
+    return e.kind() == ElementKind::Button && !e.interactable() &&
+           e.notInteractableLook() == engine::NotInteractableLook::Faded;
+}
+
 PixelRect inset(const PixelRect& r, int dx, int dy) { return {r.x + dx, r.y + dy, r.w - 2 * dx, r.h - 2 * dy}; }
 
 }  // namespace
@@ -108,7 +115,12 @@ SdlRenderer::~SdlRenderer() {
 
 bool SdlRenderer::refreshSize() {
     int pw = 0, ph = 0, ww = 0, wh = 0;
+    // SDL's software renderer gives the size of the texture it draws into, not the window's:
+    // asked with the picture's texture bound, a resized window would keep the old size and the
+    // old picture would be stretched over it.
+    if (target_) SDL_SetRenderTarget(renderer_, nullptr);
     SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    if (target_) SDL_SetRenderTarget(renderer_, target_);
     if (window_) {
         SDL_GetWindowSize(window_, &ww, &wh);
     } else {
@@ -151,7 +163,7 @@ void SdlRenderer::forEachDrawn(const std::vector<const engine::Scene*>& layers, 
         if (!e.visible() || e.destroyed()) return;
         Frame frame{parent.place.child(e.rect(), e.scale()), parent.opacity};
         visit(e, frame, overlay);
-        if (e.kind() == ElementKind::Button && !e.interactable()) frame.opacity *= notInteractableFade;
+        if (drawnFaded(e)) frame.opacity *= notInteractableFade;
         for (auto& c : e.children()) self(self, *c, frame);
     };
     for (const engine::Scene* scene : layers)
@@ -328,8 +340,11 @@ void SdlRenderer::drawElement(const engine::Element& e, const Frame& frame) {
 }
 
 void SdlRenderer::drawButton(const engine::Element& e, const Layout& l, float opacity) {
-    if (!e.interactable()) opacity *= notInteractableFade;
-    bool pressed = &e == pressed_ && e.interactable();
+    if (drawnFaded(e)) opacity *= notInteractableFade;
+    // Pressed while the pointer holds it and on, after the tap, until the step it started runs;
+    // the chosen one of a choice stays pressed in.
+    bool pressed = e.interactable() ? &e == pressed_ || e.held()
+                                    : e.notInteractableLook() == engine::NotInteractableLook::Chosen;
     if (e.background()) {
         Color bg = *e.background();
         fillRounded(l.box, l.radius, faded(pressed ? shaded(bg, pressedShade) : bg, opacity));

@@ -5,7 +5,8 @@
 // Implements: panels (background, rounded corners), labels (DejaVu Sans through SDL2_ttf,
 // aligned, wrapped and fitted to their box, cut with an ellipsis where even the smallest size
 // does not fit), buttons (background, caption, outline colour, a pressed look while held and
-// a faded look when not interactable), selection marks (tick, dot, ring; drawn while enabled),
+// after a tap until the step it started runs, a faded look when not interactable, or a
+// pressed-in one for the chosen one of a choice), selection marks (tick, dot, ring; drawn while enabled),
 // text inputs (field, placeholder, caret while focused), element scales, and reading the
 // drawn picture back as 8-bit RGB.
 // Damage: each element's coverage (its box, and the text or caret reaching out of it), and

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/Element.h"
+#include "engine/ElementBuilders.h"
 
 namespace shared {
 
@@ -31,16 +32,8 @@ public:
 // The topmost visible, interactable button of `root` under the canvas point, or null.
 const engine::Element* buttonAt(const engine::Element& root, engine::Point canvasPoint);
 
-// Small builders for overlay trees, in canvas units relative to the parent.
-namespace build {
-engine::Element& panel(engine::Element& parent, engine::Rect rect, engine::Color background, float radius);
-engine::Element& label(engine::Element& parent, engine::Rect rect, const std::string& text, float size,
-                       engine::Color colour, engine::Align align = engine::Align::Centre, bool bold = false);
-engine::Element& button(engine::Element& parent, const std::string& name, engine::Rect rect, const std::string& text,
-                        engine::Color background, engine::Color textColour, float size = 32);
-engine::Element& mark(engine::Element& parent, engine::Rect rect, const std::string& shape, engine::Color colour);
-std::unique_ptr<engine::Element> root(const std::string& name, engine::Color veil);
-}  // namespace build
+// The engine's builders make the overlays' trees.
+namespace build = engine::build;
 
 // Colours of the app's look (docs/look.md) that the overlays use.
 namespace look {

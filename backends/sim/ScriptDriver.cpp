@@ -6,8 +6,10 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "engine/Component.h"
+#include "engine/KeyNames.h"
 
 namespace sim {
 
@@ -130,6 +132,8 @@ void ScriptDriver::frame() {
         releaseBackAfterFrame_ = false;
     }
     if (afterFrame_) afterFrame_();
+    for (const std::string& name : releaseAfterFrame_) runtime_.releaseKey(name);
+    releaseAfterFrame_.clear();
 }
 
 void ScriptDriver::runFrames(std::int64_t count) {
@@ -163,13 +167,7 @@ void ScriptDriver::runLine(const std::string& raw, int number) {
         if (!e->visible()) return bad(name + " is hidden");
         runtime_.editText(*e, text);
     } else if (command == "key") {
-        if (rest == "back down") runtime_.setBackKeyDown(true);
-        else if (rest == "back up") runtime_.setBackKeyDown(false);
-        else if (rest == "back") {
-            runtime_.setBackKeyDown(true);
-            releaseBackAfterFrame_ = true;
-            runFrames(1);
-        } else return bad("unknown key command: " + line);
+        if (!key(rest)) return bad("unknown key command: " + line);
     } else if (command == "focus") {
         if (rest == "lost") runtime_.notifyFocus(false);
         else if (rest == "gained") runtime_.notifyFocus(true);
@@ -234,24 +232,51 @@ void ScriptDriver::tap(const std::string& name, int number) {
     engine::Element* e = runtime_.find(name);
     if (!e) return log_.error("no element " + name + " in the scene", number);
     if (!e->visible()) return log_.error(name + " is hidden", number);
-    engine::TapResult hit = runtime_.hitTest(e->worldRect().centre());
-    // The tap reaches NAME when it lands on NAME, on an element inside it, or on the
-    // button or panel that holds it (a label lets taps through to its button).
-    auto within = [&](const engine::Element* h) {
-        for (const engine::Element* up = h; up; up = up->parent())
-            if (up == e) return true;
-        for (const engine::Element* up = e; up; up = up->parent())
-            if (up == h) return true;
-        return false;
-    };
+    engine::ElementTap tapped = runtime_.tapCentreOf(*e);
+    const engine::TapResult& hit = tapped.hit;
     if (hit.outcome == engine::TapOutcome::Advert) return log_.error(name + " is covered by an advert", number);
-    if (!hit.target || !within(hit.target)) {
+    if (!tapped.reaches) {
         std::string by = hit.target ? (hit.target->name().empty() ? "an unnamed element" : hit.target->name())
                                     : "nothing that catches taps";
         return log_.error(name + " is covered by " + by, number);
     }
     if (hit.outcome == engine::TapOutcome::NotInteractable) return log_.error(name + " is not interactable", number);
-    runtime_.tap(e->worldRect().centre());
+}
+
+bool ScriptDriver::key(const std::string& what) {
+    // "NAME", "NAME down" or "NAME up"; a name may hold blanks ("Keypad Enter").
+    enum class Move { Press, Down, Up } move = Move::Press;
+    std::string name = what;
+    for (auto [suffix, m] : {std::pair{std::string_view(" down"), Move::Down}, std::pair{std::string_view(" up"), Move::Up}})
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            name.erase(name.size() - suffix.size());
+            move = m;
+            break;
+        }
+    // On this platform, as on a desktop, Escape is the back key.
+    if (name == "back" || name == "Escape") {
+        if (move == Move::Up) {
+            runtime_.setBackKeyDown(false);
+        } else {
+            runtime_.setBackKeyDown(true);
+            if (move == Move::Press) {
+                releaseBackAfterFrame_ = true;
+                runFrames(1);
+            }
+        }
+        return true;
+    }
+    if (!engine::isKeyName(name)) return false;
+    if (move == Move::Up) {
+        runtime_.releaseKey(name);
+    } else {
+        runtime_.pressKey(name);
+        if (move == Move::Press) {
+            releaseAfterFrame_.push_back(name);
+            runFrames(1);
+        }
+    }
+    return true;
 }
 
 Json ScriptDriver::describe(const engine::Element& e) const {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "backends/sim/EventLog.h"
 #include "backends/sim/SimPlatform.h"
@@ -46,6 +47,8 @@ private:
     bool nextLine(std::string& line);
     bool screenshotAhead();
     void tap(const std::string& name, int number);
+    // A key line's rest; false when it names no key.
+    bool key(const std::string& what);
     Json describe(const engine::Element& e) const;
 
     engine::Runtime& runtime_;
@@ -53,6 +56,7 @@ private:
     EventLog& log_;
     std::int64_t frameUs_;
     bool releaseBackAfterFrame_ = false;
+    std::vector<std::string> releaseAfterFrame_;
     PngWriter pngWriter_;
     std::function<void()> afterFrame_;
     std::istream* script_ = nullptr;

@@ -40,6 +40,18 @@ TEST(MatchArchive, AMatchReadsBackAsItWasWritten) {
     EXPECT_EQ(app::winnerName(m), "BOB \"THE WALL\"");
 }
 
+// JSON holds only UTF-8: a name that is not goes into the archive and its export with U+FFFD
+// for each bad byte, instead of stopping the archive.
+TEST(MatchArchive, ANameThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    ArchivedMatch m = doublesMatch();
+    m.sides[0].name = "ANN\xc3";
+    auto read = app::archivedMatchFromJson(app::toJson(m));
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(read.value().sides[0].name, "ANN\uFFFD");
+    EXPECT_NE(app::exportMatches(std::vector<ArchivedMatch>{m}, app::ExportFormat::Json).find("ANN\uFFFD"),
+              std::string::npos);
+}
+
 TEST(MatchArchive, AnEntryThatCannotBeReadIsToldAndTheOthersAreListedNewestFirst) {
     platform::MemoryLastingStore store;
     ArchivedMatch m = doublesMatch();
