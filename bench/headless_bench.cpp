@@ -17,11 +17,14 @@
 #ifndef KESTRELMARK_SCENES_DIR
 #define KESTRELMARK_SCENES_DIR "scenes"
 #endif
+#ifndef KESTRELMARK_SOURCE_DIR
+#define KESTRELMARK_SOURCE_DIR "."
+#endif
 
 namespace {
 
 std::string sevenSets() {
-    std::ifstream in(std::string(KESTRELMARK_SCENES_DIR) + "/../tests/scoreboard/seven-sets-long-deuces.txt");
+    std::ifstream in(std::string(KESTRELMARK_SOURCE_DIR) + "/tests/scoreboard/seven-sets-long-deuces.txt");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
