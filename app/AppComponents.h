@@ -1,16 +1,25 @@
 #pragma once
 
+#include <memory>
+
+#include "app/AppSession.h"
 #include "engine/ComponentRegistry.h"
 
 namespace app {
 
-// Every component class of the app, under the type names the scene files use.
+// Every component class of the app, under the type names the scene files use, sharing one
+// session.
 void registerAppComponents(engine::ComponentRegistry& registry);
 
 }  // namespace app
 
-void registerStartComponents(engine::ComponentRegistry& registry);       // app/
-void registerSetupComponents(engine::ComponentRegistry& registry);       // setup/
-void registerScoreboardComponents(engine::ComponentRegistry& registry);  // scoreboard/
-void registerSharingComponents(engine::ComponentRegistry& registry);     // sharing/
-void registerAdsComponents(engine::ComponentRegistry& registry);         // ads/
+using SessionPtr = std::shared_ptr<app::Session>;
+
+void registerStartComponents(engine::ComponentRegistry& registry);                               // app/
+void registerArchiveComponents(engine::ComponentRegistry& registry, const SessionPtr& session);  // app/
+void registerSetupComponents(engine::ComponentRegistry& registry, const SessionPtr& session);    // setup/
+void registerScoreboardComponents(engine::ComponentRegistry& registry,
+                                  const SessionPtr& session);         // scoreboard/
+void registerSharingComponents(engine::ComponentRegistry& registry);  // sharing/
+void registerAdsComponents(engine::ComponentRegistry& registry);      // ads/
+void registerLiveComponents(engine::ComponentRegistry& registry);                                // app/LiveScores.cpp

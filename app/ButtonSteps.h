@@ -55,7 +55,7 @@ public:
         click();
         if (latch.waiting()) return;
         (owner_.start(std::forward<Steps>(steps)), ...);
-        assert((latch.waiting() || !owner_.enabled()) && "pressOnce: the step takes its latch at once");
+        assert((latch.waiting() || !owner_.active()) && "pressOnce: the step takes its latch at once");
     }
 
 private:

@@ -89,6 +89,7 @@ Json boardJson(const BoardState& b) {
     for (const auto& side : b.histories) histories.push_back(Json(side));
     return Json{
         {"server", b.server ? Json(sideNumber(*b.server)) : Json()},
+        {"receivingOrderChanged", b.receivingOrderChanged ? Json(sideNumber(*b.receivingOrderChanged)) : Json()},
         {"places", Json::array({Json(b.places[0]), Json(b.places[1])})},
         {"histories", histories},
         {"addUsable", sideSet(b.addUsable)},
@@ -156,6 +157,17 @@ public:
         }
         return &*it;
     }
+    // A side (1 or 2), or null for none.
+    void side(const char* name, std::optional<Side>& out) {
+        const Json* value = field(name);
+        if (!value) return;
+        if (value->is_null())
+            out.reset();
+        else if (*value == 1 || *value == 2)
+            out = *value == 1 ? Side::One : Side::Two;
+        else
+            wrong(name, "1, 2 or null");
+    }
     void wrong(const char* name, const char* what) {
         if (problem_.empty()) problem_ = where_ + "." + name + " is not " + what;
     }
@@ -190,14 +202,7 @@ engine::Result<BoardState> boardFromJson(const Json& j) {
     if (!j.is_object()) return engine::Error{"the snapshot's board is not an object"};
     BoardState b;
     Reader r(j, "board");
-    if (const Json* server = r.field("server")) {
-        if (server->is_null())
-            b.server.reset();
-        else if (*server == 1 || *server == 2)
-            b.server = *server == 1 ? Side::One : Side::Two;
-        else
-            r.wrong("server", "1, 2 or null");
-    }
+    r.side("server", b.server);
     r.array("places", b.places);
     r.array("histories", b.histories);
     r.array("addUsable", b.addUsable);
@@ -219,6 +224,8 @@ engine::Result<BoardState> boardFromJson(const Json& j) {
     r.array("tossNames", b.tossNames);
     r.array("tossMarks", b.tossMarks);
     r.boolean("tossOkShown", b.tossOkShown);
+    // Kept since the board changes the order of receiving; a snapshot without it has none.
+    if (j.contains("receivingOrderChanged")) r.side("receivingOrderChanged", b.receivingOrderChanged);
     if (!r.problem().empty()) return engine::Error{"the snapshot's " + r.problem()};
     return b;
 }
@@ -317,7 +324,9 @@ std::string toJson(const MatchSnapshot& s) {
         {"record", record},
         {"board", boardJson(s.board)},
     };
-    return j.dump();
+    // JSON holds only UTF-8: a text that is not (typed by a script, or from a damaged store)
+    // is kept with U+FFFD for each bad byte rather than stopping the match from being kept.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text) {

@@ -59,6 +59,9 @@ struct BoardState {
     std::array<std::string, 2> tossNames;
     std::array<bool, 2> tossMarks{false, false};
     bool tossOkShown = false;
+    // In the last possible set of a doubles match, the pair that changed its order of
+    // receiving when the ends were changed (the board shows its places swapped).
+    std::optional<Side> receivingOrderChanged;
 
     bool operator==(const BoardState&) const = default;
 };

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "apps/LiveOptions.h"
 #include "apps/OptionTable.h"
 
 #ifndef KESTRELMARK_SCENES_DIR
@@ -92,6 +93,10 @@ OptionTable table(AppOptions& o) {
               "the temporary cache folder (headless default: a new temporary folder, removed at the end; "
               "desktop default: ~/.cache/kestrelmark)");
     t.addFlag("--device", o.device, "run as on a device: the Android bridge is used (and recorded or logged)");
+    t.addChoice("--export", {{"csv", ExportSetting::Csv}, {"json", ExportSetting::Json}}, o.exportFormat,
+                "write the match archive to standard output and exit: CSV, one row per set with a header, or "
+                "JSON, one object per match, newest first; the archive is the one in --store's file (default: "
+                "the desktop's settings.db in ~/.local/share/kestrelmark, headless or not)");
     t.addText("--scenes", "DIR", "a folder", o.scenes,
               "the folder of scene files (default: the build's scenes folder)");
     t.addChoice("--network", {{"on", NetworkSetting::On}, {"off", NetworkSetting::Off}}, o.network,
@@ -105,6 +110,23 @@ OptionTable table(AppOptions& o) {
                o.screenshotPath = v[1];
                return engine::success();
            }});
+    t.add({"--live", {"URL"}, std::string("an address ") + liveAddressForm,
+           "publish the match to the live scores' broker at URL, such as "
+           "mqtt://scorer@127.0.0.1:1883/club-night/table-3 (mqtts:// for TLS); the password comes from "
+           "the environment variable " + std::string(livePasswordVariable) + " or --live-password-file, never "
+           "from here. Desktop default: the url in ~/.config/kestrelmark/live.conf",
+           [&o](const std::vector<std::string>& v) {
+               auto address = parseLiveAddress(v[0]);
+               if (!address) return engine::Status(address.error());
+               o.live = v[0];
+               return engine::success();
+           }});
+    t.addText("--live-ca", "FILE", "a file", o.liveCa,
+              "with an mqtts:// address: trust the broker's certificate through the CA certificates in FILE "
+              "(PEM) instead of the system's");
+    t.addText("--live-password-file", "FILE", "a file", o.livePasswordFile,
+              "the scorer's password for --live, read from FILE, which only its owner may read (chmod 600)");
+    t.addFlag("--realtime", o.realtime, "headless: pace the frames to the wall clock");
     t.addFlag("--help", o.help, "this text");
     t.addAlias("-h", "--help");
     return t;

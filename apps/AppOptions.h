@@ -18,6 +18,9 @@ namespace apps {
 // Whether the network counts as reachable: as the machine's interfaces say, or fixed.
 enum class NetworkSetting { Machine, On, Off };
 
+// Whether the program writes the match archive to standard output instead of running the app.
+enum class ExportSetting { None, Csv, Json };
+
 struct AppOptions {
     bool headless = false;
     bool help = false;
@@ -29,7 +32,13 @@ struct AppOptions {
     engine::Size size{1280, 720};
     std::string cache;    // temporary cache folder; empty for the program's default
     bool device = false;  // run as on a device: the Android bridge is used
+    ExportSetting exportFormat = ExportSetting::None;
     std::string scenes = defaultScenesFolder();
+    // Live scores: the broker's address (checked as it is read), its CA file, the password file.
+    std::string live;
+    std::string liveCa;
+    std::string livePasswordFile;
+    bool realtime = false;  // headless: frames paced to the wall clock
     // Desktop only.
     bool alwaysRedraw = false;
     NetworkSetting network = NetworkSetting::Machine;

@@ -19,10 +19,14 @@ source "$root/scripts/xvfb-session.sh"
 xvfb_start
 trap 'kill "${XVFB_PID:-0}" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state"
+# Not the machine's live.conf either: the app would publish to its broker while measured.
+export XDG_CONFIG_HOME="$work/config"
 
 now_ns() { date +%s%N; }
-# CPU time of every thread of a process so far, in nanoseconds (utime + stime in clock ticks).
-cpu_ns() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15) * 1e9 / hz }' "/proc/$1/stat"; }
+# CPU time of every thread of a process so far, in nanoseconds: the scheduler's own count of
+# the time each thread ran (utime and stime come in whole clock ticks of 10 ms, too coarse for
+# an idle loop that runs a few milliseconds a minute).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%.0f", sum }'; }
 peak_kb() { awk '/VmHWM/ { print $2 }' "/proc/$1/status"; }
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 

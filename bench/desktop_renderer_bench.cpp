@@ -1,5 +1,8 @@
-// Desktop renderer benchmarks: drawing the scoreboard offscreen, whole, at two sizes, and
-// the per-frame cost of a scoreboard that changes nothing.
+// Desktop renderer benchmarks, offscreen, each frame measured side by side with a whole
+// drawing of the same state (the second argument: 0 draws the damage only, 1 the whole
+// screen): a frame in which the set clock's second changes, the frame in which a point
+// lands, and a clock second under a shown advert; at 1280 x 720 and 2560 x 1440. And the
+// per-frame cost of a scoreboard that changes nothing.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +10,7 @@
 #include "app/MatchRecord.h"
 #include "backends/desktop/FontLibrary.h"
 #include "backends/desktop/SdlRenderer.h"
+#include "backends/shared/HouseAdvertSdk.h"
 #include "backends/sim/SimPlatform.h"
 #include "engine/Runtime.h"
 
@@ -26,6 +30,7 @@ struct Scoreboard {
         auto made = desktop::SdlRenderer::offscreen(size, *fonts);
         if (!made) return;
         renderer = std::move(made.value());
+        renderer->addOverlay(&ads);
         app::registerAppComponents(registry);
         record::reset(store);
         store.setInt("match", 1);
@@ -42,25 +47,90 @@ struct Scoreboard {
     }
     bool ready() const { return runtime != nullptr; }
 
+    // The house advert over the board, as the desktop shows it.
+    void showAdvert() {
+        auto advert = ads.createInterstitial("bench");
+        ads.load(advert);
+        ads.poll(shared::HouseAdvertSdk::loadSeconds);
+        ads.show(advert);
+        runtime->damageWhole();
+        runtime->runFrame(10'000);
+    }
+
+    // Taps the button; the point lands 0.3 s later.
+    void tap(const char* name) { runtime->tap(runtime->find(name)->worldRect().centre()); }
+
     sim::EventLog log;
     sim::SimPlatform platform;
     engine::MemoryStore store;
     engine::ComponentRegistry registry;
+    shared::HouseAdvertSdk ads;
     std::unique_ptr<desktop::FontLibrary> fonts;
     std::unique_ptr<desktop::SdlRenderer> renderer;
     std::unique_ptr<engine::Runtime> runtime;
 };
 
-void BM_DrawTheScoreboard(benchmark::State& state) {
+constexpr std::int64_t secondUs = 1'000'000;
+constexpr std::int64_t pointWaitUs = 300'000;
+
+void counters(benchmark::State& state, const Scoreboard& board) {
+    state.counters["pictures"] = static_cast<double>(board.renderer->drawCount());
+    state.counters["whole"] = static_cast<double>(board.renderer->wholeDrawCount());
+}
+
+// Each iteration is the frame one second on: the clock's seconds label changes.
+void BM_ClockSecondFrame(benchmark::State& state) {
     Scoreboard board({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
     if (!board.ready()) return state.SkipWithError("the scoreboard did not open");
+    const bool whole = state.range(2) != 0;
     for (auto _ : state) {
-        board.runtime->damageWhole();
+        if (whole) board.runtime->damageWhole();
+        board.runtime->runFrame(secondUs);
+    }
+    counters(state, board);
+}
+
+// Each iteration is the frame in which a point lands: a point for side 1, then the same
+// point taken back, in turn (the score, the history, the service and the minus button change).
+void BM_PointTapFrame(benchmark::State& state) {
+    Scoreboard board({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
+    if (!board.ready()) return state.SkipWithError("the scoreboard did not open");
+    const bool whole = state.range(2) != 0;
+    bool add = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.tap(add ? "team1Add" : "team1Minus");
+        add = !add;
+        board.runtime->runFrame(pointWaitUs - 10'000);
+        if (whole) board.runtime->damageWhole();
+        state.ResumeTiming();
         board.runtime->runFrame(10'000);
     }
-    state.counters["draws"] = static_cast<double>(board.renderer->drawCount());
+    counters(state, board);
 }
-BENCHMARK(BM_DrawTheScoreboard)->Args({1280, 720})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+
+// A clock second while the advert covers the board.
+void BM_AdvertFrame(benchmark::State& state) {
+    Scoreboard board({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
+    if (!board.ready()) return state.SkipWithError("the scoreboard did not open");
+    board.showAdvert();
+    const bool whole = state.range(2) != 0;
+    for (auto _ : state) {
+        if (whole) board.runtime->damageWhole();
+        board.runtime->runFrame(secondUs);
+    }
+    counters(state, board);
+}
+
+void sizesAndDrawings(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"w", "h", "whole"});
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2560, 1440}})
+        for (int whole : {0, 1}) b->Args({w, h, whole});
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_ClockSecondFrame)->Apply(sizesAndDrawings);
+BENCHMARK(BM_PointTapFrame)->Apply(sizesAndDrawings);
+BENCHMARK(BM_AdvertFrame)->Apply(sizesAndDrawings);
 
 void BM_ScoreboardFrameThatDrawsNothing(benchmark::State& state) {
     Scoreboard board({1280, 720});

@@ -23,8 +23,16 @@ void Component::setActive(bool active) {
 void Component::start(Step step) {
     if (!active_ || !step.valid()) return;
     step.setOwner(this);
+    step.setHold(runtime_ ? runtime_->holdForStep() : 0);
     steps_.push_back(std::move(step));
     resume(steps_.back());
+}
+
+void Component::endHold(Step& step) {
+    if (std::uint64_t hold = step.hold()) {
+        step.setHold(0);
+        runtime_->letGo(hold);
+    }
 }
 
 std::size_t Component::stepCount() const {
@@ -44,7 +52,10 @@ void Component::resumeDue(StepPhase phase, std::int64_t nowUs) {
     ++resuming_;
     std::size_t count = steps_.size();
     for (std::size_t i = 0; i < count && active_; ++i)
-        if (steps_[i].due(phase, nowUs)) steps_[i].resume();
+        if (steps_[i].due(phase, nowUs)) {
+            endHold(steps_[i]);
+            steps_[i].resume();
+        }
     --resuming_;
     sweep();
 }
@@ -65,6 +76,8 @@ void Component::sweep() {
     // A step that is running is dropped when it next waits, never while it runs: frames
     // are destroyed only once nothing of this component is on the stack.
     if (resuming_ > 0) return;
+    for (Step& s : steps_)
+        if (!s.live()) endHold(s);
     steps_.erase(std::remove_if(steps_.begin(), steps_.end(), [](const Step& s) { return !s.live(); }), steps_.end());
 }
 

@@ -43,7 +43,12 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void update(double /*elapsedSeconds*/) {}
+    // Once per frame after its steps, its drawing and its end-of-frame steps, before a
+    // requested scene load and the stores' commits: the frame's state is final here.
+    virtual void lateUpdate() {}
     virtual void onFocus(bool /*focused*/) {}
+    // A key went down (Runtime::pressKey says which keys reach components).
+    virtual void onKey(const std::string& /*key*/) {}
 
     // Called once by the scene loader, before bind().
     void setUp(std::string typeName, Runtime* runtime) {
@@ -72,6 +77,7 @@ private:
     // The earliest time at which one of its steps may resume; neverUs when none can.
     std::int64_t nextWakeUs(std::int64_t nowUs, std::int64_t conditionPollUs) const;
     void resume(Step& step);
+    void endHold(Step& step);
     void dropSteps();
     void sweep();
 

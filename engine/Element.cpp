@@ -197,6 +197,23 @@ void Element::setBold(bool bold) {
     bold_ = bold;
 }
 
+void Element::setNotInteractableLook(NotInteractableLook look) {
+    if (notInteractableLook_ == look) return;
+    changing(ChangeReach::Subtree);
+    notInteractableLook_ = look;
+}
+
+void Element::hold() {
+    if (holds_ == 0) changing(ChangeReach::Self);
+    ++holds_;
+}
+
+void Element::letGo() {
+    assert(holds_ > 0 && "letGo: the element is not held");
+    if (holds_ == 1) changing(ChangeReach::Self);
+    --holds_;
+}
+
 void Element::setInteractable(bool interactable) {
     if (interactable_ == interactable) return;
     changing(ChangeReach::Subtree);

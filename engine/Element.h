@@ -21,6 +21,10 @@ const char* kindName(ElementKind kind);
 
 enum class Align { Left, Centre, Right };
 
+// How a button is drawn while it is not interactable: faded, as one that cannot be pressed, or
+// as the chosen one of a choice (a set count already picked).
+enum class NotInteractableLook { Faded, Chosen };
+
 // What a button or text input calls: a component's handler or a built-in show/hide of an element.
 struct Listener {
     std::string source;         // the text in the scene file
@@ -107,6 +111,10 @@ public:
     void setLayout(Layout layout);
     LayoutValues layoutValues() const;
     void setOtherLayoutValues(LayoutValues values);
+    // The rect the element has in `layout`, whichever it stands in now.
+    Rect rectIn(Layout layout) const {
+        return layout == layout_ || !otherLayout_ || !otherLayout_->rect ? rect_ : *otherLayout_->rect;
+    }
 
     // Rect in canvas units, relative to the parent's rect; the scale applies about its centre.
     const Rect& rect() const { return rect_; }
@@ -135,6 +143,13 @@ public:
     // Buttons.
     bool interactable() const { return interactable_; }
     void setInteractable(bool interactable);
+    NotInteractableLook notInteractableLook() const { return notInteractableLook_; }
+    void setNotInteractableLook(NotInteractableLook look);
+    // A tap has pressed it and the step the tap started has not run yet: it is drawn pressed.
+    // Counted, since taps come faster than steps; the runtime holds and lets go.
+    bool held() const { return holds_ > 0; }
+    void hold();
+    void letGo();
     const Color& outline() const { return outline_; }
     void setOutline(Color colour);
     float outlineWidth() const { return outlineWidth_; }
@@ -270,6 +285,8 @@ private:
     bool bold_ = false;
 
     bool interactable_ = true;
+    NotInteractableLook notInteractableLook_ = NotInteractableLook::Faded;
+    int holds_ = 0;
     Color outline_{0, 0, 0, 0};
     float outlineWidth_ = 0;
 

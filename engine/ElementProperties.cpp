@@ -240,8 +240,15 @@ std::vector<ElementProperty> declare() {
                                 &Element::setAlign)),
         flag("bold", texts, "bold text", &Element::setBold),
         flag("interactable", {K::Button},
-             "taps press it (default true); when false it catches taps, does nothing and is drawn faded",
+             "taps press it (default true); when false it catches taps, does nothing and is drawn faded "
+             "(see `notInteractableLook`)",
              &Element::setInteractable),
+        choice<NotInteractableLook>(
+            "notInteractableLook", {K::Button},
+            "how it is drawn while not interactable: `faded` (the default), or `chosen`, full and pressed in, "
+            "as the chosen one of a choice",
+            {{"faded", NotInteractableLook::Faded}, {"chosen", NotInteractableLook::Chosen}},
+            &Element::setNotInteractableLook),
         colourProperty("outline", {K::Button}, "outline colour (none while fully transparent)",
                        [](Element& e, Color c) { e.setOutline(c); }),
         perLayout(number("outlineWidth", {K::Button}, 0, 100,

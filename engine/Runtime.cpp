@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "engine/Component.h"
+#include "engine/ElementBuilders.h"
 #include "engine/HitTest.h"
+#include "engine/KeyNames.h"
 #include "engine/SceneLoader.h"
 #include "engine/Utf8.h"
 
@@ -24,7 +26,8 @@ Runtime::Runtime(SettingsStore& store, platform::Platform platform, const Compon
       platform_(platform),
       registry_(registry),
       scenes_(std::move(scenes)),
-      survivors_(std::make_unique<Scene>("", this)) {
+      survivors_(std::make_unique<Scene>("", this)),
+      savingNotice_(this) {
     survivors_->start();
 }
 
@@ -62,11 +65,13 @@ void Runtime::swapInScene(std::unique_ptr<Scene> next) {
         // The old scene's steps go first, then its components and elements.
         for (Component* c : scene_->components()) c->dropSteps();
         if (focusedInput_ && focusedInput_->scene() == scene_.get()) focusedInput_ = nullptr;
+        for (auto it = holds_.begin(); it != holds_.end();)
+            it = it->second->scene() == scene_.get() ? holds_.erase(it) : std::next(it);
         scene_.reset();
     }
     scene_ = std::move(next);
     // Built in the wide layout: turned before anything of it wakes.
-    if (layout_ != Layout::Wide) scene_->root().walk([this](Element& e) { e.setLayout(layout_); });
+    if (layout_ != Layout::Wide) build::setLayout(scene_->root(), layout_);
     damageWhole();
 
     // Awake every component, then activate those of visible elements, in scene order. A hook
@@ -85,7 +90,8 @@ void Runtime::setLayout(Layout layout) {
     if (layout == layout_) return;
     layout_ = layout;
     for (Scene* layer : {scene_.get(), survivors_.get()})
-        if (layer) layer->root().walk([layout](Element& e) { e.setLayout(layout); });
+        if (layer) build::setLayout(layer->root(), layout);
+    savingNotice_.setLayout(layout);
     damageWhole();
 }
 
@@ -117,6 +123,7 @@ void Runtime::beginFrame(std::int64_t dtUs) {
     nowUs_ += dtUs;
     ++frame_;
     platform_.ads.poll(now());
+    platform_.live.poll();
 }
 
 void Runtime::finishFrame() {
@@ -125,8 +132,12 @@ void Runtime::finishFrame() {
     for (Component* c : scratch_)
         if (c->active_) c->update(dt);
     for (Component* c : scratch_) c->resumeDue(StepPhase::AfterUpdates, nowUs_);
+    // A store that could not be used at all says so from the first frame on.
+    followStore();
     draw();
     for (Component* c : scratch_) c->resumeDue(StepPhase::EndOfFrame, nowUs_);
+    for (Component* c : scratch_)
+        if (c->active_) c->lateUpdate();
     removeDestroyed();
     // The frame's own read-backs are over: a picture that nothing else may read is let go.
     if (!readBetweenFrames_) owed_ = false;
@@ -140,19 +151,35 @@ void Runtime::finishFrame() {
         }
     }
     auto report = [this](const Status& committed) {
-        if (committed.ok()) return;
-        platform_.device.log(committed.error().message);
-        if (observer_) observer_->storeFailed(committed.error());
+        if (!committed.ok() && observer_) observer_->storeFailed(committed.error());
+        return committed.ok() ? std::string() : committed.error().message;
     };
+    // The lasting store commits first: a kill between the two commits leaves the match to
+    // resume at this frame, and only the settings, which every start resets, a frame behind.
+    lastingFailure_ = report(platform_.lasting.commit(frame_));
     report(store_.commit(frame_));
-    // The lasting store commits right after the settings store, in the same place of the frame.
-    report(platform_.lasting.commit(frame_));
+    // A full disk fails every frame's commit; the log hears of it when it starts and ends.
+    followStore();
+}
+
+void Runtime::followStore() {
+    // Both stores keep the match: the settings store says why its writes do not last (its
+    // file could not be used at all, or its last commit failed), the lasting store only fails.
+    std::string reason = store_.notSavingReason();
+    if (reason.empty()) reason = lastingFailure_;
+    switch (savingNotice_.follow(reason)) {
+    case SavingNotice::Change::None: break;
+    case SavingNotice::Change::Shown:
+    case SavingNotice::Change::Reworded: platform_.device.log(savingNotice_.text()); break;
+    case SavingNotice::Change::Gone: platform_.device.log("Scores are being saved again"); break;
+    }
 }
 
 std::vector<const Scene*> Runtime::layers() const {
     std::vector<const Scene*> out;
     if (scene_) out.push_back(scene_.get());
     out.push_back(survivors_.get());
+    out.push_back(&savingNotice_.layer());
     return out;
 }
 
@@ -276,13 +303,108 @@ TapResult Runtime::tap(Point p) {
     } else {
         setFocusedInput(nullptr);
         if (target.kind() == ElementKind::Button) {
+            // The steps the listeners start hold the button pressed until the first of them runs.
+            const std::uint64_t outer = std::exchange(tapHold_, ++nextHold_);
+            holds_[tapHold_] = &target;
+            target.hold();
             // A listener may change the list (a scene is never rebuilt here), so copy it.
             std::vector<Listener> listeners = target.clickListeners();
             for (auto& l : listeners)
                 if (l.call) l.call();
+            bool taken = false;
+            auto took = [&](const Scene& scene) {
+                for (const Component* c : scene.components())
+                    for (const Step& s : c->steps_)
+                        if (s.hold() == tapHold_) taken = true;
+            };
+            if (scene_) took(*scene_);
+            took(*survivors_);
+            std::uint64_t hold = std::exchange(tapHold_, outer);
+            if (!taken) letGo(hold);
         }
     }
     return result;
+}
+
+ElementTap Runtime::tapCentreOf(Element& element) {
+    if (!element.visible() || element.destroyed()) return {};
+    Point centre = element.worldRect().centre();
+    ElementTap out{hitTest(centre), false};
+    // A label or an image lets the tap through to the button under it, and a tap on an
+    // element inside a button or panel reaches that button or panel.
+    auto holds = [](const Element* outer, const Element* inner) {
+        for (const Element* up = inner; up; up = up->parent())
+            if (up == outer) return true;
+        return false;
+    };
+    const Element* target = out.hit.target;
+    out.reaches = target && (holds(&element, target) || holds(target, &element));
+    if (out.reaches && out.hit.outcome == TapOutcome::Handled) tap(centre);
+    return out;
+}
+
+void Runtime::pressKey(const std::string& name) {
+    if (name.empty()) return;
+    const bool wentDown = keysDown_.insert(name).second;
+    if (platform_.ads.covering()) return;
+    // Text editing takes every press, a key held and repeated too.
+    if (Element* input = focusedInput(); input && input->visible()) {
+        if (name == "Backspace") {
+            if (!input->text().empty()) editText(*input, std::string(utf8::withoutLastCharacter(input->text())));
+            return;
+        }
+        if (name == "Return" || name == "Keypad Enter") {
+            releaseInputFocus();
+            return;
+        }
+        if (!isFunctionKey(name)) return;
+    }
+    if (wentDown) keyHeard(name);
+}
+
+void Runtime::releaseKey(const std::string& name) { keysDown_.erase(name); }
+
+void Runtime::typeText(const std::string& text) {
+    if (text.empty() || platform_.ads.covering()) return;
+    if (Element* input = focusedInput(); input && input->visible()) {
+        editText(*input, input->text() + text);
+        return;
+    }
+    for (std::string_view rest = text; !rest.empty();) {
+        std::string_view character = utf8::firstCharacters(rest, 1);
+        rest.remove_prefix(character.size());
+        std::string key(character);
+        pressKey(key);
+        releaseKey(key);
+    }
+}
+
+void Runtime::letGo(std::uint64_t hold) {
+    auto it = holds_.find(hold);
+    if (it == holds_.end()) return;
+    Element* button = it->second;
+    holds_.erase(it);
+    button->letGo();
+}
+
+void Runtime::letGoOfGone() {
+    // A destroyed button is let go before it is freed.
+    for (auto it = holds_.begin(); it != holds_.end();) {
+        if (it->second->destroyed()) {
+            it->second->letGo();
+            it = holds_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Runtime::keyHeard(const std::string& name) {
+    // Its own list: a key arrives between the frame's phases, and a hook may change who listens.
+    std::vector<Component*> order;
+    collectComponents(order);
+    for (Component* c : order)
+        if (c->active_) c->onKey(name);
 }
 
 void Runtime::editText(Element& input, const std::string& text) {
@@ -317,6 +439,7 @@ void Runtime::destroy(Element& element) { element.destroy(); }
 
 void Runtime::removeDestroyed() {
     if (focusedInput_ && focusedInput_->destroyed()) focusedInput_ = nullptr;
+    letGoOfGone();
     if (scene_) scene_->removeDestroyed();
     survivors_->removeDestroyed();
 }

@@ -4,12 +4,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Renderer.h"
 #include "engine/Result.h"
+#include "engine/SavingNotice.h"
 #include "engine/Scene.h"
 #include "engine/SettingsStore.h"
 #include "platform/Platform.h"
@@ -34,6 +36,13 @@ struct TapResult {
     Element* target = nullptr;
 };
 
+// A tap at the centre of an element: what the hit test found there, and whether that is the
+// element itself, one inside it, or the button or panel that holds it.
+struct ElementTap {
+    TapResult hit;
+    bool reaches = false;
+};
+
 // Hears what the runtime does, for the script driver's events and the desktop loop.
 class RuntimeObserver {
 public:
@@ -44,9 +53,9 @@ public:
 };
 
 // The engine's loop: one frame is input, per-frame updates in scene order, steps whose
-// waits are over, drawing, end-of-frame waits, a requested scene load and the commits of the
-// settings store and the lasting store. Time is virtual, in whole microseconds; the backends
-// say how much passes.
+// waits are over, drawing, end-of-frame waits, late updates, a requested scene load and the
+// commits of the lasting store and the settings store. Time is virtual, in whole
+// microseconds; the backends say how much passes.
 //
 // Damage tracking: an element that changes in a way that can alter the picture is marked
 // (with its subtree when its place, scale or visibility changed); the drawing phase asks the
@@ -93,6 +102,8 @@ public:
     Status loadSceneFromText(const std::string& name, const std::string& json, const std::string& file);
     // Asks for a load at the end of the current frame, as code does.
     void requestSceneLoad(const std::string& name) { pendingLoad_ = name; }
+    // The scene a load has been asked for in this frame; empty when none.
+    const std::string& requestedScene() const { return pendingLoad_; }
 
     // A whole frame of dt microseconds.
     void runFrame(std::int64_t dtUs);
@@ -119,8 +130,32 @@ public:
     Element* focusedInput() const { return focusedInput_ && !focusedInput_->destroyed() ? focusedInput_ : nullptr; }
     // The focused input lets go of the keyboard (Enter on a desktop), as a tap elsewhere does.
     void releaseInputFocus() { setFocusedInput(nullptr); }
+    // A tap at the centre of `element`, as a finger would make it there; carried out only when
+    // it reaches the element. A hidden element is reached by nothing.
+    ElementTap tapCentreOf(Element& element);
+    // A button that a tap has pressed is held (Element::held, drawn pressed) until the first
+    // of the steps its listeners started runs after its wait, or goes; a tap that starts no
+    // step holds nothing.
+    std::uint64_t holdForStep() const { return tapHold_; }
+    void letGo(std::uint64_t hold);
     void setBackKeyDown(bool down) { backKeyDown_ = down; }
     bool backKeyDown() const { return backKeyDown_; }
+
+    // The keys of a keyboard, a clicker or a gamepad, named as SDL names them ("Left",
+    // "PageUp", "Backspace", "Return", "F1"; a gamepad's buttons as "Pad " and SDL's name,
+    // "Pad leftshoulder", "Pad b"). While a text input has the keyboard the keys are its own
+    // (every press of Backspace erases the last character, Return and Keypad Enter let go of
+    // the input) and components hear only the function keys; otherwise every active
+    // component hears a key that goes down (Component::onKey), in scene order, once however
+    // long it is held. Nothing hears a key while a shown advert covers the app. The back key
+    // is apart from these (setBackKeyDown).
+    void pressKey(const std::string& name);
+    void releaseKey(const std::string& name);
+    bool keyDown(const std::string& name) const { return keysDown_.count(name) != 0; }
+    // Text typed on a keyboard: into the input that has the keyboard, if any; otherwise each
+    // character is heard as a key of its own name pressed and let go ("?").
+    void typeText(const std::string& text);
+
     void notifyFocus(bool focused);
 
     SettingsStore& store() { return store_; }
@@ -138,6 +173,11 @@ public:
 
     // Class-wide fields (a keeper's `instance`) live here, per runtime, so tests share nothing.
     Component*& classField(const std::string& name) { return classFields_[name]; }
+    // The same for a class-wide setting (a display choice kept from one scene load to the next).
+    std::int64_t& classValue(const std::string& name) { return classValues_[name]; }
+
+    // The line drawn over the scenes while the store's writes do not last.
+    const SavingNotice& savingNotice() const { return savingNotice_; }
 
     // Damage that only a backend knows of, drawn in the next drawing phase: a canvas rect
     // whose look changed (an overlay's), an element of the layers whose look changed (the
@@ -166,9 +206,13 @@ private:
     void collectComponents(std::vector<Component*>& out) const;
     void removeDestroyed();
     void draw();
+    // Brings the saving notice in line with the store, and logs when it comes and goes.
+    void followStore();
     void drawNow();
     void setFocusedInput(Element* input);
     std::vector<const Scene*> layers() const;
+    void keyHeard(const std::string& name);
+    void letGoOfGone();
 
     SettingsStore& store_;
     platform::Platform platform_;
@@ -179,9 +223,16 @@ private:
 
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> survivors_;
+    std::string lastingFailure_;  // why the lasting store's last commit failed; empty when it did not
     std::string pendingLoad_;
     std::vector<Component*> scratch_;
     std::map<std::string, Component*> classFields_;
+    std::map<std::string, std::int64_t> classValues_;
+    std::set<std::string> keysDown_;
+    // Each hold of a button by a tap, by number; the tap being carried out has tapHold_.
+    std::map<std::uint64_t, Element*> holds_;
+    std::uint64_t nextHold_ = 0;
+    std::uint64_t tapHold_ = 0;
 
     std::int64_t nowUs_ = 0;
     std::int64_t dtUs_ = 0;
@@ -195,6 +246,8 @@ private:
     DamageRegion damage_;
     bool marked_ = false;  // some element is marked for the next drawing
     bool owed_ = false;    // the last drawing phase left its picture undrawn
+    // Last: its elements reach the drawing state above as they are built.
+    SavingNotice savingNotice_;
 };
 
 }  // namespace engine

@@ -38,6 +38,8 @@ public:
     struct promise_type {
         Component* owner = nullptr;
         const Waiter* waiter = nullptr;
+        // The runtime's hold on the button whose tap started the step; 0 when none.
+        std::uint64_t hold = 0;
         bool cancelled = false;
         bool running = false;
 
@@ -81,6 +83,9 @@ public:
     }
 
     void setOwner(Component* owner) { handle_.promise().owner = owner; }
+    // The hold the step ends when it first runs after its wait, or goes; 0 once ended.
+    std::uint64_t hold() const { return handle_ ? handle_.promise().hold : 0; }
+    void setHold(std::uint64_t hold) { handle_.promise().hold = hold; }
     // Runs the step up to its next wait or its end.
     void resume();
     // The step is dropped: it never resumes, and a running one ends at its next wait.

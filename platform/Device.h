@@ -16,6 +16,12 @@ struct LocalDate {
     int day = 1;
 };
 
+struct LocalTime {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
 enum class KeepAwake { No, Yes };
 
 // The device the app runs on: what a phone's player or a desktop window offers.
@@ -28,6 +34,8 @@ public:
     virtual void quit() = 0;
     virtual void openUrl(const std::string& url) = 0;
     virtual LocalDate localDate() = 0;
+    // The time of day, for what the app dates to the second (a match put in the archive).
+    virtual LocalTime localTime() = 0;
     // The screen's size in pixels.
     virtual engine::Size screenSize() = 0;
     virtual std::string temporaryCachePath() = 0;

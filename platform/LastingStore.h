@@ -8,7 +8,7 @@
 // The data lies on shelves, each named by the app ("resume", "archive", ...). A shelf holds
 // texts under whole-number ids and has a counter that only rises, across restarts and
 // whatever is erased; new ids come from it. Reads come from memory; the writes of a frame are
-// committed together at the end of the frame, right after the settings store's commit. A
+// committed together at the end of the frame, right before the settings store's commit. A
 // backend decides what committing means (nothing in memory, one transaction for SQLite).
 
 #include <cstdint>

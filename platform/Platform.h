@@ -5,6 +5,7 @@
 #include "platform/Audio.h"
 #include "platform/Device.h"
 #include "platform/LastingStore.h"
+#include "platform/LiveFeed.h"
 #include "platform/ShareSheet.h"
 
 namespace platform {
@@ -17,6 +18,7 @@ struct Platform {
     AndroidBridge& android;
     AdvertSdk& ads;
     LastingStore& lasting;
+    LiveFeed& live;
 };
 
 }  // namespace platform

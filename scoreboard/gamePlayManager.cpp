@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ads/InterstitialAdScene.h"
+#include "app/ResultTexts.h"
 #include "app/TossSideNames.h"
 #include "engine/Runtime.h"
 
@@ -302,8 +303,7 @@ void gamePlayManager::restoreSetLayout() {
                 ? std::string()
                 : duration(hour, store.getString(record::minKey(n, k)), store.getString(record::secKey(n, k))));
     }
-    description_->setText(decimal(n) + (n == 1 ? " Set of " : " Sets of ") + decimal(store.getInt(key::noOfPoints)) +
-                          " points.");
+    description_->setText(app::setsDescription(n, store.getInt(key::noOfPoints)));
 }
 
 void gamePlayManager::restoreSetNumber() {
@@ -364,7 +364,9 @@ engine::Step gamePlayManager::waitForlessTeam1Click() { return waitForLess(Side:
 engine::Step gamePlayManager::waitForlessTeam2Click() { return waitForLess(Side::Two); }
 
 engine::Step gamePlayManager::waitForAdd(Side side) {
+    auto pending = notePending(side, true);
     co_await engine::seconds(pointWait);
+    pending.reset();
     // A tap that came in just after the deciding one must not change the decided set: its
     // record is written from the scores 0.3 s after the decision.
     if (setIsOver()) co_return;
@@ -379,10 +381,13 @@ engine::Step gamePlayManager::waitForAdd(Side side) {
     }
     pointCheck(side);
     serveChangeAdd();
+    if (pointListener_) pointListener_->pointAdded(side);
 }
 
 engine::Step gamePlayManager::waitForLess(Side side) {
+    auto pending = notePending(side, false);
     co_await engine::seconds(pointWait);
+    pending.reset();
     if (setIsOver()) co_return;
     engine::SettingsStore& store = runtime().store();
     const char* scoreKey = keysOf(side).score;
@@ -394,6 +399,21 @@ engine::Step gamePlayManager::waitForLess(Side side) {
     store.setInt(scoreKey, before - 1);
     of(side).scoreText->setText(decimal(store.getInt(scoreKey)));
     serveChangeLess();
+    if (pointListener_) pointListener_->pointTakenBack(side);
+}
+
+std::shared_ptr<const gamePlayManager::PendingPoint> gamePlayManager::notePending(Side side, bool added) {
+    std::erase_if(pending_, [](const auto& entry) { return entry.expired(); });
+    auto entry = std::make_shared<const PendingPoint>(PendingPoint{side, added});
+    pending_.push_back(entry);
+    return entry;
+}
+
+std::vector<gamePlayManager::PendingPoint> gamePlayManager::pendingPoints() const {
+    std::vector<PendingPoint> out;
+    for (const auto& entry : pending_)
+        if (auto live = entry.lock()) out.push_back(*live);
+    return out;
 }
 
 Element* gamePlayManager::historyLabel(Side side) const {
@@ -514,6 +534,14 @@ void gamePlayManager::showServiceOfTheScore() {
     placePlayers(other(first), odd(service.handOvers / 2));
 }
 
+void gamePlayManager::changeReceivingOrder(Side side) {
+    swapNames(side);
+    auto& [left, right] = setStart_.places[index(side)];
+    std::swap(left, right);
+    if (receivingOrderChanged_ == side) receivingOrderChanged_.reset();
+    else receivingOrderChanged_ = side;
+}
+
 void gamePlayManager::placePlayers(Side side, bool changed) {
     const auto& [left, right] = setStart_.places[index(side)];
     of(side).nameLeft->setText(left);
@@ -528,8 +556,14 @@ void gamePlayManager::pointCheck(Side side) {
     if (store.getInt(key::noOfPoints) != 11) return;
     std::int64_t mine = store.getInt(keysOf(side).score);
     std::int64_t theirs = store.getInt(keysOf(other(side)).score);
-    if (mine == 11 && theirs <= 9) setResult(side, SetEnd::Regular);
-    else if (mine == 11 && theirs == 10) differenceOfTwo_ = true;
+    if (mine == 11 && theirs <= 9) {
+        setResult(side, SetEnd::Regular);
+        // Take-backs in the deuce stage can bring the count here: the set ends once, and the
+        // deuce decision must not end it again in the next frame.
+        differenceOfTwo_ = false;
+    } else if (mine == 11 && theirs == 10) {
+        differenceOfTwo_ = true;
+    }
 }
 
 void gamePlayManager::deuceDecision() {
@@ -605,8 +639,7 @@ engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
                                                  store.getString(record::minKey(n, k)),
                                                  store.getString(record::secKey(n, k))));
     }
-    if (n != 1)
-        description_->setText(decimal(n) + " Sets of " + decimal(store.getInt(key::noOfPoints)) + " points.");
+    if (n != 1) description_->setText(app::setsDescription(n, store.getInt(key::noOfPoints)));
 
     const char* winnerKey = a > b ? key::ownTeamA : key::ownTeamB;
     store.setInt(winnerKey, saturatingAdd(store.getInt(winnerKey), 1));
@@ -630,19 +663,13 @@ void gamePlayManager::finalResultScreenTexts() {
     start(waitforShow());
     finalResult_->setText(resultMessage_->text());
     setAndDate_->setText(showDateTxt_->text());
-    matchBetween_->setText(store.getString(key::Team1Name) + " v/s " + store.getString(key::Team2Name) + "  " +
-                           decimal(store.getInt(key::ownTeamA)) + " - " + decimal(store.getInt(key::ownTeamB)));
+    matchBetween_->setText(app::matchBetween(store.getString(key::Team1Name), store.getString(key::Team2Name),
+                                             store.getInt(key::ownTeamA), store.getInt(key::ownTeamB)));
 
-    std::int64_t match = store.getInt(key::match);
-    if (match == 1) matchSingleOrDouble_->setText("Single Match");
-    else if (match == 2) matchSingleOrDouble_->setText("Double Match");
+    if (const char* kind = app::matchKind(store.getInt(key::match))) matchSingleOrDouble_->setText(kind);
 
     std::int64_t toss = store.getInt(key::toss);
-    std::int64_t choice = store.getInt(key::choiceSelected);
-    const char* sentence = choice == 1   ? " had own the toss and selected to serve."
-                           : choice == 2 ? " had own the toss and selected to receive."
-                           : choice == 3 ? " had own the toss and selected the court."
-                                         : nullptr;
+    const char* sentence = app::tossSentence(store.getInt(key::choiceSelected));
     if ((toss == 1 || toss == 2) && sentence)
         tossOwnBy_->setText(store.getString(toss == 1 ? key::Team1Name : key::Team2Name) + sentence);
 }
@@ -677,6 +704,8 @@ engine::Step gamePlayManager::waitForTimeOut(Side side) {
     runtime().store().setInt(keysOf(side).timeOut, 1);
     timeOutCommonfalse();
 }
+
+bool gamePlayManager::timeOutCounting() const { return TimeOut_ && timeOutTimeUs_ < timeOutUs && (team1_ || team2_); }
 
 void gamePlayManager::timeOutCommonfalse() {
     for (Element* button : {of(Side::One).tOut, of(Side::Two).tOut, of(Side::One).add, of(Side::Two).add,
@@ -801,6 +830,7 @@ app::BoardState gamePlayManager::boardState() const {
     b.confirmationShown = confirmationScreen_->shown();
     b.tossShown = tossScreen_->shown();
     b.tossOkShown = tossOkBtn_->shown();
+    b.receivingOrderChanged = receivingOrderChanged_;
     return b;
 }
 
@@ -834,9 +864,17 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     team2_ = b.timeOutOf[1];
     timeOutTimeUs_ = b.timeOutLeftUs;
     // The countdown shows from the first frame of the time-out on; before it, nothing.
-    if (TimeOut_ && timeOutTimeUs_ < timeOutUs && (team1_ || team2_))
+    if (timeOutCounting())
         of(team1_ ? Side::One : Side::Two).timeOutTxt->setText(decimal((timeOutTimeUs_ / secondUs) % 60));
     confirmationScreen_->setShown(b.confirmationShown);
     tossScreen_->setShown(b.tossShown);
     tossOkBtn_->setShown(b.tossOkShown);
+    // The places shown are the snapshot's already; the set's starting places, from which the
+    // deuce stage counts, take the changed order of receiving too.
+    if (b.receivingOrderChanged) {
+        auto& [left, right] = setStart_.places[index(*b.receivingOrderChanged)];
+        std::swap(left, right);
+        receivingOrderChanged_ = b.receivingOrderChanged;
+    }
+    if (pointListener_) pointListener_->boardResumed();
 }

@@ -11,8 +11,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ButtonSteps.h"
 #include "app/MatchRecord.h"
@@ -24,6 +26,24 @@ class InterstitialAdScene;
 class gamePlayManager final : public engine::Component {
 public:
     using Side = record::Side;
+
+    // Hears each point step that has changed the board, after its service step: a point
+    // added to a side or taken back from it.
+    class PointListener {
+    public:
+        virtual void pointAdded(Side side) = 0;
+        virtual void pointTakenBack(Side side) = 0;
+        // The board was put back as a resumed match left it.
+        virtual void boardResumed() {}
+
+    protected:
+        ~PointListener() = default;
+    };
+    // A point step that a tap has started and that has not run yet.
+    struct PendingPoint {
+        Side side;
+        bool added;  // false: a take-back
+    };
 
     void bind(engine::Binder& b) override;
     void handlers(engine::HandlerTable& t) override;
@@ -79,7 +99,23 @@ public:
     // The set clock and the time left of a running time-out, in whole microseconds, so that
     // an hour of frames adds up exactly at any frame rate.
     std::int64_t timeUs() const { return timeUs_; }
+    // Whether a running time-out's countdown shows: from the first frame of the time-out on.
+    bool timeOutCounting() const;
     std::int64_t timeOutTimeUs() const { return timeOutTimeUs_; }
+
+    // Hooks for the components that work beside the board (keys, reminders).
+    void setPointListener(PointListener* listener) { pointListener_ = listener; }
+    PointListener* pointListener() const { return pointListener_; }
+    // The point steps waiting, in the order of their taps.
+    std::vector<PendingPoint> pendingPoints() const;
+    // The point history label of a side for the set in play; null when no history is written.
+    engine::Element* historyLabel(Side side) const;
+    // Doubles: a side's players change places outside the service order, as a pair changes its
+    // order of receiving, or change back. The places that the deuce stage works the service
+    // from change with them.
+    void changeReceivingOrder(Side side);
+    // The pair whose order of receiving is changed in this set, if any.
+    std::optional<Side> receivingOrderChanged() const { return receivingOrderChanged_; }
 
 private:
     // The elements that exist once per side, side 1 at index 0.
@@ -147,9 +183,8 @@ private:
     void setResult(Side winner, SetEnd end);
     void setResultSteps();
 
-    // Point history of the set in play: the label of a side, or null when no set's history is written.
-    engine::Element* historyLabel(Side side) const;
     void takeBackHistory(Side side, std::int64_t countBefore);
+    std::shared_ptr<const PendingPoint> notePending(Side side, bool added);
 
     void countDown(std::int64_t elapsedUs);
     void showClock();
@@ -210,6 +245,11 @@ private:
         std::optional<Side> server;
         std::array<std::array<std::string, 2>, 2> places;
     } setStart_;
+
+    std::optional<Side> receivingOrderChanged_;
+    PointListener* pointListener_ = nullptr;
+    // Each waiting point step holds its entry; an entry whose step has run or gone is expired.
+    std::vector<std::weak_ptr<const PendingPoint>> pending_;
 
     app::ButtonSteps buttons_{*this, btnClickSound_};
     // The buttons that move the match on: each starts no second step while its first one

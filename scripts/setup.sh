@@ -12,6 +12,8 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev fontconfig fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils dbus
+  libmosquitto-dev mosquitto mosquitto-clients
+  clang-14 libclang-rt-14-dev
 )
 # shellcheck source=lib/packages.sh
 source "$root/scripts/lib/packages.sh"

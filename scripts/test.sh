@@ -19,5 +19,5 @@ if [[ $suites == *" web "* ]]; then
 fi
 if [[ $suites == *" live "* ]]; then
   echo "== live scores"
-  "$root/tests/live/run.sh"
+  BUILD_DIR="$build" "$root/tests/live/run.sh"
 fi

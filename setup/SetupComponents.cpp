@@ -1,6 +1,10 @@
 #include "app/AppComponents.h"
+#include "setup/MatchesPage.h"
+#include "setup/ResumeOffer.h"
 #include "setup/manager_mainMenu.h"
 
-void registerSetupComponents(engine::ComponentRegistry& registry) {
+void registerSetupComponents(engine::ComponentRegistry& registry, const SessionPtr& session) {
     registry.add<manager_mainMenu>("manager_mainMenu");
+    registry.add("ResumeOffer", [session] { return std::make_unique<ResumeOffer>(session); });
+    registry.add("MatchesPage", [session] { return std::make_unique<MatchesPage>(session); });
 }

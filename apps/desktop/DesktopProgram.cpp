@@ -1,7 +1,8 @@
 // The desktop program's composition root: the app's components on the desktop backend. It
 // builds the window's services, the store and the runtime, joins them (the overlays to the
 // renderer, the advert's click-through to the store page, the screen size to the window),
-// opens the first scene and hands the parts to the desktop's frame loop.
+// opens the first scene and hands the parts to the desktop's frame loop. With a live setup
+// it publishes through libmosquitto's feed, whose mark the renderer draws under the overlays.
 
 #include "apps/desktop/DesktopProgram.h"
 
@@ -12,6 +13,7 @@
 
 #include "app/AppComponents.h"
 #include "app/BuildSettings.h"
+#include "apps/LivePublishing.h"
 #include "backends/desktop/AppLog.h"
 #include "backends/desktop/DesktopAndroidBridge.h"
 #include "backends/desktop/DesktopAudio.h"
@@ -51,8 +53,8 @@ std::unique_ptr<engine::SettingsStore> openStore(const std::string& path, AppLog
 // Everything the desktop app is made of, in the order it is built (and torn down the other way).
 class DesktopApp {
 public:
-    DesktopApp(const AppOptions& options, AppLog& log, desktop::DesktopWindow& window,
-               std::unique_ptr<desktop::SdlRenderer> renderer)
+    DesktopApp(const AppOptions& options, const std::optional<LiveSetup>& live, AppLog& log,
+               desktop::DesktopWindow& window, std::unique_ptr<desktop::SdlRenderer> renderer)
         : options_(options),
           log_(log),
           window_(window),
@@ -66,11 +68,14 @@ public:
           audio_([this](const std::string& line) { log_.line(line); }),
           shareSheet_(shareServices()),
           android_([this](const std::string& line) { log_.line(line); }) {
+        if (live) startLive(*live);
+        platform::LiveFeed& feed = liveFeed_ ? static_cast<platform::LiveFeed&>(*liveFeed_) : noFeed_;
         app::registerAppComponents(registry_);
         runtime_ = std::make_unique<engine::Runtime>(
-            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_}, registry_,
+            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, feed}, registry_,
             engine::SceneSource{options.scenes});
         runtime_->setRenderer(renderer_.get());
+        if (liveFeed_) renderer_->addOverlay(liveFeed_.get());
         renderer_->addOverlay(&ads_);
         renderer_->addOverlay(&shareSheet_);
         ads_.setChanged([this] { runtime_->damageWhole(); });
@@ -98,12 +103,31 @@ public:
         settings.resized = [this] { fitLayout(); };
         desktop::FrameLoop loop(*runtime_, window_, *renderer_, *input_, log_, settings);
         desktop::FrameLoop::End end = loop.run([this] { return device_.quitRequested(); }, [this] { audio_.open(); });
-        return end == desktop::FrameLoop::End::TimeUp ? saveScreenshot() : 0;
+        int code = end == desktop::FrameLoop::End::TimeUp ? saveScreenshot() : 0;
+        if (liveFeed_) {
+            // The last states go out after the window has gone, so that closing feels immediate.
+            SDL_HideWindow(window_.sdl());
+            finishLiveFeed(*liveFeed_, desktopDrainMs, [this](const std::string& line) { log_.line(line); });
+        }
+        return code;
     }
 
 private:
     // The scenes and the overlays take the layout of the window's shape.
-    void fitLayout() { shared::fitLayout(renderer_->screenSize(), *runtime_, {&ads_, &shareSheet_}); }
+    void fitLayout() {
+        shared::fitLayout(renderer_->screenSize(), *runtime_, {&ads_, &shareSheet_});
+        if (liveFeed_) liveFeed_->setLayout(engine::layoutFor(renderer_->screenSize()));
+    }
+
+    void startLive(const LiveSetup& live) {
+        auto started = startLiveFeed(
+            live, [this](const std::string& line) { log_.line(line); },
+            [this] {
+                if (runtime_) runtime_->damageWhole();
+            });
+        if (started) liveFeed_ = std::move(started.value());
+        else log_.line(started.error().message + "; the match is not published");
+    }
 
     desktop::DesktopDevice::Settings deviceSettings() const {
         desktop::DesktopDevice::Settings s;
@@ -146,6 +170,9 @@ private:
     shared::HouseAdvertSdk ads_;
     desktop::DesktopShareSheet shareSheet_;
     desktop::DesktopAndroidBridge android_;
+    // Before the runtime, which reaches the feed to its last component.
+    std::unique_ptr<mqtt::MosquittoFeed> liveFeed_;
+    platform::NoLiveFeed noFeed_;
     engine::ComponentRegistry registry_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<desktop::WindowInput> input_;
@@ -153,7 +180,7 @@ private:
 
 }  // namespace
 
-int runDesktop(const AppOptions& options) {
+int runDesktop(const AppOptions& options, const std::optional<LiveSetup>& live) {
     desktop::UserFolders folders = desktop::UserFolders::fromEnvironment();
     AppLog log;
     log.openFile(folders.state + "/kestrelmark.log");
@@ -179,7 +206,7 @@ int runDesktop(const AppOptions& options) {
         log.line(renderer.error().message);
         return 1;
     }
-    DesktopApp app(options, log, *window, std::move(renderer.value()));
+    DesktopApp app(options, live, log, *window, std::move(renderer.value()));
     return app.run();
 }
 

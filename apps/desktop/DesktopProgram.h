@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
+
 #include "apps/AppOptions.h"
+#include "apps/LiveOptions.h"
 
 namespace apps {
 
 // The app in a real window until it quits; returns the process exit code.
-int runDesktop(const AppOptions& options);
+int runDesktop(const AppOptions& options, const std::optional<LiveSetup>& live);
 
 }  // namespace apps

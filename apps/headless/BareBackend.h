@@ -2,13 +2,14 @@
 
 // The headless program's pieces where the desktop's are not there (its WebAssembly builds):
 // nothing is drawn (a `screenshot` line says so), the store is in memory (--store is refused),
-// and there is no PNG codec (a shared picture is an empty file).
+// there is no PNG codec (a shared picture is an empty file), and no live scores are published
+// (--live is refused). A build that has some of these overrides them.
 
 #include "apps/headless/HeadlessProgram.h"
 
 namespace apps {
 
-class BareBackend final : public HeadlessBackend {
+class BareBackend : public HeadlessBackend {
 public:
     engine::Result<engine::Renderer*> renderer(engine::Size) override { return engine::Error{}; }
     engine::Result<std::unique_ptr<engine::SettingsStore>> openStore(const std::string&,
@@ -24,6 +25,11 @@ public:
     engine::Status savePng(const engine::RgbImage&, const std::string&) override {
         return engine::Error{"no PNG writer"};
     }
+    engine::Result<platform::LiveFeed*> startLiveFeed(const LiveSetup&, const Logger&,
+                                                      std::function<void()>) override {
+        return engine::Error{"--live is not available here: this build publishes no live scores"};
+    }
+    void finishLiveFeed(const Logger&) override {}
 };
 
 }  // namespace apps

@@ -1,9 +1,11 @@
 // The headless program's native pieces: the desktop's offscreen renderer (with the DejaVu
-// fonts), its SQLite store and its PNG codec, on standard input and output.
+// fonts), its SQLite store, its PNG codec and libmosquitto's live feed, on standard input and
+// output.
 
 #include <iostream>
 #include <memory>
 
+#include "apps/LivePublishing.h"
 #include "apps/headless/HeadlessProgram.h"
 #include "backends/desktop/FontLibrary.h"
 #include "backends/desktop/PngCodec.h"
@@ -18,6 +20,7 @@ namespace {
 class DesktopPieces final : public HeadlessBackend {
 public:
     engine::Result<engine::Renderer*> renderer(engine::Size size) override {
+        size_ = size;
         auto fonts = desktop::FontLibrary::open();
         if (!fonts) return fonts.error();
         fonts_ = std::move(fonts.value());
@@ -42,11 +45,26 @@ public:
     engine::Status savePng(const engine::RgbImage& image, const std::string& path) override {
         return desktop::savePng(image, path);
     }
+    engine::Result<platform::LiveFeed*> startLiveFeed(const LiveSetup& live, const Logger& log,
+                                                      std::function<void()> changed) override {
+        auto started = apps::startLiveFeed(live, log, std::move(changed));
+        if (!started) return started.error();
+        feed_ = std::move(started.value());
+        feed_->setLayout(engine::layoutFor(size_));
+        if (renderer_) renderer_->addOverlay(feed_.get());
+        return feed_.get();
+    }
+    void finishLiveFeed(const Logger& log) override {
+        if (feed_) apps::finishLiveFeed(*feed_, headlessDrainMs, log);
+    }
 
 private:
+    engine::Size size_{};
     // The renderer draws with the fonts: it goes first.
     std::unique_ptr<desktop::FontLibrary> fonts_;
     std::unique_ptr<desktop::SdlRenderer> renderer_;
+    // After the renderer, which draws its mark: it goes before it.
+    std::unique_ptr<mqtt::MosquittoFeed> feed_;
 };
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The headless program's composition root: the app's components on the simulated backend,
 // driven by a script, drawn and stored by whatever the program gives (the desktop's offscreen
-// renderer and SQLite store natively; the WebAssembly builds give what they have). Portable:
-// the native pieces are wired in HeadlessDesktop.cpp.
+// renderer and SQLite store natively; the WebAssembly builds give what they have), and with a
+// live setup publishing through the program's feed as the desktop app does. Portable: the
+// native pieces are wired in HeadlessDesktop.cpp.
 
 #include "apps/headless/HeadlessProgram.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/AppComponents.h"
 #include "backends/shared/Today.h"
@@ -63,6 +66,13 @@ private:
 
 int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& input, std::ostream& out,
                 std::ostream& err) {
+    // The driver publishes only when told to: the desktop's config file is not read.
+    auto liveSet = liveSetup(o, LiveConfigFile::Ignored, takeLiveEnvironment());
+    if (!liveSet) {
+        err << "kestrelmark: " << liveSet.error().message << "\n";
+        return 2;
+    }
+    const std::optional<LiveSetup>& live = liveSet.value();
     std::ifstream file;
     if (!o.script.empty()) {
         file.open(o.script);
@@ -83,13 +93,16 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
     log.setOutput(&out);
     log.setKeep(false);
     sim::SimPlatform sim(log);
+    // A date given makes the run repeatable: its clock starts at midnight. Otherwise it is now.
     sim.device.setDate(o.date.value_or(shared::today()));
+    if (!o.date) sim.device.setTimeAtStart(shared::timeOfDay());
     sim.device.setScreenSize(o.size);
     sim.device.setCachePath(cache);
     sim.android.setCacheRoot(cache);
     sim.device.setIsDevice(o.device);
     sim.device.setPngEncoder([&backend](const engine::RgbImage& image) { return backend.encodePng(image); });
 
+    auto logLine = [&](const std::string& line) { sim.device.log(line); };
     // --store opens both stores in the one file: the settings first, which checks the file
     // (and moves a damaged one aside), then the lasting store's tables beside them.
     std::unique_ptr<engine::SettingsStore> store;
@@ -97,7 +110,6 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
     if (o.store.empty()) {
         store = std::make_unique<engine::MemoryStore>();
     } else {
-        auto logLine = [&](const std::string& line) { sim.device.log(line); };
         auto opened = backend.openStore(o.store, logLine);
         if (!opened) {
             err << "kestrelmark: " << opened.error().message << "\n";
@@ -114,6 +126,18 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
     if (!renderer && !renderer.error().message.empty())
         err << "kestrelmark: " << renderer.error().message << "; nothing is drawn\n";
 
+    // Before the runtime, which reaches it to its last component.
+    if (live) {
+        auto started = backend.startLiveFeed(*live, logLine, [&] {
+            if (runtimePtr) runtimePtr->damageWhole();
+        });
+        if (!started) {
+            err << "kestrelmark: " << started.error().message << "\n";
+            return 2;
+        }
+        sim.useLiveFeed(*started.value());
+    }
+
     engine::ComponentRegistry registry;
     app::registerAppComponents(registry);
     engine::Runtime runtime(*store, sim.bundle(), registry, {o.scenes});
@@ -129,6 +153,13 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
     driver.setPngWriter([&backend](const engine::RgbImage& image, const std::string& path) {
         return backend.savePng(image, path);
     });
+    if (o.realtime) {
+        // Each frame waits until the wall clock has caught up with the virtual one.
+        auto start = std::chrono::steady_clock::now();
+        driver.setAfterFrame([&runtime, start] {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(runtime.nowUs()));
+        });
+    }
 
     // The scenes take the layout of the screen's shape.
     runtime.setLayout(engine::layoutFor(o.size));
@@ -138,6 +169,7 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
         return 1;
     }
     driver.run(script);
+    if (live) backend.finishLiveFeed(logLine);
     // The output ends with the script; what the app releases as it shuts down is not news.
     log.setOutput(nullptr);
     return 0;

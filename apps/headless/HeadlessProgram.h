@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "apps/AppOptions.h"
+#include "apps/LiveOptions.h"
 #include "engine/Image.h"
 #include "engine/Renderer.h"
 #include "engine/Result.h"
 #include "engine/SettingsStore.h"
 #include "platform/LastingStore.h"
+#include "platform/LiveFeed.h"
 
 namespace apps {
 
@@ -36,12 +38,19 @@ public:
                                                                      const Logger& log) = 0;
     virtual engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) = 0;
     virtual engine::Status savePng(const engine::RgbImage& image, const std::string& path) = 0;
+    // The feed that publishes the live setup's scores, kept by the backend (its mark drawn over
+    // the renderer's picture), or why it cannot start; `changed` is told when the mark must be
+    // drawn again. finishLiveFeed lets it send what waits before the program ends.
+    virtual engine::Result<platform::LiveFeed*> startLiveFeed(const LiveSetup& live, const Logger& log,
+                                                              std::function<void()> changed) = 0;
+    virtual void finishLiveFeed(const Logger& log) = 0;
 };
 
 // The script driver: the app on the simulated backend, drawn offscreen by `backend`, run from a
-// script (the file --script names, or `input`) until it ends or the app quits. The driver's
-// lines go to `out`, its complaints to `err`; returns the exit code (0, 1 when the first scene
-// does not load, 2 when the script or the store cannot be opened).
+// script (the file --script names, or `input`) until it ends or the app quits, publishing the
+// live scores when the options say where (the desktop's config file is not read). The driver's lines go to `out`, its complaints to `err`;
+// returns the exit code (0, 1 when the first scene does not load, 2 when the script, the store
+// or the live feed cannot be opened).
 int runHeadless(const AppOptions& options, HeadlessBackend& backend, std::istream& input, std::ostream& out,
                 std::ostream& err);
 

@@ -14,26 +14,19 @@
 #include <vector>
 
 #include "apps/AppOptions.h"
-#include "apps/headless/HeadlessProgram.h"
+#include "apps/headless/BareBackend.h"
 #include "backends/web/WebDevice.h"
 #include "backends/web/WebRenderer.h"
 
 namespace {
 
-// The headless program's pieces in the page: the browser's renderer off the page, the store in
-// memory, PNG through the browser.
-class PagePieces final : public apps::HeadlessBackend {
+// The headless program's pieces in the page: the browser's renderer off the page and PNG
+// through the browser; the store in memory and no live scores, as under Node.
+class PagePieces final : public apps::BareBackend {
 public:
     engine::Result<engine::Renderer*> renderer(engine::Size size) override {
         renderer_ = web::WebRenderer::offscreen(size);
         return renderer_.get();
-    }
-    engine::Result<std::unique_ptr<engine::SettingsStore>> openStore(const std::string&,
-                                                                     const Logger&) override {
-        return engine::Error{"--store is not available here: the store is in memory"};
-    }
-    std::unique_ptr<platform::LastingStore> openLastingStore(const std::string&, const Logger&) override {
-        return std::make_unique<platform::MemoryLastingStore>();
     }
     engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override {
         return web::encodePng(image);

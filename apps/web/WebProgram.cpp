@@ -28,6 +28,7 @@
 #include "backends/web/WebStore.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
+#include "platform/LiveFeed.h"
 
 extern "C" {
 // web/loader.js, through library_page.js
@@ -55,7 +56,7 @@ public:
           android_([this](const std::string& line) { device_.log(line); }) {
         app::registerAppComponents(registry_);
         runtime_ = std::make_unique<engine::Runtime>(
-            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_}, registry_,
+            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, noFeed_}, registry_,
             engine::SceneSource{"/scenes"});
         runtime_->setRenderer(renderer_.get());
         runtime_->setObserver(this);
@@ -99,6 +100,14 @@ public:
     }
     void backKey(web::KeyPhase phase) override {
         input_->backKey(phase);
+        loop_->wake();
+    }
+    void key(const std::string& name, bool down) override {
+        input_->key(name, down);
+        loop_->wake();
+    }
+    void typed(const std::string& text) override {
+        input_->typed(text);
         loop_->wake();
     }
     void text(const std::string& value, bool composing) override {
@@ -202,6 +211,8 @@ private:
     std::unique_ptr<web::WebLastingStore> lasting_;
     web::WebAudio audio_;
     shared::HouseAdvertSdk ads_;
+    // The browser app publishes no live scores.
+    platform::NoLiveFeed noFeed_;
     web::WebShareSheet shareSheet_;
     web::WebAndroidBridge android_;
     engine::ComponentRegistry registry_;

@@ -34,9 +34,11 @@ void silenceAlsa() {
 }  // namespace
 
 DesktopAudio::~DesktopAudio() {
+    for (std::thread& t : synthesisers_) t.join();
     if (!open_) return;
     Mix_HaltChannel(-1);
-    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+    for (auto& [name, clip] : clips_)
+        if (clip.chunk) Mix_FreeChunk(clip.chunk);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -56,39 +58,73 @@ bool DesktopAudio::open() {
     }
     if (!why.empty()) {
         if (log_) log_("no audio device (" + why + "); the app runs silent");
-        waiting_.clear();
+        beforeOpen_.clear();
         return false;
     }
     open_ = true;
     const auto& names = shared::clipNames();
     Mix_AllocateChannels(static_cast<int>(names.size()));
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        shared::Pcm& pcm = pcm_[names[i]] = shared::synthesiseClip(names[i], sampleRate);
-        Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm.samples.data()),
-                                             static_cast<Uint32>(pcm.samples.size() * sizeof(std::int16_t)));
-        if (!chunk) continue;
-        Mix_VolumeChunk(chunk, volumeOf(names[i]));
-        chunks_[names[i]] = chunk;
-        channels_[names[i]] = static_cast<int>(i);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = 0; i < names.size(); ++i) clips_[names[i]].channel = static_cast<int>(i);
+        for (auto& [clip, loop] : beforeOpen_) {
+            auto it = clips_.find(clip);
+            if (it != clips_.end()) it->second.waiting.push_back(loop);
+        }
+        beforeOpen_.clear();
     }
-    for (auto& [clip, loop] : waiting_) start(clip, loop);
-    waiting_.clear();
+    // The synthesiser is pure and keeps to its own data: one thread per clip, the short ones
+    // done long before the music.
+    for (const std::string& name : names)
+        synthesisers_.emplace_back([this, name] { deliver(name, shared::synthesiseClip(name, sampleRate)); });
     return true;
+}
+
+void DesktopAudio::deliver(const std::string& name, shared::Pcm pcm) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Clip& clip = clips_[name];
+    clip.pcm = std::move(pcm);
+    clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.pcm.samples.data()),
+                                   static_cast<Uint32>(clip.pcm.samples.size() * sizeof(std::int16_t)));
+    clip.ready = clip.chunk != nullptr;
+    if (!clip.ready) return;
+    Mix_VolumeChunk(clip.chunk, volumeOf(name));
+    // SDL_mixer locks the audio device around each play, from whichever thread.
+    for (platform::Loop loop : clip.waiting) start(clip, loop);
+    clip.waiting.clear();
 }
 
 void DesktopAudio::play(const std::string& clip, platform::Loop loop) {
     played_.push_back(clip);
     if (!tried_) {
-        waiting_.emplace_back(clip, loop);
+        beforeOpen_.emplace_back(clip, loop);
         return;
     }
-    if (open_) start(clip, loop);
+    if (!open_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = clips_.find(clip);
+    if (it == clips_.end()) return;
+    if (it->second.ready) {
+        start(it->second, loop);
+    } else {
+        it->second.waiting.push_back(loop);
+    }
 }
 
-void DesktopAudio::start(const std::string& clip, platform::Loop loop) {
-    auto chunk = chunks_.find(clip);
-    if (chunk == chunks_.end()) return;
-    Mix_PlayChannel(channels_[clip], chunk->second, loop == platform::Loop::Yes ? -1 : 0);
+void DesktopAudio::start(Clip& clip, platform::Loop loop) {
+    Mix_PlayChannel(clip.channel, clip.chunk, loop == platform::Loop::Yes ? -1 : 0);
+}
+
+bool DesktopAudio::ready(const std::string& clip) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = clips_.find(clip);
+    return it != clips_.end() && it->second.ready;
+}
+
+bool DesktopAudio::playing(const std::string& clip) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = clips_.find(clip);
+    return it != clips_.end() && it->second.ready && Mix_Playing(it->second.channel) != 0;
 }
 
 }  // namespace desktop

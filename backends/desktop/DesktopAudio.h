@@ -3,13 +3,18 @@
 // Sound on a desktop with SDL2_mixer. Each clip plays on a channel of its own, so playing a
 // clip again restarts it (as an audio player's Play does) while other clips go on; the
 // music loops on its channel at a lower volume.
-// Implements: the device opened once (clips synthesised then), plays asked for before that
-// kept and played once it is open, a missing audio device logged once (the app runs silent).
+// Implements: the device opened once, after the first frame; the clips synthesised each on a
+// thread of its own, so that the window takes input meanwhile (the music takes a tenth of a
+// second); every play asked for before its clip is ready kept and played the moment it is
+// (so the music starts when it is ready); a missing audio device logged once (the app runs
+// silent).
 // Does not: mix a clip with itself, or follow a device that appears later.
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/shared/ClipSynthesiser.h"
@@ -23,12 +28,13 @@ class DesktopAudio final : public platform::Audio {
 public:
     using Logger = std::function<void(const std::string&)>;
     explicit DesktopAudio(Logger log) : log_(std::move(log)) {}
+    // Waits for the clips still being synthesised.
     ~DesktopAudio() override;
     DesktopAudio(const DesktopAudio&) = delete;
     DesktopAudio& operator=(const DesktopAudio&) = delete;
 
-    // Opens the audio device and synthesises the clips; false (and one log line) when
-    // there is no device. Called once; later calls return the first answer.
+    // Opens the audio device and starts synthesising the clips; false (and one log line)
+    // when there is no device. Called once; later calls return the first answer.
     bool open();
     bool silent() const { return tried_ && !open_; }
 
@@ -36,18 +42,31 @@ public:
 
     // Clips played, in order (for the tests of a silent run, which still count them).
     const std::vector<std::string>& played() const { return played_; }
+    // Whether the clip is synthesised and can play, and whether it is playing now.
+    bool ready(const std::string& clip);
+    bool playing(const std::string& clip);
 
 private:
-    void start(const std::string& clip, platform::Loop loop);
+    struct Clip {
+        shared::Pcm pcm;
+        Mix_Chunk* chunk = nullptr;
+        int channel = 0;
+        bool ready = false;
+        std::vector<platform::Loop> waiting;  // plays asked for before it was ready
+    };
+    // On a synthesiser's thread: the clip is ready, and its waiting plays start.
+    void deliver(const std::string& name, shared::Pcm pcm);
+    void start(Clip& clip, platform::Loop loop);
 
     Logger log_;
     bool tried_ = false;
     bool open_ = false;
-    std::map<std::string, shared::Pcm> pcm_;
-    std::map<std::string, Mix_Chunk*> chunks_;
-    std::map<std::string, int> channels_;
-    std::vector<std::pair<std::string, platform::Loop>> waiting_;
+    std::vector<std::pair<std::string, platform::Loop>> beforeOpen_;
     std::vector<std::string> played_;
+    // The clips are shared with the synthesisers' threads, under the mutex.
+    std::mutex mutex_;
+    std::map<std::string, Clip> clips_;
+    std::vector<std::thread> synthesisers_;
 };
 
 }  // namespace desktop

@@ -46,6 +46,8 @@ platform::LocalDate DesktopDevice::localDate() {
     return shared::today();
 }
 
+platform::LocalTime DesktopDevice::localTime() { return shared::timeOfDay(); }
+
 engine::Status DesktopDevice::writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

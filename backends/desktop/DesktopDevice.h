@@ -3,7 +3,7 @@
 // The device services of a desktop.
 // Implements: network reachability from the machine's interfaces (looked at no more than
 // once a second, or fixed by --network), quit, opening a web address with the desktop's
-// handler (SDL_OpenURL, no shell), the local date (or a fixed one), the window's size in
+// handler (SDL_OpenURL, no shell), the local date (or a fixed one) and time, the window's size in
 // pixels, the cache folder, writing files, PNG encoding, "is a device" (false unless
 // --device), the app log, and the screen kept awake (SDL's screen saver switched off while
 // the app asks, on again otherwise: SDL's own default of keeping it off is undone at start).
@@ -34,6 +34,7 @@ public:
     void quit() override { quitRequested_ = true; }
     void openUrl(const std::string& url) override;
     platform::LocalDate localDate() override;
+    platform::LocalTime localTime() override;
     engine::Size screenSize() override { return screenSize_ ? screenSize_() : engine::Size{1280, 720}; }
     std::string temporaryCachePath() override { return settings_.cachePath; }
     engine::Status writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;

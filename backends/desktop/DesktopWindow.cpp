@@ -81,7 +81,10 @@ engine::Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(engine::Size 
     }
     SDL_SetWindowMinimumSize(window, 320, 180);
     setIcon(window);
-    SDL_StopTextInput();
+    // Game controllers are a help, not a need: without them the keyboard and the mouse remain.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // Typed text reaches the app from the start ("?" shows the keys), not only in a text input.
+    SDL_StartTextInput();
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(window));
 }
 

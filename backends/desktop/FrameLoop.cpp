@@ -21,7 +21,13 @@ using Clock = std::chrono::steady_clock;
 // Taken while the program starts, before main: the start-up time counts from here.
 const Clock::time_point processStart = Clock::now();
 
-constexpr std::int64_t idleTickUs = 100'000;
+// Per-frame passes (the set clock, the time-out's countdown) get a frame at every quarter
+// second of the app's clock, on the same grid whatever else woke the loop in between: a
+// label that changes on whole seconds then changes every second, a constant fraction of a
+// second after its second began, without jitter. Waking costs more than the frame itself.
+constexpr std::int64_t idleTickUs = 250'000;
+// A step that waits for a condition is asked more often: nothing says when it comes true.
+constexpr std::int64_t conditionPollUs = 100'000;
 constexpr std::int64_t shortestFrameUs = 16'000;
 constexpr std::int64_t alwaysRedrawFrameUs = 16'667;
 
@@ -37,11 +43,11 @@ FrameLoop::FrameLoop(engine::Runtime& runtime, DesktopWindow& window, SdlRendere
 
 std::int64_t FrameLoop::sleepUs(std::int64_t sinceFrameUs) const {
     if (settings_.redraw == Redraw::Always) return alwaysRedrawFrameUs - sinceFrameUs;
-    std::int64_t wake = runtime_.nextStepWakeUs(idleTickUs);
-    std::int64_t untilStep = wake == std::numeric_limits<std::int64_t>::max()
-                                 ? idleTickUs
-                                 : wake - runtime_.nowUs() - sinceFrameUs;
-    std::int64_t sleep = std::min(idleTickUs - sinceFrameUs, untilStep);
+    const std::int64_t now = runtime_.nowUs() + sinceFrameUs;
+    const std::int64_t untilTick = idleTickUs - now % idleTickUs;
+    std::int64_t wake = runtime_.nextStepWakeUs(conditionPollUs);
+    std::int64_t untilStep = wake == std::numeric_limits<std::int64_t>::max() ? untilTick : wake - now;
+    std::int64_t sleep = std::min(untilTick, untilStep);
     // Never more than 60 frames a second, whatever waits for the end of a frame.
     return std::max(sleep, shortestFrameUs - sinceFrameUs);
 }
@@ -58,7 +64,13 @@ FrameLoop::End FrameLoop::run(const std::function<bool()>& appQuits, const std::
         // Waits end on whole milliseconds: rounded up, a step is never woken a hair early;
         // rounded down, the comparison loop keeps its 60 frames a second.
         std::int64_t ms = always ? sleep / 1000 : (sleep + 999) / 1000;
-        if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+        // The wait reads the window's events into SDL's queue as it ends; without a wait they
+        // are read here. Either way once a frame: each reading asks the X server.
+        if (ms > 0) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+        } else {
+            SDL_PumpEvents();
+        }
 
         Clock::time_point now = Clock::now();
         std::int64_t dt = std::chrono::duration_cast<std::chrono::microseconds>(now - lastFrame).count();
@@ -66,7 +78,8 @@ FrameLoop::End FrameLoop::run(const std::function<bool()>& appQuits, const std::
         runtime_.beginFrame(first ? 0 : dt);
         input_.deliverFocus();
         SDL_Event event;
-        while (SDL_PollEvent(&event)) input_.handle(event);
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            input_.handle(event);
         if (input_.takeResized() && renderer_.refreshSize()) {
             if (settings_.resized) settings_.resized();
             runtime_.damageWhole();

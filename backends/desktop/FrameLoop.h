@@ -3,15 +3,16 @@
 // The desktop's frame loop: the runtime's frames against the real clock and the window's
 // events, sleeping in between.
 // Implements: a frame when something happened (input, a window event) or when the app has
-// something due: a delayed step's wait ending, or at the latest every 100 ms while the scene
-// runs (per-frame passes such as the set clock need frames). A frame advances the runtime's
-// clock by the real time elapsed, delivers the window's input between beginFrame and
-// finishFrame, and draws only when an element changed; the window is presented again from
-// the last picture when it is exposed. Between frames the loop waits for events in
-// SDL_WaitEventTimeout and never spins. "Always redraw" draws and presents 60 times a
-// second, as a game loop would, for comparison. The log gets a line after the first frame
-// (the window, the renderer, the time since the process started) and one at the end (frames
-// run and drawn).
+// something due: a delayed step's wait ending, or, while the scene runs, each quarter second
+// of the app's clock (per-frame passes such as the set clock need frames; on a fixed grid, so
+// a seconds label changes at even intervals). A frame advances the runtime's clock by the
+// real time elapsed, delivers the window's input between beginFrame and finishFrame, and
+// draws only what changed; the renderer presents the rects it drew, and the whole picture
+// again when the window is exposed. Between frames the loop waits for events in
+// SDL_WaitEventTimeout and never spins. "Always redraw" draws the whole window and presents
+// it 60 times a second, as a game loop would, for comparison. The log gets a line after the
+// first frame (the window, the renderer, the time since the process started) and one at the
+// end (frames run and drawn).
 // Does not: build or own anything it runs; whoever wires the app hands it the parts.
 
 #include <functional>

@@ -86,7 +86,12 @@ SdlRenderer::~SdlRenderer() {
 
 bool SdlRenderer::refreshSize() {
     int pw = 0, ph = 0, ww = 0, wh = 0;
+    // SDL's software renderer gives the size of the texture it draws into, not the window's:
+    // asked with the picture's texture bound, a resized window would keep the old size and the
+    // old picture would be stretched over it.
+    if (target_) SDL_SetRenderTarget(renderer_, nullptr);
     SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    if (target_) SDL_SetRenderTarget(renderer_, target_);
     if (window_) {
         SDL_GetWindowSize(window_, &ww, &wh);
     } else {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 
+#include "backends/desktop/SqliteStatement.h"
+
 namespace desktop {
 
 namespace {
@@ -30,31 +32,6 @@ struct TableShape {
 const TableShape shapes[] = {
     {"lasting", {{"shelf", 1}, {"id", 2}, {"value", 0}}, "shelf and id"},
     {"lasting_counters", {{"shelf", 1}, {"last", 0}}, "shelf"},
-};
-
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-    ~Statement() { sqlite3_finalize(s_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool prepared() const { return rc_ == SQLITE_OK; }
-    bool step() { return (rc_ = sqlite3_step(s_)) == SQLITE_ROW; }
-    bool finished() const { return rc_ == SQLITE_DONE; }
-    sqlite3_stmt* get() const { return s_; }
-    int type(int column) const { return sqlite3_column_type(s_, column); }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(s_, column); }
-    std::string text(int column) const {
-        const unsigned char* t = sqlite3_column_text(s_, column);
-        return t ? std::string(reinterpret_cast<const char*>(t),
-                               static_cast<std::size_t>(sqlite3_column_bytes(s_, column)))
-                 : std::string();
-    }
-
-private:
-    sqlite3_stmt* s_ = nullptr;
-    int rc_ = SQLITE_OK;
 };
 
 void bindText(sqlite3_stmt* s, int index, const std::string& text) {
@@ -104,7 +81,7 @@ engine::Result<std::unique_ptr<SqliteLastingStore>> SqliteLastingStore::open(con
 
 engine::Status SqliteLastingStore::checkShape() {
     for (const TableShape& shape : shapes) {
-        Statement kind(db_, "SELECT type FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
+        SqliteStatement kind(db_, "SELECT type FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
         if (!kind.prepared()) return engine::Error{lastError()};
         sqlite3_bind_text(kind.get(), 1, shape.name, -1, SQLITE_STATIC);
         if (!kind.step()) {
@@ -115,7 +92,7 @@ engine::Status SqliteLastingStore::checkShape() {
             return engine::Error{std::string("its ") + shape.name + " is a " + kind.text(0) +
                                  ", not a table"};
 
-        Statement columns(db_, (std::string("PRAGMA table_info(") + shape.name + ")").c_str());
+        SqliteStatement columns(db_, (std::string("PRAGMA table_info(") + shape.name + ")").c_str());
         if (!columns.prepared()) return engine::Error{lastError()};
         std::vector<std::pair<std::string, int>> found;
         while (columns.step()) found.emplace_back(columns.text(1), static_cast<int>(columns.integer(5)));
@@ -169,13 +146,13 @@ engine::Status SqliteLastingStore::loadAll(const Logger& log) {
     };
     bool tables = false;
     {
-        Statement present(db_,
-                          "SELECT count(*) FROM sqlite_master WHERE name IN ('lasting', 'lasting_counters')");
+        SqliteStatement present(
+            db_, "SELECT count(*) FROM sqlite_master WHERE name IN ('lasting', 'lasting_counters')");
         if (!present.prepared() || !present.step()) return engine::Error{lastError()};
         tables = present.integer(0) == 2;
     }
     if (tables) {
-        Statement rows(db_, "SELECT shelf, id, value FROM lasting");
+        SqliteStatement rows(db_, "SELECT shelf, id, value FROM lasting");
         if (!rows.prepared()) return engine::Error{lastError()};
         while (rows.step()) {
             if (rows.type(0) != SQLITE_TEXT)
@@ -189,7 +166,7 @@ engine::Status SqliteLastingStore::loadAll(const Logger& log) {
         }
         if (!rows.finished()) return engine::Error{lastError()};
 
-        Statement counters(db_, "SELECT shelf, last FROM lasting_counters");
+        SqliteStatement counters(db_, "SELECT shelf, last FROM lasting_counters");
         if (!counters.prepared()) return engine::Error{lastError()};
         while (counters.step()) {
             if (counters.type(0) != SQLITE_TEXT || counters.type(1) != SQLITE_INTEGER)

@@ -7,7 +7,7 @@
 // a log line; tables of another shape are an error that leaves the file as it is; a
 // read-only open for the export, which never creates or changes the file.
 // Does not: share the settings store's transaction (a kill between the two commits of a
-// frame leaves this store one frame behind the settings), or migrate other schemas.
+// frame leaves the settings one frame behind this store), or migrate other schemas.
 
 #include <functional>
 #include <memory>

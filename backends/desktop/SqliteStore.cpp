@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 
+#include "backends/desktop/SqliteStatement.h"
+
 namespace desktop {
 
 namespace fs = std::filesystem;
@@ -119,28 +121,6 @@ Connection connect(const std::string& path, Access access) {
     return Connection(db);
 }
 
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-    ~Statement() { sqlite3_finalize(s_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool prepared() const { return rc_ == SQLITE_OK; }
-    bool step() { return (rc_ = sqlite3_step(s_)) == SQLITE_ROW; }
-    bool finished() const { return rc_ == SQLITE_DONE; }
-    sqlite3_stmt* get() const { return s_; }
-    std::string text(int column) const {
-        const unsigned char* t = sqlite3_column_text(s_, column);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s_, column)))
-                 : std::string();
-    }
-
-private:
-    sqlite3_stmt* s_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
 // What a file turned out to be.
 enum class Health {
     Store,     // a store (its settings table has the store's shape)
@@ -165,7 +145,7 @@ Inspection inspect(sqlite3* db) {
     {
         // The quick check reads every page and checks the b-trees, without the slower
         // cross-check of indexes against their tables.
-        Statement check(db, "PRAGMA quick_check(3)");
+        SqliteStatement check(db, "PRAGMA quick_check(3)");
         if (!check.prepared()) return failure(db);
         std::string problems;
         while (check.step()) {
@@ -175,13 +155,13 @@ Inspection inspect(sqlite3* db) {
         if (!check.finished()) return failure(db);
         if (!problems.empty()) return {Health::Damaged, "damaged: " + problems};
     }
-    Statement kind(db, "SELECT type FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE");
+    SqliteStatement kind(db, "SELECT type FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE");
     if (!kind.prepared()) return failure(db);
     if (!kind.step()) return kind.finished() ? Inspection{Health::NoTable, {}} : failure(db);
     std::string type = kind.text(0);
     if (type != "table") return {Health::Damaged, "its settings are a " + type + ", not a table"};
 
-    Statement columns(db, "PRAGMA table_info(settings)");
+    SqliteStatement columns(db, "PRAGMA table_info(settings)");
     if (!columns.prepared()) return failure(db);
     std::string names;
     bool keyIsThePrimaryKey = false, valueIsPlain = false;
@@ -364,7 +344,7 @@ engine::Status SqliteStore::prepare() {
 }
 
 engine::Status SqliteStore::loadAll(const Logger& log) {
-    Statement select(db_, "SELECT key, value FROM settings");
+    SqliteStatement select(db_, "SELECT key, value FROM settings");
     if (!select.prepared()) return engine::Error{lastError()};
     std::map<std::string, Value> values;
     // A file that another program wrote (or a hand edit) may hold what this store never

@@ -36,6 +36,10 @@ private:
 
 TextCache::~TextCache() { clear(); }
 
+std::string_view TextCache::shownPart(std::string_view text, int pixelSize, int boxWidth, int boxHeight) {
+    return shared::shownPart(text, pixelSize, boxWidth, boxHeight);
+}
+
 void TextCache::clear() {
     for (auto& e : order_) SDL_DestroyTexture(e.value.texture);
     order_.clear();

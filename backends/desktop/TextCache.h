@@ -1,10 +1,10 @@
 #pragma once
 
 // Rendered texts as textures, kept between frames so that an unchanged label costs one copy.
-// A text is laid out in its box as every backend lays it out (backends/shared/TextLayout),
-// measured with SDL2_ttf; each line is aligned in the texture. Textures are white with the
-// glyphs' coverage as alpha, so one texture serves every colour (the renderer tints it when
-// drawing).
+// A text is laid out in its box as every backend lays it out (backends/shared/TextLayout: fitted,
+// wrapped, and cut with an ellipsis where even the smallest size does not fit), measured with
+// SDL2_ttf; each line is aligned in the texture. Textures are white with the glyphs' coverage
+// as alpha, so one texture serves every colour (the renderer tints it when drawing).
 // Implements: SDL2_ttf's measures for the shared layout, a least-recently-used cache bounded in
 // entries and bytes.
 // Does not: shape right-to-left scripts or break words inside.
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "backends/shared/TextLayout.h"
@@ -43,6 +44,9 @@ public:
 
     // Null for an empty text or when the font cannot render it.
     const TextTexture* get(const TextRequest& request);
+
+    // As much of a text as a box can show (shared::shownPart).
+    static std::string_view shownPart(std::string_view text, int pixelSize, int boxWidth, int boxHeight);
     void clear();
 
     std::size_t size() const { return entries_.size(); }

@@ -3,7 +3,7 @@
 #include "backends/desktop/DesktopShareSheet.h"
 #include "backends/shared/HouseAdvertSdk.h"
 #include "backends/desktop/SdlRenderer.h"
-#include "engine/Utf8.h"
+#include "engine/KeyNames.h"
 
 namespace desktop {
 
@@ -44,6 +44,12 @@ void WindowInput::handle(const SDL_Event& e) {
     case SDL_KEYDOWN: key(e.key); break;
     case SDL_KEYUP: keyUp(e.key); break;
     case SDL_TEXTINPUT: type(e.text.text); break;
+    case SDL_CONTROLLERDEVICEADDED: controllerAdded(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: controllerRemoved(e.cdevice.which); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (!shareSheet_.open()) runtime_.pressKey(buttonName(e.cbutton.button));
+        break;
+    case SDL_CONTROLLERBUTTONUP: runtime_.releaseKey(buttonName(e.cbutton.button)); break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
@@ -82,38 +88,53 @@ void WindowInput::key(const SDL_KeyboardEvent& e) {
         back_.press();
         return;
     }
+    // The share sheet takes no keys but its own. A held key is one press, but in a text
+    // input a held Backspace goes on erasing.
+    if (shareSheet_.open()) return;
     engine::Element* input = runtime_.focusedInput();
-    if (!input || !input->visible() || shareSheet_.open() || ads_.covering()) return;
-    if (k == SDLK_BACKSPACE) {
-        erase();
-    } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
-        runtime_.releaseInputFocus();
-        followFocusedInput();
-    } else if (k == SDLK_v && (e.keysym.mod & KMOD_CTRL)) {
+    const std::string name = SDL_GetKeyName(k);
+    if (e.repeat && (!input || !input->visible() || k != SDLK_BACKSPACE)) return;
+    if (input && input->visible() && k == SDLK_v && (e.keysym.mod & KMOD_CTRL)) {
         if (char* clip = SDL_GetClipboardText()) {
             std::string text = clip;
             SDL_free(clip);
             std::size_t line = text.find_first_of("\r\n");
-            type(text.substr(0, line));
+            runtime_.typeText(text.substr(0, line));
         }
+        return;
     }
+    runtime_.pressKey(name);
+    followFocusedInput();
 }
 
 void WindowInput::keyUp(const SDL_KeyboardEvent& e) {
     SDL_Keycode k = e.keysym.sym;
     if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) back_.release();
+    else runtime_.releaseKey(SDL_GetKeyName(k));
 }
 
 void WindowInput::type(const std::string& text) {
-    engine::Element* input = runtime_.focusedInput();
-    if (!input || !input->visible() || text.empty() || shareSheet_.open() || ads_.covering()) return;
-    runtime_.editText(*input, input->text() + text);
+    if (shareSheet_.open()) return;
+    runtime_.typeText(text);
 }
 
-void WindowInput::erase() {
-    engine::Element* input = runtime_.focusedInput();
-    if (!input || input->text().empty()) return;
-    runtime_.editText(*input, std::string(engine::utf8::withoutLastCharacter(input->text())));
+void WindowInput::controllerAdded(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) controllers_.push_back(pad);
+}
+
+void WindowInput::controllerRemoved(SDL_JoystickID id) {
+    for (auto it = controllers_.begin(); it != controllers_.end(); ++it) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != id) continue;
+        SDL_GameControllerClose(*it);
+        controllers_.erase(it);
+        return;
+    }
+}
+
+std::string WindowInput::buttonName(std::uint8_t button) {
+    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+    return name ? std::string(engine::gamepadPrefix) + name : std::string();
 }
 
 void WindowInput::endFrame() {
@@ -127,14 +148,18 @@ void WindowInput::followFocusedInput() {
     // The runtime draws both inputs again as the focus moves; the caret follows here.
     typingInto_ = focused;
     renderer_.setFocusedInput(focused);
+    // Text input stays on without a focused input too, so that a typed "?" reaches the app
+    // on any keyboard layout; the rect tells an input method where the text goes.
     if (focused) {
         shared::PixelRect r = renderer_.mapping().canvasToWindow(focused->worldRect());
         SDL_Rect rect{r.x, r.y, r.w, r.h};
         SDL_SetTextInputRect(&rect);
-        SDL_StartTextInput();
-    } else {
-        SDL_StopTextInput();
     }
+    SDL_StartTextInput();
+}
+
+WindowInput::~WindowInput() {
+    for (SDL_GameController* pad : controllers_) SDL_GameControllerClose(pad);
 }
 
 }  // namespace desktop

@@ -3,17 +3,23 @@
 // The window's input, turned into what the engine understands, in the input phase of a frame.
 // Implements: mouse and touch taps (a press and a release on the same element; taps in
 // canvas units, hit-tested by the runtime, or by the share sheet or the advert while one is
-// up), the pressed look of the button held, typing into the focused text input through SDL
-// text input (accents, other scripts and input methods work), Backspace, Enter (lets go of
-// the input), Ctrl+V, Escape and the Android back key as the back key (a press and release
-// within one frame still counts as down for that frame), focus notices (the app has the
-// focus while the window has it and no share sheet is up), exposure and resizing.
-// Does not: drag, scroll, or move the caret inside a text.
+// up), the pressed look of the button held, typed text through SDL text input (accents,
+// other scripts and input methods work; into the focused text input, or heard by the app as
+// keys), keys by SDL's names (Backspace and Enter edit the focused input, the runtime says
+// who hears the rest), Ctrl+V into the focused input, game controllers' buttons through
+// SDL's game controller API (opened as they are plugged in), Escape and the Android back key
+// as the back key (a press and release within one frame still counts as down for that
+// frame), focus notices (the app has the focus while the window has it and no share sheet
+// is up), exposure and resizing.
+// Does not: drag, scroll, move the caret inside a text, repeat a held key, or read a
+// controller's sticks and triggers.
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "backends/shared/BackKey.h"
 #include "backends/shared/TapGesture.h"
@@ -32,6 +38,9 @@ class WindowInput {
 public:
     WindowInput(engine::Runtime& runtime, SdlRenderer& renderer, DesktopShareSheet& shareSheet,
                 shared::HouseAdvertSdk& ads);
+    ~WindowInput();
+    WindowInput(const WindowInput&) = delete;
+    WindowInput& operator=(const WindowInput&) = delete;
 
     void handle(const SDL_Event& event);
     // Tells the app when its focus changed; called before and after the frame's events.
@@ -49,7 +58,9 @@ private:
     void key(const SDL_KeyboardEvent& event);
     void keyUp(const SDL_KeyboardEvent& event);
     void type(const std::string& text);
-    void erase();
+    void controllerAdded(int deviceIndex);
+    void controllerRemoved(SDL_JoystickID id);
+    static std::string buttonName(std::uint8_t button);
     void followFocusedInput();
 
     engine::Runtime& runtime_;
@@ -61,6 +72,7 @@ private:
     SDL_FingerID finger_ = 0;
     bool fingerIsDown_ = false;
     const engine::Element* typingInto_ = nullptr;
+    std::vector<SDL_GameController*> controllers_;
 
     shared::BackKey back_;
 

@@ -34,7 +34,7 @@ std::unique_ptr<engine::Element> advertView() {
 
 }  // namespace
 
-HouseAdvertSdk::HouseAdvertSdk() : view_(advertView()) { card_ = view_->child(0); }
+HouseAdvertSdk::HouseAdvertSdk() : view_(advertView()) {}
 
 void HouseAdvertSdk::setLayout(engine::Layout layout) {
     build::setLayout(*view_, layout);
@@ -97,6 +97,7 @@ void HouseAdvertSdk::poll(double nowSeconds) {
 void HouseAdvertSdk::setShown(Handle advert) {
     if (shown_ == advert) return;
     shown_ = advert;
+    clicked_ = false;
     if (changed_) changed_();
 }
 
@@ -117,9 +118,12 @@ void HouseAdvertSdk::tap(engine::Point p) {
     if (!shown_) return;
     // The close button is found as the window finds the button it draws pressed.
     const engine::Element* button = buttonAt(*view_, p);
-    if (button && button->name() == "advertClose") {
+    if (!button) return;
+    if (button->name() == "advertClose") {
         closeShown();
-    } else if (card_->worldRect().contains(p)) {
+    } else if (button->name() == "advertAction" && !clicked_) {
+        // One click a showing: a storm of taps on the button opens its page once.
+        clicked_ = true;
         if (auto cb = callbacksOf(shown_).clicked) cb();
         if (clickThrough_) clickThrough_();
     }

@@ -5,9 +5,10 @@
 // Implements: initialise (once), adverts created per placement and registered with a host,
 // a load that completes 1.5 s after it was asked for (delivered by poll(), between frames),
 // show (a loaded advert covers the window, drawn by the renderer over everything, and
-// catches every tap until it is closed; laid out wide or tall as the screen is), impression on show, clicked on a tap of its card
-// (which also opens the advert's address when one is set), closed on its close button or
-// the back key, release.
+// catches every tap until it is closed; laid out wide or tall as the screen is), impression on
+// show, clicked on the first tap of its action button in a showing (which also opens the
+// advert's address when one is set; a tap elsewhere on the card does nothing), closed on its
+// close button or the back key, release.
 // Does not: fail a load (a house advert is always there), or report an activity destroyed
 // (a desktop window has no separate advert activity).
 
@@ -75,10 +76,10 @@ private:
     std::map<Handle, Advert> adverts_;
     Handle next_ = 1;
     Handle shown_ = 0;
+    bool clicked_ = false;  // in this showing
     bool initialised_ = false;
     double now_ = 0;
     std::unique_ptr<engine::Element> view_;
-    engine::Element* card_ = nullptr;
     std::function<void()> changed_;
     std::function<void()> clickThrough_;
 };

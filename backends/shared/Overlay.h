@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/Element.h"
+#include "engine/ElementBuilders.h"
 
 namespace engine {
 class Runtime;
@@ -41,19 +42,8 @@ void fitLayout(engine::Size screen, engine::Runtime& runtime, std::initializer_l
 // The topmost visible, interactable button of `root` under the canvas point, or null.
 const engine::Element* buttonAt(const engine::Element& root, engine::Point canvasPoint);
 
-// Small builders for overlay trees, in canvas units relative to the parent; `tall` gives an
-// element its rect in the tall layout.
-namespace build {
-engine::Element& tall(engine::Element& e, engine::Rect rect);
-void setLayout(engine::Element& root, engine::Layout layout);
-engine::Element& panel(engine::Element& parent, engine::Rect rect, engine::Color background, float radius);
-engine::Element& label(engine::Element& parent, engine::Rect rect, const std::string& text, float size,
-                       engine::Color colour, engine::Align align = engine::Align::Centre, bool bold = false);
-engine::Element& button(engine::Element& parent, const std::string& name, engine::Rect rect, const std::string& text,
-                        engine::Color background, engine::Color textColour, float size = 32);
-engine::Element& mark(engine::Element& parent, engine::Rect rect, const std::string& shape, engine::Color colour);
-std::unique_ptr<engine::Element> root(const std::string& name, engine::Color veil);
-}  // namespace build
+// The engine's builders make the overlays' trees.
+namespace build = engine::build;
 
 // Colours of the app's look (docs/look.md) that the overlays use.
 namespace look {

@@ -32,6 +32,13 @@ Color shaded(Color c, float k) {
     return {s(c.r), s(c.g), s(c.b), c.a};
 }
 
+// A button that cannot be pressed is drawn faded, with its children, unless it is the chosen
+// one of a choice.
+bool drawnFaded(const engine::Element& e) {
+    return e.kind() == ElementKind::Button && !e.interactable() &&
+           e.notInteractableLook() == engine::NotInteractableLook::Faded;
+}
+
 PixelRect inset(const PixelRect& r, int dx, int dy) {
     return {r.x + dx, r.y + dy, r.w - 2 * dx, r.h - 2 * dy};
 }
@@ -54,7 +61,7 @@ void ScenePainter::forEachDrawn(const std::vector<const engine::Scene*>& layers,
         if (!e.visible() || e.destroyed()) return;
         Frame frame{parent.place.child(e.rect(), e.scale()), parent.opacity};
         visit(e, frame, overlay);
-        if (e.kind() == ElementKind::Button && !e.interactable()) frame.opacity *= notInteractableFade;
+        if (drawnFaded(e)) frame.opacity *= notInteractableFade;
         for (auto& c : e.children()) self(self, *c, frame);
     };
     for (const engine::Scene* scene : layers)
@@ -69,7 +76,8 @@ void ScenePainter::forEachDrawn(const std::vector<const engine::Scene*>& layers,
 std::optional<TextRequest> ScenePainter::placeText(const engine::Element& e, const std::string& text,
                                                    const PixelRect& box, float unit, PixelRect& at) {
     if (text.empty() || box.w <= 0) return std::nullopt;
-    TextRequest request{text, static_cast<int>(std::lround(e.fontSize() * unit)), e.bold(), e.align(), box.w,
+    int pixelSize = static_cast<int>(std::lround(e.fontSize() * unit));
+    TextRequest request{std::string(shownPart(text, pixelSize, box.w, box.h)), pixelSize, e.bold(), e.align(), box.w,
                         box.h};
     std::optional<engine::Size> size = target_.textSize(request);
     if (!size) return std::nullopt;
@@ -252,8 +260,11 @@ void ScenePainter::drawElement(const engine::Element& e, const Frame& frame) {
 }
 
 void ScenePainter::drawButton(const engine::Element& e, const Layout& l, float opacity) {
-    if (!e.interactable()) opacity *= notInteractableFade;
-    bool pressed = &e == state_.pressed && e.interactable();
+    if (drawnFaded(e)) opacity *= notInteractableFade;
+    // Pressed while the pointer holds it and on, after the tap, until the step it started runs;
+    // the chosen one of a choice stays pressed in.
+    bool pressed = e.interactable() ? &e == state_.pressed || e.held()
+                                    : e.notInteractableLook() == engine::NotInteractableLook::Chosen;
     if (e.background()) {
         Color bg = *e.background();
         target_.fillRounded(l.box, l.radius, faded(pressed ? shaded(bg, pressedShade) : bg, opacity));

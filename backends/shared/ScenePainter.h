@@ -2,8 +2,10 @@
 
 // What every renderer draws for the scene's elements, and where, decided once: the bars around
 // the canvas, panels (background, rounded corners), labels, buttons (background, caption,
-// outline, a pressed look while held and a faded look, children included, when not
-// interactable), selection marks while enabled, text inputs (field or underline, placeholder,
+// outline, a pressed look while held and after a tap until the step it started runs, a faded
+// look, children included, when not interactable, or a pressed-in one for the chosen one of a
+// choice), texts cut to what their box shows (backends/shared/TextLayout), selection marks
+// while enabled, text inputs (field or underline, placeholder,
 // caret while focused), element scales and the overlays on top. A backend draws the primitives
 // through PaintTarget, in whole pixels of its surface.
 // Damage: each element's coverage (its box, and the text or caret reaching out of it; the bars

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/Utf8.h"
+
 namespace shared {
 
 namespace {
@@ -38,7 +40,46 @@ TextLayout finish(std::vector<std::string> lines, int pixelSize, bool bold, bool
     return out;
 }
 
+constexpr const char* ellipsis = "\xe2\x80\xa6";
+
+// The text cut after `count` characters, without the blanks before the cut, and an ellipsis.
+std::string cutAfter(std::string_view text, std::size_t count) {
+    std::string_view kept = engine::utf8::firstCharacters(text, count);
+    while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\n')) kept.remove_suffix(1);
+    return std::string(kept) + ellipsis;
+}
+
+// The text cut after as many characters as `fits` allows, found by halving; the ellipsis
+// alone when no character fits.
+std::string longestCut(std::string_view text, const std::function<bool(const std::string&)>& fits) {
+    std::size_t lo = 0, hi = engine::utf8::characterCount(text);
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo + 1) / 2;
+        if (fits(cutAfter(text, mid)))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return cutAfter(text, lo);
+}
+
 }  // namespace
+
+int smallestTextSize(int pixelSize) { return std::max(6, static_cast<int>(pixelSize * smallestTextShare)); }
+
+std::string_view shownPart(std::string_view text, int pixelSize, int boxWidth, int boxHeight) {
+    // The lines the box holds at the smallest size, no taller than that size, each of as many
+    // characters as the box has pixels across; and as many again for marks that combine
+    // with a neighbour and move the pen by nothing.
+    std::size_t lines = static_cast<std::size_t>(std::max(boxHeight, 0) / smallestTextSize(pixelSize)) + 1;
+    std::size_t most = 2 * lines * static_cast<std::size_t>(std::max(boxWidth, 0) + 1) + 16;
+    std::string_view shown = text.size() <= most ? text : engine::utf8::firstCharacters(text, most);
+    // One line more than the box holds is still too many, as the whole text is.
+    std::size_t at = 0;
+    for (std::size_t line = 0; line <= lines && at != std::string_view::npos; ++line)
+        at = shown.find('\n', at + (line > 0));
+    return at == std::string_view::npos ? shown : shown.substr(0, at);
+}
 
 std::size_t TextRequestHash::operator()(const TextRequest& r) const {
     std::size_t h = std::hash<std::string>()(r.text);
@@ -85,18 +126,20 @@ std::vector<std::string> wrapText(std::string_view text, int width, int pixelSiz
 TextLayout layOutText(const TextRequest& r, TextMeasure& measure) {
     if (r.text.empty() || r.pixelSize <= 0) return {};
     const bool breaks = r.text.find('\n') != std::string::npos;
-    const int smallest = std::max(6, static_cast<int>(r.pixelSize * smallestTextShare));
+    const int smallest = smallestTextSize(r.pixelSize);
     // A text keeps its size when it fits. Otherwise a box with room for one line only makes
     // it smaller until it fits that line; a taller box wraps it between words (never
     // inside one) and makes it smaller until the lines fit the box's height.
     int size = r.pixelSize;
     bool wrap = false;
+    bool fits = false;
     for (int attempt = 0; attempt < 10; ++attempt) {
         int w = measure.width(r.text, size, r.bold);
         int lineHeight = std::max(1, measure.lineHeight(size, r.bold));
         bool roomForLines = r.boxHeight <= 0 || r.boxHeight * 1.1f >= 2 * lineHeight;
         if (!breaks && (r.boxWidth <= 0 || w <= r.boxWidth)) {
             wrap = false;
+            fits = true;
             break;
         }
         if (size <= smallest) {
@@ -114,14 +157,35 @@ TextLayout layOutText(const TextRequest& r, TextMeasure& measure) {
                 wrap = true;
                 auto lines =
                     static_cast<int>(wrapText(r.text, r.boxWidth, size, r.bold, measure).size()) * lineHeight;
-                if (r.boxHeight <= 0 || lines <= r.boxHeight * 1.1f) break;
+                if (r.boxHeight <= 0 || lines <= r.boxHeight * 1.1f) {
+                    fits = true;
+                    break;
+                }
                 next = static_cast<int>(size * std::sqrt(r.boxHeight * 1.1f / lines));
             }
         }
         size = std::max(smallest, std::min(size - 1, next));
     }
-    if (!wrap) return finish({r.text}, size, r.bold, false, measure);
-    return finish(wrapText(r.text, r.boxWidth, size, r.bold, measure), size, r.bold, true, measure);
+    // What still does not fit is cut: one line at the box's width, wrapped lines after the
+    // last that the box's height holds (with the tenth the fitting allows), none wider than
+    // the box (a word longer than a line is not broken).
+    std::string shown = r.text;
+    if (!fits && !wrap && r.boxWidth > 0) {
+        auto narrow = [&](const std::string& t) { return measure.width(t, size, r.bold) <= r.boxWidth; };
+        if (!narrow(shown)) shown = longestCut(r.text, narrow);
+    } else if (!fits && wrap && r.boxHeight > 0) {
+        const int lineHeight = std::max(1, measure.lineHeight(size, r.bold));
+        auto inBox = [&](const std::string& t) {
+            std::vector<std::string> lines = wrapText(t, r.boxWidth, size, r.bold, measure);
+            if (static_cast<float>(lines.size()) * lineHeight > r.boxHeight * 1.1f) return false;
+            return std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return r.boxWidth <= 0 || measure.width(line, size, r.bold) <= r.boxWidth;
+            });
+        };
+        if (!inBox(shown)) shown = longestCut(r.text, inBox);
+    }
+    if (!wrap) return finish({shown}, size, r.bold, false, measure);
+    return finish(wrapText(shown, r.boxWidth, size, r.bold, measure), size, r.bold, true, measure);
 }
 
 }  // namespace shared

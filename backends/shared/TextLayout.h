@@ -3,9 +3,12 @@
 // How a text is laid out in its box, the same for every backend: one line when it fits,
 // wrapped between words at the box's width when it does not (or holds line breaks), and made
 // smaller until it fits the width (and, when it wraps, the height), down to a share of its
-// own size. A backend's font engine measures through TextMeasure; the layout decides.
-// Implements: the fitting above, greedy wrapping between words (blanks and line breaks), each
-// line's width for its alignment.
+// own size. What does not fit even at the smallest size is cut, and ends in an ellipsis: a
+// single line where the box's width ends, wrapped lines after the last line the box's height
+// holds. A backend's font engine measures through TextMeasure; the layout decides.
+// Implements: the fitting and cutting above, greedy wrapping between words (blanks and line
+// breaks), each line's width for its alignment, and the part of a text a box can show at all
+// (a name of 100 KB costs what its first line costs).
 // Does not: shape right-to-left scripts, break words inside, or hyphenate.
 
 #include <string>
@@ -56,7 +59,15 @@ struct TextLayout {
 // The smallest a text is made to fit its box, as a share of its own size.
 inline constexpr float smallestTextShare = 0.35f;
 
+// The smallest pixel size a text of `pixelSize` is made to fit its box.
+int smallestTextSize(int pixelSize);
+
 TextLayout layOutText(const TextRequest& request, TextMeasure& measure);
+
+// As much of a text as a box can show at any size the layout gives it: whatever lies past it
+// never fits (every character that moves the pen on moves it a pixel or more), so a request
+// with only this part is laid out as the whole text would be.
+std::string_view shownPart(std::string_view text, int pixelSize, int boxWidth, int boxHeight);
 
 // The lines of `text` at most `width` pixels wide (0: no limit), broken between words; a word
 // wider than that stands alone on its line. Line breaks in the text always break.

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "engine/Component.h"
+#include "engine/KeyNames.h"
 
 namespace sim {
 
@@ -42,20 +45,82 @@ bool parseInteger(const std::string& text, std::int64_t& out) {
 
 Json colourJson(const engine::Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 
+// A line without its leading blanks; empty for a blank line or a comment.
+std::string commandLine(const std::string& raw) {
+    std::size_t start = raw.find_first_not_of(" \t");
+    if (start == std::string::npos || raw[start] == '#') return {};
+    return raw.substr(start);
+}
+
+// The frames that `frames N` runs, and the time that `wait S` waits; nothing when not valid.
+std::optional<std::int64_t> frameCount(const std::string& rest) {
+    std::int64_t n = 0;
+    if (!parseInteger(rest, n) || n < 0 || n > maxFrames) return std::nullopt;
+    return n;
+}
+std::optional<std::int64_t> waitMicroseconds(const std::string& rest) {
+    double s = 0;
+    if (!parseNumber(rest, s) || s < 0 || s > static_cast<double>(maxWaitSeconds)) return std::nullopt;
+    return engine::toMicroseconds(s);
+}
+
+// Whether a line runs at least one frame, whatever the app does.
+bool runsAFrame(const std::string& line) {
+    auto [command, rest] = head(line);
+    if (command == "frames") return frameCount(rest).value_or(0) > 0;
+    if (command == "wait") return waitMicroseconds(rest).value_or(0) > 0;
+    return command == "key" && rest == "back";
+}
+
 }  // namespace
 
 ScriptDriver::ScriptDriver(engine::Runtime& runtime, SimPlatform& platform, EventLog& log, std::int64_t frameUs)
     : runtime_(runtime), platform_(platform), log_(log), frameUs_(frameUs) {}
 
 bool ScriptDriver::run(std::istream& script) {
+    script_ = &script;
+    ahead_.clear();
+    number_ = 0;
     std::string line;
-    int number = 0;
-    while (!quit() && std::getline(script, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!quit() && nextLine(line)) {
+        int number = number_ - static_cast<int>(ahead_.size());
+        // Before the frames of a line: may the picture of its last frame be read, by a
+        // screenshot line that comes before the next frame? If not, it need not be drawn.
+        std::string command = head(commandLine(line)).first;
+        if (command == "frames" || command == "wait" || command == "key")
+            runtime_.setPictureReadBetweenFrames(screenshotAhead());
         runLine(line, number);
     }
+    script_ = nullptr;
     return !quit();
+}
+
+bool ScriptDriver::readLine(std::string& line) {
+    if (!script_ || !std::getline(*script_, line)) return false;
+    ++number_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+bool ScriptDriver::nextLine(std::string& line) {
+    if (ahead_.empty()) return readLine(line);
+    line = std::move(ahead_.front());
+    ahead_.pop_front();
+    return true;
+}
+
+bool ScriptDriver::screenshotAhead() {
+    // Reads on only as far as it must: to the first line that surely runs a frame.
+    for (std::size_t i = 0;; ++i) {
+        if (i == ahead_.size()) {
+            std::string line;
+            if (!readLine(line)) return false;
+            ahead_.push_back(std::move(line));
+        }
+        std::string line = commandLine(ahead_[i]);
+        if (head(line).first == "screenshot") return true;
+        if (runsAFrame(line)) return false;
+    }
 }
 
 void ScriptDriver::frame() {
@@ -66,6 +131,9 @@ void ScriptDriver::frame() {
         runtime_.setBackKeyDown(false);
         releaseBackAfterFrame_ = false;
     }
+    if (afterFrame_) afterFrame_();
+    for (const std::string& name : releaseAfterFrame_) runtime_.releaseKey(name);
+    releaseAfterFrame_.clear();
 }
 
 void ScriptDriver::runFrames(std::int64_t count) {
@@ -73,22 +141,19 @@ void ScriptDriver::runFrames(std::int64_t count) {
 }
 
 void ScriptDriver::runLine(const std::string& raw, int number) {
-    std::size_t start = raw.find_first_not_of(" \t");
-    if (start == std::string::npos || raw[start] == '#') return;
-    std::string line = raw.substr(start);
+    std::string line = commandLine(raw);
+    if (line.empty()) return;
     auto [command, rest] = head(line);
     auto bad = [&](const std::string& what) { log_.error(what, number); };
 
     if (command == "frames") {
-        std::int64_t n = 0;
-        if (!parseInteger(rest, n) || n < 0 || n > maxFrames)
-            return bad("frames takes a whole number from 0 to " + std::to_string(maxFrames) + ": " + line);
-        runFrames(n);
+        std::optional<std::int64_t> n = frameCount(rest);
+        if (!n) return bad("frames takes a whole number from 0 to " + std::to_string(maxFrames) + ": " + line);
+        runFrames(*n);
     } else if (command == "wait") {
-        double s = 0;
-        if (!parseNumber(rest, s) || s < 0 || s > static_cast<double>(maxWaitSeconds))
-            return bad("wait takes a number of seconds from 0 to " + std::to_string(maxWaitSeconds) + ": " + line);
-        std::int64_t until = runtime_.nowUs() + engine::toMicroseconds(s);
+        std::optional<std::int64_t> us = waitMicroseconds(rest);
+        if (!us) return bad("wait takes a number of seconds from 0 to " + std::to_string(maxWaitSeconds) + ": " + line);
+        std::int64_t until = runtime_.nowUs() + *us;
         while (runtime_.nowUs() < until && !quit()) frame();
     } else if (command == "tap") {
         if (rest.empty()) return bad("tap takes an element name");
@@ -102,13 +167,7 @@ void ScriptDriver::runLine(const std::string& raw, int number) {
         if (!e->visible()) return bad(name + " is hidden");
         runtime_.editText(*e, text);
     } else if (command == "key") {
-        if (rest == "back down") runtime_.setBackKeyDown(true);
-        else if (rest == "back up") runtime_.setBackKeyDown(false);
-        else if (rest == "back") {
-            runtime_.setBackKeyDown(true);
-            releaseBackAfterFrame_ = true;
-            runFrames(1);
-        } else return bad("unknown key command: " + line);
+        if (!key(rest)) return bad("unknown key command: " + line);
     } else if (command == "focus") {
         if (rest == "lost") runtime_.notifyFocus(false);
         else if (rest == "gained") runtime_.notifyFocus(true);
@@ -173,24 +232,51 @@ void ScriptDriver::tap(const std::string& name, int number) {
     engine::Element* e = runtime_.find(name);
     if (!e) return log_.error("no element " + name + " in the scene", number);
     if (!e->visible()) return log_.error(name + " is hidden", number);
-    engine::TapResult hit = runtime_.hitTest(e->worldRect().centre());
-    // The tap reaches NAME when it lands on NAME, on an element inside it, or on the
-    // button or panel that holds it (a label lets taps through to its button).
-    auto within = [&](const engine::Element* h) {
-        for (const engine::Element* up = h; up; up = up->parent())
-            if (up == e) return true;
-        for (const engine::Element* up = e; up; up = up->parent())
-            if (up == h) return true;
-        return false;
-    };
+    engine::ElementTap tapped = runtime_.tapCentreOf(*e);
+    const engine::TapResult& hit = tapped.hit;
     if (hit.outcome == engine::TapOutcome::Advert) return log_.error(name + " is covered by an advert", number);
-    if (!hit.target || !within(hit.target)) {
+    if (!tapped.reaches) {
         std::string by = hit.target ? (hit.target->name().empty() ? "an unnamed element" : hit.target->name())
                                     : "nothing that catches taps";
         return log_.error(name + " is covered by " + by, number);
     }
     if (hit.outcome == engine::TapOutcome::NotInteractable) return log_.error(name + " is not interactable", number);
-    runtime_.tap(e->worldRect().centre());
+}
+
+bool ScriptDriver::key(const std::string& what) {
+    // "NAME", "NAME down" or "NAME up"; a name may hold blanks ("Keypad Enter").
+    enum class Move { Press, Down, Up } move = Move::Press;
+    std::string name = what;
+    for (auto [suffix, m] : {std::pair{std::string_view(" down"), Move::Down}, std::pair{std::string_view(" up"), Move::Up}})
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            name.erase(name.size() - suffix.size());
+            move = m;
+            break;
+        }
+    // On this platform, as on a desktop, Escape is the back key.
+    if (name == "back" || name == "Escape") {
+        if (move == Move::Up) {
+            runtime_.setBackKeyDown(false);
+        } else {
+            runtime_.setBackKeyDown(true);
+            if (move == Move::Press) {
+                releaseBackAfterFrame_ = true;
+                runFrames(1);
+            }
+        }
+        return true;
+    }
+    if (!engine::isKeyName(name)) return false;
+    if (move == Move::Up) {
+        runtime_.releaseKey(name);
+    } else {
+        runtime_.pressKey(name);
+        if (move == Move::Press) {
+            releaseAfterFrame_.push_back(name);
+            runFrames(1);
+        }
+    }
+    return true;
 }
 
 Json ScriptDriver::describe(const engine::Element& e) const {

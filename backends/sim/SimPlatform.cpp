@@ -26,6 +26,14 @@ engine::Result<std::vector<std::uint8_t>> SimDevice::encodePng(const engine::Rgb
 
 void SimDevice::log(const std::string& line) { log_.event("log", {{"line", line}}); }
 
+platform::LocalTime SimDevice::localTime() {
+    constexpr std::int64_t day = 24 * 3600;
+    std::int64_t s = (timeAtStart_.hour * 3600 + timeAtStart_.minute * 60 + timeAtStart_.second +
+                      static_cast<std::int64_t>(log_.now())) %
+                     day;
+    return {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)};
+}
+
 void SimDevice::keepScreenAwake(platform::KeepAwake keep) {
     bool awake = keep == platform::KeepAwake::Yes;
     if (awake != screenKeptAwake_) ++screenAwakeChanges_;
@@ -129,6 +137,12 @@ platform::InterstitialCallbacks SimAdvertSdk::callbacksOf(Handle advert) {
     return it == adverts_.end() ? platform::InterstitialCallbacks{} : it->second.callbacks;
 }
 
+bool SimAdvertSdk::loading() const {
+    for (const auto& [handle, advert] : adverts_)
+        if (advert.loading) return true;
+    return false;
+}
+
 bool SimAdvertSdk::fill() {
     // Callbacks may create, load or release adverts: settle the list before calling any.
     std::vector<Handle> done;
@@ -176,6 +190,17 @@ bool SimAdvertSdk::destroyActivity() {
     shown_ = 0;
     if (callbacks.activityDestroyed) callbacks.activityDestroyed();
     return true;
+}
+
+void SimLiveFeed::publishState(const std::string& json) { sent_.push_back({Sent::Kind::State, json}); }
+
+void SimLiveFeed::publishEvent(const std::string& json) { sent_.push_back({Sent::Kind::Event, json}); }
+
+void SimLiveFeed::turnOn(std::string table) {
+    on_ = true;
+    table_ = std::move(table);
+    status_.link = platform::LiveLink::Connected;
+    status_.connections = 1;
 }
 
 }  // namespace sim

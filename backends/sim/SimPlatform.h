@@ -5,14 +5,17 @@
 // writing, PNG through an injected encoder, device flag, log; the screen kept awake is
 // recorded for tests, not printed), Audio, ShareSheet (takes the focus, gives it back on
 // `share close`), AndroidBridge (recorded, content:// through a file provider), AdvertSdk
-// (loads complete only when the script says `ads fill`), a lasting store in memory.
+// (loads complete only when the script says `ads fill`), a lasting store in memory, a
+// LiveFeed (off unless a test turns it on; then it records what the app publishes and shows).
 // Does not: draw, play sound, or reach any network.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backends/sim/EventLog.h"
 #include "platform/Platform.h"
@@ -29,6 +32,8 @@ public:
     void quit() override;
     void openUrl(const std::string& url) override;
     platform::LocalDate localDate() override { return date_; }
+    // The time of day set at the start, moved on by the virtual clock (the date stays).
+    platform::LocalTime localTime() override;
     engine::Size screenSize() override { return size_; }
     std::string temporaryCachePath() override { return cache_; }
     engine::Status writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
@@ -39,6 +44,7 @@ public:
 
     void setNetwork(bool reachable) { network_ = reachable; }
     void setDate(platform::LocalDate date) { date_ = date; }
+    void setTimeAtStart(platform::LocalTime time) { timeAtStart_ = time; }
     void setScreenSize(engine::Size size) { size_ = size; }
     void setCachePath(std::string path) { cache_ = std::move(path); }
     void setIsDevice(bool device) { device_ = device; }
@@ -56,6 +62,7 @@ private:
     bool quit_ = false;
     bool device_ = false;
     platform::LocalDate date_;
+    platform::LocalTime timeAtStart_;
     engine::Size size_{1280, 720};
     std::string cache_;  // none until one is set
     PngEncoder encoder_;
@@ -131,6 +138,8 @@ public:
     bool close();
     bool destroyActivity();
 
+    // Whether an advert load is under way, for `ads fill` or `ads fail` to complete.
+    bool loading() const;
     int initialiseCount() const { return initialised_; }
     std::size_t liveCount() const { return adverts_.size(); }
     const std::string& lastPlacement() const { return lastPlacement_; }
@@ -154,14 +163,53 @@ private:
     std::map<Handle, Advert> adverts_;
 };
 
+// A live feed that keeps what it is given, in order, and sends nothing anywhere. The script
+// driver's output never shows it.
+class SimLiveFeed final : public platform::LiveFeed {
+public:
+    struct Sent {
+        enum class Kind { State, Event } kind;
+        std::string json;
+    };
+
+    bool on() const override { return on_; }
+    platform::LiveStatus status() const override { return status_; }
+    std::string table() const override { return table_; }
+    void publishState(const std::string& json) override;
+    void publishEvent(const std::string& json) override;
+    std::int64_t wallClockMs() override { return wallClockMs_; }
+    void showMark(const std::string& text) override { mark_ = text; }
+    void poll() override { ++polls_; }
+
+    // Publishing to "VENUE/TABLE" from now on, connected.
+    void turnOn(std::string table);
+    void setStatus(platform::LiveStatus status) { status_ = std::move(status); }
+    void setWallClockMs(std::int64_t ms) { wallClockMs_ = ms; }
+
+    const std::vector<Sent>& sent() const { return sent_; }
+    const std::string& mark() const { return mark_; }
+    std::int64_t polls() const { return polls_; }
+
+private:
+    bool on_ = false;
+    std::string table_;
+    platform::LiveStatus status_;
+    std::vector<Sent> sent_;
+    std::string mark_;
+    std::int64_t wallClockMs_ = 1'767'225'600'000;  // 2026-01-01 00:00 UTC
+    std::int64_t polls_ = 0;
+};
+
 // The services together, as the runtime takes them. The lasting store is one in memory
-// unless another is given (the driver's --store gives the SQLite file's).
+// unless another is given (the driver's --store gives the SQLite file's), and the live feed
+// the recording one unless a program that publishes for real gives its own.
 struct SimPlatform {
     explicit SimPlatform(EventLog& log) : device(log), audio(log), shareSheet(log), android(log), ads(log) {}
 
-    platform::Platform bundle() { return {device, audio, shareSheet, android, ads, *lasting}; }
+    platform::Platform bundle() { return {device, audio, shareSheet, android, ads, *lasting, *liveFeed}; }
     // Before bundle(): the runtime keeps what bundle() gave it.
     void useLastingStore(platform::LastingStore& store) { lasting = &store; }
+    void useLiveFeed(platform::LiveFeed& feed) { liveFeed = &feed; }
 
     SimDevice device;
     SimAudio audio;
@@ -170,6 +218,8 @@ struct SimPlatform {
     SimAdvertSdk ads;
     platform::MemoryLastingStore memoryLasting;
     platform::LastingStore* lasting = &memoryLasting;
+    SimLiveFeed live;
+    platform::LiveFeed* liveFeed = &live;
 };
 
 }  // namespace sim

@@ -32,6 +32,12 @@ EMSCRIPTEN_KEEPALIVE void kestrelmark_pointer(int phase, float x, float y) {
 EMSCRIPTEN_KEEPALIVE void kestrelmark_back_key(int phase) {
     if (web::listener) web::listener->backKey(static_cast<web::KeyPhase>(phase));
 }
+EMSCRIPTEN_KEEPALIVE void kestrelmark_key(const char* name, int down) {
+    if (web::listener && name) web::listener->key(name, down != 0);
+}
+EMSCRIPTEN_KEEPALIVE void kestrelmark_typed(const char* text) {
+    if (web::listener && text) web::listener->typed(text);
+}
 EMSCRIPTEN_KEEPALIVE void kestrelmark_text(const char* value, int composing) {
     if (web::listener) web::listener->text(value ? value : "", composing != 0);
 }

@@ -24,6 +24,11 @@ public:
     virtual void frame(double nowMs) = 0;
     virtual void pointer(PointerPhase phase, float cssX, float cssY) = 0;
     virtual void backKey(KeyPhase phase) = 0;
+    // A key of a keyboard, a clicker or a gamepad outside the page's input, by the engine's
+    // name for it (engine/KeyNames.h), going down or up.
+    virtual void key(const std::string& name, bool down) = 0;
+    // A character typed outside the page's input ("?").
+    virtual void typed(const std::string& text) = 0;
     // The text in the page's input over the focused field, while and after it is composed.
     virtual void text(const std::string& value, bool composing) = 0;
     // Enter, or the page's input let go of the keyboard.

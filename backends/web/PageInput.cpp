@@ -41,6 +41,10 @@ void PageInput::pointer(PointerPhase phase, float cssX, float cssY) {
 
 void PageInput::backKey(KeyPhase phase) { queue_.push_back(Back{phase}); }
 
+void PageInput::key(const std::string& name, bool down) { queue_.push_back(Key{name, down}); }
+
+void PageInput::typed(const std::string& text) { queue_.push_back(TypedOutside{text}); }
+
 void PageInput::text(const std::string& value, bool composing) { queue_.push_back(Typed{value, composing}); }
 
 void PageInput::textDone() { queue_.push_back(Done{}); }
@@ -113,6 +117,20 @@ void PageInput::handle(const Typed& e) {
 void PageInput::handle(const Done&) {
     if (!runtime_.focusedInput()) return;
     runtime_.releaseInputFocus();
+    followFocusedInput();
+}
+
+void PageInput::handle(const Key& e) {
+    // A share under way has the keys, as the desktop's share sheet has them.
+    if (!e.down) return runtime_.releaseKey(e.name);
+    if (sharing_) return;
+    runtime_.pressKey(e.name);
+    followFocusedInput();
+}
+
+void PageInput::handle(const TypedOutside& e) {
+    if (sharing_) return;
+    runtime_.typeText(e.text);
     followFocusedInput();
 }
 

@@ -10,7 +10,10 @@
 // field's, once a word is composed, when the app cut or changed it); Enter or the input letting
 // go lets go of the field; Escape and the browser's back button or gesture as the back key (a
 // press and release within one frame still counts as down for that frame), closing a shown
-// advert first; focus notices (the app has the focus while the page is visible and no share is
+// advert first; keys outside the page's input by the engine's names (the arrows, PageUp and
+// PageDown, Backspace and Delete, Enter as Return, the function keys, a gamepad's buttons
+// through the Gamepad API's standard mapping) and characters typed there as typed text, none
+// while a share is under way; focus notices (the app has the focus while the page is visible and no share is
 // under way).
 // Does not: move the caret inside a field, or take a second finger.
 
@@ -41,6 +44,8 @@ public:
     // The page's events, queued for the next frame.
     void pointer(PointerPhase phase, float cssX, float cssY);
     void backKey(KeyPhase phase);
+    void key(const std::string& name, bool down);
+    void typed(const std::string& text);
     void text(const std::string& value, bool composing);
     void textDone();
     void visibility(bool visible);
@@ -70,12 +75,21 @@ private:
         bool composing;
     };
     struct Done {};
-    using Event = std::variant<Pointer, Back, Typed, Done>;
+    struct Key {
+        std::string name;
+        bool down;
+    };
+    struct TypedOutside {
+        std::string text;
+    };
+    using Event = std::variant<Pointer, Back, Typed, Done, Key, TypedOutside>;
 
     void handle(const Pointer& e);
     void handle(const Back& e);
     void handle(const Typed& e);
     void handle(const Done&);
+    void handle(const Key& e);
+    void handle(const TypedOutside& e);
     void deliverFocus();
     void showInputOver(const engine::Element* field);
     void followFocusedInput();

@@ -33,6 +33,8 @@ void WebDevice::openUrl(const std::string& url) { kmDeviceOpenUrl(url.c_str()); 
 
 platform::LocalDate WebDevice::localDate() { return shared::today(); }
 
+platform::LocalTime WebDevice::localTime() { return shared::timeOfDay(); }
+
 engine::Status WebDevice::writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     // C's stdio rather than a file stream: the page's module then carries no stream library.
     std::FILE* out = std::fopen(path.c_str(), "wb");

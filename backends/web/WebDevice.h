@@ -26,6 +26,7 @@ public:
     void quit() override;
     void openUrl(const std::string& url) override;
     platform::LocalDate localDate() override;
+    platform::LocalTime localTime() override;
     engine::Size screenSize() override { return screenSize_ ? screenSize_() : engine::Size{1280, 720}; }
     std::string temporaryCachePath() override { return cachePath; }
     engine::Status writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;

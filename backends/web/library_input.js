@@ -1,12 +1,55 @@
 // The page's input for PageInput: pointer events on the canvas, Escape, the browser's back
-// button or gesture (through a history entry of the app's own), the page's visibility, and a
-// real <input> placed over the focused text field so that the phone's keyboard and its input
-// methods type into it.
+// button or gesture (through a history entry of the app's own), the keys of a keyboard, a
+// clicker or a gamepad by the engine's names for them (engine/KeyNames.h: SDL's names, so that
+// the desktop and the browser hear the same keys), the page's visibility, and a real <input>
+// placed over the focused text field so that the phone's keyboard and its input methods type
+// into it.
 mergeInto(LibraryManager.library, {
   $KmInput: {
     field: null,
     composing: false,
     primary: null,  // the pointer that taps; others are left out
+    // The browser's key values that name another key in the engine; F1 to F24 and the rest of
+    // these keep their names.
+    keyNames: {
+      ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down', Enter: 'Return',
+      ' ': 'Space', ContextMenu: 'Menu', PageUp: 'PageUp', PageDown: 'PageDown', Home: 'Home', End: 'End',
+      Insert: 'Insert', Delete: 'Delete', Backspace: 'Backspace', Tab: 'Tab', Pause: 'Pause',
+      PrintScreen: 'PrintScreen',
+    },
+    // The Gamepad API's standard mapping, button by button, as SDL names a game controller's.
+    padButtons: ['a', 'b', 'x', 'y', 'leftshoulder', 'rightshoulder', null, null, 'back', 'start',
+                 'leftstick', 'rightstick', 'dpup', 'dpdown', 'dpleft', 'dpright', 'guide'],
+    padsDown: {},  // "pad index/button" -> true while held
+    polling: false,
+    keyName: function (e) {
+      if (e.code === 'NumpadEnter') return 'Keypad Enter';
+      if (KmInput.keyNames.hasOwnProperty(e.key)) return KmInput.keyNames[e.key];
+      if (/^F([1-9]|1[0-9]|2[0-4])$/.test(e.key)) return e.key;
+      return null;
+    },
+    sendKey: function (name, down) { Module.ccall('kestrelmark_key', null, ['string', 'number'], [name, down ? 1 : 0]); },
+    // Gamepads are read, not heard: while one is connected each animation frame compares its
+    // buttons with the last frame's.
+    pollPads: function () {
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      var any = false;
+      for (var i = 0; i < pads.length; ++i) {
+        var pad = pads[i];
+        if (!pad || pad.mapping !== 'standard') continue;
+        any = true;
+        for (var b = 0; b < KmInput.padButtons.length && b < pad.buttons.length; ++b) {
+          var name = KmInput.padButtons[b];
+          if (!name) continue;
+          var id = i + '/' + b, down = pad.buttons[b].pressed;
+          if (down === !!KmInput.padsDown[id]) continue;
+          KmInput.padsDown[id] = down;
+          KmInput.sendKey('Pad ' + name, down);
+        }
+      }
+      KmInput.polling = any;
+      if (any) requestAnimationFrame(KmInput.pollPads);
+    },
     send: function (value) { Module.ccall('kestrelmark_text', null, ['string', 'number'], [value, KmInput.composing ? 1 : 0]); },
     make: function () {
       var field = document.createElement('input');
@@ -64,11 +107,34 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('pointerup', up(1));
     window.addEventListener('pointercancel', up(2));
 
+    // Keys typed into the page's input are the field's own; elsewhere a key is heard by its
+    // name once however long it is held, and a character it types as typed text ("?").
+    var outside = function (e) { return !(KmInput.field && e.target === KmInput.field); };
     window.addEventListener('keydown', function (e) {
-      if (e.key === 'Escape' && !e.repeat) Module._kestrelmark_back_key(0);
+      if (e.key === 'Escape') {
+        if (!e.repeat) Module._kestrelmark_back_key(0);
+        return;
+      }
+      if (!outside(e) || e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
+      var name = KmInput.keyName(e);
+      if (name) {
+        // The page does not scroll, go back or open its help for a key the app hears.
+        e.preventDefault();
+        KmInput.sendKey(name, true);
+      } else if (e.key.length === 1 || (e.key.length === 2 && e.key.charCodeAt(0) >= 0xd800)) {
+        Module.ccall('kestrelmark_typed', null, ['string'], [e.key]);
+      }
     });
     window.addEventListener('keyup', function (e) {
-      if (e.key === 'Escape') Module._kestrelmark_back_key(1);
+      if (e.key === 'Escape') {
+        Module._kestrelmark_back_key(1);
+        return;
+      }
+      var name = KmInput.keyName(e);
+      if (name) KmInput.sendKey(name, false);
+    });
+    window.addEventListener('gamepadconnected', function () {
+      if (!KmInput.polling) KmInput.pollPads();
     });
     // The back button or gesture goes back from the app's own history entry: that is the back
     // key, and the entry is put back, until the app has quit.

@@ -24,6 +24,10 @@ MatchSetup doubles() {
 }
 const std::string firstSetToSide1 = tapLines("12112111121111") + "tap resultOKBtn\nwait 0.4\n";
 
+// The last set of that match, one set all, at 5 : 1: the ends changed at 5 points.
+const std::string lastSetAtFiveToOne =
+    firstSetToSide1 + tapLines("22222222222") + "tap resultOKBtn\nwait 0.4\n" + tapLines("121111");
+
 // A match on the scoreboard, played through the driver.
 struct Board {
     explicit Board(const MatchSetup& m = doubles()) {
@@ -36,17 +40,9 @@ struct Board {
         world.open("GamePlay");
         manager().resumeBoard(s.board);
     }
-    void run(const std::string& lines) {
-        world.script(lines);
-        EXPECT_TRUE(world.errors().empty()) << world.errors().front().dump();
-    }
+    void run(const std::string& lines) { world.run(lines); }
     gamePlayManager& manager() { return *world.el("GamePlay").findComponent<gamePlayManager>(); }
     MatchSnapshot snapshot() { return app::snapshotOf(world.store.entries(), manager().boardState()); }
-    // The whole dump, without the time and the frame.
-    sim::Json dump() {
-        sim::Json d = world.driver->dump({});
-        return {{"scene", d["scene"]}, {"elements", d["elements"]}, {"store", d["store"]}};
-    }
 
     World world;
 };
@@ -120,7 +116,7 @@ TEST_P(SnapshotResumes, TheWholeDumpAsItStood) {
     EXPECT_EQ(read.value(), taken) << "the JSON form holds the whole snapshot";
 
     Board resumed(read.value());
-    EXPECT_EQ(resumed.dump(), played.dump());
+    EXPECT_EQ(resumed.world.state(), played.world.state());
     EXPECT_EQ(resumed.snapshot(), taken);
 }
 
@@ -135,8 +131,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BoardCase{"SetDecidedWaitingForOk", tapLines("11111111111") + "wait 1\n"},
                       BoardCase{"ExitConfirmationOpen", tapLines("1") + "tap mainMenuBtn\nwait 0.4\n"},
                       BoardCase{"TossPopUpMarked",
-                                "tap rotationDetailsdata\ntap Team2TossClick\nwait 0.4\n"}),
+                                "tap rotationDetailsdata\ntap Team2TossClick\nwait 0.4\n"},
+                      // The receiving pair changed its order at 5 in the last set (the banner gone).
+                      BoardCase{"LastSetAfterTheEndsChanged", lastSetAtFiveToOne + "wait 4.5\n"}),
     [](const ::testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.name); });
+
+// A resumed last set goes on as the played one does: a take-back below 5 changes the receiving
+// pair's order back, and the deuce stage counts from the places the set began with.
+TEST(MatchSnapshot, AResumedLastSetKeepsTheChangedOrderOfReceiving) {
+    Board played;
+    played.run(lastSetAtFiveToOne + "wait 4.5\n");
+    ASSERT_TRUE(played.manager().receivingOrderChanged());
+    Board resumed(played.snapshot());
+    for (const std::string& more : {tapLines("a"), tapLines("1") + "wait 4.5\n", tapLines("1111122222222221")}) {
+        played.run(more);
+        resumed.run(more);
+        EXPECT_EQ(resumed.world.state(), played.world.state()) << more;
+    }
+}
+
+// A name that is not UTF-8 (typed by a script, or from a damaged store) is kept with U+FFFD
+// for each bad byte: keeping the match must not stop it.
+TEST(MatchSnapshot, ANameThatIsNotUtf8IsKeptWithReplacementCharacters) {
+    Board b;
+    b.world.store.setString("Team1Name", "Zo\xff\xbf");
+    std::string text;
+    ASSERT_NO_THROW(text = app::toJson(b.snapshot()));
+    auto read = app::snapshotFromJson(text);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(read.value().sides[0].name, "Zo\uFFFD\uFFFD");
+}
 
 // Every snapshot text that is not one is refused with what is wrong.
 struct BrokenText {

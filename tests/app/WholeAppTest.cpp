@@ -1,20 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/support/World.h"
 
 namespace {
 
+using testing_support::readFile;
 using testing_support::World;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(WholeApp, FromTheSplashThroughAMatchAndAShareBackToTheMenu) {
     World world;

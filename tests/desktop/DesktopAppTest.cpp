@@ -20,6 +20,7 @@ protected:
         Environment env = {{"XDG_DATA_HOME", (scratch.path / "data").string()},
                            {"XDG_CACHE_HOME", (scratch.path / "cache").string()},
                            {"XDG_STATE_HOME", (scratch.path / "state").string()},
+                           {"XDG_CONFIG_HOME", (scratch.path / "config").string()},
                            {"SDL_VIDEODRIVER", "offscreen"},
                            {"SDL_AUDIODRIVER", "dummy"}};
         for (auto& [k, v] : extra) env[k] = v;
@@ -169,6 +170,32 @@ TEST_F(DesktopAppTest, TheHeadlessDriverDrawsWithTheSameRenderer) {
     EXPECT_EQ(card[0], 0x1d);
     EXPECT_EQ(card[1], 0x5f);
     EXPECT_EQ(card[2], 0xa8);
+}
+
+// The live scores' config file, so that the app at a table needs no command line.
+TEST_F(DesktopAppTest, TheLiveConfigFileStartsPublishingAndItsMarkShows) {
+    fs::path config = scratch.path / "config" / "kestrelmark";
+    fs::create_directories(config);
+    // Nothing listens on port 1 of this machine: the app keeps trying, and scores on.
+    std::ofstream(config / "live.conf") << "url = mqtt://scorer@127.0.0.1:1/club/t1\n";
+    Finished f = runToEnd(
+        {KESTRELMARK_BINARY, "--scene", "GamePlay", "--size", "640x360", "--screenshot-after", "1", png("live.png")},
+        quiet(), scratch.path);
+    ASSERT_EQ(f.code, 0) << f.err;
+    EXPECT_EQ(countLines(f.err, "live: cannot reach mqtt://scorer@127.0.0.1:1 ("), 1) << f.err;
+    auto picture = desktop::loadPng(png("live.png"));
+    ASSERT_TRUE(picture.ok()) << picture.error().message;
+    ASSERT_EQ(picture.value().image.width, 640);
+    // The mark's dot, amber while it reconnects, in the bottom left corner (drawn at half size).
+    const std::uint8_t* dot = &picture.value().image.pixels[(356 * 640 + 10) * 3];
+    EXPECT_EQ(std::vector<int>(dot, dot + 3), (std::vector<int>{0xff, 0xb0, 0x3b}));
+
+    std::ofstream(config / "live.conf") << "url = mqtt://scorer@127.0.0.1/club/t+1\n";
+    Finished bad = runToEnd({KESTRELMARK_BINARY, "--scene", "GamePlay"}, quiet(), scratch.path);
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("live.conf:1: url needs mqtt[s]://[USER@]HOST[:PORT]/VENUE/TABLE: the table \"t+1\""),
+              std::string::npos)
+        << bad.err;
 }
 
 }  // namespace

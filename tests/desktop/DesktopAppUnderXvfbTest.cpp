@@ -1,5 +1,5 @@
 // The real desktop app in a real X server (Xvfb), driven with real X input events from
-// xdotool: clicks at the positions of named elements, typing, Escape. What the window shows
+// xdotool: clicks at the positions of named elements, typing, Escape and the scoreboard's keys. What the window shows
 // is read back from the X server and compared, element by element, with the same scene
 // driven the same way on the simulated backend and drawn offscreen by the same renderer.
 
@@ -62,8 +62,10 @@ protected:
                            {"XDG_DATA_HOME", (scratch.path / "data").string()},
                            {"XDG_CACHE_HOME", (scratch.path / "cache").string()},
                            {"XDG_STATE_HOME", (scratch.path / "state").string()},
+                           {"XDG_CONFIG_HOME", (scratch.path / "config").string()},
                            {"SDL_AUDIODRIVER", "dummy"},
                            {"SDL_VIDEODRIVER", std::nullopt},
+                           {"SDL_RENDER_DRIVER", renderDriver},
                            {"WAYLAND_DISPLAY", std::nullopt}};
         app = std::make_unique<Process>(std::vector<std::string>{KESTRELMARK_BINARY, "--scene", "MainMenu", "--store", store,
                                                                  "--network", "on", "--date", "2026-12-22"},
@@ -154,6 +156,8 @@ protected:
         world.script("key back\nwait 1.1");
     }
 
+    // The renderer SDL is asked for by name; none: the one the app picks itself.
+    std::optional<std::string> renderDriver;
     Scratch scratch{"xvfb"};
     testing_support::World world;
     std::unique_ptr<Xvfb> xvfb;
@@ -219,6 +223,23 @@ TEST_F(DesktopAppUnderXvfbTest, SetUpAMatchAndScoreItsFirstPoints) {
     }
     EXPECT_EQ(world.text("team1ScoreText"), "2");
     EXPECT_EQ(world.text("team2ScoreText"), "1");
+
+    // Real keys score as the taps do: a clicker's PageDown for the side on the right, then
+    // Backspace takes that point back; a typed "?" lists the keys.
+    auto press = [&](const char* xKey, const std::string& line) {
+        xdotool(xvfb->display(), {"key", xKey}, scratch.path);
+        world.script(line + "\nwait 0.7");
+    };
+    press("Next", "key PageDown");
+    ASSERT_TRUE(shows(board)) << "after PageDown";
+    EXPECT_EQ(world.text("team2ScoreText"), "2");
+    press("BackSpace", "key Backspace");
+    ASSERT_TRUE(shows(board)) << "after Backspace";
+    EXPECT_EQ(world.text("team2ScoreText"), "1");
+    xdotool(xvfb->display(), {"type", "?"}, scratch.path);
+    world.script("key ?\nwait 0.2");
+    ASSERT_TRUE(world.visible("keyHelp"));
+    EXPECT_TRUE(shows({"keyHelp"}));
 }
 
 TEST_F(DesktopAppUnderXvfbTest, ShareTheMenuThroughTheShareSheetAndComeBack) {
@@ -241,5 +262,53 @@ TEST_F(DesktopAppUnderXvfbTest, ShareTheMenuThroughTheShareSheetAndComeBack) {
     EXPECT_FALSE(world.visible("shareImage"));
     EXPECT_TRUE(shows({"nameScreen", "shareImage"}));
 }
+
+// A window resized while the app runs draws the canvas letterboxed and undistorted, as a
+// window given that size at the start does: the same picture as the renderer draws offscreen
+// at that size. Both ways of drawing: straight into the window, and (a renderer named by
+// SDL_RENDER_DRIVER) into a picture of its own that is then shown.
+class ResizedWindow : public DesktopAppUnderXvfbTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    ResizedWindow() {
+        if (*GetParam()) renderDriver = GetParam();
+    }
+};
+
+TEST_P(ResizedWindow, KeepsThePictureLetterboxed) {
+    ASSERT_TRUE(shows({"nameScreen"}));
+    // The house advert that comes up first goes, so that both pictures show the page.
+    engine::Rect card = shared::HouseAdvertSdk::cardRect;
+    ASSERT_TRUE(colourAppears({card.x + 30, card.y + 42}, accent)) << "no advert came up (its badge)";
+    clickAt(shared::HouseAdvertSdk::closeButtonRect.centre());
+    ASSERT_TRUE(shows({"nameScreen"}));
+    for (engine::Size size : {engine::Size{1000, 800}, engine::Size{1400, 500}}) {
+        xdotool(xvfb->display(), {"windowsize", std::to_string(window), std::to_string(size.width), std::to_string(size.height)},
+                scratch.path);
+        auto drawn = desktop::SdlRenderer::offscreen(size, *testFonts());
+        ASSERT_TRUE(drawn.ok());
+        world.runtime->setRenderer(drawn.value().get());
+        world.runtime->damageWhole();
+        world.runtime->runFrame(10'000);
+        engine::RgbImage want = drawn.value()->readScreen();
+        world.runtime->setRenderer(expected.get());
+        engine::RgbImage got;
+        double d = 255;
+        for (int attempt = 0; attempt < 100 && d > 2.0; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            got = screen();
+            d = difference(got, want, {0, 0, static_cast<float>(size.width), static_cast<float>(size.height)});
+        }
+        if (d > 2.0) {
+            fs::path folder = fs::temp_directory_path();
+            EXPECT_TRUE(desktop::savePng(got, (folder / "kestrelmark-xvfb-resized.png").string()).ok());
+            EXPECT_TRUE(desktop::savePng(want, (folder / "kestrelmark-xvfb-resized-expected.png").string()).ok());
+        }
+        EXPECT_LE(d, 2.0) << size.width << "x" << size.height << ": the window differs from the letterboxed picture; see "
+                          << "kestrelmark-xvfb-resized*.png in " << fs::temp_directory_path().string();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ResizedWindow, ::testing::Values("", "software"),
+                         [](const auto& info) { return std::string(*info.param ? info.param : "chosen"); });
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The look the renderer is asked to draw, checked on the three scenes in both layouts: every
-// button and text input is a touch target of at least 48 x 48 canvas units (and, on a tall
-// screen, of 48 CSS pixels on a phone 412 pixels wide), everything lies on the canvas, and the
-// two layouts hold the same elements.
+// The look the renderer is asked to draw, checked on the scenes in both layouts: every button
+// and text input is a touch target of at least 48 x 48 canvas units (and, on a tall screen, of
+// 48 CSS pixels on a phone 412 pixels wide), everything lies on the canvas, and the two layouts
+// hold the same elements; the marks an umpire reads at a glance stand out from what they are
+// drawn on.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -98,11 +100,76 @@ TEST_P(SceneLookTest, TurningAndTurningBackKeepsTheTreeAndEveryPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneLookTest,
-                         ::testing::Combine(::testing::Values("Splash", "MainMenu", "GamePlay"),
+                         ::testing::Combine(::testing::Values("Splash", "MainMenu", "GamePlay", "MatchResult"),
                                             ::testing::Values(Layout::Wide, Layout::Tall)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) == Layout::Tall ? "Tall" : "Wide");
                          });
+
+// The colour under an element's centre as the renderer paints it there, in drawing order:
+// the backgrounds of its ancestors and of the shown elements drawn before it, each blended
+// over the ones below. The element's own ancestors count even while hidden, so that a mark
+// is judged as it looks when shown.
+engine::Color colourBehind(const engine::Element& e) {
+    engine::Point p = e.worldRect().centre();
+    std::vector<const engine::Element*> chain;
+    for (const engine::Element* up = &e; up; up = up->parent()) chain.insert(chain.begin(), up);
+    double r = 0, g = 0, b = 0;
+    auto paint = [&](const engine::Element& x) {
+        if (!x.background() || !x.worldRect().contains(p)) return;
+        double a = x.background()->a / 255.0;
+        r = r * (1 - a) + x.background()->r * a;
+        g = g * (1 - a) + x.background()->g * a;
+        b = b * (1 - a) + x.background()->b * a;
+    };
+    std::function<void(const engine::Element&)> shownSubtree = [&](const engine::Element& x) {
+        if (!x.shown()) return;
+        paint(x);
+        for (auto& c : x.children()) shownSubtree(*c);
+    };
+    for (std::size_t level = 0; level + 1 < chain.size(); ++level) {
+        paint(*chain[level]);
+        for (auto& c : chain[level]->children()) {
+            if (c.get() == chain[level + 1]) break;
+            shownSubtree(*c);
+        }
+    }
+    auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(v)); };
+    return {byte(r), byte(g), byte(b), 255};
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(engine::Color x, engine::Color y) {
+    auto luminance = [](engine::Color c) {
+        auto lin = [](std::uint8_t v) {
+            double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+    };
+    double a = luminance(x), b = luminance(y);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TEST(SceneLook, TheBoardsMarksReachFourAndAHalfToOneAgainstWhatTheyAreDrawnOn) {
+    testing_support::World world;
+    record::reset(world.store);
+    world.open("GamePlay");
+    for (const char* path : {"serveTxtA.2", "serveTxtB.2", "pointMarkTeam1Txt", "pointMarkTeam2Txt", "serviceTeam1Txt",
+                             "serviceTeam2Txt", "changeEndsBanner.0", "changeEndsNote", "timeOutBannerName",
+                             "timeOutBannerCount", "changeEndsHint", "flowLegend1", "flowLegend2"}) {
+        const engine::Element& label = world.el(path);
+        engine::Color behind = colourBehind(label);
+        EXPECT_GE(contrast(label.textColor(), behind), 4.5)
+            << path << " on (" << int(behind.r) << ", " << int(behind.g) << ", " << int(behind.b) << ")";
+    }
+}
+
+TEST(SceneLook, ContrastIsMeasuredAsTheWebsGuidelinesDo) {
+    EXPECT_NEAR(contrast({255, 255, 255, 255}, {0, 0, 0, 255}), 21.0, 1e-9);
+    // The scoreboard's orange on its blue, the serve marker's look before it had a pill.
+    EXPECT_NEAR(contrast({0xff, 0x8a, 0x1f, 255}, {0x1d, 0x5f, 0xa8, 255}), 2.73, 0.01);
+}
 
 }  // namespace

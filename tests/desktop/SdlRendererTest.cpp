@@ -178,6 +178,35 @@ TEST_F(SdlRendererTest, AButtonThatCannotBePressedIsFaded) {
     EXPECT_EQ(at(draw(), 420, 520), live);
 }
 
+TEST_F(SdlRendererTest, AButtonHeldByItsTapIsDrawnPressedUntilLetGo) {
+    Color before = at(draw(), 120, 520);
+    world.el("go").hold();
+    Color held = at(draw(), 120, 520);
+    EXPECT_LT(held.r + held.g + held.b, before.r + before.g + before.b);
+    world.el("go").letGo();
+    EXPECT_EQ(at(draw(), 120, 520), before);
+}
+
+// The chosen one of a choice cannot be pressed again, yet it is drawn as chosen: in its full
+// colours and pressed in, not faded as a button that does nothing.
+TEST_F(SdlRendererTest, TheChosenOneOfAChoiceIsDrawnPressedInNotFaded) {
+    world.el("locked").setInteractable(true);
+    world.el("locked").setBackground(Color{0xff, 0x8a, 0x1f, 255});
+    Color available = at(draw(), 420, 520);
+    renderer->setPressed(&world.el("locked"));
+    Color pressed = at(draw(), 420, 520);
+    renderer->setPressed(nullptr);
+    world.el("locked").setInteractable(false);
+    Color faded = at(draw(), 420, 520);
+    world.el("locked").setNotInteractableLook(engine::NotInteractableLook::Chosen);
+    Color chosen = at(draw(), 420, 520);
+    EXPECT_EQ(chosen, pressed);
+    EXPECT_NE(chosen, available);
+    EXPECT_GT(distance(chosen, page), distance(faded, page));
+    // Its caption keeps its full colour too.
+    EXPECT_GT(inkIn(draw(), {480, 510, 120, 76}, chosen).brightest, 240);
+}
+
 TEST_F(SdlRendererTest, ASelectionMarkIsDrawnOnlyWhileEnabled) {
     RgbImage img = draw();
     EXPECT_EQ(at(img, 732, 532), (Color{0xff, 0x8a, 0x1f, 255}));
@@ -316,6 +345,24 @@ TEST_F(SdlRendererTest, ADamagedRegionIsAllThatIsDrawnAgain) {
     // The title is back as it was; the label beside it still shows the change.
     EXPECT_EQ(inkIn(after, {100, 400, 400, 60}, page).count, inkIn(before, {100, 400, 400, 60}, page).count);
     EXPECT_NE(inkIn(after, {600, 400, 400, 60}, page).count, inkIn(before, {600, 400, 400, 60}, page).count);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdlRendererTest, ANameOf100KBIsDrawnInsideItsBoxAndStaysWhole) {
+    std::string name;
+    while (name.size() < 100'000) name += "Zo\xc3\xab Marie-Claire ";
+    world.el("title").setText(name);
+    RgbImage img = draw();
+    Ink ink = inkIn(img, {0, 380, 590, 100}, page);
+    EXPECT_GT(ink.count, 300);
+    EXPECT_GE(ink.minX, 100);
+    EXPECT_LE(ink.maxX, 500);
+    EXPECT_EQ(world.el("title").text(), name);
+    engine::Rect covered = renderer->coverage(world.el("title"));
+    EXPECT_LE(covered.x + covered.w, 500);
 }
 
 }  // namespace

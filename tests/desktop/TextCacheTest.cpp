@@ -84,3 +84,56 @@ TEST_F(TextCacheTest, StaysBoundedThroughAnHourOfASetClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text that does not fit its box even at the smallest size is cut, and ends in an
+// ellipsis: nothing of it is drawn outside the box.
+struct CutCase {
+    const char* name;
+    std::string text;
+    int width, height;
+};
+
+class TextCacheCut : public TextCacheTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(TextCacheCut, WhatDoesNotFitIsCutInsideTheBox) {
+    const CutCase& c = GetParam();
+    std::string_view shown = TextCache::shownPart(c.text, 32, c.width, c.height);
+    const desktop::TextTexture* t = cache->get(request(std::string(shown), 32, c.width, c.height));
+    ASSERT_NE(t, nullptr);
+    // Something of it fills the box one way or the other: more than the ellipsis alone.
+    EXPECT_TRUE(t->width > c.width / 2 || t->height > c.height / 2) << t->width << " x " << t->height;
+    EXPECT_LE(t->width, c.width);
+    EXPECT_LE(t->height, c.height * 1.1);
+}
+
+std::string repeated(const std::string& part, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += part;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextCacheCut,
+    ::testing::Values(CutCase{"aLongNameOnOneLine", repeated("Zo\xc3\xab Marie-Claire ", 2000), 584, 20},
+                      CutCase{"aNameOf100KBInABoxOfLines", repeated("Zo\xc3\xab Marie-Claire ", 100'000), 584,
+                              40},
+                      CutCase{"oneWordOf100KB", std::string(100'000, 'W'), 584, 40},
+                      CutCase{"manyLines", repeated("line\n", 5000), 300, 80}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+TEST(TextCacheShownPart, KeepsWhatABoxCanShowAndCutsBetweenCharacters) {
+    EXPECT_EQ(TextCache::shownPart("Zo\xc3\xab", 32, 10, 10), "Zo\xc3\xab");
+    std::string name(100'000, 'a');
+    std::size_t oneLine = TextCache::shownPart(name, 32, 400, 20).size();
+    EXPECT_LT(oneLine, 2'000u);
+    // Twice the width or twice the lines, about twice as much.
+    EXPECT_GT(TextCache::shownPart(name, 32, 800, 20).size(), oneLine * 3 / 2);
+    EXPECT_GT(TextCache::shownPart(name, 32, 400, 200).size(), oneLine * 3);
+    // Never inside a character.
+    std::string accents = repeated("\xc3\xab", 100'000);
+    EXPECT_EQ(TextCache::shownPart(accents, 32, 400, 20).size() % 2, 0u);
+}
+
+}  // namespace

@@ -26,7 +26,9 @@ public:
         if (runtime().backKeyDown()) heard.push_back("back down in frame " + std::to_string(runtime().frameCount()));
     }
     void onFocus(bool focused) override { heard.push_back(focused ? "focus gained" : "focus lost"); }
+    void onKey(const std::string& key) override { keys.push_back(key); }
     std::vector<std::string> heard;
+    std::vector<std::string> keys;
 };
 
 const char* sceneJson = R"({"root": {"kind": "panel", "name": "page", "rect": [0, 0, 1280, 720], "background": "#0e1a2b",
@@ -50,8 +52,8 @@ protected:
         ASSERT_TRUE(made.ok()) << made.error().message;
         renderer = std::move(made.value());
         registry.add<Recorder>("Recorder");
-        runtime = std::make_unique<engine::Runtime>(store, platform::Platform{sim.device, sim.audio, sheet, sim.android, ads, sim.memoryLasting},
-                                                    registry, engine::SceneSource{"."});
+        platform::Platform services{sim.device, sim.audio, sheet, sim.android, ads, sim.memoryLasting, sim.live};
+        runtime = std::make_unique<engine::Runtime>(store, services, registry, engine::SceneSource{"."});
         runtime->setRenderer(renderer.get());
         ASSERT_TRUE(runtime->loadSceneFromText("Input", sceneJson, "Input.json").ok());
         input = std::make_unique<WindowInput>(*runtime, *renderer, sheet, ads);
@@ -256,6 +258,83 @@ TEST_F(WindowInputTest, WindowEventsAskForAPresentOrARedraw) {
     quit.type = SDL_QUIT;
     frame({quit});
     EXPECT_TRUE(input->quitRequested());
+}
+
+TEST_F(WindowInputTest, KeysReachTheAppBySdlsNamesOncePerPress) {
+    SDL_Event held = key(SDL_KEYDOWN, SDLK_LEFT);
+    held.key.repeat = 1;
+    frame({key(SDL_KEYDOWN, SDLK_LEFT), held, held, key(SDL_KEYUP, SDLK_LEFT)});
+    frame({key(SDL_KEYDOWN, SDLK_PAGEUP), key(SDL_KEYDOWN, SDLK_KP_ENTER), key(SDL_KEYDOWN, SDLK_F1),
+           key(SDL_KEYDOWN, SDLK_BACKSPACE)});
+    EXPECT_EQ(recorder().keys, (std::vector<std::string>{"Left", "PageUp", "Keypad Enter", "F1", "Backspace"}));
+    EXPECT_EQ(recorder().heard, std::vector<std::string>{}) << "none of them is the back key";
+}
+
+TEST_F(WindowInputTest, TextTypedWithNoInputFocusedReachesTheAppAsKeys) {
+    // A "?" is a shifted key on most layouts and another on some: the text tells.
+    frame({key(SDL_KEYDOWN, SDLK_SLASH, KMOD_SHIFT), text("?")});
+    EXPECT_EQ(recorder().keys, (std::vector<std::string>{"/", "?"}));
+    EXPECT_EQ(el("nameInput").text(), "");
+}
+
+TEST_F(WindowInputTest, AHeldBackspaceGoesOnErasingInAnInput) {
+    frame(click(670, 80));
+    frame({text("abc")});
+    SDL_Event held = key(SDL_KEYDOWN, SDLK_BACKSPACE);
+    held.key.repeat = 1;
+    frame({key(SDL_KEYDOWN, SDLK_BACKSPACE), held});
+    EXPECT_EQ(el("nameInput").text(), "a");
+    EXPECT_TRUE(recorder().keys.empty()) << "the input's keys are its own";
+}
+
+TEST_F(WindowInputTest, TheShareSheetTakesNoKeysButEscape) {
+    share();
+    frame({key(SDL_KEYDOWN, SDLK_LEFT), text("?")});
+    EXPECT_TRUE(recorder().keys.empty());
+}
+
+// A game controller, as SDL sees one plugged in: a virtual one, with SDL's own mapping.
+class GameControllerTest : public WindowInputTest {
+protected:
+    void SetUp() override {
+        WindowInputTest::SetUp();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        pump();
+        joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+        ASSERT_NE(joystick, nullptr) << "the window opens a controller as it is plugged in";
+    }
+    void TearDown() override {
+        input.reset();
+        if (device >= 0) SDL_JoystickDetachVirtual(device);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    // One frame with whatever SDL has to tell.
+    void pump() {
+        SDL_PumpEvents();
+        std::vector<SDL_Event> events;
+        for (SDL_Event e; SDL_PollEvent(&e);) events.push_back(e);
+        frame(events);
+    }
+    void press(SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(joystick, button, 1);
+        pump();
+        SDL_JoystickSetVirtualButton(joystick, button, 0);
+        pump();
+    }
+
+    int device = -1;
+    SDL_Joystick* joystick = nullptr;
+};
+
+TEST_F(GameControllerTest, ItsButtonsAreKeysNamedAfterThem) {
+    press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    press(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(recorder().keys, (std::vector<std::string>{"Pad leftshoulder", "Pad rightshoulder", "Pad b"}));
+    EXPECT_FALSE(runtime->keyDown("Pad b")) << "let go";
 }
 
 }  // namespace

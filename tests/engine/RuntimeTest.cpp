@@ -40,6 +40,7 @@ public:
     void onEnable() override { note("enable"); }
     void onDisable() override { note("disable"); }
     void onFocus(bool focused) override { note(focused ? "focus gained" : "focus lost"); }
+    void onKey(const std::string& key) override { note("key " + key); }
 
     bool flag = false;
 
@@ -332,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BrokenScene>& info) { return std::string(info.param.name); });
 
 // Records every phase of one frame in one journal: updates, steps, drawing, end-of-frame
-// steps, the scene load and the commits of the settings store and the lasting store.
+// steps, late updates, the scene load and the commits of the lasting store and the settings
+// store.
 class PhaseRecorder final : public engine::Component {
 public:
     explicit PhaseRecorder(std::vector<std::string>& journal) : journal_(journal) {}
@@ -342,6 +344,9 @@ public:
     }
     void update(double) override {
         if (runtime().frameCount() == 1) journal_.push_back("update");
+    }
+    void lateUpdate() override {
+        if (runtime().frameCount() == 1) journal_.push_back("late update, asked for " + runtime().requestedScene());
     }
 
 private:
@@ -412,8 +417,9 @@ TEST(RuntimeFrame, PhasesRunInOrder) {
     ASSERT_TRUE(runtime.loadSceneFromText("P", R"({"root":{"name":"p","components":[{"type":"PhaseRecorder"}]}})", "P.json").ok());
     runtime.setObserver(&observer);
     runtime.runFrame(10'000);
-    EXPECT_EQ(journal, (std::vector<std::string>{"update", "step", "draw", "end of frame", "load Second", "commit",
-                                                "lasting commit"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"update", "step", "draw", "end of frame", "late update, asked for Second",
+                                                "load Second", "lasting commit",
+                                                "commit"}));
 }
 
 TEST_F(RuntimeTest, ACopyThatRemovesItselfOnWakeIsNeverEnabled) {
@@ -451,6 +457,129 @@ TEST_F(RuntimeTest, TellsWhenTheNextWaitingStepMayResume) {
     // The steps of a hidden component wait for nothing.
     world.el("a").hide();
     EXPECT_EQ(world.runtime->nextStepWakeUs(poll), never);
+}
+
+// ---- Keys ----
+
+const char* keysScene = R"({
+  "root": {"kind": "panel", "name": "screen", "rect": [0, 0, 1280, 720], "children": [
+    {"kind": "object", "name": "a", "components": [{"type": "Probe"}]},
+    {"kind": "panel", "name": "holder", "children": [
+      {"kind": "object", "name": "b", "components": [{"type": "Probe"}]}
+    ]},
+    {"kind": "input", "name": "field", "rect": [100, 300, 400, 80]},
+    {"kind": "button", "name": "go", "rect": [100, 100, 200, 80], "onClick": ["Probe.wait03"], "children": [
+      {"kind": "label", "name": "caption", "rect": [0, 0, 200, 80], "text": "GO"}
+    ]},
+    {"kind": "button", "name": "locked", "rect": [400, 100, 200, 80], "interactable": false,
+     "onClick": ["Probe.wait03"]},
+    {"kind": "button", "name": "under", "rect": [700, 100, 200, 80], "onClick": ["Probe.wait03"]},
+    {"kind": "panel", "name": "cover", "rect": [650, 50, 400, 200], "background": "#000000"}
+  ]}
+})";
+
+struct RuntimeKeys : RuntimeTest {
+    void SetUp() override { open(keysScene); }
+    std::vector<std::string> keysHeard() const {
+        std::vector<std::string> out;
+        for (const std::string& l : journal.lines)
+            if (l.find(" key ") != std::string::npos) out.push_back(l);
+        return out;
+    }
+    engine::Runtime& rt() { return *world.runtime; }
+};
+
+TEST_F(RuntimeKeys, AKeyIsHeardOnceWhileHeldByEveryActiveComponent) {
+    world.el("holder").hide();
+    rt().pressKey("Left");
+    rt().pressKey("Left");  // still held
+    EXPECT_TRUE(rt().keyDown("Left"));
+    rt().releaseKey("Left");
+    EXPECT_FALSE(rt().keyDown("Left"));
+    world.el("holder").show();
+    rt().pressKey("Left");
+    EXPECT_EQ(keysHeard(), (std::vector<std::string>{"a key Left", "a key Left", "b key Left"}));
+}
+
+TEST_F(RuntimeKeys, AFocusedInputTakesTheKeysThatEditTextAndComponentsHearOnlyFunctionKeys) {
+    world.script("tap field");
+    rt().typeText("ab\xc3\xa9");
+    EXPECT_EQ(world.text("field"), "ab\xc3\xa9");
+    // Every press erases, a held and repeated Backspace too; a character is one, however long.
+    rt().pressKey("Backspace");
+    rt().pressKey("Backspace");
+    EXPECT_EQ(world.text("field"), "a");
+    for (const char* k : {"Left", "PageUp", "Delete", "?", "F1"}) rt().pressKey(k);
+    EXPECT_EQ(keysHeard(), (std::vector<std::string>{"a key F1", "b key F1"}));
+    rt().pressKey("Return");
+    EXPECT_EQ(rt().focusedInput(), nullptr);
+    EXPECT_EQ(world.text("field"), "a");
+}
+
+TEST_F(RuntimeKeys, TextTypedWithNoInputFocusedIsHeardCharacterByCharacter) {
+    rt().typeText("?\xc3\xa9");
+    EXPECT_EQ(keysHeard(), (std::vector<std::string>{"a key ?", "b key ?", "a key \xc3\xa9", "b key \xc3\xa9"}));
+    EXPECT_FALSE(rt().keyDown("?")) << "a typed character is let go at once";
+    EXPECT_EQ(world.text("field"), "");
+}
+
+TEST_F(RuntimeKeys, ATapAtAnElementsCentreReachesItOnlyWhereAFingerWould) {
+    struct Case {
+        const char* element;
+        bool reaches;
+        engine::TapOutcome outcome;
+        std::size_t steps;  // the probe's steps after the tap
+    };
+    // A label lets the tap through to its button; a covered button is not reached; a
+    // button that is not interactable is reached and does nothing.
+    const Case cases[] = {{"caption", true, engine::TapOutcome::Handled, 1},
+                          {"go", true, engine::TapOutcome::Handled, 2},
+                          {"locked", true, engine::TapOutcome::NotInteractable, 2},
+                          {"under", false, engine::TapOutcome::Handled, 2}};
+    for (const Case& c : cases) {
+        engine::ElementTap t = rt().tapCentreOf(world.el(c.element));
+        EXPECT_EQ(t.reaches, c.reaches) << c.element;
+        EXPECT_EQ(t.hit.outcome, c.outcome) << c.element;
+        EXPECT_EQ(probe("a").stepCount(), c.steps) << c.element;
+    }
+    world.el("go").hide();
+    engine::ElementTap hidden = rt().tapCentreOf(world.el("go"));
+    EXPECT_FALSE(hidden.reaches);
+    EXPECT_EQ(hidden.hit.target, nullptr);
+}
+
+// ---- Buttons held until their step runs ----
+
+TEST_F(RuntimeTest, AButtonIsHeldFromItsTapUntilTheStepItStartedRuns) {
+    open(firstScene);
+    world.script("tap go\nframes 29");
+    EXPECT_TRUE(world.el("go").held());
+    world.script("frames 1");
+    EXPECT_TRUE(noted("a step resumes at frame 30"));
+    EXPECT_FALSE(world.el("go").held());
+    // A tap that starts no step holds nothing.
+    world.script("tap showHolder");
+    EXPECT_FALSE(world.el("showHolder").held());
+}
+
+TEST_F(RuntimeTest, EachTapHoldsUntilItsOwnStepRunsAndADroppedStepLetsGo) {
+    open(firstScene);
+    world.script("tap go\nframes 10\ntap go\nframes 20");
+    EXPECT_TRUE(world.el("go").held()) << "the second tap's step still waits";
+    world.script("frames 10");
+    EXPECT_FALSE(world.el("go").held());
+
+    world.script("tap go\nframes 5");
+    world.el("a").hide();  // its steps are dropped
+    EXPECT_FALSE(world.el("go").held());
+}
+
+TEST_F(RuntimeTest, ADestroyedButtonIsLetGoBeforeItGoes) {
+    open(firstScene);
+    world.script("tap go\nframes 5");
+    world.runtime->destroy(world.el("go"));
+    world.script("frames 40");
+    EXPECT_TRUE(noted("a step resumes at frame 30")) << "the step still runs, its button gone";
 }
 
 }  // namespace

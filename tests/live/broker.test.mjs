@@ -7,7 +7,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import mqtt from 'mqtt';
 import {
-  startBroker, freePort, runProcess, temporaryFolder, brokerScript,
+  startBroker, freePort, runProcess, temporaryFolder, brokerScript, testCertificates,
 } from './lib/processes.mjs';
 
 const scorers = [
@@ -165,25 +165,7 @@ test('retained states outlive a restart of the broker', async () => {
 
 test('TLS: scorers over mqtts and spectators over wss, with a certificate they trust', async () => {
   const folder = temporaryFolder('tls');
-  const ca = join(folder.dir, 'ca.pem');
-  const caKey = join(folder.dir, 'ca.key');
-  const cert = join(folder.dir, 'server.pem');
-  const key = join(folder.dir, 'server.key');
-  const csr = join(folder.dir, 'server.csr');
-  const ext = join(folder.dir, 'ext.cnf');
-  writeFileSync(ext, 'subjectAltName=IP:127.0.0.1,DNS:localhost\n');
-  const steps = [
-    ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-days', '2',
-      '-subj', '/CN=Test venue CA', '-keyout', caKey, '-out', ca],
-    ['req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-subj', '/CN=localhost',
-      '-keyout', key, '-out', csr],
-    ['x509', '-req', '-in', csr, '-CA', ca, '-CAkey', caKey, '-CAcreateserial', '-days', '2',
-      '-extfile', ext, '-out', cert],
-  ];
-  for (const args of steps) {
-    const { code, output } = await runProcess('openssl', args);
-    assert.equal(code, 0, output);
-  }
+  const { ca, cert, key } = await testCertificates(folder.dir);
   const tlsPort = await freePort();
   const wssPort = await freePort();
   const secure = await startBroker(scorers, ['--tls-cert', cert, '--tls-key', key,

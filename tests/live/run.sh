@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The live scores' tests: installs what they need (Debian's mosquitto, mosquitto-clients,
 # chromium, openssl and iproute2 when missing; the npm packages of board/ and tests/live/ from
-# their lockfiles), builds the board and runs the tests with node's test runner.
+# their lockfiles), builds the board and runs the tests with node's test runner. The app's
+# tests run the program built in BUILD_DIR (default build), or KESTRELMARK_BINARY.
 #
 #   tests/live/run.sh                 install, build, run the tests
 #   tests/live/run.sh --no-install    build and run only
@@ -37,5 +38,6 @@ if [[ $mode == load ]]; then
   ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
   exec node "$here/load.mjs" "$@"
 fi
+export KESTRELMARK_BINARY=${KESTRELMARK_BINARY:-${BUILD_DIR:-$root/build}/kestrelmark}
 cd "$here"
 exec node --test --test-concurrency=1 --test-timeout=120000 ./*.test.mjs

@@ -146,6 +146,7 @@ KilledRun KillHarness::run(const Launch& launch, const KillMoment& moment, const
     app.wait(5);
     result.seconds = secondsSince(started);
     result.report = readCommitReport(report);
+    result.out = app.out();
     result.err = app.err();
     return result;
 }

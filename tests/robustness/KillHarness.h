@@ -70,6 +70,7 @@ struct KilledRun {
     double seconds = 0;           // how long it ran, from start to its end
     std::string before;           // the store's digest before the run
     CommitReport report;
+    std::string out;  // its standard output
     std::string err;  // its standard error
 };
 

@@ -17,10 +17,7 @@ protected:
         testing_support::writeMatch(world.store, m);
         world.open("GamePlay");
     }
-    void run(const std::string& lines) {
-        world.script(lines);
-        EXPECT_TRUE(world.errors().empty()) << world.errors().front().dump();
-    }
+    void run(const std::string& lines) { world.run(lines); }
     bool awake() const { return world.sim.device.screenKeptAwake(); }
 
     World world;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "app/MatchRecord.h"
 #include "scoreboard/gamePlayManager.h"
+#include "tests/scoreboard/ScoreboardFixture.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/Matches.h"
 #include "tests/support/World.h"
@@ -44,62 +46,7 @@ std::pair<std::string, std::string> historyOf(const std::string& points) {
 }
 
 // Opens the scoreboard on a match and plays it through the real buttons, 0.3 s apart.
-class Scoreboard : public ::testing::Test {
-protected:
-    explicit Scoreboard(std::string scenes = KESTRELMARK_SCENES_DIR) : world(std::move(scenes)) {}
-
-    void open(const MatchSetup& m = {}) {
-        writeMatch(world.store, m);
-        world.open("GamePlay");
-    }
-
-    gamePlayManager& gm() {
-        auto* c = world.el("GamePlay").findComponent<gamePlayManager>();
-        EXPECT_NE(c, nullptr);
-        static gamePlayManager none;
-        return c ? *c : none;
-    }
-
-    // Plays taps as tapLines writes them; every tap must reach its button.
-    void play(const std::string& taps) { playOn(world, taps); }
-
-    static void playOn(World& w, const std::string& taps) {
-        std::size_t before = w.errors().size();
-        w.script(tapLines(taps));
-        for (std::size_t i = before; i < w.errors().size(); ++i) ADD_FAILURE() << w.errors()[i].dump();
-    }
-
-    std::string score() { return std::to_string(world.i(key::TeamAScore)) + ":" + std::to_string(world.i(key::TeamBScore)); }
-
-    std::string service() { return serviceOn(world); }
-
-    // Who serves, which right arrows show, where the doubles players stand and the counter.
-    static std::string serviceOn(World& w) {
-        auto shown = [&](const char* n) { return w.el(n).shown(); };
-        bool a = shown("serveTxtA"), b = shown("serveTxtB");
-        std::string server = a && !b ? "1" : b && !a ? "2" : "-";
-        std::string arrows = std::string(shown("teamARightArrow") ? "A" : "") + (shown("teamBRightArrow") ? "B" : "");
-        return "serve " + server + " arrow " + arrows + " | " + w.text("team1nameLeft") + " " + w.text("team1nameRight") +
-               " | " + w.text("team2nameLeft") + " " + w.text("team2nameRight") + " | serveDo " +
-               std::to_string(w.i(key::serveDo));
-    }
-
-    std::size_t countSounds(const std::string& clip) {
-        std::size_t n = 0;
-        for (auto& e : world.log.events("sound"))
-            if (e["clip"] == clip) ++n;
-        return n;
-    }
-
-    std::size_t countAds(const std::string& op) {
-        std::size_t n = 0;
-        for (auto& e : world.log.events("ad"))
-            if (e["op"] == op) ++n;
-        return n;
-    }
-
-    World world;
-};
+using scoreboard_testing::Scoreboard;
 
 // ---- The scene ----
 
@@ -144,12 +91,12 @@ TEST_F(Scoreboard, LayoutHasNoOverlapsOnTheBoardOrInAPopUp) {
     auto overlap = [](const engine::Rect& r, const engine::Rect& s) {
         return r.x < s.x + s.w && s.x < r.x + r.w && r.y < s.y + s.h && s.y < r.y + r.h;
     };
-    std::vector<std::string> layers = {"", "tossScreen", "resultDisplay", "shareScreen", "confirmationScreen"};
+    std::vector<std::string> layers = {"",           "tossScreen",       "resultDisplay", "shareScreen",
+                                       "confirmationScreen", "changeEndsBanner", "timeOutBanner", "keyHelp"};
     for (const std::string& layer : layers) {
         std::vector<const engine::Element*> items;
         std::function<void(const engine::Element&)> collect = [&](const engine::Element& e) {
-            if (layer.empty() && (e.name() == "tossScreen" || e.name() == "resultDisplay" || e.name() == "shareScreen" ||
-                                  e.name() == "confirmationScreen"))
+            if (layer.empty() && !e.name().empty() && std::find(layers.begin(), layers.end(), e.name()) != layers.end())
                 return;
             if (e.name() == "shareDetails") return;  // an invisible panel: showing it starts a share
             using K = engine::ElementKind;
@@ -583,6 +530,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardDeuceTakeBack,
                                            DeuceTakeBackCase{"a", "10:10", ""},
                                            DeuceTakeBackCase{"aa", "9:10", ""}),
                          [](const auto& info) { return testing_support::caseName("taps", info.param.taps); });
+
+// Take-backs in the deuce stage can bring the count to 11 : 9, where the point check ends the
+// set: it is counted once, and the frames after it decide nothing more.
+TEST_F(Scoreboard, ASetThePointCheckEndsInTheDeuceStageIsCountedOnce) {
+    open();
+    play(tenAll + "1ab1");
+    world.script("wait 0.5");
+    EXPECT_EQ(score(), "11:9");
+    EXPECT_EQ(world.i(key::ownTeamA), 1);
+    EXPECT_EQ(world.s("Set31"), "11 : 9");
+    EXPECT_FALSE(gm().differenceOfTwo());
+}
 
 TEST_F(Scoreboard, NoSetEndsUnlessASetIsPlayedToEleven) {
     open();

@@ -16,8 +16,9 @@ namespace {
 // The layers of the scene: the pages, one shown at a time, and what covers them.
 const std::vector<std::string> layers = {"nameScreen",         "matchScreen",   "doublePlayerNameScreen",
                                          "firstTeamPosition",  "secondTeamPosition", "tossScreen",
-                                         "choice1Screen",      "choice2Screen", "confirmationScreen",
-                                         "shareImage",         "internetMenu"};
+                                         "choice1Screen",      "choice2Screen", "matchesScreen",
+                                         "confirmationScreen", "deleteConfirmation", "shareImage",
+                                         "internetMenu"};
 
 void walk(Element& e, const std::function<void(Element&)>& visit) {
     visit(e);

@@ -40,6 +40,17 @@ protected:
     }
 
     static engine::Point centre(engine::Rect r) { return r.centre(); }
+    // The advert's action button, where the window shows it.
+    engine::Rect action() {
+        engine::Rect found;
+        const engine::Element* root = sdk.overlayRoot();
+        if (root)
+            root->walk([&](const engine::Element& e) {
+                if (e.name() == "advertAction") found = e.worldRect();
+            });
+        EXPECT_GT(found.w, 0) << "no action button shown";
+        return found;
+    }
 
     HouseAdvertSdk sdk;
     std::vector<std::string> events;
@@ -83,13 +94,30 @@ TEST_F(HouseAdvertSdkTest, EveryTapIsCaughtOnlyTheCloseButtonCloses) {
     sdk.tap({5, 700});  // on the veil beside the card
     EXPECT_TRUE(sdk.covering());
     EXPECT_TRUE(events.empty());
-    sdk.tap(centre(HouseAdvertSdk::cardRect));
+    sdk.tap(centre(action()));
     EXPECT_EQ(events, (std::vector<std::string>{"1 clicked", "open"}));
     EXPECT_TRUE(sdk.covering());
     events.clear();
     sdk.tap(centre(HouseAdvertSdk::closeButtonRect));
     EXPECT_FALSE(sdk.covering());
     EXPECT_EQ(events, (std::vector<std::string>{"changed", "1 closed"}));
+}
+
+TEST_F(HouseAdvertSdkTest, OnlyItsButtonCountsAClickAndOnlyOnceAShowing) {
+    HouseAdvertSdk::Handle h = shown();
+    // The card's picture, its texts and the card beside the button.
+    for (engine::Point p : {centre(HouseAdvertSdk::cardRect), engine::Point{220, 110}, engine::Point{1060, 600}})
+        sdk.tap(p);
+    EXPECT_TRUE(events.empty());
+    for (int i = 0; i < 50; ++i) sdk.tap(centre(action()));
+    EXPECT_EQ(events, (std::vector<std::string>{"1 clicked", "open"})) << "a storm of taps opens the page once";
+    sdk.closeShown();
+    sdk.load(h);
+    sdk.poll(2 * HouseAdvertSdk::loadSeconds);
+    sdk.show(h);
+    events.clear();
+    sdk.tap(centre(action()));
+    EXPECT_EQ(events, (std::vector<std::string>{"1 clicked", "open"})) << "the next showing counts again";
 }
 
 TEST_F(HouseAdvertSdkTest, TheCloseButtonIsAFullTouchTargetApartFromTheCard) {

@@ -43,7 +43,7 @@ TEST_P(TextLayoutTest, FitsItsBox) {
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
         EXPECT_EQ(layout.widths[i], c.lines[i].empty() ? 0 : font.width(c.lines[i], c.size, c.request.bold))
             << i;
-        if (c.request.boxWidth > 0 && c.name != std::string("NeverBelowItsSmallestShare")) {
+        if (c.request.boxWidth > 0) {
             EXPECT_LE(layout.widths[i], c.request.boxWidth) << i;
         }
     }
@@ -79,11 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
              20,
              {"", "Download it"}},
         Case{"ATrailingBreakAddsNoLine", {"Zoe\n", 20, false, Align::Left, 400, 100}, 20, {"Zoe"}},
-        // Never below a third of its size (and 6 px), however little room there is.
-        Case{"NeverBelowItsSmallestShare",
+        // Never below a third of its size (and 6 px), however little room there is: what does
+        // not fit then is cut, and ends in an ellipsis.
+        Case{"NeverBelowItsSmallestShareAndCut",
              {"MMMMMMMMMMMMMMMMMMMM", 40, false, Align::Centre, 20, 10},
              14,
-             {"MMMMMMMMMMMMMMMMMMMM"}}),
+             {"M\xe2\x80\xa6"}},
+        Case{"WrappedLinesCutAfterTheLastTheBoxHolds",
+             {"aaaa bbbb cccc dddd eeee ffff gggg hhhh", 12, false, Align::Left, 30, 12},
+             6,
+             {"aaaa bbbb", "cccc dddd\xe2\x80\xa6"}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(TextLayout, AnEmptyTextHasNoLines) {

@@ -10,6 +10,10 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "app/MatchRecord.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/World.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -84,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TypeAppliesTheLimit", "type nameInput abcdefgh\ndump nameInput\ntype nameInput \ndump nameInput",
              {R"({"t":0,"frame":0,"scene":"Driver","elements":{"nameInput":{"shown":true,"visible":true,"kind":"input","text":"abcde","scale":[1.0,1.0,1.0]}},"store":{}})",
               R"({"t":0,"frame":0,"scene":"Driver","elements":{"nameInput":{"shown":true,"visible":true,"kind":"input","text":"","scale":[1.0,1.0,1.0]}},"store":{}})"}},
+        Case{"KeysEditTheFocusedInput",
+             "tap nameInput\ntype nameInput abc\nkey Backspace\nkey Backspace down\nkey Backspace up\n"
+             "key Keypad Enter\nkey Backspace\ndump nameInput",
+             {R"({"t":0.03,"frame":3,"scene":"Driver","elements":{"nameInput":{"shown":true,"visible":true,"kind":"input","text":"a","scale":[1.0,1.0,1.0]}},"store":{}})"}},
         Case{"StoreCommands", "store int Set 5\nstore str Team1Name ANN  LEE\nstore str empty \ndump mark",
              {R"({"t":0,"frame":0,"scene":"Driver","elements":{"mark":{"shown":true,"visible":true,"kind":"image","enabled":false,"scale":[1.0,1.0,1.0]}},"store":{"Set":5,"Team1Name":"ANN  LEE","empty":""}})"}},
         Case{"StoreClear", "store int a 1\nstore clear\ndump mark",
@@ -97,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AdvertLoadFails", "ads fail no fill",
              {R"({"t":0,"event":"log","line":"Interstitial ad failed to load with error: no fill"})"}},
         Case{"BadCommands",
-             "jump\nframes x\nwait -1\nkey space\nfocus maybe\nnetwork flaky\nstore int Set five\nshare close\ndump ghost\nscreenshot",
+             "jump\nframes x\nwait -1\nkey space\nfocus maybe\nnetwork flaky\nstore int Set five\nshare close\ndump ghost\nscreenshot\n"
+             "key Left sideways\nkey\nkey Pad z down",
              {R"({"t":0,"error":"unknown command: jump","line":1})",
               R"({"t":0,"error":"frames takes a whole number from 0 to 10000000: frames x","line":2})",
               R"({"t":0,"error":"wait takes a number of seconds from 0 to 1000000: wait -1","line":3})",
@@ -107,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
               R"({"t":0,"error":"store int takes a whole number: store int Set five","line":7})",
               R"({"t":0,"error":"no share sheet is open","line":8})",
               R"({"t":0,"error":"no element ghost in the scene","line":9})",
-              R"({"t":0,"error":"screenshot takes a path","line":10})"}},
+              R"({"t":0,"error":"screenshot takes a path","line":10})",
+              R"({"t":0,"error":"unknown key command: key Left sideways","line":11})",
+              R"({"t":0,"error":"unknown key command: key","line":12})",
+              R"({"t":0,"error":"unknown key command: key Pad z down","line":13})"}},
         // Past the ranges, a count or time is refused, never clamped, wrapped or run for ever;
         // the lines after it still run.
         Case{"CountsAndTimesOutsideTheirRanges",
@@ -156,6 +168,93 @@ TEST(ScriptDriver, StoreOptionKeepsCommittedWritesBetweenRuns) {
     ASSERT_FALSE(again.lines.empty());
     EXPECT_EQ(again.lines.back()["store"]["Set"], 7);
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
+}
+
+// On this platform, as on a desktop, Escape is the back key: on the first page it asks
+// whether to quit.
+TEST(ScriptDriver, EscapeIsTheBackKey) {
+    testing_support::World world;
+    record::reset(world.store);
+    world.open("MainMenu");
+    world.script("frames 1\nkey Escape\nframes 1");
+    EXPECT_TRUE(world.visible("confirmationScreen"));
+    EXPECT_FALSE(world.runtime->backKeyDown());
+    world.script("key Escape down\nframes 2");
+    EXPECT_TRUE(world.runtime->backKeyDown());
+    world.script("key Escape up");
+    EXPECT_FALSE(world.runtime->backKeyDown());
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the drawings, and notes the caption's text as each one drew it.
+class CountingRenderer final : public engine::Renderer {
+public:
+    engine::Rect coverage(const engine::Element& e) override { return e.worldRect(); }
+    void draw(const std::vector<const engine::Scene*>& layers, const engine::DamageRegion&) override {
+        ++draws;
+        for (const engine::Scene* layer : layers)
+            if (const engine::Element* card = layer->find("card")) cardShown = card->visible();
+    }
+    engine::RgbImage readScreen() override { return engine::RgbImage(1, 1); }
+    int draws = 0;
+    bool cardShown = false;
+};
+
+struct DrawingCase {
+    const char* name;
+    const char* script;
+    int draws;
+    std::vector<bool> cardShownInScreenshots;
+};
+
+class ScriptDriverDrawing : public ::testing::TestWithParam<DrawingCase> {};
+
+// The driver reads on to the next line that surely runs a frame, and a frame's picture is
+// drawn only when a screenshot before that line reads it; what it shows is the picture of
+// the last frame, whatever lines came between.
+TEST_P(ScriptDriverDrawing, DrawsOnlyThePicturesThatAScreenshotReads) {
+    testing_support::World world{KESTRELMARK_FIXTURES_DIR};
+    CountingRenderer renderer;
+    world.runtime->setRenderer(&renderer);
+    world.runtime->setDrawing(engine::Runtime::Drawing::WhenRead);
+    std::vector<bool> shown;
+    world.driver->setPngWriter([&](const engine::RgbImage&, const std::string&) {
+        shown.push_back(renderer.cardShown);
+        return engine::success();
+    });
+    world.open("Driver");
+    std::istringstream script(GetParam().script);
+    world.driver->run(script);
+    EXPECT_TRUE(world.errors().empty()) << world.errors().front().dump();
+    EXPECT_EQ(renderer.draws, GetParam().draws);
+    EXPECT_EQ(shown, GetParam().cardShownInScreenshots);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptDriverDrawing,
+    ::testing::Values(
+        DrawingCase{"noScreenshotNoDrawing", "frames 5\ntap opener\nframes 5\ntap closer\nwait 1\n", 0, {}},
+        DrawingCase{"aScreenshotDrawsOnce", "frames 5\ntap opener\nframes 5\nscreenshot a.png\nframes 5\n", 1, {true}},
+        // The tap comes after the last frame: the picture is the one from before it.
+        DrawingCase{"aTapBeforeTheScreenshotIsNotInIt", "frames 5\ntap opener\nscreenshot a.png\n", 1, {false}},
+        DrawingCase{"linesThatRunNoFrameAreLookedPast", "frames 5\ntap opener\nframes 0\nwait 0\n# note\nscreenshot a.png\n",
+                    1, {false}},
+        DrawingCase{"twoScreenshotsOfOnePicture", "tap opener\nframes 1\nscreenshot a.png\ntap closer\nscreenshot b.png\n", 1,
+                    {true, true}},
+        DrawingCase{"aScreenshotBeforeAnyFrameReadsNothingDrawn", "screenshot a.png\nframes 1\n", 0, {false}}),
+    [](const ::testing::TestParamInfo<DrawingCase>& info) { return testing_support::caseName(info.param.name); });
+
+TEST(ScriptDriver, LinesReadAheadKeepTheirNumbersInErrors) {
+    testing_support::World world{KESTRELMARK_FIXTURES_DIR};
+    world.open("Driver");
+    std::istringstream script("frames 1\nbogus\n\nframes 1\nscreenshot\nwhat\n");
+    world.driver->run(script);
+    std::vector<int> lines;
+    for (auto& e : world.errors()) lines.push_back(e["line"]);
+    EXPECT_EQ(lines, (std::vector<int>{2, 5, 6}));
 }
 
 }  // namespace

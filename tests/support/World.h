@@ -1,10 +1,11 @@
 #pragma once
 
-// A whole app on the simulated backend for tests: in-memory store, recording platform,
-// runtime and script driver. Every test makes its own, so nothing is shared.
+// A whole app on the simulated backend for tests: in-memory stores (or a settings store the test
+// gives), recording platform, runtime and script driver. Every test makes its own, so nothing is shared.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,10 +17,24 @@
 
 namespace testing_support {
 
+// A file's whole text ("" when it cannot be read).
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 struct World {
-    explicit World(std::string scenesFolder = KESTRELMARK_SCENES_DIR, std::int64_t frameUs = 10'000)
-        : log([this] { return runtime ? runtime->now() : 0.0; }), sim(log) {
+    // `lasting` stands in for the lasting store in memory when given.
+    explicit World(std::string scenesFolder = KESTRELMARK_SCENES_DIR, std::int64_t frameUs = 10'000,
+                   platform::LastingStore* lasting = nullptr)
+        : World(std::make_unique<engine::MemoryStore>(), std::move(scenesFolder), frameUs, lasting) {}
+    explicit World(std::unique_ptr<engine::SettingsStore> givenStore, std::string scenesFolder = KESTRELMARK_SCENES_DIR,
+                   std::int64_t frameUs = 10'000, platform::LastingStore* lasting = nullptr)
+        : ownedStore(std::move(givenStore)), store(*ownedStore), log([this] { return runtime ? runtime->now() : 0.0; }), sim(log) {
         app::registerAppComponents(registry);
+        if (lasting) sim.useLastingStore(*lasting);
         sim.device.setDate({2026, 12, 22});
         runtime = std::make_unique<engine::Runtime>(store, sim.bundle(), registry, engine::SceneSource{scenesFolder});
         runtime->setObserver(&sceneEvents);
@@ -30,6 +45,14 @@ struct World {
     void open(const std::string& scene) {
         engine::Status loaded = runtime->loadScene(scene);
         ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    }
+
+    // Runs script lines that must all be carried out: a line the driver refuses fails the test.
+    void run(const std::string& lines) {
+        std::size_t before = errors().size();
+        script(lines);
+        std::vector<sim::Json> all = errors();
+        for (std::size_t i = before; i < all.size(); ++i) ADD_FAILURE() << all[i].dump();
     }
 
     // Runs script lines, as the driver would read them from a file.
@@ -49,6 +72,12 @@ struct World {
     std::string text(const std::string& name) { return el(name).text(); }
     bool visible(const std::string& name) { return el(name).visible(); }
 
+    // The whole dump, without the time and the frame.
+    sim::Json state() const {
+        sim::Json d = driver->dump({});
+        return {{"scene", d["scene"]}, {"elements", d["elements"]}, {"store", d["store"]}};
+    }
+
     std::int64_t i(const std::string& key) { return store.getInt(key); }
     std::string s(const std::string& key) { return store.getString(key); }
 
@@ -60,7 +89,8 @@ struct World {
         return out;
     }
 
-    engine::MemoryStore store;
+    std::unique_ptr<engine::SettingsStore> ownedStore;
+    engine::SettingsStore& store;
     engine::ComponentRegistry registry;
     sim::EventLog log;
     sim::SimPlatform sim;

@@ -167,3 +167,30 @@ export async function serveBoard() {
   const [, url] = await server.started;
   return { url, stop: server.stop };
 }
+
+/**
+ * Makes a test CA and a server certificate it signs for 127.0.0.1 and localhost, in `dir`;
+ * resolves to their paths { ca, cert, key }.
+ */
+export async function testCertificates(dir) {
+  const ca = join(dir, 'ca.pem');
+  const caKey = join(dir, 'ca.key');
+  const cert = join(dir, 'server.pem');
+  const key = join(dir, 'server.key');
+  const csr = join(dir, 'server.csr');
+  const ext = join(dir, 'ext.cnf');
+  writeFileSync(ext, 'subjectAltName=IP:127.0.0.1,DNS:localhost\n');
+  const steps = [
+    ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-days', '2',
+      '-subj', '/CN=Test venue CA', '-keyout', caKey, '-out', ca],
+    ['req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-subj', '/CN=localhost',
+      '-keyout', key, '-out', csr],
+    ['x509', '-req', '-in', csr, '-CA', ca, '-CAkey', caKey, '-CAcreateserial', '-days', '2',
+      '-extfile', ext, '-out', cert],
+  ];
+  for (const args of steps) {
+    const { code, output } = await runProcess('openssl', args);
+    if (code !== 0) throw new Error(`openssl ${args[0]} failed:\n${output}`);
+  }
+  return { ca, cert, key };
+}

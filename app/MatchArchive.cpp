@@ -1,0 +1,236 @@
+#include "app/MatchArchive.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/ResultTexts.h"
+
+namespace app {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+int sideNumber(Side side) { return side == Side::One ? 1 : 2; }
+std::size_t index(Side side) { return side == Side::One ? 0 : 1; }
+
+Json toJsonValue(const ArchivedMatch& m) {
+    Json sides = Json::array();
+    for (const auto& side : m.sides) {
+        Json j{{"name", side.name}};
+        if (side.partner) j["partner"] = *side.partner;
+        j["sets"] = side.sets;
+        sides.push_back(j);
+    }
+    Json sets = Json::array();
+    for (const auto& set : m.sets)
+        sets.push_back({{"set", set.number},
+                        {"score", set.score},
+                        {"seconds", set.seconds},
+                        {"duration", set.duration},
+                        {"history", set.history}});
+    return Json{
+        {"date", m.date},
+        {"time", m.time},
+        {"type", m.type},
+        {"setCount", m.setCount},
+        {"points", m.points},
+        {"sides", sides},
+        {"sets", sets},
+        {"toss", m.toss ? Json{{"side", sideNumber(m.toss->side)}, {"choice", m.toss->choice}} : Json()},
+        {"winner", sideNumber(m.winner)},
+        {"result", m.result},
+    };
+}
+
+// The first thing wrong with an archived match's JSON, or "".
+std::string problemWith(const Json& j) {
+    if (!j.is_object()) return "it is not a JSON object";
+    for (const char* text : {"date", "time", "type", "result"})
+        if (!j.contains(text) || !j[text].is_string()) return std::string("its ") + text + " is not a text";
+    for (const char* whole : {"setCount", "points"})
+        if (!j.contains(whole) || !j[whole].is_number_integer())
+            return std::string("its ") + whole + " is not a whole number";
+    if (!j.contains("winner") || (j["winner"] != 1 && j["winner"] != 2)) return "its winner is not 1 or 2";
+    if (!j.contains("sides") || !j["sides"].is_array() || j["sides"].size() != 2)
+        return "it has not two sides";
+    for (const Json& side : j["sides"])
+        if (!side.is_object() || !side.contains("name") || !side["name"].is_string() ||
+            !side.contains("sets") || !side["sets"].is_number_integer() ||
+            (side.contains("partner") && !side["partner"].is_string()))
+            return "a side is not a name, a partner and the sets won";
+    if (!j.contains("sets") || !j["sets"].is_array()) return "its sets are not a list";
+    for (const Json& set : j["sets"]) {
+        bool good = set.is_object() && set.contains("set") && set["set"].is_number_integer() &&
+                    set.contains("score") && set["score"].is_array() && set["score"].size() == 2 &&
+                    set["score"][0].is_number_integer() && set["score"][1].is_number_integer() &&
+                    set.contains("seconds") && set["seconds"].is_number_integer() &&
+                    set.contains("duration") && set["duration"].is_string() && set.contains("history") &&
+                    set["history"].is_array() && set["history"].size() == 2 &&
+                    set["history"][0].is_string() && set["history"][1].is_string();
+        if (!good) return "a set is not a number, a score, a duration and two histories";
+    }
+    if (!j.contains("toss")) return "it has no toss";
+    const Json& toss = j["toss"];
+    if (!toss.is_null() &&
+        (!toss.is_object() || !toss.contains("side") || (toss["side"] != 1 && toss["side"] != 2) ||
+         !toss.contains("choice") || !toss["choice"].is_string()))
+        return "its toss is not a side and a choice";
+    return {};
+}
+
+// RFC 4180: a field with a comma, a quote or a line break goes in quotes, its quotes doubled.
+// A field that starts or ends with a blank is quoted too, so that no reader trims it.
+std::string csvField(const std::string& s) {
+    bool quote = s.find_first_of(",\"\r\n") != std::string::npos ||
+                 (!s.empty() && (s.front() == ' ' || s.back() == ' '));
+    if (!quote) return s;
+    std::string out = "\"";
+    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string csvRow(const std::vector<std::string>& fields) {
+    std::string row;
+    for (std::size_t i = 0; i < fields.size(); ++i) row += (i ? "," : "") + csvField(fields[i]);
+    return row + "\r\n";
+}
+
+std::string exportCsv(const std::vector<ArchivedMatch>& matches) {
+    std::string out = csvRow(
+        {"match",  "date",           "time",       "type",       "sets",    "side 1",      "side 1 partner",
+         "side 2", "side 2 partner", "sets won 1", "sets won 2", "winner",  "toss won by", "toss choice",
+         "set",    "score 1",        "score 2",    "duration",   "seconds", "history 1",   "history 2"});
+    for (const ArchivedMatch& m : matches) {
+        std::vector<std::string> match = {std::to_string(m.id),
+                                          m.date,
+                                          m.time,
+                                          m.type,
+                                          std::to_string(m.setCount),
+                                          m.sides[0].name,
+                                          m.sides[0].partner.value_or(""),
+                                          m.sides[1].name,
+                                          m.sides[1].partner.value_or(""),
+                                          std::to_string(m.sides[0].sets),
+                                          std::to_string(m.sides[1].sets),
+                                          winnerName(m),
+                                          m.toss ? m.sides[index(m.toss->side)].name : "",
+                                          m.toss ? m.toss->choice : ""};
+        for (const auto& set : m.sets) {
+            std::vector<std::string> row = match;
+            for (std::string field :
+                 {std::to_string(set.number), std::to_string(set.score[0]), std::to_string(set.score[1]),
+                  set.duration, std::to_string(set.seconds), set.history[0], set.history[1]})
+                row.push_back(field);
+            out += csvRow(row);
+        }
+    }
+    return out;
+}
+
+// A name that is not valid UTF-8 (typed by a script, or from a damaged store) is kept with
+// U+FFFD for each bad byte rather than stopping the write: JSON holds only UTF-8.
+std::string text(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string exportJson(const std::vector<ArchivedMatch>& matches) {
+    if (matches.empty()) return "[]\n";
+    std::string out = "[\n";
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        Json j{{"match", matches[i].id}};
+        j.update(toJsonValue(matches[i]));
+        out += "  " + text(j) + (i + 1 < matches.size() ? ",\n" : "\n");
+    }
+    return out + "]\n";
+}
+
+}  // namespace
+
+ArchivedMatch archivedMatchOf(const MatchSnapshot& s, platform::LocalDate date, platform::LocalTime time) {
+    ArchivedMatch m;
+    m.date = twoDigits(date.day) + "-" + twoDigits(date.month) + "-" + std::to_string(date.year);
+    m.time = twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second);
+    m.type = s.type;
+    m.setCount = s.setCount;
+    auto points = s.record.find(record::key::noOfPoints);
+    if (points != s.record.end())
+        if (auto* n = std::get_if<std::int64_t>(&points->second)) m.points = *n;
+    for (std::size_t i = 0; i < 2; ++i) m.sides[i] = {s.sides[i].name, s.sides[i].partner, s.sides[i].sets};
+    m.sets = s.sets;
+    m.toss = s.toss;
+    m.winner = s.winner.value_or(Side::One);
+    m.result = s.board.resultMessage;
+    return m;
+}
+
+std::string toJson(const ArchivedMatch& m) { return text(toJsonValue(m)); }
+
+engine::Result<ArchivedMatch> archivedMatchFromJson(const std::string& text) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) return engine::Error{"it is not JSON"};
+    if (std::string problem = problemWith(j); !problem.empty()) return engine::Error{problem};
+    ArchivedMatch m;
+    m.date = j["date"];
+    m.time = j["time"];
+    m.type = j["type"];
+    m.setCount = j["setCount"];
+    m.points = j["points"];
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Json& side = j["sides"][i];
+        m.sides[i].name = side["name"];
+        if (side.contains("partner")) m.sides[i].partner = side["partner"].get<std::string>();
+        m.sides[i].sets = side["sets"];
+    }
+    for (const Json& set : j["sets"])
+        m.sets.push_back({set["set"].get<int>(),
+                          {set["score"][0].get<std::int64_t>(), set["score"][1].get<std::int64_t>()},
+                          set["seconds"],
+                          set["duration"],
+                          {set["history"][0].get<std::string>(), set["history"][1].get<std::string>()}});
+    if (!j["toss"].is_null())
+        m.toss = MatchSnapshot::Toss{j["toss"]["side"] == 1 ? Side::One : Side::Two, j["toss"]["choice"]};
+    m.winner = j["winner"] == 1 ? Side::One : Side::Two;
+    m.result = j["result"];
+    return m;
+}
+
+std::vector<ArchivedMatch> archivedMatches(const platform::LastingStore& store,
+                                           std::vector<std::string>* unreadable) {
+    std::vector<ArchivedMatch> matches;
+    for (const auto& entry : store.entries(archiveShelf)) {
+        auto read = archivedMatchFromJson(entry.value);
+        if (!read) {
+            if (unreadable)
+                unreadable->push_back("archived match " + std::to_string(entry.id) +
+                                      " cannot be read: " + read.error().message);
+            continue;
+        }
+        read.value().id = entry.id;
+        matches.push_back(std::move(read.value()));
+    }
+    return matches;
+}
+
+std::string dateAndTime(const ArchivedMatch& m) { return m.date + " " + m.time.substr(0, 5); }
+
+std::string matchBetween(const ArchivedMatch& m) {
+    return matchBetween(m.sides[0].name, m.sides[1].name, m.sides[0].sets, m.sides[1].sets);
+}
+
+std::string tossLine(const ArchivedMatch& m) {
+    if (!m.toss) return {};
+    std::int64_t choice = m.toss->choice == "serve"     ? 1
+                          : m.toss->choice == "receive" ? 2
+                          : m.toss->choice == "court"   ? 3
+                                                        : 0;
+    const char* sentence = tossSentence(choice);
+    return sentence ? m.sides[index(m.toss->side)].name + sentence : std::string();
+}
+
+std::string winnerName(const ArchivedMatch& m) { return m.sides[index(m.winner)].name; }
+
+std::string exportMatches(const std::vector<ArchivedMatch>& matches, ExportFormat format) {
+    return format == ExportFormat::Csv ? exportCsv(matches) : exportJson(matches);
+}
+
+}  // namespace app

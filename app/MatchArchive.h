@@ -1,0 +1,71 @@
+#pragma once
+
+// The match archive: every match played to its end, kept in the lasting store across starts,
+// newest first, each until it is deleted; and its export as CSV (one row per set) or JSON
+// (one object per match). The match to resume lies beside it in the same store.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/MatchSnapshot.h"
+#include "engine/Result.h"
+#include "platform/Device.h"
+#include "platform/LastingStore.h"
+
+namespace app {
+
+// Where the lasting store keeps the archive's matches, and the one match to resume (id 1).
+inline constexpr const char* archiveShelf = "archive";
+inline constexpr const char* resumeShelf = "resume";
+inline constexpr platform::LastingStore::Id resumeId = 1;
+
+struct ArchivedMatch {
+    struct SideResult {
+        std::string name;
+        std::optional<std::string> partner;  // doubles only
+        std::int64_t sets = 0;
+        bool operator==(const SideResult&) const = default;
+    };
+
+    platform::LastingStore::Id id = 0;  // its place in the archive (not part of its text)
+    std::string date;                   // "22-12-2026", as the board shows the date
+    std::string time;                   // "14:05:09"
+    std::string type;                   // "singles" or "doubles" ("" when the setup never said)
+    std::int64_t setCount = 0;
+    std::int64_t points = 0;  // that win a set
+    std::array<SideResult, 2> sides;
+    std::vector<MatchSnapshot::FinishedSet> sets;
+    std::optional<MatchSnapshot::Toss> toss;
+    Side winner = Side::One;
+    std::string result;  // the result panel's message, "ANN has own the match."
+
+    bool operator==(const ArchivedMatch&) const = default;
+};
+
+// The archive's entry for a match whose deciding set has been recorded, dated now.
+ArchivedMatch archivedMatchOf(const MatchSnapshot& finished, platform::LocalDate date,
+                              platform::LocalTime time);
+
+std::string toJson(const ArchivedMatch& match);
+engine::Result<ArchivedMatch> archivedMatchFromJson(const std::string& text);
+
+// Every match of the archive that can be read, newest first; the ids of the others, each
+// with what is wrong with it, go to `unreadable` (they stay in the store as they are).
+std::vector<ArchivedMatch> archivedMatches(const platform::LastingStore& store,
+                                           std::vector<std::string>* unreadable = nullptr);
+
+// The words the result screens use for it.
+std::string dateAndTime(const ArchivedMatch& match);  // "22-12-2026 14:05"
+std::string matchBetween(const ArchivedMatch& match);
+std::string tossLine(const ArchivedMatch& match);  // "" when the toss is not known
+std::string winnerName(const ArchivedMatch& match);
+
+enum class ExportFormat { Csv, Json };
+// The matches as a file: CSV with a header and one row per set, quoted as RFC 4180 (CRLF
+// line ends); JSON, a list with one object per match. Both newest first.
+std::string exportMatches(const std::vector<ArchivedMatch>& matches, ExportFormat format);
+
+}  // namespace app

@@ -1,0 +1,355 @@
+#include "backends/mqtt/MosquittoFeed.h"
+
+#include <mosquitto.h>
+#include <mqtt_protocol.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <random>
+
+namespace mqtt {
+
+namespace {
+
+constexpr int keepAliveSeconds = 20;
+constexpr int loopTimeoutMs = 500;
+constexpr int longestRetrySeconds = 8;
+// A refused login stays refused until someone changes the broker: ask again, but seldom.
+constexpr int refusedRetrySeconds = 30;
+// Larger than any state the app writes; a retained message beyond it is not read for its seq.
+constexpr int largestStateRead = 16 * 1024;
+constexpr std::int64_t largestSeq = 9'007'199'254'740'991;  // 2^53 - 1
+constexpr int firstFailingReasonCode = 0x80;
+
+constexpr engine::Rect markRect{16, 704, 1248, 16};
+constexpr engine::Rect tallMarkRect{16, 1264, 688, 16};  // along the bottom of the tall layout
+constexpr float markTextSize = 13;
+constexpr engine::Color markTextColour{0xa9, 0xb8, 0xcc, 255};
+constexpr engine::Color connectedColour{0x3d, 0xd6, 0x8c, 255};
+constexpr engine::Color waitingColour{0xff, 0xb0, 0x3b, 255};
+constexpr engine::Color refusedColour{0xff, 0x5a, 0x4f, 255};
+
+std::once_flag libraryStarted;
+
+std::string clientId(const std::string& table) {
+    // Letters and digits of the table only, so the id reads well in the broker's log.
+    std::string id = "kestrelmark-";
+    for (char c : table)
+        if (id.size() < 32 &&
+            ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+            id += c;
+    std::random_device random;
+    static constexpr char hex[] = "0123456789abcdef";
+    id += '-';
+    for (int i = 0; i < 16; ++i) id += hex[random() % 16];
+    return id;
+}
+
+std::string reasonText(int code) {
+    return std::string(mosquitto_reason_string(code)) + " (reason code " + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+std::string stateTopic(const std::string& venue, const std::string& table) {
+    return "kestrelmark/" + venue + "/" + table + "/state";
+}
+
+std::string eventsTopic(const std::string& venue, const std::string& table) {
+    return "kestrelmark/" + venue + "/" + table + "/events";
+}
+
+engine::Result<std::unique_ptr<MosquittoFeed>> MosquittoFeed::start(FeedSettings settings) {
+    std::unique_ptr<MosquittoFeed> feed(new MosquittoFeed(std::move(settings)));
+    engine::Status ready = feed->setUp();
+    if (!ready.ok()) return ready.error();
+    feed->network_ = std::thread([f = feed.get()] { f->networkLoop(); });
+    return feed;
+}
+
+MosquittoFeed::MosquittoFeed(FeedSettings settings)
+    : settings_(std::move(settings)),
+      stateTopic_(stateTopic(settings_.venue, settings_.table)),
+      eventsTopic_(eventsTopic(settings_.venue, settings_.table)),
+      outbox_(settings_.maxEvents) {
+    status_.link = platform::LiveLink::Connecting;
+    mark_ = std::make_unique<engine::Element>(engine::ElementKind::Object, "liveMark");
+    mark_->setRect({0, 0, engine::canvasWidth, engine::canvasHeight});
+    shared::build::tall(*mark_, {0, 0, engine::canvasHeight, engine::canvasWidth});
+    markDot_ = &shared::build::mark(*mark_, {markRect.x, markRect.y + 3, 10, 10}, "dot", waitingColour);
+    shared::build::tall(*markDot_, {tallMarkRect.x, tallMarkRect.y + 3, 10, 10});
+    markText_ = &shared::build::label(*mark_, {markRect.x + 16, markRect.y, markRect.w - 16, markRect.h}, "",
+                                      markTextSize, markTextColour, engine::Align::Left);
+    shared::build::tall(*markText_, {tallMarkRect.x + 16, tallMarkRect.y, tallMarkRect.w - 16, tallMarkRect.h});
+}
+
+void MosquittoFeed::setLayout(engine::Layout layout) { shared::build::setLayout(*mark_, layout); }
+
+MosquittoFeed::~MosquittoFeed() {
+    stopNetwork();
+    if (mosq_) mosquitto_destroy(mosq_);
+}
+
+engine::Status MosquittoFeed::setUp() {
+    std::call_once(libraryStarted, [] { mosquitto_lib_init(); });
+    mosq_ = mosquitto_new(clientId(settings_.table).c_str(), true, this);
+    if (!mosq_)
+        return engine::Error{"live scores: cannot make an MQTT client (" + std::string(std::strerror(errno)) +
+                             ")"};
+    mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_threaded_set(mosq_, true);
+    mosquitto_connect_v5_callback_set(mosq_, onConnect);
+    mosquitto_publish_v5_callback_set(mosq_, onPublish);
+    mosquitto_message_v5_callback_set(mosq_, onMessage);
+    mosquitto_log_callback_set(mosq_, onLog);
+    if (!settings_.user.empty()) {
+        const char* password = settings_.password.empty() ? nullptr : settings_.password.c_str();
+        mosquitto_username_pw_set(mosq_, settings_.user.c_str(), password);
+    }
+    // libmosquitto keeps its own copy for every reconnect; this one is no longer needed.
+    std::fill(settings_.password.begin(), settings_.password.end(), '\0');
+    settings_.password.clear();
+    if (settings_.tls) {
+        int rc = settings_.caFile.empty()
+                     ? mosquitto_int_option(mosq_, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+                     : mosquitto_tls_set(mosq_, settings_.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+        if (rc != MOSQ_ERR_SUCCESS)
+            return engine::Error{"live scores: cannot use the CA file " + settings_.caFile + " (" +
+                                 mosquitto_strerror(rc) + ")"};
+    }
+    return engine::success();
+}
+
+std::string MosquittoFeed::address() const {
+    std::string host =
+        settings_.host.find(':') != std::string::npos ? "[" + settings_.host + "]" : settings_.host;
+    return std::string(settings_.tls ? "mqtts://" : "mqtt://") +
+           (settings_.user.empty() ? "" : settings_.user + "@") + host + ":" + std::to_string(settings_.port);
+}
+
+// ---- The network thread ----
+
+void MosquittoFeed::networkLoop() {
+    int rc = mosquitto_connect_async(mosq_, settings_.host.c_str(), settings_.port, keepAliveSeconds);
+    for (;;) {
+        while (rc == MOSQ_ERR_SUCCESS) {
+            {
+                std::lock_guard<std::mutex> held(lock_);
+                if (stopping_) return;
+            }
+            rc = mosquitto_loop(mosq_, loopTimeoutMs, 1);
+        }
+        // The connection failed, was refused or was lost: the main thread hears why, and the
+        // next attempt waits a while.
+        std::string why = mosquitto_strerror(rc);
+        int wait = retrySeconds_;
+        {
+            std::unique_lock<std::mutex> held(lock_);
+            if (stopping_) return;
+            if (!lastError_.empty()) why += ": " + lastError_;
+            lastError_.clear();
+            notices_.emplace_back(Notice::Kind::Lost, rc, 0, 0, why);
+            wake_.wait_for(held, std::chrono::seconds(wait), [this] { return stopping_; });
+            if (stopping_) return;
+        }
+        if (retrySeconds_ < refusedRetrySeconds)
+            retrySeconds_ = std::min(retrySeconds_ * 2, longestRetrySeconds);
+        rc = mosquitto_reconnect_async(mosq_);
+    }
+}
+
+void MosquittoFeed::post(Notice notice) {
+    std::lock_guard<std::mutex> held(lock_);
+    notices_.push_back(std::move(notice));
+}
+
+void MosquittoFeed::onConnect(mosquitto* mosq, void* self, int rc, int, const mosquitto_property*) {
+    auto* feed = static_cast<MosquittoFeed*>(self);
+    if (rc != 0) {
+        feed->retrySeconds_ = refusedRetrySeconds;
+        feed->post(Notice(Notice::Kind::Refused, rc));
+        return;
+    }
+    feed->retrySeconds_ = 1;
+    // The table's retained state, for its seq. No Local: this client's own states do not
+    // come back while it is connected.
+    mosquitto_subscribe_v5(mosq, nullptr, feed->stateTopic_.c_str(), 1, MQTT_SUB_OPT_NO_LOCAL, nullptr);
+    feed->post(Notice(Notice::Kind::Connected));
+}
+
+void MosquittoFeed::onPublish(mosquitto*, void* self, int mid, int rc, const mosquitto_property*) {
+    static_cast<MosquittoFeed*>(self)->post(Notice(Notice::Kind::Acked, rc, mid));
+}
+
+void MosquittoFeed::onMessage(mosquitto*, void* self, const mosquitto_message* message,
+                              const mosquitto_property*) {
+    auto* feed = static_cast<MosquittoFeed*>(self);
+    // Only the state the broker kept; a live message of another device raises nothing here.
+    if (!message->retain || message->payloadlen <= 0 || message->payloadlen > largestStateRead) return;
+    if (std::strcmp(message->topic, feed->stateTopic_.c_str()) != 0) return;
+    const char* text = static_cast<const char*>(message->payload);
+    auto state = nlohmann::json::parse(text, text + message->payloadlen, nullptr, false);
+    if (!state.is_object() || !state.contains("seq") || !state["seq"].is_number_integer()) return;
+    std::int64_t seq = state["seq"].get<std::int64_t>();
+    if (seq >= 1 && seq <= largestSeq) feed->post(Notice(Notice::Kind::TableSeq, 0, 0, seq));
+}
+
+void MosquittoFeed::onLog(mosquitto*, void* self, int level, const char* text) {
+    // libmosquitto says what went wrong with TLS only here.
+    if (level != MOSQ_LOG_ERR || !text) return;
+    auto* feed = static_cast<MosquittoFeed*>(self);
+    std::lock_guard<std::mutex> held(feed->lock_);
+    feed->lastError_ = text;
+}
+
+void MosquittoFeed::stopNetwork() {
+    {
+        std::lock_guard<std::mutex> held(lock_);
+        if (stopping_) return;
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (mosq_) mosquitto_disconnect(mosq_);
+    if (network_.joinable()) network_.join();
+}
+
+// ---- The main thread ----
+
+void MosquittoFeed::publishState(const std::string& json) { outbox_.putState(json); }
+
+void MosquittoFeed::publishEvent(const std::string& json) { outbox_.putEvent(json); }
+
+std::int64_t MosquittoFeed::wallClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void MosquittoFeed::poll() {
+    std::vector<Notice> notices;
+    {
+        std::lock_guard<std::mutex> held(lock_);
+        notices.swap(notices_);
+    }
+    for (const Notice& n : notices) take(n);
+    if (connected_) send();
+    if (std::uint64_t dropped = outbox_.takeDropped()) droppedWhileAway_ += dropped;
+    if (connected_ && droppedWhileAway_) {
+        settings_.log("live: " + std::to_string(droppedWhileAway_) +
+                      " events were dropped while the broker was out of reach (at most " +
+                      std::to_string(settings_.maxEvents) + " wait)");
+        droppedWhileAway_ = 0;
+    }
+}
+
+void MosquittoFeed::take(const Notice& n) {
+    switch (n.kind) {
+        case Notice::Kind::Connected:
+            connected_ = true;
+            lossLogged_ = false;
+            if (refusal_ == Refusal::Login) refuse(Refusal::None, "");
+            settings_.log("live: connected to " + address() + " as " + table() +
+                          (status_.connections ? " again" : ""));
+            ++status_.connections;
+            status_.link = platform::LiveLink::Connected;
+            break;
+        case Notice::Kind::Refused:
+            connected_ = false;
+            status_.link = platform::LiveLink::Reconnecting;
+            // Mosquitto 2.0 answers a wrong name or password with 135, other brokers with 134.
+            refuse(Refusal::Login, "live: the broker at " + address() + " refused the login: " +
+                                       reasonText(n.code) + "; scoring goes on without live scores");
+            break;
+        case Notice::Kind::Lost:
+            if (connected_ || status_.link == platform::LiveLink::Connecting) {
+                if (!lossLogged_ && refusal_ != Refusal::Login) {
+                    const char* what = connected_ ? "lost the connection to " : "cannot reach ";
+                    settings_.log("live: " + std::string(what) + address() + " (" + n.text +
+                                  "); scoring goes on, and the latest state is sent once the broker is back");
+                }
+                lossLogged_ = true;
+            }
+            connected_ = false;
+            status_.link = platform::LiveLink::Reconnecting;
+            break;
+        case Notice::Kind::Acked: {
+            if (unacknowledged_.erase(n.mid) == 0) break;
+            // One line for the table, whether its state or its events were refused.
+            if (n.code >= firstFailingReasonCode)
+                refuse(Refusal::Publish, "live: the broker refused the messages for kestrelmark/" + table() +
+                                             ": " + reasonText(n.code) + "; scoring goes on");
+            else if (refusal_ == Refusal::Publish)
+                refuse(Refusal::None, "");
+            break;
+        }
+        case Notice::Kind::TableSeq:
+            if (n.seq > status_.tableSeq) status_.tableSeq = n.seq;
+            break;
+    }
+}
+
+void MosquittoFeed::send() {
+    while (auto m = outbox_.take()) {
+        const std::string& topic = m->kind == LiveOutbox::Kind::State ? stateTopic_ : eventsTopic_;
+        int mid = 0;
+        int rc = mosquitto_publish_v5(mosq_, &mid, topic.c_str(), static_cast<int>(m->json.size()),
+                                      m->json.data(), 1, m->kind == LiveOutbox::Kind::State, nullptr);
+        // Without a connection libmosquitto still keeps a QoS 1 message and sends it on the
+        // next one, so the message is on its way either way.
+        if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN) {
+            unacknowledged_.insert(mid);
+            if (rc == MOSQ_ERR_NO_CONN) break;
+            continue;
+        }
+        logOnce("live: a message for " + topic + " cannot be sent (" + mosquitto_strerror(rc) +
+                ") and is dropped");
+    }
+}
+
+void MosquittoFeed::refuse(Refusal kind, const std::string& line) {
+    if (kind == refusal_ && line == status_.refusal) return;
+    refusal_ = kind;
+    status_.refusal = line;
+    if (!line.empty()) logOnce(line);
+    if (settings_.changed) settings_.changed();
+}
+
+void MosquittoFeed::logOnce(const std::string& line) {
+    if (line == lastLogged_) return;
+    lastLogged_ = line;
+    settings_.log(line);
+}
+
+std::size_t MosquittoFeed::finish(int boundMs) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        poll();
+        bool done = outbox_.empty() && unacknowledged_.empty();
+        if (done || refusal_ == Refusal::Login || Clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::size_t left = outbox_.size() + unacknowledged_.size();
+    stopNetwork();
+    return left;
+}
+
+// ---- The mark ----
+
+void MosquittoFeed::showMark(const std::string& text) {
+    engine::Color dot = refusal_ != Refusal::None                       ? refusedColour
+                        : status_.link == platform::LiveLink::Connected ? connectedColour
+                                                                        : waitingColour;
+    if (text == markText_->text() && dot == markDot_->textColor()) return;
+    markText_->setText(text);
+    markDot_->setTextColor(dot);
+    if (settings_.changed) settings_.changed();
+}
+
+const engine::Element* MosquittoFeed::overlayRoot() const {
+    return markText_->text().empty() ? nullptr : mark_.get();
+}
+
+}  // namespace mqtt

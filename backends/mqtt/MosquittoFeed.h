@@ -1,0 +1,142 @@
+#pragma once
+
+// The live feed over MQTT 5 with libmosquitto: one client, publishing one table.
+// Implements: platform::LiveFeed: states retained at QoS 1 on kestrelmark/VENUE/TABLE/state,
+// events at QoS 1 on .../events, under a client id of its own; the connection made and made
+// again in a network thread of the feed's own (name look-up and TCP connect included), so
+// that no call on the main thread waits for the network; libmosquitto's callbacks become
+// notices in a locked queue that poll() takes in once a frame; while it cannot send, the
+// newest state and at most `maxEvents` events wait (the oldest event goes first); the table's
+// retained state read at each connection for its seq; the broker's refusals (MQTT 5 reason
+// codes) and losses as one log line each; TLS against the system's CAs or a given CA file;
+// the scoreboard's mark, drawn by the renderer as an overlay.
+// Does not: read addresses, passwords or files of its own (the program hands them over),
+// keep anything on disk, or retry faster than once a second.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "backends/mqtt/LiveOutbox.h"
+#include "backends/shared/Overlay.h"
+#include "engine/Result.h"
+#include "platform/LiveFeed.h"
+
+struct mosquitto;
+struct mosquitto_message;
+typedef struct mqtt5__property mosquitto_property;
+
+namespace mqtt {
+
+struct FeedSettings {
+    bool tls = false;
+    std::string host;
+    int port = 1883;
+    std::string user;      // empty: no login
+    std::string password;  // empty: none; wiped from here once handed to libmosquitto
+    std::string caFile;    // with tls: the CA certificates (PEM) to trust; empty for the system's
+    std::string venue;
+    std::string table;
+    std::size_t maxEvents = 256;
+    std::function<void(const std::string&)> log;
+    std::function<void()> changed;  // the mark changed: the picture must be drawn again
+};
+
+class MosquittoFeed final : public platform::LiveFeed, public shared::Overlay {
+public:
+    // Sets the client up and starts connecting; fails only when the settings cannot work
+    // (a CA file libmosquitto cannot use), never because of the network.
+    static engine::Result<std::unique_ptr<MosquittoFeed>> start(FeedSettings settings);
+    ~MosquittoFeed() override;
+    MosquittoFeed(const MosquittoFeed&) = delete;
+    MosquittoFeed& operator=(const MosquittoFeed&) = delete;
+
+    bool on() const override { return true; }
+    platform::LiveStatus status() const override { return status_; }
+    std::string table() const override { return settings_.venue + "/" + settings_.table; }
+    void publishState(const std::string& json) override;
+    void publishEvent(const std::string& json) override;
+    std::int64_t wallClockMs() override;
+    void showMark(const std::string& text) override;
+    void poll() override;
+
+    // Sends what waits and waits for the broker to take it, at most `boundMs` (not at all
+    // once the login is refused), then disconnects. Returns how many messages were not taken.
+    std::size_t finish(int boundMs);
+
+    const engine::Element* overlayRoot() const override;
+    void setLayout(engine::Layout layout) override;
+
+    // "mqtt://scorer@127.0.0.1:1883", for log lines: never a password.
+    std::string address() const;
+
+private:
+    struct Notice {
+        enum class Kind { Connected, Refused, Lost, Acked, TableSeq };
+        explicit Notice(Kind k, int c = 0, int m = 0, std::int64_t s = 0, std::string t = {})
+            : kind(k), code(c), mid(m), seq(s), text(std::move(t)) {}
+        Kind kind;
+        int code;          // Refused, Acked: the reason code; Lost: libmosquitto's error
+        int mid;           // Acked: the message
+        std::int64_t seq;  // TableSeq
+        std::string text;  // Lost: why
+    };
+    enum class Refusal { None, Login, Publish };
+
+    explicit MosquittoFeed(FeedSettings settings);
+    engine::Status setUp();
+    void stopNetwork();
+    void networkLoop();
+    void post(Notice notice);
+    void take(const Notice& notice);
+    void send();
+    void refuse(Refusal kind, const std::string& line);
+    void logOnce(const std::string& line);
+
+    static void onConnect(mosquitto*, void* self, int rc, int flags, const mosquitto_property*);
+    static void onPublish(mosquitto*, void* self, int mid, int rc, const mosquitto_property*);
+    static void onMessage(mosquitto*, void* self, const mosquitto_message* message,
+                          const mosquitto_property*);
+    static void onLog(mosquitto*, void* self, int level, const char* text);
+
+    FeedSettings settings_;
+    std::string stateTopic_;
+    std::string eventsTopic_;
+    mosquitto* mosq_ = nullptr;
+
+    // Shared with the network thread, under the lock.
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::vector<Notice> notices_;
+    std::string lastError_;  // libmosquitto's last error line, for the next loss
+    // Network thread only.
+    int retrySeconds_ = 1;
+    std::thread network_;
+
+    // Main thread only.
+    platform::LiveStatus status_;
+    LiveOutbox outbox_;
+    bool connected_ = false;
+    std::set<int> unacknowledged_;  // message ids
+    Refusal refusal_ = Refusal::None;
+    std::string lastLogged_;
+    bool lossLogged_ = false;
+    std::uint64_t droppedWhileAway_ = 0;
+    std::unique_ptr<engine::Element> mark_;
+    engine::Element* markText_ = nullptr;
+    engine::Element* markDot_ = nullptr;
+};
+
+// The topics of a table.
+std::string stateTopic(const std::string& venue, const std::string& table);
+std::string eventsTopic(const std::string& venue, const std::string& table);
+
+}  // namespace mqtt

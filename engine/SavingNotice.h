@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Scene.h"
+
+namespace engine {
+
+class Runtime;
+
+// The one line the runtime draws over every scene while the settings store's writes do not
+// last (a full disk, a file that cannot be opened or written): "Scores are not being saved:
+// " and the store's reason. It is a layer of its own, handed to the renderer after the
+// scenes, so no scene dump, name lookup or tap ever reaches it.
+class SavingNotice {
+public:
+    static constexpr const char* lead = "Scores are not being saved: ";
+
+    explicit SavingNotice(Runtime* runtime);
+
+    // What following the store changed.
+    enum class Change { None, Shown, Reworded, Gone };
+    // Shows the notice with the reason why writes do not last, hides it once the reason is empty.
+    Change follow(const std::string& reason);
+
+    // Along the bottom edge of either layout.
+    void setLayout(Layout layout);
+
+    bool shown() const;
+    const std::string& text() const;
+    const Scene& layer() const { return layer_; }
+
+private:
+    Scene layer_;
+    Element* strip_ = nullptr;
+    Element* line_ = nullptr;
+};
+
+}  // namespace engine

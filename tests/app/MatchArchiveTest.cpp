@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/MatchArchive.h"
+
+namespace {
+
+using app::ArchivedMatch;
+using app::ExportFormat;
+
+// A doubles match of three sets, won 2 - 1 by side 2, with names that a CSV file must quote.
+ArchivedMatch doublesMatch() {
+    ArchivedMatch m;
+    m.id = 7;
+    m.date = "22-12-2026";
+    m.time = "14:05:09";
+    m.type = "doubles";
+    m.setCount = 3;
+    m.points = 11;
+    m.sides = {{{"O'NEIL, ANN", "CAT", 1}, {"BOB \"THE WALL\"", "DAN", 2}}};
+    m.sets = {{1, {11, 7}, 312, "00 : 05 : 12", {" 1 2", " - -"}},
+              {2, {9, 11}, 401, "00 : 06 : 41", {" 1 -", " - 1"}},
+              {3, {13, 15}, 720, "00 : 12 : 00", {" -", " 1"}}};
+    m.toss = app::MatchSnapshot::Toss{app::Side::One, "receive"};
+    m.winner = app::Side::Two;
+    m.result = "BOB \"THE WALL\" has own the match.";
+    return m;
+}
+
+TEST(MatchArchive, AMatchReadsBackAsItWasWritten) {
+    ArchivedMatch m = doublesMatch();
+    auto read = app::archivedMatchFromJson(app::toJson(m));
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    read.value().id = m.id;  // the id is the store's, not the text's
+    EXPECT_EQ(read.value(), m);
+    EXPECT_EQ(app::matchBetween(m), "O'NEIL, ANN v/s BOB \"THE WALL\"  1 - 2");
+    EXPECT_EQ(app::tossLine(m), "O'NEIL, ANN had own the toss and selected to receive.");
+    EXPECT_EQ(app::dateAndTime(m), "22-12-2026 14:05");
+    EXPECT_EQ(app::winnerName(m), "BOB \"THE WALL\"");
+}
+
+// JSON holds only UTF-8: a name that is not goes into the archive and its export with U+FFFD
+// for each bad byte, instead of stopping the archive.
+TEST(MatchArchive, ANameThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    ArchivedMatch m = doublesMatch();
+    m.sides[0].name = "ANN\xc3";
+    auto read = app::archivedMatchFromJson(app::toJson(m));
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(read.value().sides[0].name, "ANN\uFFFD");
+    EXPECT_NE(app::exportMatches(std::vector<ArchivedMatch>{m}, app::ExportFormat::Json).find("ANN\uFFFD"),
+              std::string::npos);
+}
+
+TEST(MatchArchive, AnEntryThatCannotBeReadIsToldAndTheOthersAreListedNewestFirst) {
+    platform::MemoryLastingStore store;
+    ArchivedMatch m = doublesMatch();
+    store.add(app::archiveShelf, app::toJson(m));
+    store.add(app::archiveShelf, "not json");
+    store.add(app::archiveShelf, R"({"date":"22-12-2026"})");
+    m.result = "the newest";
+    store.add(app::archiveShelf, app::toJson(m));
+    std::vector<std::string> unreadable;
+    auto matches = app::archivedMatches(store, &unreadable);
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_EQ(matches[0].id, 4);
+    EXPECT_EQ(matches[0].result, "the newest");
+    EXPECT_EQ(matches[1].id, 1);
+    EXPECT_EQ(unreadable, (std::vector<std::string>{"archived match 3 cannot be read: its time is not a text",
+                                                    "archived match 2 cannot be read: it is not JSON"}));
+}
+
+TEST(MatchArchive, TheCsvHasAHeaderAndOneRowPerSetQuotedAsRfc4180) {
+    std::string csv = app::exportMatches({doublesMatch()}, ExportFormat::Csv);
+    const std::string header =
+        "match,date,time,type,sets,side 1,side 1 partner,side 2,side 2 partner,sets won 1,sets won 2,winner,"
+        "toss won by,toss choice,set,score 1,score 2,duration,seconds,history 1,history 2\r\n";
+    const std::string match =
+        "7,22-12-2026,14:05:09,doubles,3,\"O'NEIL, ANN\",CAT,\"BOB \"\"THE WALL\"\"\",DAN,1,2,"
+        "\"BOB \"\"THE WALL\"\"\",\"O'NEIL, ANN\",receive,";
+    EXPECT_EQ(csv, header + match + "1,11,7,00 : 05 : 12,312,\" 1 2\",\" - -\"\r\n" + match +
+                       "2,9,11,00 : 06 : 41,401,\" 1 -\",\" - 1\"\r\n" + match +
+                       "3,13,15,00 : 12 : 00,720,\" -\",\" 1\"\r\n");
+    EXPECT_EQ(app::exportMatches({}, ExportFormat::Csv), header) << "no match, the header alone";
+}
+
+TEST(MatchArchive, TheJsonIsAListWithOneObjectPerMatch) {
+    ArchivedMatch older = doublesMatch();
+    ArchivedMatch newer = doublesMatch();
+    newer.id = 9;
+    newer.type = "singles";
+    newer.sides[0].partner.reset();
+    newer.sides[1].partner.reset();
+    auto json = nlohmann::json::parse(app::exportMatches({newer, older}, ExportFormat::Json));
+    ASSERT_TRUE(json.is_array());
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_EQ(json[0]["match"], 9);
+    EXPECT_FALSE(json[0]["sides"][0].contains("partner")) << "singles have no partners";
+    EXPECT_EQ(json[1]["sides"][1]["partner"], "DAN");
+    EXPECT_EQ(json[1]["sets"][2]["score"], nlohmann::json::array({13, 15}));
+    EXPECT_EQ(json[1]["toss"]["choice"], "receive");
+    EXPECT_EQ(app::exportMatches({}, ExportFormat::Json), "[]\n");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The desktop's audio on SDL's dummy driver: the clips are synthesised while the app runs on,
+// and every play asked for before a clip was ready is played once it is.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "backends/desktop/DesktopAudio.h"
+
+namespace {
+
+class DesktopAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+
+    // Waits until the clip is ready, at most a few seconds (a failing synthesiser fails the test
+    // instead of hanging it).
+    static bool becomesReady(desktop::DesktopAudio& audio, const std::string& clip) {
+        for (int i = 0; i < 500 && !audio.ready(clip); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return audio.ready(clip);
+    }
+};
+
+TEST_F(DesktopAudioTest, PlaysAskedForBeforeTheClipsAreReadyStartWhenTheyAre) {
+    desktop::DesktopAudio audio(nullptr);
+    audio.play("music", platform::Loop::Yes);  // asked before the device is open
+    ASSERT_TRUE(audio.open());
+    audio.play("splash", platform::Loop::No);  // likely before its clip is made
+    ASSERT_TRUE(becomesReady(audio, "music"));
+    ASSERT_TRUE(becomesReady(audio, "splash"));
+    EXPECT_TRUE(audio.playing("music"));
+    EXPECT_TRUE(audio.playing("splash"));
+    EXPECT_FALSE(audio.playing("timeout"));
+    // Once ready, a clip plays at once.
+    ASSERT_TRUE(becomesReady(audio, "timeout"));
+    audio.play("timeout", platform::Loop::No);
+    EXPECT_TRUE(audio.playing("timeout"));
+    EXPECT_EQ(audio.played(), (std::vector<std::string>{"music", "splash", "timeout"}));
+}
+
+TEST_F(DesktopAudioTest, ClosingWhileTheClipsAreStillMadeWaitsForThem) {
+    // Nothing to check but that it ends cleanly (under the sanitizers, with no leak).
+    desktop::DesktopAudio audio(nullptr);
+    ASSERT_TRUE(audio.open());
+    audio.play("music", platform::Loop::Yes);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/SavingNotice.h"
+#include "platform/LastingStore.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/World.h"
+
+namespace {
+
+using testing_support::World;
+
+// A store whose commits fail with the reason it is given, and land while it has none.
+struct ScriptedStore final : engine::SettingsStore {
+    explicit ScriptedStore(std::string memoryOnly = {}) {
+        if (!memoryOnly.empty()) setMemoryOnly(std::move(memoryOnly));
+    }
+    std::string failure;
+    engine::Status persist(const std::vector<Write>&) override {
+        if (failure.empty()) return engine::success();
+        return engine::Error{failure};
+    }
+};
+
+// Frames run while every commit fails with `failure` ("" once writing works again).
+struct Stretch {
+    const char* failure;
+    int frames;
+};
+
+struct NoticeCase {
+    const char* name;
+    const char* memoryOnly;  // the store keeps everything in memory, and says why
+    std::vector<Stretch> stretches;
+    std::vector<std::string> logged;
+    const char* shownAtEnd;  // the notice's text at the end, or null when it is gone
+};
+
+class SavingNoticeTest : public ::testing::TestWithParam<NoticeCase> {};
+
+// The driver runs the frames; something is written before each stretch, so that every frame
+// has a commit to try.
+TEST_P(SavingNoticeTest, LogsWhenSavingStopsAndStartsAgainAndShowsWhy) {
+    const NoticeCase& c = GetParam();
+    auto owned = std::make_unique<ScriptedStore>(c.memoryOnly);
+    ScriptedStore& store = *owned;
+    World world(std::move(owned), KESTRELMARK_FIXTURES_DIR);
+    world.open("Driver");
+    for (const Stretch& s : c.stretches) {
+        store.failure = s.failure;
+        world.script("store int written " + std::to_string(world.runtime->frameCount()) + "\nframes " +
+                     std::to_string(s.frames));
+    }
+    std::vector<std::string> logged;
+    for (const auto& event : world.log.events("log")) logged.push_back(event["line"]);
+    EXPECT_EQ(logged, c.logged);
+    const engine::SavingNotice& notice = world.runtime->savingNotice();
+    EXPECT_EQ(notice.shown(), c.shownAtEnd != nullptr);
+    EXPECT_EQ(notice.text(), c.shownAtEnd ? c.shownAtEnd : "");
+}
+
+const std::string again = "Scores are being saved again";
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, SavingNoticeTest,
+    ::testing::Values(
+        NoticeCase{"a store that saves says nothing", "", {{"", 100}}, {}, nullptr},
+        NoticeCase{"a store in memory says so once from the first frame",
+                   "settings store /x.db cannot be opened",
+                   {{"", 100}},
+                   {"Scores are not being saved: settings store /x.db cannot be opened"},
+                   "Scores are not being saved: settings store /x.db cannot be opened"},
+        NoticeCase{"a full disk is said once however many frames fail, and its end once",
+                   "",
+                   {{"", 5}, {"disk full", 500}, {"", 5}},
+                   {"Scores are not being saved: disk full", again},
+                   nullptr},
+        NoticeCase{"a new reason is said as it comes",
+                   "",
+                   {{"disk full", 20}, {"disk I/O error", 20}},
+                   {"Scores are not being saved: disk full", "Scores are not being saved: disk I/O error"},
+                   "Scores are not being saved: disk I/O error"},
+        NoticeCase{"each failure after saving worked again is said again",
+                   "",
+                   {{"disk full", 3}, {"", 3}, {"disk full", 3}},
+                   {"Scores are not being saved: disk full", again, "Scores are not being saved: disk full"},
+                   "Scores are not being saved: disk full"}),
+    [](const ::testing::TestParamInfo<NoticeCase>& info) {
+        return testing_support::caseName(info.param.name);
+    });
+
+// The lasting store keeps the match to resume beside the record: its failed commits are said
+// the same way, once as they start and once as they end.
+TEST(SavingNotice, TheLastingStoresFailuresAreSaidLikeTheSettingsStores) {
+    struct FailingShelves final : platform::LastingStore {
+        bool failing = true;
+        engine::Status persist(const std::vector<Write>&) override {
+            return failing ? engine::Status(engine::Error{"lasting store: disk full"}) : engine::success();
+        }
+    } lasting;
+    World world(KESTRELMARK_FIXTURES_DIR);
+    world.sim.useLastingStore(lasting);
+    world.runtime = std::make_unique<engine::Runtime>(world.store, world.sim.bundle(), world.registry,
+                                                      engine::SceneSource{KESTRELMARK_FIXTURES_DIR});
+    world.driver = std::make_unique<sim::ScriptDriver>(*world.runtime, world.sim, world.log, 10'000);
+    world.open("Driver");
+    lasting.put("resume", 1, "a match");
+    world.script("frames 50");
+    EXPECT_TRUE(world.runtime->savingNotice().shown());
+    lasting.failing = false;
+    world.script("frames 5");
+    std::vector<std::string> logged;
+    for (const auto& event : world.log.events("log")) logged.push_back(event["line"]);
+    EXPECT_EQ(logged,
+              (std::vector<std::string>{"Scores are not being saved: lasting store: disk full", again}));
+    EXPECT_FALSE(world.runtime->savingNotice().shown());
+}
+
+}  // namespace

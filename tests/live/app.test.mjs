@@ -1,0 +1,253 @@
+// The app publishing its match through a real broker: its headless driver with --live, read
+// back by a subscriber and by the board; a broker that goes away mid-match; refusals; TLS; and
+// the addresses and passwords refused at start.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import mqtt from 'mqtt';
+import { startBroker, serveBoard, temporaryFolder, freePort, testCertificates } from './lib/processes.mjs';
+import { launchBrowser } from './lib/browser.mjs';
+import { openBoard, assertCardShows } from './lib/board.mjs';
+import { stateSchemaValid, eventSchemaValid, schemaErrors, singlesState, edited } from './lib/schemas.mjs';
+import {
+  checkBinary, doublesMatch, singlesMatch, runApp, liveLog, withoutLiveLog, tableReader as openReader,
+} from './lib/app.mjs';
+
+const VENUE = 'club';
+const scorers = [
+  ['scorer1', VENUE, 't1', 'pass one'],
+  ['scorer2', VENUE, 't2', 'pass two'],
+  ['scorer3', VENUE, 't3', 'pass three'],
+  ['desk', 'hall', 'table-1', 'desk pass'],
+  ['desk', 'hall', 'table-2', 'desk pass'],
+];
+const password = (p) => ({ KESTRELMARK_LIVE_PASSWORD: p });
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let broker;
+let scratch;
+const offlineRuns = new Map();
+const readers = [];
+
+/** A reader of a table's topics that is closed at the end, whatever happens to its test. */
+async function tableReader(...args) {
+  const reader = await openReader(...args);
+  readers.push(reader);
+  return reader;
+}
+
+function address(user, venue, table, port = broker.port) {
+  return `mqtt://${user}@127.0.0.1:${port}/${venue}/${table}`;
+}
+
+function app(script, args, env = {}) {
+  return runApp(script, args, { dir: scratch.dir, env });
+}
+
+/** What the driver writes for `script` without --live, once per script. */
+function offline(script) {
+  if (!offlineRuns.has(script)) offlineRuns.set(script, app(script, []));
+  return offlineRuns.get(script);
+}
+
+/** Scoring went exactly as without --live: every line but the feed's own, dumps included. */
+async function assertScoredAsOffline(run, script) {
+  assert.equal(run.code, 0, run.stderr);
+  const alone = await offline(script);
+  assert.equal(alone.code, 0, alone.stderr);
+  assert.ok(alone.lines.some((l) => l.elements), 'the script ends with a dump');
+  assert.deepEqual(withoutLiveLog(run.lines), alone.lines);
+}
+
+before(async () => {
+  checkBinary();
+  broker = await startBroker(scorers);
+  scratch = temporaryFolder('app');
+});
+
+after(async () => {
+  await Promise.all(readers.map((r) => r.close()));
+  await broker?.stop();
+  scratch?.remove();
+});
+
+test('a scored match reaches a reader state for state, every message as the schema says', async () => {
+  const script = doublesMatch();
+  const reader = await tableReader(broker.url, VENUE, 't1');
+  const run = await app(script, ['--live', address('scorer1', VENUE, 't1')], password('pass one'));
+  await assertScoredAsOffline(run, script);
+  assert.deepEqual(liveLog(run.lines), [`live: connected to mqtt://scorer1@127.0.0.1:${broker.port} as club/t1`]);
+
+  await reader.until((m) => m.kind === 'events' && m.message.kind === 'matchEnd');
+  let lastSeq = 0;
+  const kinds = {};
+  for (const { kind, message } of reader.seen) {
+    if (kind === 'state') {
+      assert.ok(stateSchemaValid(message), `${schemaErrors(stateSchemaValid)}: ${JSON.stringify(message)}`);
+      assert.equal(message.seq, lastSeq ? lastSeq + 1 : message.seq, 'the seq rises by one a state');
+      lastSeq = message.seq;
+    } else {
+      assert.ok(eventSchemaValid(message), `${schemaErrors(eventSchemaValid)}: ${JSON.stringify(message)}`);
+      assert.equal(message.seq, lastSeq, 'an event follows the state of its change');
+      kinds[message.kind] = (kinds[message.kind] ?? 0) + 1;
+    }
+  }
+  const states = reader.states();
+  assert.ok(states.length > 100, `${states.length} states`);
+  assert.equal(kinds.setEnd, 5);
+  assert.equal(kinds.matchEnd, 1);
+  assert.equal(kinds.timeOut, 2);
+  const last = states.at(-1);
+  assert.deepEqual({ over: last.over, winner: last.winner, set: last.set, sets: last.sets.map((s) => s.score) },
+    { over: true, winner: 1, set: 5, sets: [[11, 9], [11, 13], [21, 20], [7, 11], [11, 5]] });
+  assert.deepEqual(last.sides.map((s) => [s.name, s.partner, s.sets]), [['Ann', 'Cat', 3], ['Bob', 'Dan', 2]]);
+});
+
+test('the board shows the tables of two apps scoring at once', async () => {
+  const server = await serveBoard();
+  const chromium = await launchBrowser();
+  try {
+    const { page, errors } = await openBoard(chromium.browser, server.url, broker.wsUrl, 'hall');
+    const tables = await Promise.all(['table-1', 'table-2'].map((t) => tableReader(broker.url, 'hall', t)));
+    const singles = singlesMatch({ names: ['CHEN WEI', 'DORA'], sets: ['2222222222111112', '22222222222'] });
+    const runs = await Promise.all([
+      app(singles, ['--live', address('desk', 'hall', 'table-1')], password('desk pass')),
+      app(doublesMatch(), ['--live', address('desk', 'hall', 'table-2')], password('desk pass')),
+    ]);
+    for (const run of runs) assert.equal(run.code, 0, run.stderr);
+    const finals = await Promise.all(tables.map((r) => r.until((m) => m.kind === 'state' && m.message.over)));
+    assert.equal(finals[0].winner, 2);
+    assert.equal(finals[1].winner, 1);
+    await assertCardShows(page, 'table-1', finals[0]);
+    await assertCardShows(page, 'table-2', finals[1]);
+    assert.deepEqual(await page.$$eval('.card', (cards) => cards.map((c) => c.dataset.table)), ['table-1', 'table-2']);
+    assert.deepEqual(errors, []);
+  } finally {
+    await chromium.close();
+    await server.stop();
+  }
+});
+
+test('a broker that stops and comes back mid-match still gets the final state', async () => {
+  const own = await startBroker(scorers);
+  let again;
+  try {
+    // Eleven points at 0.4 s, in real time: about five seconds of play.
+    const script = singlesMatch({ setCount: 1, sets: ['11111111111'], pace: 0.4 });
+    const reader = await tableReader(own.url, VENUE, 't2');
+    const running = app(script, ['--realtime', '--live', address('scorer2', VENUE, 't2', own.port)],
+      password('pass two'));
+    await reader.until((m) => m.kind === 'state' && m.message.sides[0].score >= 2);
+    await own.stop({ keep: true });
+    await sleep(1000);
+    again = await startBroker(scorers, [], { dir: own.dir, port: own.port, wsPort: own.wsPort });
+    const run = await running;
+    await assertScoredAsOffline(run, script);
+    const log = liveLog(run.lines);
+    assert.ok(log.some((l) => l.startsWith(`live: lost the connection to mqtt://scorer2@127.0.0.1:${own.port} (`)),
+      log.join('\n'));
+    assert.ok(log.includes(`live: connected to mqtt://scorer2@127.0.0.1:${own.port} as club/t2 again`), log.join('\n'));
+
+    const fresh = await tableReader(again.url, VENUE, 't2');
+    const final = await fresh.until((m) => m.kind === 'state');
+    assert.deepEqual([final.over, final.winner, final.sides[0].score], [true, 1, 11]);
+    // The reader that stayed got the retained state again when it came back: a duplicate, never an older one.
+    const seqs = reader.states().map((s) => s.seq);
+    for (let i = 1; i < seqs.length; i++) assert.ok(seqs[i] >= seqs[i - 1], `seq ${seqs[i]} after ${seqs[i - 1]}`);
+    assert.ok(final.seq >= Math.max(...seqs), `the final seq ${final.seq} is the highest`);
+  } finally {
+    await (again ?? own).stop();
+  }
+});
+
+test('a refused login or a refused table is one clear line, and scoring goes on', async (t) => {
+  const script = singlesMatch({ setCount: 1, sets: ['22222222222'] });
+  const cases = [
+    ['a wrong password', 'scorer1', 'wrong',
+      `live: the broker at mqtt://scorer1@127.0.0.1:${broker.port} refused the login: Not authorized (reason code 135); `
+      + 'scoring goes on without live scores'],
+    ['another scorer\'s table', 'scorer2', 'pass two',
+      'live: the broker refused the messages for kestrelmark/club/t3: Not authorized (reason code 135); '
+      + 'scoring goes on'],
+  ];
+  for (const [name, user, secret, line] of cases) {
+    await t.test(name, async () => {
+      const reader = await tableReader(broker.url, VENUE, 't3');
+      const run = await app(script, ['--live', address(user, VENUE, 't3')], password(secret));
+      await assertScoredAsOffline(run, script);
+      assert.deepEqual(liveLog(run.lines).filter((l) => !l.startsWith('live: connected')), [line]);
+      await sleep(300);
+      assert.deepEqual(reader.seen, [], 'nothing reached the table');
+        });
+  }
+});
+
+test('a table\'s seq goes on above the state the broker kept for it', async () => {
+  const other = await mqtt.connectAsync(broker.url, { protocolVersion: 5, username: 'scorer3', password: 'pass three' });
+  const kept = edited(singlesState(), (s) => { s.seq = 5000; s.time = Date.now(); });
+  await other.publishAsync('kestrelmark/club/t3/state', JSON.stringify(kept), { qos: 1, retain: true });
+  await other.endAsync();
+
+  const script = singlesMatch({ setCount: 1, sets: ['11111111111'] });
+  const run = await app(script, ['--live', address('scorer3', VENUE, 't3')], password('pass three'));
+  await assertScoredAsOffline(run, script);
+  const reader = await tableReader(broker.url, VENUE, 't3');
+  const final = await reader.until((m) => m.kind === 'state');
+  assert.ok(final.over);
+  assert.ok(final.seq > 5000, `seq ${final.seq}`);
+});
+
+test('over TLS the app trusts the broker through the CA file it is given', async () => {
+  const folder = temporaryFolder('app-tls');
+  const { ca, cert, key } = await testCertificates(folder.dir);
+  const tlsPort = await freePort();
+  const secure = await startBroker(scorers, ['--tls-cert', cert, '--tls-key', key, '--tls-port', String(tlsPort),
+    '--wss-port', String(await freePort())]);
+  try {
+    const script = singlesMatch({ setCount: 1, sets: ['11111111111'] });
+    const url = `mqtts://scorer1@127.0.0.1:${tlsPort}/club/t1`;
+    const reader = await tableReader(secure.url, VENUE, 't1');
+    const run = await app(script, ['--live', url, '--live-ca', ca], password('pass one'));
+    await assertScoredAsOffline(run, script);
+    assert.ok((await reader.until((m) => m.kind === 'state' && m.message.over)).over);
+  
+    // Without it, the system's CAs do not know the venue's own: one line says why.
+    const untrusted = await app(script, ['--live', url], password('pass one'));
+    await assertScoredAsOffline(untrusted, script);
+    const log = liveLog(untrusted.lines);
+    assert.equal(log.length, 2, log.join('\n'));
+    assert.match(log[0], new RegExp(`^live: cannot reach mqtts://scorer1@127\\.0\\.0\\.1:${tlsPort} \\(.*certificate verify failed`));
+    assert.match(log[1], /^live: \d+ messages for mqtts:\/\/scorer1@127\.0\.0\.1:\d+ not taken by the broker before the end$/);
+  } finally {
+    await secure.stop();
+    folder.remove();
+  }
+});
+
+test('a bad address or password source is refused at start with what to do', async (t) => {
+  const secret = join(scratch.dir, 'shared-password');
+  writeFileSync(secret, 'hunter2\n', { mode: 0o644 });
+  const cases = [
+    ['a table with "+"', ['--live', 'mqtt://u@127.0.0.1/club/t+1'], {},
+      /^kestrelmark: --live needs an address mqtt\[s\]:\/\/\[USER@\]HOST\[:PORT\]\/VENUE\/TABLE: the table "t\+1" contains "\+"/],
+    ['a venue with "#"', ['--live', 'mqtt://u@127.0.0.1/club%232/t1'], {}, /the venue "club#2" contains "#"/],
+    ['a "/" in a table', ['--live', 'mqtt://u@127.0.0.1/club/a%2Fb'], {}, /the table "a\/b" contains "\/"/],
+    ['a NUL', ['--live', 'mqtt://u@127.0.0.1/club/t%00'], {}, /the table contains NUL/],
+    ['a password in the address', ['--live', 'mqtt://u:hunter2@127.0.0.1/club/t1'], {},
+      /a password does not go in the address: give it in KESTRELMARK_LIVE_PASSWORD or in a file/],
+    ['a password file others may read', ['--live', 'mqtt://u@127.0.0.1/club/t1', '--live-password-file', secret], {},
+      /^kestrelmark: the password file .* may be read by others \(mode 0644\): make it the owner's alone with chmod 600/],
+    ['a password without a user', ['--live', 'mqtt://127.0.0.1/club/t1'], password('hunter2'),
+      /the address names no user, so the password from KESTRELMARK_LIVE_PASSWORD would go unused/],
+  ];
+  for (const [name, args, env, error] of cases) {
+    await t.test(name, async () => {
+      const run = await app('frames 1\n', args, env);
+      assert.equal(run.code, 2);
+      assert.deepEqual(run.lines, []);
+      assert.match(run.stderr, error);
+      assert.ok(!run.stderr.includes('hunter2'), run.stderr);
+    });
+  }
+});

@@ -1,0 +1,257 @@
+#include "tests/probe/MatchChecks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "app/MatchRecord.h"
+#include "engine/Runtime.h"
+
+namespace probe {
+
+namespace {
+
+namespace key = record::key;
+using record::Side;
+
+std::string show(std::int64_t n) { return std::to_string(n); }
+
+// A set's score as the record writes it, "A : B".
+bool parseScore(const std::string& text, std::int64_t& a, std::int64_t& b) {
+    std::size_t sep = text.find(" : ");
+    if (sep == std::string::npos || sep == 0 || sep + 3 >= text.size()) return false;
+    auto number = [](const std::string& digits, std::int64_t& out) {
+        if (digits.empty() || digits.size() > 3 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out = std::stoll(digits);
+        return true;
+    };
+    return number(text.substr(0, sep), a) && number(text.substr(sep + 3), b);
+}
+
+bool twoDigits(const std::string& text, int most) {
+    return text.size() == 2 && std::isdigit(static_cast<unsigned char>(text[0])) &&
+           std::isdigit(static_cast<unsigned char>(text[1])) && std::stoi(text) <= most;
+}
+
+// The points of a history row: one item per point, " N" for a point won, " -" for one lost.
+std::optional<std::size_t> historyItems(const std::string& row) {
+    std::size_t items = 0;
+    for (std::size_t i = 0; i < row.size();) {
+        if (row[i] != ' ' || i + 1 >= row.size()) return std::nullopt;
+        std::size_t end = row.find(' ', i + 1);
+        if (end == std::string::npos) end = row.size();
+        std::string item = row.substr(i + 1, end - i - 1);
+        if (item != "-" && (item.empty() || item.find_first_not_of("0123456789") != std::string::npos))
+            return std::nullopt;
+        ++items;
+        i = end;
+    }
+    return items;
+}
+
+class Checker {
+public:
+    Checker(const engine::Runtime& runtime, const engine::SettingsStore& store)
+        : runtime_(runtime), store_(store) {}
+
+    std::optional<Fault> run() {
+        // Before the splash's first record reset the store is empty, as a fresh install's is.
+        if (store_.entries().empty()) return std::nullopt;
+        if (!knownKeys()) return fault_;
+        if (!valueRanges()) return fault_;
+        if (!progress()) return fault_;
+        if (!setRecords()) return fault_;
+        if (!histories()) return fault_;
+        if (!board()) return fault_;
+        return std::nullopt;
+    }
+
+private:
+    bool fail(std::string check, std::string detail) {
+        fault_ = Fault{std::move(check), std::move(detail)};
+        return false;
+    }
+    std::int64_t i(const char* k) const { return store_.getInt(k); }
+    std::string s(const std::string& k) const { return store_.getString(k); }
+
+    bool knownKeys() {
+        static const std::set<std::string> strings = [] {
+            std::set<std::string> keys = {key::Team1Name, key::Team2Name, key::Teamd1Name, key::Teamd2Name};
+            for (const std::string& k : record::allKeys())
+                if (k.rfind("Set", 0) == 0 && k.size() == 5) keys.insert(k);
+            for (auto family : {record::hourKey, record::minKey, record::secKey})
+                for (int n : {1, 3, 5, 7})
+                    for (int k = 1; k <= n; ++k) keys.insert(family(n, k));
+            for (int k = 1; k <= 7; ++k)
+                for (Side side : {Side::One, Side::Two}) keys.insert(record::historyKey(k, side));
+            return keys;
+        }();
+        static const std::vector<std::string> all = record::allKeys();
+        for (const auto& [k, value] : store_.entries()) {
+            if (std::find(all.begin(), all.end(), k) == all.end())
+                return fail("only the match record's keys are written", k);
+            bool text = std::holds_alternative<std::string>(value);
+            if (text != (strings.count(k) != 0))
+                return fail("each key holds its own type", k + (text ? " holds text" : " holds a number"));
+        }
+        return true;
+    }
+
+    bool valueRanges() {
+        struct Range {
+            const char* key;
+            std::int64_t least, most;
+        };
+        static const Range ranges[] = {
+            {key::match, 0, 2},         {key::toss, 0, 2},          {key::choiceSelected, 0, 3},
+            {key::Originalserve, 0, 2}, {key::serve, 0, 2},         {key::positionTeam1, 0, 2},
+            {key::positionTeam2, 0, 2}, {key::serveDo, 0, 1},       {key::changingSet, 0, 1},
+            {key::timeOutTeam11, 0, 1}, {key::timeOutTeam21, 0, 1}, {key::TeamAScore, 0, 21},
+            {key::TeamBScore, 0, 21},   {key::ownTeamA, 0, 4},      {key::ownTeamB, 0, 4},
+            {key::noOfPoints, 11, 11},
+        };
+        for (const Range& r : ranges) {
+            std::int64_t v = i(r.key);
+            if (v < r.least || v > r.most)
+                return fail(std::string(r.key) + " within " + show(r.least) + ".." + show(r.most), show(v));
+        }
+        std::int64_t n = i(key::Set);
+        if (n != 1 && n != 3 && n != 5 && n != 7) return fail("Set is 1, 3, 5 or 7", show(n));
+        return true;
+    }
+
+    bool progress() {
+        std::int64_t n = i(key::Set), k = i(key::CurrentSet);
+        if (k < 1 || k > n)
+            return fail("CurrentSet within 1..Set", "CurrentSet " + show(k) + ", Set " + show(n));
+        std::int64_t a = i(key::ownTeamA), b = i(key::ownTeamB), wins = (n + 1) / 2;
+        std::string detail = "ownTeamA " + show(a) + ", ownTeamB " + show(b) + ", Set " + show(n);
+        if (a > wins || b > wins || (a == wins && b == wins))
+            return fail("sets won within what the set count allows", detail);
+        // Each set is counted 0.3 s after its decision and before play moves on to the next.
+        if (a + b != k - 1 && a + b != k)
+            return fail("sets won are the sets before the set in play, or with it once it is decided",
+                        detail + ", CurrentSet " + show(k));
+        if ((a == wins || b == wins) && a + b != k)
+            return fail("no set is played once the match is decided", detail + ", CurrentSet " + show(k));
+        return true;
+    }
+
+    bool setRecords() {
+        const int n = static_cast<int>(i(key::Set));
+        const std::int64_t played = i(key::ownTeamA) + i(key::ownTeamB);
+        std::int64_t wonByOne = 0, wonByTwo = 0;
+        for (int other : {1, 3, 5, 7})
+            for (int k = 1; k <= other; ++k) {
+                bool expected = other == n && k <= played;
+                for (auto family : {record::setScoreKey, record::hourKey, record::minKey, record::secKey}) {
+                    const std::string name = family(other, k);
+                    if (s(name).empty() == expected)
+                        return fail("set records are filled exactly for the sets played",
+                                    name + (expected ? " is empty" : " holds \"" + s(name) + "\"") +
+                                        ", sets played " + show(played) + ", Set " + show(n));
+                }
+                if (!expected) continue;
+                std::int64_t a = 0, b = 0;
+                const std::string score = s(record::setScoreKey(n, k));
+                // A set ends at a lead of two (11 against 9 or fewer, or in the deuce stage)
+                // or at the 21-point cap one point ahead.
+                bool ends = parseScore(score, a, b) && a <= 21 && b <= 21 &&
+                            (a - b >= 2 || b - a >= 2 || (std::max(a, b) == 21 && std::min(a, b) == 20));
+                if (!ends)
+                    return fail("a set record holds the score that ended it",
+                                record::setScoreKey(n, k) + " \"" + score + "\"");
+                (a > b ? wonByOne : wonByTwo) += 1;
+                if (s(record::hourKey(n, k)).size() < 2 || !twoDigits(s(record::minKey(n, k)), 59) ||
+                    !twoDigits(s(record::secKey(n, k)), 59))
+                    return fail("a set record holds the clock that timed it",
+                                s(record::hourKey(n, k)) + " : " + s(record::minKey(n, k)) + " : " +
+                                    s(record::secKey(n, k)));
+            }
+        if (wonByOne != i(key::ownTeamA) || wonByTwo != i(key::ownTeamB))
+            return fail("sets won count the sets each side won",
+                        "records give " + show(wonByOne) + " - " + show(wonByTwo) + ", ownTeamA " +
+                            show(i(key::ownTeamA)) + ", ownTeamB " + show(i(key::ownTeamB)));
+        return true;
+    }
+
+    // The point histories are saved as play moves to the next set: those of the sets before
+    // the set in play hold one item per point on both sides, the others are empty.
+    bool histories() {
+        const std::int64_t current = i(key::CurrentSet);
+        for (int k = 1; k <= 7; ++k) {
+            const std::string one = s(record::historyKey(k, Side::One));
+            const std::string two = s(record::historyKey(k, Side::Two));
+            bool saved = k < current;
+            if (!saved) {
+                if (!one.empty() || !two.empty())
+                    return fail("point histories are saved for the sets before the set in play",
+                                "set " + show(k) + " of CurrentSet " + show(current) + ": \"" + one +
+                                    "\" / \"" + two + "\"");
+                continue;
+            }
+            auto a = historyItems(one), b = historyItems(two);
+            if (!a || !b || *a != *b || *a == 0)
+                return fail("a saved point history has one item per point on both sides",
+                            "set " + show(k) + ": \"" + one + "\" / \"" + two + "\"");
+        }
+        return true;
+    }
+
+    // The scoreboard shows the record: each side's points and sets, and one server at most.
+    bool board() {
+        const engine::Scene* scene = runtime_.scene();
+        if (!scene || scene->name() != "GamePlay") return true;
+        const std::pair<const char*, const char*> shown[] = {{"team1ScoreText", key::TeamAScore},
+                                                             {"team2ScoreText", key::TeamBScore},
+                                                             {"setOwnTeam1", key::ownTeamA},
+                                                             {"setOwnTeam2", key::ownTeamB}};
+        for (auto [label, k] : shown) {
+            const engine::Element* e = scene->findByName(label);
+            if (e && e->text() != show(i(k)))
+                return fail("the board shows the record's points and sets",
+                            std::string(label) + " shows \"" + e->text() + "\", " + k + " is " + show(i(k)));
+        }
+        const engine::Element* a = scene->findByName("serveTxtA");
+        const engine::Element* b = scene->findByName("serveTxtB");
+        if (a && b && a->visible() && b->visible())
+            return fail("the board shows one server at most", "both serve markers shown");
+        return true;
+    }
+
+    const engine::Runtime& runtime_;
+    const engine::SettingsStore& store_;
+    Fault fault_;
+};
+
+}  // namespace
+
+std::optional<Fault> firstFault(engine::Runtime& runtime) { return Checker(runtime, runtime.store()).run(); }
+
+std::optional<Fault> MatchWatch::afterFrame(engine::Runtime& runtime) {
+    if (auto fault = firstFault(runtime)) return fault;
+    const engine::SettingsStore& store = runtime.store();
+    const std::int64_t played = store.getInt(key::ownTeamA) + store.getInt(key::ownTeamB);
+    const engine::Scene* scene = runtime.scene();
+    const engine::Element* result =
+        scene && scene->name() == "GamePlay" ? scene->findByName("resultDisplay") : nullptr;
+    const bool shown = result && result->visible();
+    // The result panel comes up with the decision; the set's record step waits 0.3 s.
+    if (shown && !resultShown_) decision_ = Decision{runtime.nowUs(), played};
+    resultShown_ = shown;
+    if (decision_ && runtime.nowUs() >= decision_->atUs + 300'000) {
+        Decision d = *decision_;
+        decision_.reset();
+        if (played != d.played + 1)
+            return Fault{"a decided set is recorded and counted 0.3 s after the decision",
+                         "sets counted " + show(d.played) + " at the decision, " + show(played) + " now"};
+    }
+    return std::nullopt;
+}
+
+}  // namespace probe

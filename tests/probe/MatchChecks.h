@@ -1,0 +1,40 @@
+#pragma once
+
+// What must hold between any two frames of the app, whatever the user did: the match record
+// keeps its keys within their values and its set records in step with the sets played, and
+// the scoreboard shows one server at most.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Runtime;
+}
+
+namespace probe {
+
+struct Fault {
+    std::string check;   // which rule failed, the same words for every failure of that rule
+    std::string detail;  // the values that broke it
+};
+
+// The first rule that the app's state breaks, or none.
+std::optional<Fault> firstFault(engine::Runtime& runtime);
+
+// The same rules, and those that span frames, for a run checked after every frame: a set
+// decided on the scoreboard is recorded and counted 0.3 s later.
+class MatchWatch {
+public:
+    std::optional<Fault> afterFrame(engine::Runtime& runtime);
+
+private:
+    struct Decision {
+        std::int64_t atUs;
+        std::int64_t played;  // the sets counted when it was made
+    };
+    std::optional<Decision> decision_;
+    bool resultShown_ = false;
+};
+
+}  // namespace probe
