@@ -140,6 +140,46 @@ test('Escape is the back key on a keyboard', async () => {
   });
 });
 
+// A gamepad the page can read: its buttons are flipped from the test.
+function fakeGamepad() {
+  const buttons = Array.from({length: 17}, () => ({pressed: false, value: 0}));
+  const pad = {index: 0, id: 'test pad', connected: true, mapping: 'standard', buttons, axes: [0, 0, 0, 0]};
+  navigator.getGamepads = () => [pad];
+  window.testPad = pad;
+}
+
+test('keys, a clicker\'s PageUp and PageDown and a gamepad\'s buttons score by the desktop\'s key names', async () => {
+  await withApp(landscape, '?scene=MainMenu', async (page) => {
+    await typeNames(page, 'ann', 'bob');
+    await tapThrough(page, setUpSingles);
+    await waitForScene(page, 'GamePlay', 5000);
+    const score = (one, two) => waitForApp(page, (s) => s.elements.team1ScoreText?.text === one &&
+                                                        s.elements.team2ScoreText?.text === two, 3000, `${one} : ${two}`);
+    // Side 1 plays on the left, side 2 on the right.
+    for (const [key, one, two] of [['ArrowLeft', '1', '0'], ['PageDown', '1', '1'], ['PageUp', '2', '1'],
+                                   ['ArrowRight', '2', '2'], ['Backspace', '2', '1'], ['Delete', '1', '1']]) {
+      await page.keyboard.press(key);
+      await score(one, two);
+    }
+    // A held key is one point.
+    await page.keyboard.down('ArrowLeft');
+    await page.keyboard.down('ArrowLeft');
+    await page.keyboard.up('ArrowLeft');
+    await score('2', '1');
+    // The right shoulder, then the B button.
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    for (const [button, one, two] of [[5, '2', '2'], [1, '2', '1']]) {
+      await page.evaluate((b) => { testPad.buttons[b].pressed = true; }, button);
+      await score(one, two);
+      await page.evaluate((b) => { testPad.buttons[b].pressed = false; }, button);
+      await nextFrames(page, 2);
+    }
+    // A typed ? shows the keys' help.
+    await page.keyboard.type('?');
+    await waitForElement(page, 'keyHelp', 3000);
+  }, {prepare: (page) => page.evaluateOnNewDocument(fakeGamepad)});
+});
+
 test('the store survives a reload and a killed tab', async () => {
   const context = await held.browser.createBrowserContext();
   try {
