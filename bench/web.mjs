@@ -104,9 +104,12 @@ try {
     const context = await browser.createBrowserContext();
     const page = await phonePage(context, landscape);
     await page.evaluateOnNewDocument(() => { Element.prototype.requestFullscreen = undefined; });
-    await page.goto(server.url + '?scene=MainMenu');
+    // From the splash, which resets the match record (the points a set is played to) as the app
+    // starts.
+    await page.goto(server.url);
     await settled(page);
     const memory = [(await appState(page)).memory];
+    await waitForScene(page, 'MainMenu', 15000);
     await typeNames(page, 'ann', 'bob');
     await tapThrough(page, setUpSingles.map((n) => (n === 'set1' ? 'set6' : n)));
     await waitForScene(page, 'GamePlay', 5000);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
-#include <sstream>
+#include <string_view>
 
 namespace scoreboard {
 
@@ -11,10 +11,16 @@ using record::Side;
 
 namespace {
 
+// The row's words, between blanks. Split by hand: a string stream would bring the whole
+// stream library into the browser's build.
 std::vector<std::string> items(const std::string& row) {
+    constexpr std::string_view blanks = " \t\n\v\f\r";
     std::vector<std::string> out;
-    std::istringstream words(row);
-    for (std::string w; words >> w;) out.push_back(w);
+    for (std::size_t start = row.find_first_not_of(blanks); start != std::string::npos;) {
+        std::size_t end = row.find_first_of(blanks, start);
+        out.push_back(row.substr(start, end - start));
+        start = end == std::string::npos ? end : row.find_first_not_of(blanks, end);
+    }
     return out;
 }
 
