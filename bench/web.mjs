@@ -36,7 +36,7 @@ const start = (page) => page.evaluate(() => {
 });
 
 try {
-  const cold = [], cached = [], parts = {fonts: [], script: [], module: []};
+  const cold = [], cached = [], parts = {fonts: [], script: [], module: []}, cachedParts = {fonts: [], script: [], module: []};
   let firstView = [];
   for (let i = 0; i < runs; ++i) {
     const context = await browser.createBrowserContext();
@@ -52,7 +52,9 @@ try {
     await page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 15000});
     await page.reload();
     await settled(page);
-    cached.push((await start(page)).frame);
+    const again = await start(page);
+    cached.push(again.frame);
+    for (const k of Object.keys(cachedParts)) cachedParts[k].push(again[k]);
     await context.close();
   }
 
@@ -66,6 +68,7 @@ try {
   console.log(`first frame, cold cache: ${ms(cold)}`);
   for (const [k, list] of Object.entries(parts)) console.log(`  ${k} in: ${ms(list)}`);
   console.log(`first frame from the service worker's cache: ${ms(cached)}`);
+  for (const [k, list] of Object.entries(cachedParts)) console.log(`  ${k} in: ${ms(list)}`);
 
   // A press: in which animation frame after the touch does the button look pressed?
   {

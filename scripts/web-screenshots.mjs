@@ -26,12 +26,13 @@ try {
 
   await tapThrough(page, setUpSingles);
   await waitForScene(page, 'GamePlay', 5000);
-  for (const side of ['team1Add', 'team2Add', 'team1Add', 'team1Add', 'team2Add', 'team1Add', 'team1Add']) {
+  // 4 : 2, before the change of ends that this last possible set calls at 5.
+  for (const side of ['team1Add', 'team2Add', 'team1Add', 'team1Add', 'team2Add', 'team1Add']) {
     await closeAdvert(page);
     await tapElement(page, side);
     await new Promise((done) => setTimeout(done, 400));
   }
-  await waitForApp(page, (s) => s.elements.team1ScoreText?.text === '5', 3000, 'the score 5 : 2');
+  await waitForApp(page, (s) => s.elements.team1ScoreText?.text === '4', 3000, 'the score 4 : 2');
   await page.screenshot({path: join(out, 'phone-scoreboard.png')});
 
   // The rest of the one set, then its result and the final result screen.

@@ -40,11 +40,15 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
+// Opened once for the worker's life: a page's start asks for a handful of files at once.
+let opened = null;
+
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
+    if (!opened) opened = caches.open(CACHE);
+    const cache = await opened;
     // The address of the folder is the page itself.
     const found = await cache.match(request, {ignoreSearch: true}) ||
                   (request.mode === 'navigate' ? await cache.match('index.html') : undefined);
