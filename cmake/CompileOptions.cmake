@@ -5,6 +5,11 @@ option(KESTRELMARK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSa
 add_library(kestrelmark_options INTERFACE)
 target_compile_features(kestrelmark_options INTERFACE cxx_std_20)
 target_compile_options(kestrelmark_options INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 at -O3 warns of overlapping copies inside libstdc++'s own string concatenation
+# (GCC bug 105651, fixed in GCC 13), which would fail a warnings-as-errors Release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(kestrelmark_options INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 if(KESTRELMARK_WERROR)
   target_compile_options(kestrelmark_options INTERFACE -Werror)
 endif()

@@ -64,7 +64,15 @@ std::int64_t Component::nextWakeUs(std::int64_t nowUs, std::int64_t conditionPol
     std::int64_t wake = neverUs;
     if (!active_) return wake;
     for (const Step& step : steps_) wake = std::min(wake, step.wakeUs(nowUs, conditionPollUs));
+    // A due time that the clock has reached had its frame.
+    if (frameDueUs_ > nowUs) wake = std::min(wake, frameDueUs_);
     return wake;
+}
+
+void Component::frameAt(std::int64_t appTimeUs) {
+    const std::int64_t now = runtime().nowUs();
+    if (appTimeUs <= now) return;
+    if (frameDueUs_ <= now || appTimeUs < frameDueUs_) frameDueUs_ = appTimeUs;
 }
 
 void Component::dropSteps() {

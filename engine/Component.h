@@ -66,6 +66,12 @@ public:
     void start(Step step);
     std::size_t stepCount() const;
 
+    // Asks for a frame at `appTimeUs` of the app's clock, for what a per-frame pass changes
+    // then with no step waiting for it (a clock's next whole second): a backend that sleeps
+    // between frames wakes for it. The earliest request still ahead counts; a time not ahead
+    // of the frame that asks is no request.
+    void frameAt(std::int64_t appTimeUs);
+
 private:
     // The runtime drives the steps in their phases of a frame; the element attaches its
     // components and makes them active or not.
@@ -74,7 +80,8 @@ private:
     void attach(Element& element) { element_ = &element; }
     void setActive(bool active);
     void resumeDue(StepPhase phase, std::int64_t nowUs);
-    // The earliest time at which one of its steps may resume; neverUs when none can.
+    // The earliest time at which one of its steps may resume, or its frame is due; neverUs
+    // when none can.
     std::int64_t nextWakeUs(std::int64_t nowUs, std::int64_t conditionPollUs) const;
     void resume(Step& step);
     void endHold(Step& step);
@@ -87,6 +94,7 @@ private:
     bool active_ = false;
     int resuming_ = 0;
     std::vector<Step> steps_;
+    std::int64_t frameDueUs_ = neverUs;
 };
 
 // Resolves a component's fields at scene load. A scene may map a field to an element of

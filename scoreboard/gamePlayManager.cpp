@@ -327,6 +327,11 @@ void gamePlayManager::update(double elapsedSeconds) {
         timeUs_ += elapsedUs;
         showClock();
     }
+    // The clock's label and the countdown change on whole seconds; a loop that sleeps between
+    // frames wakes then, and only then, for them.
+    const std::int64_t now = runtime().nowUs();
+    if (!timeBool_) frameAt(now + secondUs - timeUs_ % secondUs);
+    if (TimeOut_ && timeOutTimeUs_ > 0) frameAt(now + (timeOutTimeUs_ % secondUs == 0 ? secondUs : timeOutTimeUs_ % secondUs));
 
     for (Side side : bothSides) of(side).minus->setInteractable(store.getInt(keysOf(side).score) >= 1 && !TimeOut_);
 

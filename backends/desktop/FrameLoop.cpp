@@ -21,11 +21,11 @@ using Clock = std::chrono::steady_clock;
 // Taken while the program starts, before main: the start-up time counts from here.
 const Clock::time_point processStart = Clock::now();
 
-// Per-frame passes (the set clock, the time-out's countdown) get a frame at every quarter
-// second of the app's clock, on the same grid whatever else woke the loop in between: a
-// label that changes on whole seconds then changes every second, a constant fraction of a
-// second after its second began, without jitter. Waking costs more than the frame itself.
-constexpr std::int64_t idleTickUs = 250'000;
+// What changes in time without a step waiting for it asks for its frame (Component::frameAt:
+// the set clock's and the time-out's next whole second), and is drawn on time. Anything else a
+// per-frame pass notices unasked (the network's reachability, the live scores' link) is seen
+// within this long: the loop runs a frame when none has run for it.
+constexpr std::int64_t idleFrameUs = 1'000'000;
 // A step that waits for a condition is asked more often: nothing says when it comes true.
 constexpr std::int64_t conditionPollUs = 100'000;
 constexpr std::int64_t shortestFrameUs = 16'000;
@@ -44,10 +44,10 @@ FrameLoop::FrameLoop(engine::Runtime& runtime, DesktopWindow& window, SdlRendere
 std::int64_t FrameLoop::sleepUs(std::int64_t sinceFrameUs) const {
     if (settings_.redraw == Redraw::Always) return alwaysRedrawFrameUs - sinceFrameUs;
     const std::int64_t now = runtime_.nowUs() + sinceFrameUs;
-    const std::int64_t untilTick = idleTickUs - now % idleTickUs;
+    const std::int64_t untilIdleFrame = idleFrameUs - sinceFrameUs;
     std::int64_t wake = runtime_.nextStepWakeUs(conditionPollUs);
-    std::int64_t untilStep = wake == std::numeric_limits<std::int64_t>::max() ? untilTick : wake - now;
-    std::int64_t sleep = std::min(untilTick, untilStep);
+    std::int64_t untilStep = wake == std::numeric_limits<std::int64_t>::max() ? untilIdleFrame : wake - now;
+    std::int64_t sleep = std::min(untilIdleFrame, untilStep);
     // Never more than 60 frames a second, whatever waits for the end of a frame.
     return std::max(sleep, shortestFrameUs - sinceFrameUs);
 }

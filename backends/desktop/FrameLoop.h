@@ -3,9 +3,9 @@
 // The desktop's frame loop: the runtime's frames against the real clock and the window's
 // events, sleeping in between.
 // Implements: a frame when something happened (input, a window event) or when the app has
-// something due: a delayed step's wait ending, or, while the scene runs, each quarter second
-// of the app's clock (per-frame passes such as the set clock need frames; on a fixed grid, so
-// a seconds label changes at even intervals). A frame advances the runtime's clock by the
+// something due: a delayed step's wait ending, or the time a component asked a frame for
+// (Component::frameAt: the set clock's next second), and otherwise a second after the last
+// frame (for what per-frame passes notice unasked, such as the network's reachability). A frame advances the runtime's clock by the
 // real time elapsed, delivers the window's input between beginFrame and finishFrame, and
 // draws only what changed; the renderer presents the rects it drew, and the whole picture
 // again when the window is exposed. Between frames the loop waits for events in

@@ -459,6 +459,28 @@ TEST_F(RuntimeTest, TellsWhenTheNextWaitingStepMayResume) {
     EXPECT_EQ(world.runtime->nextStepWakeUs(poll), never);
 }
 
+// A per-frame pass that changes on time asks for its frame; the frame that reaches the time
+// answers it.
+TEST_F(RuntimeTest, AFrameAskedForWakesTheLoopOnceAtItsTime) {
+    constexpr std::int64_t poll = 100'000;
+    constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+    open(firstScene);
+    const std::int64_t now = world.runtime->nowUs();
+    probe("a").frameAt(now + 700'000);
+    probe("a").frameAt(now + 900'000);  // a later time: the earlier still counts
+    probe("b").frameAt(now);            // not ahead: no request
+    EXPECT_EQ(world.runtime->nextStepWakeUs(poll), now + 700'000);
+    probe("a").frameAt(now + 400'000);
+    EXPECT_EQ(world.runtime->nextStepWakeUs(poll), now + 400'000);
+
+    world.script("wait 0.4");
+    EXPECT_EQ(world.runtime->nextStepWakeUs(poll), never);
+
+    probe("a").frameAt(world.runtime->nowUs() + 1'000);
+    world.el("a").hide();
+    EXPECT_EQ(world.runtime->nextStepWakeUs(poll), never);
+}
+
 // ---- Keys ----
 
 const char* keysScene = R"({

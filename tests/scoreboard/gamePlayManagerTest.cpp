@@ -767,6 +767,43 @@ TEST_P(ScoreboardFrameRate, ATimeOutEndsInTheFirstFrameWithLessThanASecondLeft) 
     EXPECT_EQ(world.text("timeOutTeam1Txt"), "");
 }
 
+// A loop that sleeps between frames, as the desktop's does, runs a frame only when the runtime
+// says one is due (or a second after the last): every frame it runs is then one in which the
+// clock's label or the countdown reaches its next second, and each such second gets its frame.
+TEST_F(Scoreboard, ALoopThatSleepsUntilTheNextDueFrameRunsOnlyTheFramesOfNewSeconds) {
+    constexpr std::int64_t secondUs = 1'000'000;
+    open();
+    world.script("tap tOut1Team1\nwait 0.3");
+    ASSERT_TRUE(gm().TimeOut());
+    auto sleepAndRun = [&] {
+        const std::int64_t now = world.runtime->nowUs();
+        const std::int64_t wake = std::min(world.runtime->nextStepWakeUs(100'000), now + secondUs);
+        world.runtime->runFrame(wake - now);
+    };
+    int frames = 0;
+    std::int64_t lastSecond = gm().timeUs() / secondUs;
+    while (gm().TimeOut() && frames < 200) {
+        sleepAndRun();
+        ++frames;
+        const bool clockSecond = gm().timeUs() % secondUs == 0;
+        EXPECT_TRUE(clockSecond || gm().timeOutTimeUs() % secondUs == 0 || !gm().TimeOut())
+            << "frame " << frames << " at clock " << gm().timeUs() << " us";
+        if (clockSecond) {
+            EXPECT_EQ(gm().timeUs() / secondUs, lastSecond + 1);
+        }
+        lastSecond = gm().timeUs() / secondUs;
+    }
+    ASSERT_FALSE(gm().TimeOut());
+    // The clock's second and the countdown's fall apart: two frames a second at most.
+    EXPECT_LE(frames, 2 * 60 + 1);
+    for (int second = 1; second <= 5; ++second) {
+        const std::string shown = world.text("secLabel");
+        sleepAndRun();
+        EXPECT_EQ(gm().timeUs() % secondUs, 0);
+        EXPECT_NE(world.text("secLabel"), shown);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameTimes, ScoreboardFrameRate, ::testing::Values(10'000, 16'667, 33'333),
                          [](const auto& info) { return testing_support::caseName("every", info.param, "us"); });
 
