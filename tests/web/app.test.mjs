@@ -337,10 +337,13 @@ test('turning the phone mid-match lays the board out again in place: the time-ou
     await tapThrough(page, setUpSingles);
     await waitForScene(page, 'GamePlay', 5000);
     await tapThrough(page, ['team1Add', 'team1Add', 'tOut1Team1']);
-    const before = await waitForApp(page, (s) => s.elements.team1Add.interactable === false, 3000, 'the time-out');
+    // The countdown shows from the time-out's first whole second on.
+    const before = await waitForApp(page, (s) => s.elements.team1Add.interactable === false &&
+                                                 s.elements.timeOutTeam1Txt.text !== '', 3000, 'the time-out');
     await page.setViewport(portrait);
     await waitForApp(page, (s) => s.layout === 'tall', 3000, 'upright');
-    await new Promise((done) => setTimeout(done, 1200));
+    // The idle board runs a frame a second, for its clock and the countdown.
+    await new Promise((done) => setTimeout(done, 2200));
     const after = await appState(page);
     assert.equal(after.sceneLoads, before.sceneLoads, 'no scene was loaded again');
     assert.equal(after.elements.team1ScoreText.text, '2');
