@@ -50,14 +50,19 @@ void Component::resumeDue(StepPhase phase, std::int64_t nowUs) {
     if (!active_ || steps_.empty()) return;
     // Steps started while this pass runs wait for a later frame.
     ++resuming_;
+    bool resumed = false;
     std::size_t count = steps_.size();
     for (std::size_t i = 0; i < count && active_; ++i)
         if (steps_[i].due(phase, nowUs)) {
             endHold(steps_[i]);
             steps_[i].resume();
+            resumed = true;
         }
     --resuming_;
     sweep();
+    // The per-frame passes have run: what the step changed for them (a time-out begun, a
+    // button to show) they see in the next frame, which then comes at once.
+    if (resumed && runtime_) frameAt(nowUs + 1);
 }
 
 std::int64_t Component::nextWakeUs(std::int64_t nowUs, std::int64_t conditionPollUs) const {

@@ -69,7 +69,8 @@ public:
     // Asks for a frame at `appTimeUs` of the app's clock, for what a per-frame pass changes
     // then with no step waiting for it (a clock's next whole second): a backend that sleeps
     // between frames wakes for it. The earliest request still ahead counts; a time not ahead
-    // of the frame that asks is no request.
+    // of the frame that asks is no request. A step that resumes after its wait asks for the
+    // next frame by itself.
     void frameAt(std::int64_t appTimeUs);
 
 private:

@@ -768,18 +768,25 @@ TEST_P(ScoreboardFrameRate, ATimeOutEndsInTheFirstFrameWithLessThanASecondLeft) 
 }
 
 // A loop that sleeps between frames, as the desktop's does, runs a frame only when the runtime
-// says one is due (or a second after the last): every frame it runs is then one in which the
-// clock's label or the countdown reaches its next second, and each such second gets its frame.
+// says one is due (or a second after the last): the time-out's countdown starts in the frame
+// right after its step, and from then on every frame it runs is one in which the clock's label
+// or the countdown reaches its next second, and each such second gets its frame.
 TEST_F(Scoreboard, ALoopThatSleepsUntilTheNextDueFrameRunsOnlyTheFramesOfNewSeconds) {
     constexpr std::int64_t secondUs = 1'000'000;
     open();
-    world.script("tap tOut1Team1\nwait 0.3");
-    ASSERT_TRUE(gm().TimeOut());
     auto sleepAndRun = [&] {
         const std::int64_t now = world.runtime->nowUs();
         const std::int64_t wake = std::min(world.runtime->nextStepWakeUs(100'000), now + secondUs);
         world.runtime->runFrame(wake - now);
     };
+    world.script("tap tOut1Team1");
+    for (int i = 0; i < 10 && !gm().TimeOut(); ++i) sleepAndRun();
+    ASSERT_TRUE(gm().TimeOut());
+    const std::int64_t begun = world.runtime->nowUs();
+    sleepAndRun();
+    EXPECT_TRUE(gm().timeOutCounting());
+    EXPECT_LT(world.runtime->nowUs() - begun, 1'000);
+    EXPECT_EQ(world.text("timeOutTeam1Txt"), "59");
     int frames = 0;
     std::int64_t lastSecond = gm().timeUs() / secondUs;
     while (gm().TimeOut() && frames < 200) {

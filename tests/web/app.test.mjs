@@ -1,6 +1,7 @@
 // The app in headless Chromium at a phone's size, driven by touch taps as a finger drives it:
 // the splash to the menu, names typed through the page's input, a match set up and scored,
-// the pressed look, the back button, the store through a reload and a killed tab, the share's
+// the pressed look, the back button, the store through a reload and a killed tab, a match
+// resumed after its tab was killed, the share's
 // download with its focus notices, links in a new tab, the one-tap prompts, sound after the
 // first touch, quitting, and the wake lock over the scoreboard.
 import assert from 'node:assert/strict';
@@ -201,6 +202,42 @@ test('the store survives a reload and a killed tab', async () => {
       const state = await waitForElement(page, 'team1Name');
       assert.equal(state.elements.team1Name.text, 'ZOË');
       assert.equal(state.store.Team2Name, 'BOB');
+    }, {context});
+  } finally {
+    await context.close();
+  }
+});
+
+test('a match whose tab was killed mid-set comes back: the splash resets the record, then RESUME MATCH on the first page', async () => {
+  const context = await held.browser.createBrowserContext();
+  try {
+    await withApp(landscape, '?scene=MainMenu', async (page) => {
+      await typeNames(page, 'ann', 'bob');
+      await tapThrough(page, setUpSingles);
+      await waitForScene(page, 'GamePlay', 5000);
+      for (const side of ['team1Add', 'team2Add', 'team1Add']) {
+        await tapElement(page, side);
+        await new Promise((done) => setTimeout(done, 350));
+      }
+      await waitForApp(page, (s) => s.elements.team1ScoreText?.text === '2' && s.elements.team2ScoreText?.text === '1',
+                       3000, 'the score 2 : 1');
+      const cdp = await page.createCDPSession();
+      const crashed = new Promise((done) => page.once('error', done));
+      cdp.send('Page.crash').catch(() => {});  // never answered: the renderer is gone
+      await crashed;
+    }, {context});
+    // From the splash, which resets the match record: the board comes back from the lasting store.
+    await withApp(landscape, '', async (page) => {
+      await waitForScene(page, 'MainMenu', 12000);
+      await closeAdvert(page);
+      const offer = await waitForElement(page, 'resumeMatch');
+      assert.match(offer.elements.resumeMatch.text, /\nANN 0 - 0 BOB, 2 : 1$/);  // a one-set match names no set
+      await tapElement(page, 'resumeMatch');
+      await waitForScene(page, 'GamePlay', 5000);
+      const board = await waitForApp(page, (s) => s.elements.team1ScoreText?.text === '2' &&
+                                                  s.elements.team2ScoreText?.text === '1', 3000, 'the score 2 : 1 again');
+      assert.equal(board.elements.team1Name.text, 'ANN');
+      assert.equal(board.store.Team2Name, 'BOB');
     }, {context});
   } finally {
     await context.close();
