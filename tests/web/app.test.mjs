@@ -181,6 +181,14 @@ test('keys, a clicker\'s PageUp and PageDown and a gamepad\'s buttons score by t
   }, {prepare: (page) => page.evaluateOnNewDocument(fakeGamepad)});
 });
 
+// Kills the tab's renderer outright, as a phone discards a tab.
+async function killTheTab(page) {
+  const cdp = await page.createCDPSession();
+  const crashed = new Promise((done) => page.once('error', done));
+  cdp.send('Page.crash').catch(() => {});  // never answered: the renderer is gone
+  await crashed;
+}
+
 test('the store survives a reload and a killed tab', async () => {
   const context = await held.browser.createBrowserContext();
   try {
@@ -193,10 +201,7 @@ test('the store survives a reload and a killed tab', async () => {
       await settled(page);
       assert.equal((await waitForElement(page, 'team1Name')).elements.team1Name.text, 'ZOË');
       // The tab's renderer killed outright: a new tab finds the store as it was.
-      const cdp = await page.createCDPSession();
-      const crashed = new Promise((done) => page.once('error', done));
-      cdp.send('Page.crash').catch(() => {});  // never answered: the renderer is gone
-      await crashed;
+      await killTheTab(page);
     }, {context});
     await withApp(landscape, '?scene=GamePlay', async (page) => {
       const state = await waitForElement(page, 'team1Name');
@@ -221,10 +226,7 @@ test('a match whose tab was killed mid-set comes back: the splash resets the rec
       }
       await waitForApp(page, (s) => s.elements.team1ScoreText?.text === '2' && s.elements.team2ScoreText?.text === '1',
                        3000, 'the score 2 : 1');
-      const cdp = await page.createCDPSession();
-      const crashed = new Promise((done) => page.once('error', done));
-      cdp.send('Page.crash').catch(() => {});  // never answered: the renderer is gone
-      await crashed;
+      await killTheTab(page);
     }, {context});
     // From the splash, which resets the match record: the board comes back from the lasting store.
     await withApp(landscape, '', async (page) => {
