@@ -22,4 +22,4 @@ void registerScoreboardComponents(engine::ComponentRegistry& registry,
                                   const SessionPtr& session);         // scoreboard/
 void registerSharingComponents(engine::ComponentRegistry& registry);  // sharing/
 void registerAdsComponents(engine::ComponentRegistry& registry);      // ads/
-void registerLiveComponents(engine::ComponentRegistry& registry);                                // app/LiveScores.cpp
+void registerLiveComponents(engine::ComponentRegistry& registry);     // app/LiveScores.cpp

@@ -38,7 +38,8 @@ private:
 class ButtonSteps {
 public:
     // `clickSound` is the controller's field, bound after the controller is made.
-    ButtonSteps(engine::Component& owner, engine::Element*& clickSound) : owner_(owner), clickSound_(clickSound) {}
+    ButtonSteps(engine::Component& owner, engine::Element*& clickSound)
+        : owner_(owner), clickSound_(clickSound) {}
 
     void click() const { clickSound_->play(); }
 

@@ -6,10 +6,11 @@ namespace record {
 
 const std::vector<std::string>& fixedKeys() {
     static const std::vector<std::string> keys = {
-        key::match,      key::Set,        key::noOfPoints, key::Team1Name,  key::Team2Name,     key::Teamd1Name,
-        key::Teamd2Name, key::toss,       key::choiceSelected, key::Originalserve, key::serve,  key::positionTeam1,
-        key::positionTeam2, key::CurrentSet, key::TeamAScore, key::TeamBScore, key::ownTeamA, key::ownTeamB,
-        key::serveDo,    key::changingSet, key::timeOutTeam11, key::timeOutTeam21};
+        key::match,         key::Set,           key::noOfPoints,    key::Team1Name,      key::Team2Name,
+        key::Teamd1Name,    key::Teamd2Name,    key::toss,          key::choiceSelected, key::Originalserve,
+        key::serve,         key::positionTeam1, key::positionTeam2, key::CurrentSet,     key::TeamAScore,
+        key::TeamBScore,    key::ownTeamA,      key::ownTeamB,      key::serveDo,        key::changingSet,
+        key::timeOutTeam11, key::timeOutTeam21};
     return keys;
 }
 

@@ -12,26 +12,26 @@ namespace record {
 
 namespace key {
 // What the setup scene writes: the description of the match.
-inline constexpr const char* match = "match";                  // 1 singles, 2 doubles
-inline constexpr const char* Set = "Set";                      // 1, 3, 5 or 7 sets
-inline constexpr const char* noOfPoints = "noOfPoints";        // always 11
+inline constexpr const char* match = "match";            // 1 singles, 2 doubles
+inline constexpr const char* Set = "Set";                // 1, 3, 5 or 7 sets
+inline constexpr const char* noOfPoints = "noOfPoints";  // always 11
 inline constexpr const char* Team1Name = "Team1Name";
 inline constexpr const char* Team2Name = "Team2Name";
-inline constexpr const char* Teamd1Name = "Teamd1Name";        // doubles partners
+inline constexpr const char* Teamd1Name = "Teamd1Name";  // doubles partners
 inline constexpr const char* Teamd2Name = "Teamd2Name";
-inline constexpr const char* toss = "toss";                    // side that won the toss
+inline constexpr const char* toss = "toss";                      // side that won the toss
 inline constexpr const char* choiceSelected = "choiceSelected";  // 1 serve, 2 receive, 3 court
-inline constexpr const char* Originalserve = "Originalserve";  // first server of the set in play
-inline constexpr const char* serve = "serve";                  // first server of the first set
-inline constexpr const char* positionTeam1 = "positionTeam1";  // 1 left, 2 right
+inline constexpr const char* Originalserve = "Originalserve";    // first server of the set in play
+inline constexpr const char* serve = "serve";                    // first server of the first set
+inline constexpr const char* positionTeam1 = "positionTeam1";    // 1 left, 2 right
 inline constexpr const char* positionTeam2 = "positionTeam2";
 // What the scoreboard writes: the progress of the match.
 inline constexpr const char* CurrentSet = "CurrentSet";
 inline constexpr const char* TeamAScore = "TeamAScore";
 inline constexpr const char* TeamBScore = "TeamBScore";
-inline constexpr const char* ownTeamA = "ownTeamA";            // sets won by side 1
+inline constexpr const char* ownTeamA = "ownTeamA";  // sets won by side 1
 inline constexpr const char* ownTeamB = "ownTeamB";
-inline constexpr const char* serveDo = "serveDo";              // service counter
+inline constexpr const char* serveDo = "serveDo";  // service counter
 inline constexpr const char* changingSet = "changingSet";
 inline constexpr const char* timeOutTeam11 = "timeOutTeam11";
 inline constexpr const char* timeOutTeam21 = "timeOutTeam21";

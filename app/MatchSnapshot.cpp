@@ -89,7 +89,8 @@ Json boardJson(const BoardState& b) {
     for (const auto& side : b.histories) histories.push_back(Json(side));
     return Json{
         {"server", b.server ? Json(sideNumber(*b.server)) : Json()},
-        {"receivingOrderChanged", b.receivingOrderChanged ? Json(sideNumber(*b.receivingOrderChanged)) : Json()},
+        {"receivingOrderChanged",
+         b.receivingOrderChanged ? Json(sideNumber(*b.receivingOrderChanged)) : Json()},
         {"places", Json::array({Json(b.places[0]), Json(b.places[1])})},
         {"histories", histories},
         {"addUsable", sideSet(b.addUsable)},

@@ -4,7 +4,9 @@
 
 namespace {
 
-engine::Component*& instanceField(engine::Runtime& runtime) { return runtime.classField("MusicPlayer.instance"); }
+engine::Component*& instanceField(engine::Runtime& runtime) {
+    return runtime.classField("MusicPlayer.instance");
+}
 
 }  // namespace
 

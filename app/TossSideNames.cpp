@@ -4,19 +4,19 @@
 
 namespace app {
 
-void showTossSideNames(const engine::SettingsStore& store, engine::Element& tossTeam1, engine::Element& tossTeam2) {
+void showTossSideNames(const engine::SettingsStore& store, engine::Element& tossTeam1,
+                       engine::Element& tossTeam2) {
     namespace key = record::key;
     switch (store.getInt(key::match)) {
-    case 1:
-        tossTeam1.setText(store.getString(key::Team1Name));
-        tossTeam2.setText(store.getString(key::Team2Name));
-        break;
-    case 2:
-        tossTeam1.setText(store.getString(key::Team1Name) + "+" + store.getString(key::Teamd1Name));
-        tossTeam2.setText(store.getString(key::Team2Name) + "+" + store.getString(key::Teamd2Name));
-        break;
-    default:
-        break;
+        case 1:
+            tossTeam1.setText(store.getString(key::Team1Name));
+            tossTeam2.setText(store.getString(key::Team2Name));
+            break;
+        case 2:
+            tossTeam1.setText(store.getString(key::Team1Name) + "+" + store.getString(key::Teamd1Name));
+            tossTeam2.setText(store.getString(key::Team2Name) + "+" + store.getString(key::Teamd2Name));
+            break;
+        default: break;
     }
 }
 

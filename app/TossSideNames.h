@@ -10,6 +10,7 @@
 namespace app {
 
 // While `match` holds neither singles nor doubles the labels keep their text.
-void showTossSideNames(const engine::SettingsStore& store, engine::Element& tossTeam1, engine::Element& tossTeam2);
+void showTossSideNames(const engine::SettingsStore& store, engine::Element& tossTeam1,
+                       engine::Element& tossTeam2);
 
 }  // namespace app

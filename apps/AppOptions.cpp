@@ -50,10 +50,11 @@ const char* const monthNames[12] = {"January", "February", "March",     "April",
 
 // Every option, declared once, reading into `o`.
 OptionTable table(AppOptions& o) {
-    OptionTable t("usage: kestrelmark [options]",
-                  "Keeps the score of a table tennis match. With no options it opens the app's window at the splash.",
-                  "Desktop keys: Escape is the back key; Enter lets go of a text field.\n"
-                  "The desktop app logs to standard error and to ~/.local/state/kestrelmark/kestrelmark.log.\n");
+    OptionTable t(
+        "usage: kestrelmark [options]",
+        "Keeps the score of a table tennis match. With no options it opens the app's window at the splash.",
+        "Desktop keys: Escape is the back key; Enter lets go of a text field.\n"
+        "The desktop app logs to standard error and to ~/.local/state/kestrelmark/kestrelmark.log.\n");
     t.addFlag("--headless", o.headless, "run on the simulated backend from a script (no window)");
     t.addText("--script", "FILE", "a file", o.script, "headless: the script (default: standard input)");
     t.addText("--scene", "NAME", "a scene name", o.scene,
@@ -61,21 +62,29 @@ OptionTable table(AppOptions& o) {
     t.addText("--store", "PATH", "a path", o.store,
               "the SQLite file of the settings store and the lasting store (headless default: in memory; "
               "desktop default: settings.db in ~/.local/share/kestrelmark)");
-    t.add({"--frame", {"MS"}, "a whole number of milliseconds from 1 to 10000",
-           "headless: the frame time in milliseconds (default 10)", [&o](const std::vector<std::string>& v) {
+    t.add({"--frame",
+           {"MS"},
+           "a whole number of milliseconds from 1 to 10000",
+           "headless: the frame time in milliseconds (default 10)",
+           [&o](const std::vector<std::string>& v) {
                std::optional<std::int64_t> ms = number<std::int64_t>(v[0]);
                if (!ms || *ms < 1 || *ms > 10000) return engine::Status(engine::Error{});
                o.frameMs = *ms;
                return engine::success();
            }});
-    t.add({"--date", {"YYYY-MM-DD"}, "YYYY-MM-DD", "the local date (default today)",
+    t.add({"--date",
+           {"YYYY-MM-DD"},
+           "YYYY-MM-DD",
+           "the local date (default today)",
            [&o](const std::vector<std::string>& v) {
                auto date = parseDate(v[0]);
                if (!date) return engine::Status(date.error());
                o.date = date.value();
                return engine::success();
            }});
-    t.add({"--size", {"WxH"}, "WxH, such as 1280x720",
+    t.add({"--size",
+           {"WxH"},
+           "WxH, such as 1280x720",
            "the screen's size in pixels; desktop: the window's first size (default 1280x720)",
            [&o](const std::vector<std::string>& v) {
                std::string_view text = v[0];
@@ -92,29 +101,38 @@ OptionTable table(AppOptions& o) {
     t.addText("--cache", "DIR", "a folder", o.cache,
               "the temporary cache folder (headless default: a new temporary folder, removed at the end; "
               "desktop default: ~/.cache/kestrelmark)");
-    t.addFlag("--device", o.device, "run as on a device: the Android bridge is used (and recorded or logged)");
-    t.addChoice("--export", {{"csv", ExportSetting::Csv}, {"json", ExportSetting::Json}}, o.exportFormat,
-                "write the match archive to standard output and exit: CSV, one row per set with a header, or "
-                "JSON, one object per match, newest first; the archive is the one in --store's file (default: "
-                "the desktop's settings.db in ~/.local/share/kestrelmark, headless or not)");
+    t.addFlag("--device", o.device,
+              "run as on a device: the Android bridge is used (and recorded or logged)");
+    t.addChoice(
+        "--export", {{"csv", ExportSetting::Csv}, {"json", ExportSetting::Json}}, o.exportFormat,
+        "write the match archive to standard output and exit: CSV, one row per set with a header, or "
+        "JSON, one object per match, newest first; the archive is the one in --store's file (default: "
+        "the desktop's settings.db in ~/.local/share/kestrelmark, headless or not)");
     t.addText("--scenes", "DIR", "a folder", o.scenes,
               "the folder of scene files (default: the build's scenes folder)");
     t.addChoice("--network", {{"on", NetworkSetting::On}, {"off", NetworkSetting::Off}}, o.network,
                 "desktop: take the network as reachable or not, instead of asking the machine's interfaces");
     t.addFlag("--always-redraw", o.alwaysRedraw, "desktop: draw every frame, 60 a second, for comparison");
-    t.add({"--screenshot-after", {"S", "PATH"}, "seconds and a path",
-           "desktop: save the window as a PNG after S seconds and exit", [&o](const std::vector<std::string>& v) {
+    t.add({"--screenshot-after",
+           {"S", "PATH"},
+           "seconds and a path",
+           "desktop: save the window as a PNG after S seconds and exit",
+           [&o](const std::vector<std::string>& v) {
                std::optional<double> s = number<double>(v[0]);
                if (!s || !std::isfinite(*s) || *s < 0) return engine::Status(engine::Error{});
                o.screenshotAfter = *s;
                o.screenshotPath = v[1];
                return engine::success();
            }});
-    t.add({"--live", {"URL"}, std::string("an address ") + liveAddressForm,
+    t.add({"--live",
+           {"URL"},
+           std::string("an address ") + liveAddressForm,
            "publish the match to the live scores' broker at URL, such as "
            "mqtt://scorer@127.0.0.1:1883/club-night/table-3 (mqtts:// for TLS); the password comes from "
-           "the environment variable " + std::string(livePasswordVariable) + " or --live-password-file, never "
-           "from here. Desktop default: the url in ~/.config/kestrelmark/live.conf",
+           "the environment variable " +
+               std::string(livePasswordVariable) +
+               " or --live-password-file, never "
+               "from here. Desktop default: the url in ~/.config/kestrelmark/live.conf",
            [&o](const std::vector<std::string>& v) {
                auto address = parseLiveAddress(v[0]);
                if (!address) return engine::Status(address.error());
@@ -163,18 +181,19 @@ int runWithOptions(int argc, const char* const* argv, const std::function<int(co
 
 engine::Result<platform::LocalDate> parseDate(std::string_view text) {
     std::string quoted = "\"" + std::string(text) + "\"";
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return engine::Error{quoted + " is not in that form"};
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return engine::Error{quoted + " is not in that form"};
     std::optional<int> year = number<int>(text.substr(0, 4));
     std::optional<int> month = number<int>(text.substr(5, 2));
     std::optional<int> day = number<int>(text.substr(8, 2));
     if (!year || !month || !day) return engine::Error{quoted + " is not in that form"};
     if (*year < firstYear || *year > lastYear)
-        return engine::Error{"the year " + std::to_string(*year) + " is not from " + std::to_string(firstYear) +
-                             " to " + std::to_string(lastYear)};
+        return engine::Error{"the year " + std::to_string(*year) + " is not from " +
+                             std::to_string(firstYear) + " to " + std::to_string(lastYear)};
     if (*month < 1 || *month > 12) return engine::Error{"there is no month " + std::to_string(*month)};
     if (*day < 1 || *day > daysIn(*month, *year))
-        return engine::Error{std::string(monthNames[*month - 1]) + " " + std::to_string(*year) + " has no day " +
-                             std::to_string(*day)};
+        return engine::Error{std::string(monthNames[*month - 1]) + " " + std::to_string(*year) +
+                             " has no day " + std::to_string(*day)};
     return platform::LocalDate{*year, *month, *day};
 }
 

@@ -24,9 +24,9 @@ enum class ExportSetting { None, Csv, Json };
 struct AppOptions {
     bool headless = false;
     bool help = false;
-    std::string script;   // headless: file of script lines; empty for standard input
+    std::string script;            // headless: file of script lines; empty for standard input
     std::string scene = "Splash";  // the scene opened first
-    std::string store;    // SQLite file; empty for the program's default
+    std::string store;             // SQLite file; empty for the program's default
     std::int64_t frameMs = 10;
     std::optional<platform::LocalDate> date;  // empty: today
     engine::Size size{1280, 720};

@@ -126,7 +126,8 @@ engine::Result<Config> readConfig(const LiveEnvironment& env) {
             value.value = configPath(value.value, env);
             config.passwordFile = value;
         } else {
-            return engine::Error{where + ": unknown setting " + inQuotes(name) + " (url, ca or password-file)"};
+            return engine::Error{where + ": unknown setting " + inQuotes(name) +
+                                 " (url, ca or password-file)"};
         }
     }
     return config;

@@ -9,7 +9,8 @@ namespace {
 
 // Appends `text` word by word, starting at column `column` of the current line and going on
 // at `indent` on new lines, so that no line passes `width` unless one word is longer.
-void wrap(std::string& out, const std::string& text, std::size_t column, std::size_t indent, std::size_t width) {
+void wrap(std::string& out, const std::string& text, std::size_t column, std::size_t indent,
+          std::size_t width) {
     std::istringstream words(text);
     bool first = true;
     for (std::string word; words >> word;) {
@@ -48,7 +49,10 @@ void OptionTable::addFlag(std::string name, bool& on, std::string help) {
 
 void OptionTable::addText(std::string name, std::string valueName, std::string needs, std::string& out,
                           std::string help) {
-    add({std::move(name), {std::move(valueName)}, std::move(needs), std::move(help),
+    add({std::move(name),
+         {std::move(valueName)},
+         std::move(needs),
+         std::move(help),
          [&out](const std::vector<std::string>& values) {
              out = values[0];
              return engine::success();
@@ -81,7 +85,8 @@ std::string OptionTable::parse(int argc, const char* const* argv) const {
             values.emplace_back(argv[++i]);
         }
         engine::Status read = option->read(values);
-        if (!read.ok()) return read.error().message.empty() ? complaint : complaint + ": " + read.error().message;
+        if (!read.ok())
+            return read.error().message.empty() ? complaint : complaint + ": " + read.error().message;
     }
     return {};
 }

@@ -33,13 +33,18 @@ public:
 
     void add(Option option);
     void addFlag(std::string name, bool& on, std::string help);
-    void addText(std::string name, std::string valueName, std::string needs, std::string& out, std::string help);
+    void addText(std::string name, std::string valueName, std::string needs, std::string& out,
+                 std::string help);
     // One value out of a fixed set, each word standing for one value of `out`.
     template <typename T>
-    void addChoice(std::string name, std::vector<std::pair<std::string, T>> choices, T& out, std::string help) {
+    void addChoice(std::string name, std::vector<std::pair<std::string, T>> choices, T& out,
+                   std::string help) {
         std::vector<std::string> words;
         for (const auto& choice : choices) words.push_back(choice.first);
-        add({std::move(name), {join(words, "|")}, alternatives(words), std::move(help),
+        add({std::move(name),
+             {join(words, "|")},
+             alternatives(words),
+             std::move(help),
              [choices = std::move(choices), &out](const std::vector<std::string>& values) -> engine::Status {
                  for (const auto& [word, value] : choices)
                      if (values[0] == word) {

@@ -42,8 +42,10 @@ struct Scoreboard {
         runtime = std::make_unique<engine::Runtime>(store, platform.bundle(), registry,
                                                     engine::SceneSource{KESTRELMARK_SCENES_DIR});
         runtime->setRenderer(renderer.get());
-        if (!runtime->loadScene("GamePlay").ok()) runtime.reset();
-        else runtime->runFrame(10'000);
+        if (!runtime->loadScene("GamePlay").ok())
+            runtime.reset();
+        else
+            runtime->runFrame(10'000);
     }
     bool ready() const { return runtime != nullptr; }
 

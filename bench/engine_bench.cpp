@@ -2,9 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "backends/desktop/SqliteStore.h"
 #include "backends/sim/SimPlatform.h"
@@ -30,13 +30,14 @@ std::string busyScene() {
     std::string rows;
     for (int r = 0; r < 20; ++r) {
         std::string y = std::to_string(r * 36);
-        rows += std::string(r ? "," : "") + R"({"kind":"panel","name":"row)" + std::to_string(r) +
-                R"(","rect":[0,)" + y + R"(,1280,36],"children":[)" +
-                R"({"kind":"button","rect":[0,0,100,36],"text":"B"},)" +
-                R"({"kind":"label","rect":[100,0,100,36],"text":"1"},{"kind":"label","rect":[200,0,100,36],"text":"2"},)" +
-                R"({"kind":"label","rect":[300,0,100,36],"text":"3"},{"kind":"label","rect":[400,0,100,36],"text":"4"},)" +
-                R"({"kind":"image","rect":[500,0,36,36]},)" +
-                R"({"kind":"object","components":[{"type":"Waiter"}]},{"kind":"object"},{"kind":"object"}]})";
+        rows +=
+            std::string(r ? "," : "") + R"({"kind":"panel","name":"row)" + std::to_string(r) +
+            R"(","rect":[0,)" + y + R"(,1280,36],"children":[)" +
+            R"({"kind":"button","rect":[0,0,100,36],"text":"B"},)" +
+            R"({"kind":"label","rect":[100,0,100,36],"text":"1"},{"kind":"label","rect":[200,0,100,36],"text":"2"},)" +
+            R"({"kind":"label","rect":[300,0,100,36],"text":"3"},{"kind":"label","rect":[400,0,100,36],"text":"4"},)" +
+            R"({"kind":"image","rect":[500,0,36,36]},)" +
+            R"({"kind":"object","components":[{"type":"Waiter"}]},{"kind":"object"},{"kind":"object"}]})";
     }
     return R"({"root":{"kind":"panel","name":"bench","rect":[0,0,1280,720],"children":[)" + rows + "]}}";
 }
@@ -59,7 +60,9 @@ void BM_FrameOf200ElementsWith20WaitingSteps(benchmark::State& state) {
 BENCHMARK(BM_FrameOf200ElementsWith20WaitingSteps);
 
 void BM_SqliteCommitOf10Keys(benchmark::State& state) {
-    std::string path = (std::filesystem::temp_directory_path() / ("kestrelmark-bench-" + std::to_string(getpid()) + ".db")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("kestrelmark-bench-" + std::to_string(getpid()) + ".db"))
+            .string();
     auto opened = desktop::SqliteStore::open(path, nullptr);
     if (!opened.ok()) {
         state.SkipWithError(opened.error().message.c_str());

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "app/MatchRecord.h"
 #include "backends/desktop/SqliteStore.h"
@@ -17,15 +17,21 @@ namespace {
 // the history keys and set scores as text, the rest as integers.
 struct AppSizedStore {
     AppSizedStore() {
-        path = (std::filesystem::temp_directory_path() / ("kestrelmark-bench-open-" + std::to_string(getpid()) + ".db")).string();
+        path = (std::filesystem::temp_directory_path() /
+                ("kestrelmark-bench-open-" + std::to_string(getpid()) + ".db"))
+                   .string();
         auto opened = desktop::SqliteStore::open(path, nullptr);
         if (!opened.ok()) return;
         auto& store = *opened.value();
         for (const std::string& key : record::allKeys()) {
-            if (key.rfind("finalSet", 0) == 0) store.setString(key, " 0 1 1 2 3 3 4 5 6 6 7 8 9 10 10 11");
-            else if (key.rfind("Set", 0) == 0 && key.size() > 3) store.setString(key, "11 : 9");
-            else if (key.find("Name") != std::string::npos) store.setString(key, "ANNA-MARIA O'NEILL-SMITH");
-            else store.setInt(key, 7);
+            if (key.rfind("finalSet", 0) == 0)
+                store.setString(key, " 0 1 1 2 3 3 4 5 6 6 7 8 9 10 10 11");
+            else if (key.rfind("Set", 0) == 0 && key.size() > 3)
+                store.setString(key, "11 : 9");
+            else if (key.find("Name") != std::string::npos)
+                store.setString(key, "ANNA-MARIA O'NEILL-SMITH");
+            else
+                store.setInt(key, 7);
         }
         ready = store.commit().ok();
     }
@@ -52,7 +58,8 @@ BENCHMARK(BM_OpenAStoreOfTheAppsSize)->Unit(benchmark::kMicrosecond);
 void BM_QuickCheckOfAStoreOfTheAppsSize(benchmark::State& state) {
     AppSizedStore file;
     sqlite3* db = nullptr;
-    if (!file.ready || sqlite3_open(file.path.c_str(), &db) != SQLITE_OK) return state.SkipWithError("no store");
+    if (!file.ready || sqlite3_open(file.path.c_str(), &db) != SQLITE_OK)
+        return state.SkipWithError("no store");
     for (auto _ : state)
         if (sqlite3_exec(db, "PRAGMA quick_check(3)", nullptr, nullptr, nullptr) != SQLITE_OK)
             state.SkipWithError(sqlite3_errmsg(db));

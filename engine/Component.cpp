@@ -36,7 +36,8 @@ void Component::endHold(Step& step) {
 }
 
 std::size_t Component::stepCount() const {
-    return static_cast<std::size_t>(std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return s.live(); }));
+    return static_cast<std::size_t>(
+        std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return s.live(); }));
 }
 
 void Component::resume(Step& step) {
@@ -91,7 +92,8 @@ void Component::sweep() {
     if (resuming_ > 0) return;
     for (Step& s : steps_)
         if (!s.live()) endHold(s);
-    steps_.erase(std::remove_if(steps_.begin(), steps_.end(), [](const Step& s) { return !s.live(); }), steps_.end());
+    steps_.erase(std::remove_if(steps_.begin(), steps_.end(), [](const Step& s) { return !s.live(); }),
+                 steps_.end());
 }
 
 Binder::Binder(Scene& scene, const std::map<std::string, std::string>& mapping, std::string where)

@@ -17,7 +17,9 @@ class Binder;
 // What a scene's listeners can call on a component, by name.
 class HandlerTable {
 public:
-    void add(std::string name, std::function<void()> handler) { handlers_[std::move(name)] = std::move(handler); }
+    void add(std::string name, std::function<void()> handler) {
+        handlers_[std::move(name)] = std::move(handler);
+    }
     const std::function<void()>* find(const std::string& name) const {
         auto it = handlers_.find(name);
         return it == handlers_.end() ? nullptr : &it->second;

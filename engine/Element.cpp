@@ -10,13 +10,13 @@ namespace engine {
 
 const char* kindName(ElementKind kind) {
     switch (kind) {
-    case ElementKind::Object: return "object";
-    case ElementKind::Panel: return "panel";
-    case ElementKind::Label: return "label";
-    case ElementKind::Button: return "button";
-    case ElementKind::Image: return "image";
-    case ElementKind::TextInput: return "input";
-    case ElementKind::AudioSource: return "audio";
+        case ElementKind::Object: return "object";
+        case ElementKind::Panel: return "panel";
+        case ElementKind::Label: return "label";
+        case ElementKind::Button: return "button";
+        case ElementKind::Image: return "image";
+        case ElementKind::TextInput: return "input";
+        case ElementKind::AudioSource: return "audio";
     }
     return "object";
 }
@@ -116,11 +116,15 @@ bool Element::catchesTaps() const {
            (kind_ == ElementKind::Panel && background_.has_value());
 }
 
-LayoutValues Element::layoutValues() const { return {rect_, fontSize_, cornerRadius_, outlineWidth_, align_}; }
+LayoutValues Element::layoutValues() const {
+    return {rect_, fontSize_, cornerRadius_, outlineWidth_, align_};
+}
 
 void Element::setOtherLayoutValues(LayoutValues values) {
-    if (values.empty()) otherLayout_.reset();
-    else otherLayout_ = std::make_unique<LayoutValues>(values);
+    if (values.empty())
+        otherLayout_.reset();
+    else
+        otherLayout_ = std::make_unique<LayoutValues>(values);
 }
 
 void Element::setLayout(Layout layout) {

@@ -27,7 +27,7 @@ enum class NotInteractableLook { Faded, Chosen };
 
 // What a button or text input calls: a component's handler or a built-in show/hide of an element.
 struct Listener {
-    std::string source;         // the text in the scene file
+    std::string source;  // the text in the scene file
     std::function<void()> call;
 };
 

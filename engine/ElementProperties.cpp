@@ -227,7 +227,8 @@ std::vector<ElementProperty> declare() {
                         }),
         colourProperty("background", filled, "fill colour; a panel with a background catches taps",
                        [](Element& e, Color c) { e.setBackground(c); }),
-        perLayout(number("radius", filled, 0, 1000, "corner radius in canvas units", &Element::setCornerRadius)),
+        perLayout(
+            number("radius", filled, 0, 1000, "corner radius in canvas units", &Element::setCornerRadius)),
         text("text", texts, "the text; a button's caption", &Element::setText),
         perLayout(number("size", texts, 1, 1000, "font size in canvas units", &Element::setFontSize)),
         colourProperty("color", {K::Label, K::Button, K::Image, K::TextInput},
@@ -245,7 +246,8 @@ std::vector<ElementProperty> declare() {
              &Element::setInteractable),
         choice<NotInteractableLook>(
             "notInteractableLook", {K::Button},
-            "how it is drawn while not interactable: `faded` (the default), or `chosen`, full and pressed in, "
+            "how it is drawn while not interactable: `faded` (the default), or `chosen`, full and pressed "
+            "in, "
             "as the chosen one of a choice",
             {{"faded", NotInteractableLook::Faded}, {"chosen", NotInteractableLook::Chosen}},
             &Element::setNotInteractableLook),

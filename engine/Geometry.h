@@ -32,7 +32,9 @@ struct Rect {
     bool meets(const Rect& o) const {
         return !empty() && !o.empty() && x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
     }
-    bool covers(const Rect& o) const { return o.empty() || (x <= o.x && y <= o.y && x + w >= o.x + o.w && y + h >= o.y + o.h); }
+    bool covers(const Rect& o) const {
+        return o.empty() || (x <= o.x && y <= o.y && x + w >= o.x + o.w && y + h >= o.y + o.h);
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -64,8 +66,8 @@ struct Placement {
     float sy = 1;
 
     Placement child(const Rect& rect, const Vec3& scale) const {
-        return {x + sx * (rect.x + rect.w / 2 * (1 - scale.x)), y + sy * (rect.y + rect.h / 2 * (1 - scale.y)),
-                sx * scale.x, sy * scale.y};
+        return {x + sx * (rect.x + rect.w / 2 * (1 - scale.x)),
+                y + sy * (rect.y + rect.h / 2 * (1 - scale.y)), sx * scale.x, sy * scale.y};
     }
     // The canvas rect of the box whose placement this is.
     Rect box(const Rect& rect) const { return {x, y, rect.w * sx, rect.h * sy}; }
@@ -91,7 +93,8 @@ struct CanvasShape {
 };
 
 constexpr CanvasShape canvasShape(Layout layout) {
-    return layout == Layout::Tall ? CanvasShape{canvasHeight, canvasWidth} : CanvasShape{canvasWidth, canvasHeight};
+    return layout == Layout::Tall ? CanvasShape{canvasHeight, canvasWidth}
+                                  : CanvasShape{canvasWidth, canvasHeight};
 }
 
 // The layout for a screen of that size: tall when it is taller than wide.

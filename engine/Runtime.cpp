@@ -104,7 +104,8 @@ void Runtime::collectComponents(std::vector<Component*>& out) const {
 std::int64_t Runtime::nextStepWakeUs(std::int64_t conditionPollUs) const {
     std::int64_t wake = neverUs;
     auto consider = [&](const Scene& scene) {
-        for (const Component* c : scene.components()) wake = std::min(wake, c->nextWakeUs(nowUs_, conditionPollUs));
+        for (const Component* c : scene.components())
+            wake = std::min(wake, c->nextWakeUs(nowUs_, conditionPollUs));
     };
     if (scene_) consider(*scene_);
     consider(*survivors_);
@@ -168,10 +169,10 @@ void Runtime::followStore() {
     std::string reason = store_.notSavingReason();
     if (reason.empty()) reason = lastingFailure_;
     switch (savingNotice_.follow(reason)) {
-    case SavingNotice::Change::None: break;
-    case SavingNotice::Change::Shown:
-    case SavingNotice::Change::Reworded: platform_.device.log(savingNotice_.text()); break;
-    case SavingNotice::Change::Gone: platform_.device.log("Scores are being saved again"); break;
+        case SavingNotice::Change::None: break;
+        case SavingNotice::Change::Shown:
+        case SavingNotice::Change::Reworded: platform_.device.log(savingNotice_.text()); break;
+        case SavingNotice::Change::Gone: platform_.device.log("Scores are being saved again"); break;
     }
 }
 
@@ -350,7 +351,8 @@ void Runtime::pressKey(const std::string& name) {
     // Text editing takes every press, a key held and repeated too.
     if (Element* input = focusedInput(); input && input->visible()) {
         if (name == "Backspace") {
-            if (!input->text().empty()) editText(*input, std::string(utf8::withoutLastCharacter(input->text())));
+            if (!input->text().empty())
+                editText(*input, std::string(utf8::withoutLastCharacter(input->text())));
             return;
         }
         if (name == "Return" || name == "Keypad Enter") {
@@ -409,7 +411,8 @@ void Runtime::keyHeard(const std::string& name) {
 
 void Runtime::editText(Element& input, const std::string& text) {
     int limit = input.characterLimit();
-    input.setText(limit > 0 ? std::string(utf8::firstCharacters(text, static_cast<std::size_t>(limit))) : text);
+    input.setText(limit > 0 ? std::string(utf8::firstCharacters(text, static_cast<std::size_t>(limit)))
+                            : text);
     std::vector<Listener> listeners = input.editListeners();
     for (auto& l : listeners)
         if (l.call) l.call();

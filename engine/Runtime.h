@@ -127,7 +127,9 @@ public:
     TapResult tap(Point canvasPoint);
     void editText(Element& input, const std::string& text);
     // Null once the input is destroyed, however that came about.
-    Element* focusedInput() const { return focusedInput_ && !focusedInput_->destroyed() ? focusedInput_ : nullptr; }
+    Element* focusedInput() const {
+        return focusedInput_ && !focusedInput_->destroyed() ? focusedInput_ : nullptr;
+    }
     // The focused input lets go of the keyboard (Enter on a desktop), as a tap elsewhere does.
     void releaseInputFocus() { setFocusedInput(nullptr); }
     // A tap at the centre of `element`, as a finger would make it there; carried out only when

@@ -34,7 +34,8 @@ Element* Scene::find(const std::string& nameOrPath) const {
     Element* e = findByName(nameOrPath.substr(0, dot));
     while (e && dot != std::string::npos) {
         std::size_t next = nameOrPath.find('.', dot + 1);
-        std::string part = nameOrPath.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
+        std::string part =
+            nameOrPath.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
         if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return nullptr;
         e = e->child(static_cast<std::size_t>(std::strtoul(part.c_str(), nullptr, 10)));
         dot = next;

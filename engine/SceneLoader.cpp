@@ -158,7 +158,8 @@ public:
 
         if (const Json* list = validFor(merged, "components", kind))
             for (const Json& c : *list) component(*e, c, where);
-        PendingListeners pending{e.get(), where, texts(merged, "onClick", kind), texts(merged, "onEdit", kind)};
+        PendingListeners pending{e.get(), where, texts(merged, "onClick", kind),
+                                 texts(merged, "onEdit", kind)};
         listeners.push_back(std::move(pending));
 
         if (const Json* kids = validFor(merged, "children", kind)) {
@@ -172,7 +173,9 @@ public:
         return e;
     }
 
-    void fail(const std::string& where, const std::string& what) { errors.push_back(file_ + ": " + where + " " + what); }
+    void fail(const std::string& where, const std::string& what) {
+        errors.push_back(file_ + ": " + where + " " + what);
+    }
 
 private:
     // The element's values in the tall layout: applied as the wide ones are, then kept aside
@@ -186,9 +189,11 @@ private:
             } else if (!property->perLayout) {
                 fail(where, "has a property '" + key + "' in 'tall' that is the same in every layout");
             } else if (!property->kinds.has(e.kind())) {
-                fail(where, "has a property '" + key + "' in 'tall' that a " + kindName(e.kind()) + " does not have");
+                fail(where, "has a property '" + key + "' in 'tall' that a " + kindName(e.kind()) +
+                                " does not have");
             } else if (!property->check(value)) {
-                fail(where, "has a '" + key + "' in 'tall' (" + shortly(value) + ") that is not " + property->value);
+                fail(where,
+                     "has a '" + key + "' in 'tall' (" + shortly(value) + ") that is not " + property->value);
             } else {
                 property->apply(e, value);
             }
@@ -243,7 +248,8 @@ private:
         std::vector<std::string> out;
         const Json* v = validFor(entry, key, kind);
         if (!v) return out;
-        if (v->is_string()) out.push_back(v->get<std::string>());
+        if (v->is_string())
+            out.push_back(v->get<std::string>());
         else
             for (auto& item : *v) out.push_back(item.get<std::string>());
         return out;
@@ -272,14 +278,17 @@ private:
                 fail(where, "component " + type + ": 'fields' is not an object");
             } else {
                 for (auto& [field, target] : fields->items()) {
-                    if (target.is_string()) pending.fields[field] = target.get<std::string>();
-                    else fail(where, "component " + type + ": field '" + field + "' (" + shortly(target) +
-                                           ") does not name an element");
+                    if (target.is_string())
+                        pending.fields[field] = target.get<std::string>();
+                    else
+                        fail(where, "component " + type + ": field '" + field + "' (" + shortly(target) +
+                                        ") does not name an element");
                 }
             }
         }
         for (auto& [k, v] : entry.items())
-            if (k != "type" && k != "fields") fail(where, "component " + type + " has an unknown property '" + k + "'");
+            if (k != "type" && k != "fields")
+                fail(where, "component " + type + " has an unknown property '" + k + "'");
         e.addComponent(std::move(made));
         components.push_back(std::move(pending));
     }
@@ -290,16 +299,18 @@ private:
 };
 
 // "show:NAME", "hide:NAME" or "Component.handler".
-Listener resolveListener(const std::string& text, const Scene& scene, const std::map<std::string, HandlerTable>& tables,
-                         std::string& error) {
+Listener resolveListener(const std::string& text, const Scene& scene,
+                         const std::map<std::string, HandlerTable>& tables, std::string& error) {
     Listener listener;
     listener.source = text;
     for (bool show : {true, false}) {
         std::string prefix = show ? "show:" : "hide:";
         if (text.rfind(prefix, 0) != 0) continue;
         Element* target = scene.find(text.substr(prefix.size()));
-        if (!target) error = "'" + text + "': element '" + text.substr(prefix.size()) + "' is not in the scene";
-        else listener.call = [target, show] { target->setShown(show); };
+        if (!target)
+            error = "'" + text + "': element '" + text.substr(prefix.size()) + "' is not in the scene";
+        else
+            listener.call = [target, show] { target->setShown(show); };
         return listener;
     }
     std::size_t dot = text.find('.');
@@ -314,8 +325,10 @@ Listener resolveListener(const std::string& text, const Scene& scene, const std:
         return listener;
     }
     const std::function<void()>* handler = table->second.find(text.substr(dot + 1));
-    if (!handler) error = "'" + text + "': component " + type + " has no handler " + text.substr(dot + 1);
-    else listener.call = *handler;
+    if (!handler)
+        error = "'" + text + "': component " + type + " has no handler " + text.substr(dot + 1);
+    else
+        listener.call = *handler;
     return listener;
 }
 
@@ -334,12 +347,14 @@ std::string joinErrors(const std::vector<std::string>& errors) {
 
 }  // namespace
 
-Result<std::unique_ptr<Scene>> buildScene(const std::string& name, const std::string& json, const std::string& file,
-                                          const ComponentRegistry& registry, Runtime* runtime) {
+Result<std::unique_ptr<Scene>> buildScene(const std::string& name, const std::string& json,
+                                          const std::string& file, const ComponentRegistry& registry,
+                                          Runtime* runtime) {
     BoundedDocument parsed;
     Json::sax_parse(json, &parsed);
     if (parsed.tooDeep)
-        return Error{file + ": nested deeper than " + std::to_string(maxNesting) + " levels of objects and lists"};
+        return Error{file + ": nested deeper than " + std::to_string(maxNesting) +
+                     " levels of objects and lists"};
     if (!parsed.syntaxError.empty()) return Error{file + ": not valid JSON: " + parsed.syntaxError};
     const Json& doc = parsed.root;
     const Json* rootEntry = doc.is_object() ? member(doc, "root") : nullptr;
@@ -351,8 +366,10 @@ Result<std::unique_ptr<Scene>> buildScene(const std::string& name, const std::st
             builder.fail("the scene", "has 'styles' that is not an object");
         } else {
             for (auto& [styleName, style] : styles->items())
-                if (!style.is_object()) builder.fail("style '" + styleName + "'", "is not an object");
-                else builder.styles[styleName] = style;
+                if (!style.is_object())
+                    builder.fail("style '" + styleName + "'", "is not an object");
+                else
+                    builder.styles[styleName] = style;
         }
     }
     for (auto& [k, v] : doc.items()) {
@@ -381,16 +398,20 @@ Result<std::unique_ptr<Scene>> buildScene(const std::string& name, const std::st
         pending.component->bind(binder);
         for (auto& e : binder.errors()) builder.errors.push_back(e);
         // The first component of a type in scene order is the one its listeners call.
-        if (!tables.count(pending.component->typeName())) pending.component->handlers(tables[pending.component->typeName()]);
+        if (!tables.count(pending.component->typeName()))
+            pending.component->handlers(tables[pending.component->typeName()]);
     }
     for (auto& pending : builder.listeners) {
         for (auto* list : {&pending.click, &pending.edit}) {
-            auto& out = list == &pending.click ? pending.element->clickListeners() : pending.element->editListeners();
+            auto& out =
+                list == &pending.click ? pending.element->clickListeners() : pending.element->editListeners();
             for (auto& text : *list) {
                 std::string error;
                 Listener l = resolveListener(text, *scene, tables, error);
-                if (!error.empty()) builder.fail(pending.where, (list == &pending.click ? "onClick " : "onEdit ") + error);
-                else out.push_back(std::move(l));
+                if (!error.empty())
+                    builder.fail(pending.where, (list == &pending.click ? "onClick " : "onEdit ") + error);
+                else
+                    out.push_back(std::move(l));
             }
         }
     }

@@ -14,7 +14,8 @@ class Runtime;
 // Builds a scene from its JSON text: the element tree, the components with their field
 // bindings, and what each button and text input calls. Every problem is reported with the
 // file and the element it concerns; a scene with any problem is not built.
-Result<std::unique_ptr<Scene>> buildScene(const std::string& name, const std::string& json, const std::string& file,
-                                          const ComponentRegistry& registry, Runtime* runtime);
+Result<std::unique_ptr<Scene>> buildScene(const std::string& name, const std::string& json,
+                                          const std::string& file, const ComponentRegistry& registry,
+                                          Runtime* runtime);
 
 }  // namespace engine

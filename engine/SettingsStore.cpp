@@ -70,12 +70,15 @@ std::string SettingsStore::digest() const {
     };
     for (const auto& [key, value] : values_) {
         add(key);
-        if (auto* i = std::get_if<std::int64_t>(&value)) add("i" + std::to_string(*i));
-        else add("s" + std::get<std::string>(value));
+        if (auto* i = std::get_if<std::int64_t>(&value))
+            add("i" + std::to_string(*i));
+        else
+            add("s" + std::get<std::string>(value));
     }
     // Written out by hand: printf's formatting code would come into the browser's build for this alone.
     std::string text(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = "0123456789abcdef"[hash & 0xf];
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        text[static_cast<std::size_t>(i)] = "0123456789abcdef"[hash & 0xf];
     return text;
 }
 

@@ -15,7 +15,9 @@ struct AndroidIntent {
 
     void setAction(std::string a) { action = std::move(a); }
     void setType(std::string t) { type = std::move(t); }
-    void putExtra(std::string key, std::string value) { extras.emplace_back(std::move(key), std::move(value)); }
+    void putExtra(std::string key, std::string value) {
+        extras.emplace_back(std::move(key), std::move(value));
+    }
     void addFlags(std::string flag) { flags.push_back(std::move(flag)); }
 };
 

@@ -184,6 +184,7 @@ void TableReminders::showService() {
         SideElements& s = of(side);
         bool shows = serving == side;
         s.serviceTxt->setShown(shows);
-        s.serviceTxt->setText(shows ? s.nameRight->text() + " \u2192 " + of(other(side)).nameRight->text() : "");
+        s.serviceTxt->setText(shows ? s.nameRight->text() + " \u2192 " + of(other(side)).nameRight->text()
+                                    : "");
     }
 }

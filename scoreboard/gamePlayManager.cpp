@@ -182,7 +182,8 @@ void gamePlayManager::bind(engine::Binder& b) {
     if (resultDisplay_) {
         resultMessage_ = labelAt(resultDisplay_, {0, 0});
         if (!resultMessage_)
-            b.fail("resultDisplay", resultDisplay_->name(), "needs its message label as the first child of its first child");
+            b.fail("resultDisplay", resultDisplay_->name(),
+                   "needs its message label as the first child of its first child");
     }
 }
 
@@ -226,7 +227,8 @@ void gamePlayManager::onEnable() {
     restoreSetLayout();
     restoreSetNumber();
     for (int k = 1; k <= 7; ++k)
-        for (Side side : bothSides) of(side).history[k - 1]->setText(store.getString(record::historyKey(k, side)));
+        for (Side side : bothSides)
+            of(side).history[k - 1]->setText(store.getString(record::historyKey(k, side)));
     finalResultScreen_->setText(description_->text());
 }
 
@@ -298,10 +300,10 @@ void gamePlayManager::restoreSetLayout() {
         // Sets that every match plays always show their separators; the others only once played.
         std::string hour = store.getString(record::hourKey(n, k));
         bool mayNeverBePlayed = k > (n + 1) / 2;
-        TimeDisplaySet_[k - 1]->setText(
-            mayNeverBePlayed && hour.empty()
-                ? std::string()
-                : duration(hour, store.getString(record::minKey(n, k)), store.getString(record::secKey(n, k))));
+        TimeDisplaySet_[k - 1]->setText(mayNeverBePlayed && hour.empty()
+                                            ? std::string()
+                                            : duration(hour, store.getString(record::minKey(n, k)),
+                                                       store.getString(record::secKey(n, k))));
     }
     description_->setText(app::setsDescription(n, store.getInt(key::noOfPoints)));
 }
@@ -331,9 +333,11 @@ void gamePlayManager::update(double elapsedSeconds) {
     // frames wakes then, and only then, for them.
     const std::int64_t now = runtime().nowUs();
     if (!timeBool_) frameAt(now + secondUs - timeUs_ % secondUs);
-    if (TimeOut_ && timeOutTimeUs_ > 0) frameAt(now + (timeOutTimeUs_ % secondUs == 0 ? secondUs : timeOutTimeUs_ % secondUs));
+    if (TimeOut_ && timeOutTimeUs_ > 0)
+        frameAt(now + (timeOutTimeUs_ % secondUs == 0 ? secondUs : timeOutTimeUs_ % secondUs));
 
-    for (Side side : bothSides) of(side).minus->setInteractable(store.getInt(keysOf(side).score) >= 1 && !TimeOut_);
+    for (Side side : bothSides)
+        of(side).minus->setInteractable(store.getInt(keysOf(side).score) >= 1 && !TimeOut_);
 
     if (differenceOfTwo_) deuceDecision();
 }
@@ -341,8 +345,10 @@ void gamePlayManager::update(double elapsedSeconds) {
 void gamePlayManager::countDown(std::int64_t elapsedUs) {
     timeOutTimeUs_ -= elapsedUs;
     std::int64_t left = (timeOutTimeUs_ / secondUs) % 60;
-    if (team1_) of(Side::One).timeOutTxt->setText(decimal(left));
-    else if (team2_) of(Side::Two).timeOutTxt->setText(decimal(left));
+    if (team1_)
+        of(Side::One).timeOutTxt->setText(decimal(left));
+    else if (team2_)
+        of(Side::Two).timeOutTxt->setText(decimal(left));
     if (left < 1) {
         timeOutCommontrue();
         for (Side side : bothSides) of(side).timeOutTxt->setText("");
@@ -475,8 +481,10 @@ void gamePlayManager::swapNames(Side side) {
     const std::string first = store.getString(keysOf(side).name);
     const std::string second = store.getString(keysOf(side).partner);
     for (Element* label : {of(side).nameLeft, of(side).nameRight}) {
-        if (label->text() == second) label->setText(first);
-        else if (label->text() == first) label->setText(second);
+        if (label->text() == second)
+            label->setText(first);
+        else if (label->text() == first)
+            label->setText(second);
     }
 }
 
@@ -543,8 +551,10 @@ void gamePlayManager::changeReceivingOrder(Side side) {
     swapNames(side);
     auto& [left, right] = setStart_.places[index(side)];
     std::swap(left, right);
-    if (receivingOrderChanged_ == side) receivingOrderChanged_.reset();
-    else receivingOrderChanged_ = side;
+    if (receivingOrderChanged_ == side)
+        receivingOrderChanged_.reset();
+    else
+        receivingOrderChanged_ = side;
 }
 
 void gamePlayManager::placePlayers(Side side, bool changed) {
@@ -601,8 +611,9 @@ void gamePlayManager::setResult(Side winner, SetEnd end) {
     std::int64_t n = store.getInt(key::Set);
     // The sets won before this one: the set itself is counted 0.3 s later.
     bool winsMatch = n == 1 || store.getInt(keysOf(winner).own) == saturatingAdd(n, -1) / 2;
-    const char* text = end == SetEnd::Regular ? (winsMatch ? " has own the match." : " has own the set.")
-                                              : (winsMatch ? " team has own the match." : " team has own the set.");
+    const char* text = end == SetEnd::Regular
+                           ? (winsMatch ? " has own the match." : " has own the set.")
+                           : (winsMatch ? " team has own the match." : " team has own the set.");
     resultMessage_->setText(store.getString(keysOf(winner).name) + text);
     if (winsMatch) own_ = true;
 }
@@ -658,8 +669,10 @@ void gamePlayManager::resultOKBtn() { buttons_.pressOnce(waiting_.resultOK, wait
 engine::Step gamePlayManager::waitForresultOKBtnClick() {
     auto held = waiting_.resultOK.hold();
     co_await engine::seconds(pointWait);
-    if (own_) finalResultScreenTexts();
-    else nextSet();
+    if (own_)
+        finalResultScreenTexts();
+    else
+        nextSet();
 }
 
 void gamePlayManager::finalResultScreenTexts() {
@@ -682,7 +695,8 @@ void gamePlayManager::finalResultScreenTexts() {
 void gamePlayManager::nextSet() {
     engine::SettingsStore& store = runtime().store();
     for (int k = 1; k <= 7; ++k)
-        for (Side side : bothSides) store.setString(record::historyKey(k, side), of(side).history[k - 1]->text());
+        for (Side side : bothSides)
+            store.setString(record::historyKey(k, side), of(side).history[k - 1]->text());
     store.setInt(key::TeamAScore, 0);
     store.setInt(key::TeamBScore, 0);
     // Every move, the one to a seventh set included, starts the service afresh with the
@@ -710,7 +724,9 @@ engine::Step gamePlayManager::waitForTimeOut(Side side) {
     timeOutCommonfalse();
 }
 
-bool gamePlayManager::timeOutCounting() const { return TimeOut_ && timeOutTimeUs_ < timeOutUs && (team1_ || team2_); }
+bool gamePlayManager::timeOutCounting() const {
+    return TimeOut_ && timeOutTimeUs_ < timeOutUs && (team1_ || team2_);
+}
 
 void gamePlayManager::timeOutCommonfalse() {
     for (Element* button : {of(Side::One).tOut, of(Side::Two).tOut, of(Side::One).add, of(Side::Two).add,
@@ -814,7 +830,8 @@ app::BoardState gamePlayManager::boardState() const {
         const SideElements& s = of(side);
         const std::size_t i = index(side);
         b.places[i] = {s.nameLeft->text(), s.nameRight->text()};
-        for (int k = 0; k < 7; ++k) b.histories[i][static_cast<std::size_t>(k)] = s.history[static_cast<std::size_t>(k)]->text();
+        for (int k = 0; k < 7; ++k)
+            b.histories[i][static_cast<std::size_t>(k)] = s.history[static_cast<std::size_t>(k)]->text();
         b.addUsable[i] = s.add->interactable();
         b.minusUsable[i] = s.minus->interactable();
         b.timeOutUsable[i] = s.tOut->interactable();
@@ -848,7 +865,8 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
         s.scoreText->setText(decimal(store.getInt(keysOf(side).score)));
         s.nameLeft->setText(b.places[i][0]);
         s.nameRight->setText(b.places[i][1]);
-        for (int k = 0; k < 7; ++k) s.history[static_cast<std::size_t>(k)]->setText(b.histories[i][static_cast<std::size_t>(k)]);
+        for (int k = 0; k < 7; ++k)
+            s.history[static_cast<std::size_t>(k)]->setText(b.histories[i][static_cast<std::size_t>(k)]);
         s.add->setInteractable(b.addUsable[i]);
         s.minus->setInteractable(b.minusUsable[i]);
         s.tOut->setInteractable(b.timeOutUsable[i]);

@@ -120,21 +120,21 @@ public:
 private:
     // The elements that exist once per side, side 1 at index 0.
     struct SideElements {
-        engine::Element* name = nullptr;         // team1Name
-        engine::Element* scoreText = nullptr;    // team1ScoreText
-        engine::Element* add = nullptr;          // team1Add
-        engine::Element* minus = nullptr;        // team1Minus
-        engine::Element* setOwn = nullptr;       // setOwnTeam1
-        engine::Element* tOut = nullptr;         // tOut1Team1
-        engine::Element* timeOutTxt = nullptr;   // timeOutTeam1Txt
-        engine::Element* serveTxt = nullptr;     // serveTxtA
-        engine::Element* leftArrow = nullptr;    // teamALeftArrow
-        engine::Element* rightArrow = nullptr;   // teamARightArrow
-        engine::Element* nameLeft = nullptr;     // team1nameLeft
-        engine::Element* nameRight = nullptr;    // team1nameRight
-        engine::Element* NA = nullptr;           // NA1
-        engine::Element* tossTeam = nullptr;     // tossTeam1
-        engine::Element* tossImage = nullptr;    // toss1Image
+        engine::Element* name = nullptr;            // team1Name
+        engine::Element* scoreText = nullptr;       // team1ScoreText
+        engine::Element* add = nullptr;             // team1Add
+        engine::Element* minus = nullptr;           // team1Minus
+        engine::Element* setOwn = nullptr;          // setOwnTeam1
+        engine::Element* tOut = nullptr;            // tOut1Team1
+        engine::Element* timeOutTxt = nullptr;      // timeOutTeam1Txt
+        engine::Element* serveTxt = nullptr;        // serveTxtA
+        engine::Element* leftArrow = nullptr;       // teamALeftArrow
+        engine::Element* rightArrow = nullptr;      // teamARightArrow
+        engine::Element* nameLeft = nullptr;        // team1nameLeft
+        engine::Element* nameRight = nullptr;       // team1nameRight
+        engine::Element* NA = nullptr;              // NA1
+        engine::Element* tossTeam = nullptr;        // tossTeam1
+        engine::Element* tossImage = nullptr;       // toss1Image
         std::array<engine::Element*, 7> history{};  // finalSet1AScore ... finalSet7AScore
     };
 

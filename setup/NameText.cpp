@@ -46,8 +46,10 @@ std::string upperCase(const std::string& text) {
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         engine::utf8::Character d = engine::utf8::decode(text, at);
-        if (d.valid) engine::utf8::encode(upper(d.codePoint), out);
-        else out += text[at];
+        if (d.valid)
+            engine::utf8::encode(upper(d.codePoint), out);
+        else
+            out += text[at];
         at += d.length;
     }
     return out;

@@ -332,30 +332,33 @@ engine::Step manager_mainMenu::waitForMatchOkClick() {
     auto held = waiting_.matchOk.hold();
     co_await engine::seconds(stepWait);
     switch (runtime().store().getInt(record::key::match)) {
-    case 1:
-        matchScreen_->hide();
-        tossScreen_->show();
-        rotationDetailsdata();
-        break;
-    case 2:
-        matchScreen_->hide();
-        doublePlayerNameScreen_->show();
-        break;
-    default:
-        break;
+        case 1:
+            matchScreen_->hide();
+            tossScreen_->show();
+            rotationDetailsdata();
+            break;
+        case 2:
+            matchScreen_->hide();
+            doublePlayerNameScreen_->show();
+            break;
+        default: break;
     }
 }
 
-void manager_mainMenu::rotationDetailsdata() { app::showTossSideNames(runtime().store(), *tossTeam1_, *tossTeam2_); }
+void manager_mainMenu::rotationDetailsdata() {
+    app::showTossSideNames(runtime().store(), *tossTeam1_, *tossTeam2_);
+}
 
 // ---- Doubles positions ----
 
 void manager_mainMenu::team1PositionTEXT() {
-    team1PositionTxt_->setText("POSITION OF " + runtime().store().getString(record::key::Team1Name) + " Player.");
+    team1PositionTxt_->setText("POSITION OF " + runtime().store().getString(record::key::Team1Name) +
+                               " Player.");
 }
 
 void manager_mainMenu::team2PositionTEXT() {
-    team2PositionTxt_->setText("POSITION OF " + runtime().store().getString(record::key::Team2Name) + " Player.");
+    team2PositionTxt_->setText("POSITION OF " + runtime().store().getString(record::key::Team2Name) +
+                               " Player.");
 }
 
 void manager_mainMenu::team1PositionLeftClick() { buttons_.press(waitForteam1PositionLeftClick()); }
@@ -369,9 +372,13 @@ void manager_mainMenu::team2PositionOkClick() {
     buttons_.pressOnce(waiting_.team2PositionOk, waitForteam2PositionOkClick());
 }
 
-engine::Step manager_mainMenu::waitForteam1PositionLeftClick() { return markAndRecord(team1PositionLeft_, team1PositionRight_, record::key::positionTeam1, 1); }
+engine::Step manager_mainMenu::waitForteam1PositionLeftClick() {
+    return markAndRecord(team1PositionLeft_, team1PositionRight_, record::key::positionTeam1, 1);
+}
 
-engine::Step manager_mainMenu::waitForteam1PositionRightClick() { return markAndRecord(team1PositionRight_, team1PositionLeft_, record::key::positionTeam1, 2); }
+engine::Step manager_mainMenu::waitForteam1PositionRightClick() {
+    return markAndRecord(team1PositionRight_, team1PositionLeft_, record::key::positionTeam1, 2);
+}
 
 engine::Step manager_mainMenu::waitForteam1PositionOkClick() {
     auto held = waiting_.team1PositionOk.hold();
@@ -381,9 +388,13 @@ engine::Step manager_mainMenu::waitForteam1PositionOkClick() {
     team2PositionTEXT();
 }
 
-engine::Step manager_mainMenu::waitForteam2PositionLeftClick() { return markAndRecord(team2PositionLeft_, team2PositionRight_, record::key::positionTeam2, 1); }
+engine::Step manager_mainMenu::waitForteam2PositionLeftClick() {
+    return markAndRecord(team2PositionLeft_, team2PositionRight_, record::key::positionTeam2, 1);
+}
 
-engine::Step manager_mainMenu::waitForteam2PositionRightClick() { return markAndRecord(team2PositionRight_, team2PositionLeft_, record::key::positionTeam2, 2); }
+engine::Step manager_mainMenu::waitForteam2PositionRightClick() {
+    return markAndRecord(team2PositionRight_, team2PositionLeft_, record::key::positionTeam2, 2);
+}
 
 engine::Step manager_mainMenu::waitForteam2PositionOkClick() {
     auto held = waiting_.team2PositionOk.hold();
@@ -421,9 +432,13 @@ void manager_mainMenu::Team1TossClick() { buttons_.press(waitForTeam1TossClick()
 void manager_mainMenu::Team2TossClick() { buttons_.press(waitForTeam2TossClick()); }
 void manager_mainMenu::TossOkClick() { buttons_.pressOnce(waiting_.tossOk, waitForTossOkClick()); }
 
-engine::Step manager_mainMenu::waitForTeam1TossClick() { return markAndRecord(toss1Image_, toss2Image_, record::key::toss, 1); }
+engine::Step manager_mainMenu::waitForTeam1TossClick() {
+    return markAndRecord(toss1Image_, toss2Image_, record::key::toss, 1);
+}
 
-engine::Step manager_mainMenu::waitForTeam2TossClick() { return markAndRecord(toss2Image_, toss1Image_, record::key::toss, 2); }
+engine::Step manager_mainMenu::waitForTeam2TossClick() {
+    return markAndRecord(toss2Image_, toss1Image_, record::key::toss, 2);
+}
 
 engine::Step manager_mainMenu::waitForTossOkClick() {
     auto held = waiting_.tossOk.hold();

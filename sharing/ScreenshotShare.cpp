@@ -31,7 +31,8 @@ void ScreenshotShare::onEnable() { OnShareButtonClick(); }
 
 void ScreenshotShare::OnShareButtonClick() {
     shareSubject_ = "Kestrelmark App";
-    shareMessage_ = std::string("\n") + "Download the app 'Kestrelmark' on play store at " + "\n" + settings::storePageUrl;
+    shareMessage_ = std::string("\n") + "Download the app 'Kestrelmark' on play store at " + "\n" +
+                    settings::storePageUrl;
     ShareScreenshot();
 }
 

@@ -63,7 +63,8 @@ public:
           storePath_(options.store.empty() ? folders_.data + "/settings.db" : options.store),
           store_(openStore(storePath_, log)),
           // After the settings store, which checks the file first.
-          lasting_(desktop::openLastingStore(storePath_, [this](const std::string& line) { log_.line(line); })),
+          lasting_(
+              desktop::openLastingStore(storePath_, [this](const std::string& line) { log_.line(line); })),
           device_(deviceSettings(), log),
           audio_([this](const std::string& line) { log_.line(line); }),
           shareSheet_(shareServices()),
@@ -72,8 +73,8 @@ public:
         platform::LiveFeed& feed = liveFeed_ ? static_cast<platform::LiveFeed&>(*liveFeed_) : noFeed_;
         app::registerAppComponents(registry_);
         runtime_ = std::make_unique<engine::Runtime>(
-            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, feed}, registry_,
-            engine::SceneSource{options.scenes});
+            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, feed},
+            registry_, engine::SceneSource{options.scenes});
         runtime_->setRenderer(renderer_.get());
         if (liveFeed_) renderer_->addOverlay(liveFeed_.get());
         renderer_->addOverlay(&ads_);
@@ -102,7 +103,8 @@ public:
         settings.stopAfterSeconds = options_.screenshotAfter;
         settings.resized = [this] { fitLayout(); };
         desktop::FrameLoop loop(*runtime_, window_, *renderer_, *input_, log_, settings);
-        desktop::FrameLoop::End end = loop.run([this] { return device_.quitRequested(); }, [this] { audio_.open(); });
+        desktop::FrameLoop::End end =
+            loop.run([this] { return device_.quitRequested(); }, [this] { audio_.open(); });
         int code = end == desktop::FrameLoop::End::TimeUp ? saveScreenshot() : 0;
         if (liveFeed_) {
             // The last states go out after the window has gone, so that closing feels immediate.
@@ -125,8 +127,10 @@ private:
             [this] {
                 if (runtime_) runtime_->damageWhole();
             });
-        if (started) liveFeed_ = std::move(started.value());
-        else log_.line(started.error().message + "; the match is not published");
+        if (started)
+            liveFeed_ = std::move(started.value());
+        else
+            log_.line(started.error().message + "; the match is not published");
     }
 
     desktop::DesktopDevice::Settings deviceSettings() const {

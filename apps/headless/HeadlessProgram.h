@@ -48,9 +48,9 @@ public:
 
 // The script driver: the app on the simulated backend, drawn offscreen by `backend`, run from a
 // script (the file --script names, or `input`) until it ends or the app quits, publishing the
-// live scores when the options say where (the desktop's config file is not read). The driver's lines go to `out`, its complaints to `err`;
-// returns the exit code (0, 1 when the first scene does not load, 2 when the script, the store
-// or the live feed cannot be opened).
+// live scores when the options say where (the desktop's config file is not read). The driver's lines go to
+// `out`, its complaints to `err`; returns the exit code (0, 1 when the first scene does not load, 2 when the
+// script, the store or the live feed cannot be opened).
 int runHeadless(const AppOptions& options, HeadlessBackend& backend, std::istream& input, std::ostream& out,
                 std::ostream& err);
 

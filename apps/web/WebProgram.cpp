@@ -56,8 +56,8 @@ public:
           android_([this](const std::string& line) { device_.log(line); }) {
         app::registerAppComponents(registry_);
         runtime_ = std::make_unique<engine::Runtime>(
-            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, noFeed_}, registry_,
-            engine::SceneSource{"/scenes"});
+            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, noFeed_},
+            registry_, engine::SceneSource{"/scenes"});
         runtime_->setRenderer(renderer_.get());
         runtime_->setObserver(this);
         renderer_->addOverlay(&ads_);
@@ -160,11 +160,10 @@ public:
         out["focusNotices"] = input_->focusNotices();
         out["memory"] = emscripten_get_heap_size();
         const shared::CanvasMapping& m = renderer_->mapping();
-        out["view"] = {
-            {"pixels", {m.pixels().width, m.pixels().height}},
-            {"scale", m.scale()},
-            {"canvas", pixelJson(m.canvasPixels())},
-            {"cssCanvas", pixelJson(m.canvasToWindow({0, 0, m.shape().width, m.shape().height}))}};
+        out["view"] = {{"pixels", {m.pixels().width, m.pixels().height}},
+                       {"scale", m.scale()},
+                       {"canvas", pixelJson(m.canvasPixels())},
+                       {"cssCanvas", pixelJson(m.canvasToWindow({0, 0, m.shape().width, m.shape().height}))}};
         // Every named element that is drawn: its rect on the canvas, in pixels and in CSS pixels.
         Json elements = Json::object();
         auto add = [&](const engine::Element& root) {

@@ -14,7 +14,8 @@ constexpr std::uintmax_t rotateAtBytes = 1u << 20;
 std::string localTimestamp() {
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[40];
@@ -37,7 +38,9 @@ bool AppLog::openFile(const std::string& path) {
     if (fs::exists(p, ec) && fs::file_size(p, ec) > rotateAtBytes) fs::rename(p, path + ".1", ec);
     std::FILE* f = std::fopen(path.c_str(), "a");
     if (!f) {
-        if (console_) std::fprintf(console_, "kestrelmark: cannot write the log file %s; logging to the console only\n", path.c_str());
+        if (console_)
+            std::fprintf(console_, "kestrelmark: cannot write the log file %s; logging to the console only\n",
+                         path.c_str());
         return false;
     }
     if (file_) std::fclose(file_);

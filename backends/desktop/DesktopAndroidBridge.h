@@ -18,7 +18,8 @@ public:
 
     std::string parseUri(const std::string& text) override { return text; }
     std::string fileProviderUri(const std::string& path) override;
-    platform::AndroidChooser createChooser(const platform::AndroidIntent& intent, const std::string& title) override {
+    platform::AndroidChooser createChooser(const platform::AndroidIntent& intent,
+                                           const std::string& title) override {
         return {intent, title};
     }
     void startActivity(const platform::AndroidChooser& chooser) override;

@@ -12,9 +12,7 @@ namespace {
 
 constexpr int sampleRate = 44100;
 
-int volumeOf(const std::string& clip) {
-    return static_cast<int>(MIX_MAX_VOLUME * shared::clipVolume(clip));
-}
+int volumeOf(const std::string& clip) { return static_cast<int>(MIX_MAX_VOLUME * shared::clipVolume(clip)); }
 
 extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 

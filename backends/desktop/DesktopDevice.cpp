@@ -22,8 +22,10 @@ DesktopDevice::DesktopDevice(Settings settings, AppLog& log) : settings_(std::mo
 }
 
 void DesktopDevice::keepScreenAwake(platform::KeepAwake keep) {
-    if (keep == platform::KeepAwake::Yes) SDL_DisableScreenSaver();
-    else SDL_EnableScreenSaver();
+    if (keep == platform::KeepAwake::Yes)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
 }
 
 bool DesktopDevice::networkReachable() {
@@ -50,7 +52,8 @@ platform::LocalTime DesktopDevice::localTime() { return shared::timeOfDay(); }
 
 engine::Status DesktopDevice::writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (out)
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) return engine::Error{"cannot write " + path};
     return engine::success();
 }

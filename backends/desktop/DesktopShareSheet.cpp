@@ -43,17 +43,20 @@ DesktopShareSheet::DesktopShareSheet(Services services) : services_(std::move(se
     engine::Rect c = cardRect, t = tallCardRect;
     engine::Element& card = tall(panel(*view_, c, shared::look::surface, 16), t);
     card_ = &card;
-    tall(label(card, {40, 28, c.w - 80, 60}, "Share your score", 44, shared::look::text, engine::Align::Left, true),
+    tall(label(card, {40, 28, c.w - 80, 60}, "Share your score", 44, shared::look::text, engine::Align::Left,
+               true),
          {40, 28, t.w - 80, 60});
-    engine::Element& frame = tall(panel(card, {40, 112, 400, 225}, shared::look::canvas, 12), {40, 112, t.w - 80, 315});
+    engine::Element& frame =
+        tall(panel(card, {40, 112, 400, 225}, shared::look::canvas, 12), {40, 112, t.w - 80, 315});
     tall(button(card, "sharePictureSave", {472, 112, 288, 96}, "SAVE PICTURE", shared::look::raised,
                 shared::look::text, 28),
          {40, 459, 272, 112});
     tall(button(card, "sharePictureOpen", {472, 241, 288, 96}, "OPEN PICTURE", shared::look::raised,
                 shared::look::text, 28),
          {t.w - 40 - 272, 459, 272, 112});
-    status_ = &tall(label(card, {40, 361, c.w - 80, 48}, copiedText, 24, shared::look::secondary, engine::Align::Left),
-                    {40, 595, t.w - 80, 80});
+    status_ = &tall(
+        label(card, {40, 361, c.w - 80, 48}, copiedText, 24, shared::look::secondary, engine::Align::Left),
+        {40, 595, t.w - 80, 80});
     tall(button(card, "shareDone", {c.w - 40 - 240, 432, 240, 80}, "DONE", shared::look::accent,
                 shared::look::onAccent),
          {t.w - 40 - 240, 699, 240, 96});
@@ -102,9 +105,12 @@ void DesktopShareSheet::tap(engine::Point p) {
         if (!card_->worldRect().contains(p)) close();
         return;
     }
-    if (hit->name() == "shareDone") close();
-    else if (hit->name() == "sharePictureSave") savePicture();
-    else if (hit->name() == "sharePictureOpen") openPicture();
+    if (hit->name() == "shareDone")
+        close();
+    else if (hit->name() == "sharePictureSave")
+        savePicture();
+    else if (hit->name() == "sharePictureOpen")
+        openPicture();
 }
 
 std::string DesktopShareSheet::savePicture() {

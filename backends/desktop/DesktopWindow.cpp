@@ -33,9 +33,9 @@ void setIcon(SDL_Window* window) {
                 b = b * (1 - k) + 0x1f * k;
             }
             if (x >= 30 && x < 34 && y > 40) r = g = b = 0xff;
-            px[y * (icon->pitch / 4) + x] = (static_cast<std::uint32_t>(a * 255) << 24) |
-                                            (static_cast<std::uint32_t>(r) << 16) |
-                                            (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+            px[y * (icon->pitch / 4) + x] =
+                (static_cast<std::uint32_t>(a * 255) << 24) | (static_cast<std::uint32_t>(r) << 16) |
+                (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
         }
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
@@ -58,8 +58,9 @@ engine::Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(engine::Size 
     // named in SDL_VIDEODRIVER (offscreen for tests, kmsdrm on a console) is taken as meant.
     const char* namedDriver = std::getenv("SDL_VIDEODRIVER");
     if (!namedDriver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        return engine::Error{"no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can open; "
-                             "run inside a desktop session, or use --headless"};
+        return engine::Error{
+            "no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can open; "
+            "run inside a desktop session, or use --headless"};
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -68,12 +69,14 @@ engine::Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(engine::Size 
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!namedDriver && (driver == "offscreen" || driver == "dummy")) {
         SDL_Quit();
-        return engine::Error{"no display: SDL found no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
-                             "lead nowhere); use --headless to run without a window"};
+        return engine::Error{
+            "no display: SDL found no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
+            "lead nowhere); use --headless to run without a window"};
     }
     engine::Size size = fitted(firstSize);
-    SDL_Window* window = SDL_CreateWindow("Kestrelmark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                          size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow("Kestrelmark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         engine::Error error{std::string("no display: cannot open a window (") + SDL_GetError() + ")"};
         SDL_Quit();

@@ -55,7 +55,8 @@ bool readWhole(const std::string& path, std::vector<unsigned char>& out) {
 
 engine::Result<std::unique_ptr<FontLibrary>> FontLibrary::open() {
     std::unique_ptr<FontLibrary> lib(new FontLibrary());
-    if (!FcInit()) return engine::Error{"no font: fontconfig cannot start, so \"DejaVu Sans\" cannot be found"};
+    if (!FcInit())
+        return engine::Error{"no font: fontconfig cannot start, so \"DejaVu Sans\" cannot be found"};
     Match regular = matchFont("DejaVu Sans:style=Book");
     Match bold = matchFont("DejaVu Sans:weight=bold");
     FcFini();
@@ -64,9 +65,10 @@ engine::Result<std::unique_ptr<FontLibrary>> FontLibrary::open() {
                              "\" (nor any other font); install the Debian package fonts-dejavu-core"};
     lib->regularFile_ = regular.file;
     if (regular.family != family)
-        lib->note_ = std::string("the font \"") + family + "\" is not installed; using \"" + regular.family + "\" (" +
-                     regular.file + ")";
-    if (bold.bold && bold.file != regular.file && readWhole(bold.file, lib->boldBytes_)) lib->boldFile_ = bold.file;
+        lib->note_ = std::string("the font \"") + family + "\" is not installed; using \"" + regular.family +
+                     "\" (" + regular.file + ")";
+    if (bold.bold && bold.file != regular.file && readWhole(bold.file, lib->boldBytes_))
+        lib->boldFile_ = bold.file;
 
     if (TTF_WasInit() == 0 && TTF_Init() != 0)
         return engine::Error{std::string("no font: SDL2_ttf cannot start: ") + TTF_GetError()};

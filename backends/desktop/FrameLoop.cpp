@@ -37,9 +37,14 @@ std::int64_t microsSince(Clock::time_point t) {
 
 }  // namespace
 
-FrameLoop::FrameLoop(engine::Runtime& runtime, DesktopWindow& window, SdlRenderer& renderer, WindowInput& input,
-                     AppLog& log, Settings settings)
-    : runtime_(runtime), window_(window), renderer_(renderer), input_(input), log_(log), settings_(settings) {}
+FrameLoop::FrameLoop(engine::Runtime& runtime, DesktopWindow& window, SdlRenderer& renderer,
+                     WindowInput& input, AppLog& log, Settings settings)
+    : runtime_(runtime),
+      window_(window),
+      renderer_(renderer),
+      input_(input),
+      log_(log),
+      settings_(settings) {}
 
 std::int64_t FrameLoop::sleepUs(std::int64_t sinceFrameUs) const {
     if (settings_.redraw == Redraw::Always) return alwaysRedrawFrameUs - sinceFrameUs;
@@ -52,7 +57,8 @@ std::int64_t FrameLoop::sleepUs(std::int64_t sinceFrameUs) const {
     return std::max(sleep, shortestFrameUs - sinceFrameUs);
 }
 
-FrameLoop::End FrameLoop::run(const std::function<bool()>& appQuits, const std::function<void()>& afterFirstFrame) {
+FrameLoop::End FrameLoop::run(const std::function<bool()>& appQuits,
+                              const std::function<void()>& afterFirstFrame) {
     const bool always = settings_.redraw == Redraw::Always;
     const std::optional<double>& stopAfter = settings_.stopAfterSeconds;
     Clock::time_point lastFrame = Clock::now();
@@ -60,7 +66,8 @@ FrameLoop::End FrameLoop::run(const std::function<bool()>& appQuits, const std::
     bool first = true;
     while (true) {
         std::int64_t sleep = first ? 0 : sleepUs(microsSince(lastFrame));
-        if (stopAfter) sleep = std::min(sleep, static_cast<std::int64_t>(*stopAfter * 1e6) - microsSince(loopStart));
+        if (stopAfter)
+            sleep = std::min(sleep, static_cast<std::int64_t>(*stopAfter * 1e6) - microsSince(loopStart));
         // Waits end on whole milliseconds: rounded up, a step is never woken a hair early;
         // rounded down, the comparison loop keeps its 60 frames a second.
         std::int64_t ms = always ? sleep / 1000 : (sleep + 999) / 1000;
@@ -90,8 +97,10 @@ FrameLoop::End FrameLoop::run(const std::function<bool()>& appQuits, const std::
         input_.endFrame();
         bool drew = renderer_.drawCount() != drawsBefore;
         // An exposed window shows the last picture again, whole; it is still there to show.
-        if (input_.takeExposed()) renderer_.presentAgain();
-        else if (drew) renderer_.present();
+        if (input_.takeExposed())
+            renderer_.presentAgain();
+        else if (drew)
+            renderer_.present();
 
         if (first) {
             first = false;
@@ -113,8 +122,8 @@ void FrameLoop::reportStart() {
     engine::Size px = renderer_.screenSize();
     int w = 0, h = 0;
     SDL_GetWindowSize(window_.sdl(), &w, &h);
-    log_.line("window " + std::to_string(w) + "x" + std::to_string(h) + " (" + std::to_string(px.width) + "x" +
-              std::to_string(px.height) + " pixels), drawn with " + renderer_.backendName() +
+    log_.line("window " + std::to_string(w) + "x" + std::to_string(h) + " (" + std::to_string(px.width) +
+              "x" + std::to_string(px.height) + " pixels), drawn with " + renderer_.backendName() +
               (renderer_.accelerated() ? " (hardware)" : " (software)") + ", first frame after " +
               std::to_string(microsSince(processStart) / 1000) + " ms");
 }

@@ -5,15 +5,14 @@
 // Implements: a frame when something happened (input, a window event) or when the app has
 // something due: a delayed step's wait ending, or the time a component asked a frame for
 // (Component::frameAt: the set clock's next second), and otherwise a second after the last
-// frame (for what per-frame passes notice unasked, such as the network's reachability). A frame advances the runtime's clock by the
-// real time elapsed, delivers the window's input between beginFrame and finishFrame, and
-// draws only what changed; the renderer presents the rects it drew, and the whole picture
-// again when the window is exposed. Between frames the loop waits for events in
-// SDL_WaitEventTimeout and never spins. "Always redraw" draws the whole window and presents
-// it 60 times a second, as a game loop would, for comparison. The log gets a line after the
-// first frame (the window, the renderer, the time since the process started) and one at the
-// end (frames run and drawn).
-// Does not: build or own anything it runs; whoever wires the app hands it the parts.
+// frame (for what per-frame passes notice unasked, such as the network's reachability). A frame advances the
+// runtime's clock by the real time elapsed, delivers the window's input between beginFrame and finishFrame,
+// and draws only what changed; the renderer presents the rects it drew, and the whole picture again when the
+// window is exposed. Between frames the loop waits for events in SDL_WaitEventTimeout and never spins.
+// "Always redraw" draws the whole window and presents it 60 times a second, as a game loop would, for
+// comparison. The log gets a line after the first frame (the window, the renderer, the time since the process
+// started) and one at the end (frames run and drawn). Does not: build or own anything it runs; whoever wires
+// the app hands it the parts.
 
 #include <functional>
 #include <optional>

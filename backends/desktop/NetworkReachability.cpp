@@ -9,7 +9,8 @@ namespace desktop {
 
 bool anyReachable(const std::vector<InterfaceAddress>& interfaces) {
     for (const InterfaceAddress& i : interfaces) {
-        bool routable = i.family == InterfaceAddress::Family::Ipv4 || i.family == InterfaceAddress::Family::Ipv6;
+        bool routable =
+            i.family == InterfaceAddress::Family::Ipv4 || i.family == InterfaceAddress::Family::Ipv6;
         if (i.up && i.running && !i.loopback && routable) return true;
     }
     return false;

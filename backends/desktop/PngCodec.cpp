@@ -10,7 +10,6 @@ namespace desktop {
 
 namespace {
 
-
 size_t writeToVector(SDL_RWops* rw, const void* data, size_t size, size_t count) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(rw->hidden.unknown.data1);
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -27,9 +26,9 @@ int closeVector(SDL_RWops* rw) {
 
 engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) {
     if (image.width <= 0 || image.height <= 0) return engine::Error{"cannot encode an empty picture"};
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(image.pixels.data()), image.width, image.height, 24, image.width * 3,
-        SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.pixels.data()), image.width,
+                                           image.height, 24, image.width * 3, SDL_PIXELFORMAT_RGB24);
     if (!surface) return engine::Error{std::string("cannot wrap the picture: ") + SDL_GetError()};
     std::vector<std::uint8_t> bytes;
     SDL_RWops* rw = SDL_AllocRW();
@@ -50,7 +49,8 @@ engine::Status savePng(const engine::RgbImage& image, const std::string& path) {
     auto bytes = encodePng(image);
     if (!bytes) return bytes.error();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.value().data()), static_cast<std::streamsize>(bytes.value().size()));
+    out.write(reinterpret_cast<const char*>(bytes.value().data()),
+              static_cast<std::streamsize>(bytes.value().size()));
     if (!out) return engine::Error{"cannot write " + path};
     return engine::success();
 }

@@ -42,7 +42,8 @@ engine::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::forWindow(SDL_Window* 
     // tenth of a second to start and draws these scenes no faster than SDL's own software
     // renderer. A driver named in SDL_RENDER_DRIVER is still honoured.
     bool hardware = graphicsDevicePresent() || SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (hardware) r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (hardware)
+        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     r->onTexture_ = r->renderer_ != nullptr;
     if (!r->renderer_) {
         // The window's own surface, not a hidden OpenGL texture behind it: drawing goes
@@ -59,7 +60,8 @@ engine::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::forWindow(SDL_Window* 
 engine::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::offscreen(engine::Size size, FontLibrary& fonts) {
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
     r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGB888);
-    if (!r->surface_) return engine::Error{std::string("cannot make an offscreen picture: ") + SDL_GetError()};
+    if (!r->surface_)
+        return engine::Error{std::string("cannot make an offscreen picture: ") + SDL_GetError()};
     r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
     if (!r->renderer_) return engine::Error{std::string("cannot draw offscreen: ") + SDL_GetError()};
     engine::Status ready = r->setUp(fonts);
@@ -71,7 +73,8 @@ engine::Status SdlRenderer::setUp(FontLibrary& fonts) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     text_ = std::make_unique<TextCache>(renderer_, fonts);
     refreshSize();
-    if (onTexture_ && !target_) return engine::Error{std::string("cannot make the window's picture: ") + SDL_GetError()};
+    if (onTexture_ && !target_)
+        return engine::Error{std::string("cannot make the window's picture: ") + SDL_GetError()};
     return engine::success();
 }
 
@@ -104,8 +107,8 @@ bool SdlRenderer::refreshSize() {
     if (onTexture_ && changed) {
         SDL_SetRenderTarget(renderer_, nullptr);
         if (target_) SDL_DestroyTexture(target_);
-        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, std::max(pw, 1),
-                                    std::max(ph, 1));
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    std::max(pw, 1), std::max(ph, 1));
         if (target_) {
             SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
             SDL_SetRenderTarget(renderer_, target_);
@@ -139,8 +142,10 @@ void SdlRenderer::draw(const std::vector<const engine::Scene*>& layers, const en
     painter_.setMapping(mapping_);
     std::vector<PixelRect> drawn = painter_.paint(layers, damage);
     if (window_ && !onTexture_) {
-        if (damage.whole()) unpresentedWhole_ = true;
-        else unpresented_.insert(unpresented_.end(), drawn.begin(), drawn.end());
+        if (damage.whole())
+            unpresentedWhole_ = true;
+        else
+            unpresented_.insert(unpresented_.end(), drawn.begin(), drawn.end());
     }
 }
 
@@ -237,9 +242,10 @@ void SdlRenderer::strokeRounded(const PixelRect& r, float radius, int width, Col
     fillRect({r.x, r.y + corner, width, r.h - 2 * corner}, c);
     fillRect({r.x + r.w - width, r.y + corner, width, r.h - 2 * corner}, c);
     if (!ring) {
-        for (PixelRect sq : {PixelRect{r.x, r.y, width, width}, PixelRect{r.x + r.w - width, r.y, width, width},
-                             PixelRect{r.x, r.y + r.h - width, width, width},
-                             PixelRect{r.x + r.w - width, r.y + r.h - width, width, width}})
+        for (PixelRect sq :
+             {PixelRect{r.x, r.y, width, width}, PixelRect{r.x + r.w - width, r.y, width, width},
+              PixelRect{r.x, r.y + r.h - width, width, width},
+              PixelRect{r.x + r.w - width, r.y + r.h - width, width, width}})
             fillRect(sq, c);
         return;
     }
@@ -248,7 +254,8 @@ void SdlRenderer::strokeRounded(const PixelRect& r, float radius, int width, Col
 
 void SdlRenderer::copyCorners(SDL_Texture* circle, const PixelRect& r, int rad, Color c) {
     // The quarters of a circle of radius `rad` become the corners of r.
-    const PixelRect quarters[4] = {{0, 0, rad, rad}, {rad, 0, rad, rad}, {0, rad, rad, rad}, {rad, rad, rad, rad}};
+    const PixelRect quarters[4] = {
+        {0, 0, rad, rad}, {rad, 0, rad, rad}, {0, rad, rad, rad}, {rad, rad, rad, rad}};
     const PixelRect corners[4] = {{r.x, r.y, rad, rad},
                                   {r.x + r.w - rad, r.y, rad, rad},
                                   {r.x, r.y + r.h - rad, rad, rad},
@@ -258,10 +265,12 @@ void SdlRenderer::copyCorners(SDL_Texture* circle, const PixelRect& r, int rad, 
 
 SDL_Texture* SdlRenderer::maskTexture(const Mask& mask) {
     if (mask.width <= 0 || mask.height <= 0) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, mask.width, mask.height);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       mask.width, mask.height);
     if (!t) return nullptr;
     std::vector<std::uint32_t> pixels(mask.coverage.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (std::uint32_t{mask.coverage[i]} << 24) | 0x00ffffffu;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (std::uint32_t{mask.coverage[i]} << 24) | 0x00ffffffu;
     SDL_UpdateTexture(t, nullptr, pixels.data(), mask.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
@@ -294,7 +303,8 @@ engine::RgbImage SdlRenderer::readScreen() {
     engine::Size size = mapping_.pixels();
     engine::RgbImage image(size.width, size.height);
     if (target_) SDL_SetRenderTarget(renderer_, target_);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, image.pixels.data(), size.width * 3) != 0)
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, image.pixels.data(),
+                             size.width * 3) != 0)
         std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{0});
     return image;
 }

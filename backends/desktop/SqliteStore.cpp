@@ -39,9 +39,9 @@ bool exists(const std::string& path) {
 // A name beside `path` that nothing has yet, for itself and for its companions, so that a
 // second copy moved aside in the same second never replaces the first.
 std::string freeAsideName(const std::string& path) {
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::string base = path + ".unreadable-" + std::to_string(stamp);
     for (int n = 1;; ++n) {
         std::string name = n == 1 ? base : base + "-" + std::to_string(n);
@@ -176,7 +176,8 @@ Inspection inspect(sqlite3* db) {
     }
     if (!columns.finished()) return failure(db);
     if (count != 2 || !keyIsThePrimaryKey || !valueIsPlain)
-        return {Health::Damaged, "its settings table has the columns (" + names + "), not (key, value) keyed by key"};
+        return {Health::Damaged,
+                "its settings table has the columns (" + names + "), not (key, value) keyed by key"};
     return {Health::Store, {}};
 }
 
@@ -204,7 +205,8 @@ public:
         if (!path || !*path) return nullptr;
         int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0) {
-            if (log) log(std::string("the commit report ") + path + " cannot be written; no commits are reported");
+            if (log)
+                log(std::string("the commit report ") + path + " cannot be written; no commits are reported");
             return nullptr;
         }
         return std::make_unique<CommitReport>(fd);
@@ -249,7 +251,8 @@ engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string
     fs::create_directories(folder, ec);
     if (ec) return engine::Error{named + ": cannot create the folder " + folder + ": " + ec.message()};
     if (exists(path) && !fs::is_regular_file(path, ec))
-        return engine::Error{named + " cannot be opened: it is " + (fs::is_directory(path, ec) ? "a folder" : "not a file")};
+        return engine::Error{named + " cannot be opened: it is " +
+                             (fs::is_directory(path, ec) ? "a folder" : "not a file")};
 
     // At most: the file as it is, then without a log that did not fit it, then a new file.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -265,11 +268,14 @@ engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string
             if (inspect(alone.get()).health == Health::Store) {
                 alone.reset();
                 db.reset();
-                std::string why = seen.health == Health::NoTable ? "with it the store has no settings table" : seen.why;
+                std::string why =
+                    seen.health == Health::NoTable ? "with it the store has no settings table" : seen.why;
                 std::string aside = moveLogAside(path);
-                if (aside.empty()) return engine::Error{named + ": its write-ahead log does not fit it and cannot be moved aside"};
-                say(named + ": its write-ahead log does not fit it (" + why + "); moved the log aside to " + aside +
-                    ", the store opens as it was last written in full");
+                if (aside.empty())
+                    return engine::Error{named +
+                                         ": its write-ahead log does not fit it and cannot be moved aside"};
+                say(named + ": its write-ahead log does not fit it (" + why + "); moved the log aside to " +
+                    aside + ", the store opens as it was last written in full");
                 continue;
             }
         }
@@ -277,7 +283,8 @@ engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string
             db.reset();
             std::string aside = moveAside(path);
             if (aside.empty()) return engine::Error{named + " is unreadable and cannot be moved aside"};
-            say(named + " could not be read (" + seen.why + "); moved aside to " + aside + ", starting with an empty store");
+            say(named + " could not be read (" + seen.why + "); moved aside to " + aside +
+                ", starting with an empty store");
             continue;
         }
         // What is left: a store, or a sound database without a settings table yet.
@@ -294,15 +301,16 @@ engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string
         }
 
         return fromConnection(path, db.release(),
-                              health == Health::Store ? SettingsTable::Present : SettingsTable::NotYet, seen.why, log);
+                              health == Health::Store ? SettingsTable::Present : SettingsTable::NotYet,
+                              seen.why, log);
     }
     return engine::Error{named + " cannot be opened"};
 }
 
 engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::fromConnection(const std::string& path, sqlite3* db,
-                                                                          SettingsTable table,
-                                                                          const std::string& whyUnusable,
-                                                                          const Logger& log) {
+                                                                         SettingsTable table,
+                                                                         const std::string& whyUnusable,
+                                                                         const Logger& log) {
     const std::string named = "settings store " + path;
     std::unique_ptr<SqliteStore> store(new SqliteStore(path, db));
     bool readOnly = sqlite3_db_readonly(db, "main") == 1;
@@ -312,7 +320,9 @@ engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::fromConnection(const s
                           : access(path.c_str(), W_OK) != 0         ? "the file is read-only"
                                                                     : whyUnusable;
         store->setMemoryOnly(named + " cannot be written: " + why);
-        if (log) log(named + " cannot be written (" + why + "); its settings are read and kept in memory for this run only");
+        if (log)
+            log(named + " cannot be written (" + why +
+                "); its settings are read and kept in memory for this run only");
     } else {
         engine::Status prepared = store->prepare();
         if (!prepared.ok()) return engine::Error{named + " cannot be opened: " + prepared.error().message};
@@ -335,8 +345,9 @@ engine::Status SqliteStore::prepare() {
         sqlite3_free(message);
         return engine::Error{text};
     }
-    if (sqlite3_prepare_v2(db_, "INSERT INTO settings(key, value) VALUES(?1, ?2) "
-                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+    if (sqlite3_prepare_v2(db_,
+                           "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                            -1, &upsert_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, "DELETE FROM settings", -1, &clearAll_, nullptr) != SQLITE_OK)
         return engine::Error{lastError()};
@@ -356,18 +367,25 @@ engine::Status SqliteStore::loadAll(const Logger& log) {
         const char* problem = nullptr;
         int keyType = sqlite3_column_type(row, 0);
         std::int64_t whole = 0;
-        if (keyType == SQLITE_NULL) problem = "a NULL key";
-        else if (keyType != SQLITE_TEXT) problem = "a key that is not text";
-        else switch (sqlite3_column_type(row, 1)) {
-            case SQLITE_INTEGER: values[select.text(0)] = static_cast<std::int64_t>(sqlite3_column_int64(row, 1)); break;
-            case SQLITE_TEXT: values[select.text(0)] = select.text(1); break;
-            case SQLITE_FLOAT:
-                if (wholeNumber(sqlite3_column_double(row, 1), whole)) values[select.text(0)] = whole;
-                else problem = "a REAL value that is not a whole number";
-                break;
-            case SQLITE_NULL: problem = "a NULL value"; break;
-            default: problem = "a BLOB value"; break;
-        }
+        if (keyType == SQLITE_NULL)
+            problem = "a NULL key";
+        else if (keyType != SQLITE_TEXT)
+            problem = "a key that is not text";
+        else
+            switch (sqlite3_column_type(row, 1)) {
+                case SQLITE_INTEGER:
+                    values[select.text(0)] = static_cast<std::int64_t>(sqlite3_column_int64(row, 1));
+                    break;
+                case SQLITE_TEXT: values[select.text(0)] = select.text(1); break;
+                case SQLITE_FLOAT:
+                    if (wholeNumber(sqlite3_column_double(row, 1), whole))
+                        values[select.text(0)] = whole;
+                    else
+                        problem = "a REAL value that is not a whole number";
+                    break;
+                case SQLITE_NULL: problem = "a NULL value"; break;
+                default: problem = "a BLOB value"; break;
+            }
         if (problem) {
             ++skipped[problem];
             ++skippedRows;
@@ -376,9 +394,10 @@ engine::Status SqliteStore::loadAll(const Logger& log) {
     if (!select.finished()) return engine::Error{lastError()};
     if (skippedRows && log) {
         std::string detail;
-        for (auto& [problem, n] : skipped) detail += (detail.empty() ? "" : ", ") + std::to_string(n) + " with " + problem;
-        log("settings store " + path_ + ": skipped " + rowCount(skippedRows) + " that the store cannot hold (" + detail +
-            "); read the other " + std::to_string(values.size()));
+        for (auto& [problem, n] : skipped)
+            detail += (detail.empty() ? "" : ", ") + std::to_string(n) + " with " + problem;
+        log("settings store " + path_ + ": skipped " + rowCount(skippedRows) +
+            " that the store cannot hold (" + detail + "); read the other " + std::to_string(values.size()));
     }
     preload(std::move(values));
     return engine::success();
@@ -386,7 +405,8 @@ engine::Status SqliteStore::loadAll(const Logger& log) {
 
 engine::Status SqliteStore::limitPages(std::int64_t pages) {
     std::string sql = "PRAGMA max_page_count = " + std::to_string(pages);
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return engine::Error{lastError()};
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return engine::Error{lastError()};
     return engine::success();
 }
 
@@ -425,7 +445,8 @@ engine::Status SqliteStore::persist(const std::vector<Write>& journal) {
     return engine::success();
 }
 
-std::unique_ptr<engine::SettingsStore> openSettingsStore(const std::string& path, const SqliteStore::Logger& log) {
+std::unique_ptr<engine::SettingsStore> openSettingsStore(const std::string& path,
+                                                         const SqliteStore::Logger& log) {
     auto opened = SqliteStore::open(path, log);
     if (opened) return std::move(opened.value());
     if (log) log(opened.error().message + "; the settings are kept in memory for this run only");

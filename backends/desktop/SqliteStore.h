@@ -50,7 +50,8 @@ private:
     // writable connection could not be had, when it could not.
     static engine::Result<std::unique_ptr<SqliteStore>> fromConnection(const std::string& path, sqlite3* db,
                                                                        SettingsTable table,
-                                                                       const std::string& whyUnusable, const Logger& log);
+                                                                       const std::string& whyUnusable,
+                                                                       const Logger& log);
     engine::Status prepare();
     engine::Status loadAll(const Logger& log);
     std::string lastError() const;
@@ -64,6 +65,7 @@ private:
 
 // The store the desktop app runs on: the SQLite file at `path`, or, when that cannot be
 // opened, a store in memory that says why scores are not being saved (and logs it).
-std::unique_ptr<engine::SettingsStore> openSettingsStore(const std::string& path, const SqliteStore::Logger& log);
+std::unique_ptr<engine::SettingsStore> openSettingsStore(const std::string& path,
+                                                         const SqliteStore::Logger& log);
 
 }  // namespace desktop

@@ -86,16 +86,17 @@ TextTexture TextCache::render(const TextRequest& r) {
         surface = TTF_RenderUTF8_Blended(font, layout.lines.front().c_str(), white);
     } else {
         // Each line is rendered alone and copied into its place, aligned across the texture.
-        surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(layout.width, 1), layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(layout.width, 1), layout.height, 32,
+                                                 SDL_PIXELFORMAT_ARGB8888);
         if (surface) SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 255, 255, 0));
         for (std::size_t i = 0; surface && i < layout.lines.size(); ++i) {
             if (layout.lines[i].empty()) continue;
             SDL_Surface* line = TTF_RenderUTF8_Blended(font, layout.lines[i].c_str(), white);
             if (!line) continue;
             SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
-            shared::PixelRect at = shared::placeText(line->w, line->h, {0, static_cast<int>(i) * layout.lineHeight,
-                                                                         layout.width, layout.lineHeight},
-                                                     r.align);
+            shared::PixelRect at = shared::placeText(
+                line->w, line->h,
+                {0, static_cast<int>(i) * layout.lineHeight, layout.width, layout.lineHeight}, r.align);
             SDL_Rect dest{at.x, static_cast<int>(i) * layout.lineHeight, line->w, line->h};
             SDL_BlitSurface(line, nullptr, surface, &dest);
             SDL_FreeSurface(line);

@@ -1,8 +1,8 @@
 #include "backends/desktop/UserFolders.h"
 
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace desktop {
 

@@ -1,8 +1,8 @@
 #include "backends/desktop/WindowInput.h"
 
 #include "backends/desktop/DesktopShareSheet.h"
-#include "backends/shared/HouseAdvertSdk.h"
 #include "backends/desktop/SdlRenderer.h"
+#include "backends/shared/HouseAdvertSdk.h"
 #include "engine/KeyNames.h"
 
 namespace desktop {
@@ -20,49 +20,51 @@ WindowInput::WindowInput(engine::Runtime& runtime, SdlRenderer& renderer, Deskto
 
 void WindowInput::handle(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: quit_ = true; break;
-    case SDL_MOUSEBUTTONDOWN:
-        // Touches arrive as finger events too; the mouse copies of them are left out.
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        gesture_.press(renderer_.mapping().windowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        pointerUp(renderer_.mapping().windowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-        break;
-    case SDL_FINGERDOWN:
-        if (fingerIsDown_) break;  // one finger at a time
-        fingerIsDown_ = true;
-        finger_ = e.tfinger.fingerId;
-        gesture_.press(renderer_.mapping().normalisedToCanvas(e.tfinger.x, e.tfinger.y));
-        break;
-    case SDL_FINGERUP:
-        if (!fingerIsDown_ || e.tfinger.fingerId != finger_) break;
-        fingerIsDown_ = false;
-        pointerUp(renderer_.mapping().normalisedToCanvas(e.tfinger.x, e.tfinger.y));
-        break;
-    case SDL_KEYDOWN: key(e.key); break;
-    case SDL_KEYUP: keyUp(e.key); break;
-    case SDL_TEXTINPUT: type(e.text.text); break;
-    case SDL_CONTROLLERDEVICEADDED: controllerAdded(e.cdevice.which); break;
-    case SDL_CONTROLLERDEVICEREMOVED: controllerRemoved(e.cdevice.which); break;
-    case SDL_CONTROLLERBUTTONDOWN:
-        if (!shareSheet_.open()) runtime_.pressKey(buttonName(e.cbutton.button));
-        break;
-    case SDL_CONTROLLERBUTTONUP: runtime_.releaseKey(buttonName(e.cbutton.button)); break;
-    case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: resized_ = true; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: windowFocused_ = true; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: windowFocused_ = false; break;
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches arrive as finger events too; the mouse copies of them are left out.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            gesture_.press(renderer_.mapping().windowToCanvas(static_cast<float>(e.button.x),
+                                                              static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            pointerUp(renderer_.mapping().windowToCanvas(static_cast<float>(e.button.x),
+                                                         static_cast<float>(e.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+            if (fingerIsDown_) break;  // one finger at a time
+            fingerIsDown_ = true;
+            finger_ = e.tfinger.fingerId;
+            gesture_.press(renderer_.mapping().normalisedToCanvas(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (!fingerIsDown_ || e.tfinger.fingerId != finger_) break;
+            fingerIsDown_ = false;
+            pointerUp(renderer_.mapping().normalisedToCanvas(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_KEYDOWN: key(e.key); break;
+        case SDL_KEYUP: keyUp(e.key); break;
+        case SDL_TEXTINPUT: type(e.text.text); break;
+        case SDL_CONTROLLERDEVICEADDED: controllerAdded(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: controllerRemoved(e.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (!shareSheet_.open()) runtime_.pressKey(buttonName(e.cbutton.button));
+            break;
+        case SDL_CONTROLLERBUTTONUP: runtime_.releaseKey(buttonName(e.cbutton.button)); break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: resized_ = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: windowFocused_ = true; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: windowFocused_ = false; break;
+                default: break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: resized_ = true; break;
         default: break;
-        }
-        break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET: resized_ = true; break;
-    default: break;
     }
     deliverFocus();
 }
@@ -109,8 +111,10 @@ void WindowInput::key(const SDL_KeyboardEvent& e) {
 
 void WindowInput::keyUp(const SDL_KeyboardEvent& e) {
     SDL_Keycode k = e.keysym.sym;
-    if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) back_.release();
-    else runtime_.releaseKey(SDL_GetKeyName(k));
+    if (k == SDLK_ESCAPE || k == SDLK_AC_BACK)
+        back_.release();
+    else
+        runtime_.releaseKey(SDL_GetKeyName(k));
 }
 
 void WindowInput::type(const std::string& text) {

@@ -83,7 +83,8 @@ MosquittoFeed::MosquittoFeed(FeedSettings settings)
     shared::build::tall(*markDot_, {tallMarkRect.x, tallMarkRect.y + 3, 10, 10});
     markText_ = &shared::build::label(*mark_, {markRect.x + 16, markRect.y, markRect.w - 16, markRect.h}, "",
                                       markTextSize, markTextColour, engine::Align::Left);
-    shared::build::tall(*markText_, {tallMarkRect.x + 16, tallMarkRect.y, tallMarkRect.w - 16, tallMarkRect.h});
+    shared::build::tall(*markText_,
+                        {tallMarkRect.x + 16, tallMarkRect.y, tallMarkRect.w - 16, tallMarkRect.h});
 }
 
 void MosquittoFeed::setLayout(engine::Layout layout) { shared::build::setLayout(*mark_, layout); }

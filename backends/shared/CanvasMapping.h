@@ -54,7 +54,10 @@ public:
     // The canvas takes the layout of the drawable's shape (engine::layoutFor), as the runtime
     // lays the scenes out.
     CanvasMapping(engine::Size pixels, engine::Size points)
-        : pixels_(pixels), points_(points), layout_(engine::layoutFor(pixels)), shape_(engine::canvasShape(layout_)) {
+        : pixels_(pixels),
+          points_(points),
+          layout_(engine::layoutFor(pixels)),
+          shape_(engine::canvasShape(layout_)) {
         scale_ = std::min(pixels.width / shape_.width, pixels.height / shape_.height);
         if (scale_ <= 0) scale_ = 1;
         offsetX_ = std::round((pixels.width - shape_.width * scale_) / 2);

@@ -41,14 +41,17 @@ struct Mix {
 
     Pcm finish(float peak) const {
         float top = 1e-6f;
-        for (std::size_t i = 0; i < frames; ++i) top = std::max({top, std::fabs(left[i]), std::fabs(right[i])});
+        for (std::size_t i = 0; i < frames; ++i)
+            top = std::max({top, std::fabs(left[i]), std::fabs(right[i])});
         float gain = peak / top;
         Pcm out;
         out.rate = rate;
         out.samples.resize(frames * 2);
         for (std::size_t i = 0; i < frames; ++i) {
-            out.samples[2 * i] = static_cast<std::int16_t>(std::lround(std::clamp(left[i] * gain, -1.0f, 1.0f) * 32767));
-            out.samples[2 * i + 1] = static_cast<std::int16_t>(std::lround(std::clamp(right[i] * gain, -1.0f, 1.0f) * 32767));
+            out.samples[2 * i] =
+                static_cast<std::int16_t>(std::lround(std::clamp(left[i] * gain, -1.0f, 1.0f) * 32767));
+            out.samples[2 * i + 1] =
+                static_cast<std::int16_t>(std::lround(std::clamp(right[i] * gain, -1.0f, 1.0f) * 32767));
         }
         return out;
     }
@@ -116,7 +119,8 @@ Pcm chime(int rate) {
         double start = 0.13 * i;
         double f = pitch(notes[i]);
         float pan = -0.3f + 0.2f * static_cast<float>(i);
-        mix.add(start, length - start, pan, [&](double t) { return bell(f, t) * fade(t, length - start, 0.002, 0.05); });
+        mix.add(start, length - start, pan,
+                [&](double t) { return bell(f, t) * fade(t, length - start, 0.002, 0.05); });
     }
     return mix.finish(0.6f);
 }
@@ -134,15 +138,16 @@ Pcm music(int rate) {
             double f = pitch(chords[c][n]);
             double span = 4 * beat + 0.5;
             mix.add(start, span, 0, [=](double t) {
-                return 0.09 * (std::sin(2 * pi * f * t) + 0.25 * std::sin(4 * pi * f * t)) * fade(t, span, 0.35, 0.5);
+                return 0.09 * (std::sin(2 * pi * f * t) + 0.25 * std::sin(4 * pi * f * t)) *
+                       fade(t, span, 0.35, 0.5);
             });
         }
         // Bass on the first and third beat.
         for (int b : {0, 2}) {
             double f = pitch(chords[c][0] - 12);
             mix.add(start + b * beat, 1.2, 0, [=](double t) {
-                return 0.28 * (std::sin(2 * pi * f * t) + 0.3 * std::sin(4 * pi * f * t)) * std::exp(-t / 0.35) *
-                       fade(t, 1.2, 0.004, 0.1);
+                return 0.28 * (std::sin(2 * pi * f * t) + 0.3 * std::sin(4 * pi * f * t)) *
+                       std::exp(-t / 0.35) * fade(t, 1.2, 0.004, 0.1);
             });
         }
         // A plucked arpeggio in eighths over the chord, an octave up, panned left and right.
@@ -151,8 +156,8 @@ Pcm music(int rate) {
             double f = pitch(chords[c][pattern[e]] + 12);
             float pan = e % 2 ? 0.35f : -0.35f;
             mix.add(start + e * beat / 2, 0.6, pan, [=](double t) {
-                return 0.12 * (std::sin(2 * pi * f * t) + 0.2 * std::sin(6 * pi * f * t)) * std::exp(-t / 0.16) *
-                       fade(t, 0.6, 0.002, 0.05);
+                return 0.12 * (std::sin(2 * pi * f * t) + 0.2 * std::sin(6 * pi * f * t)) *
+                       std::exp(-t / 0.16) * fade(t, 0.6, 0.002, 0.05);
             });
         }
     }

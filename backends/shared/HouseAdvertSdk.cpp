@@ -15,18 +15,21 @@ std::unique_ptr<engine::Element> advertView() {
     engine::Element& badge = panel(card, {24, 24, 64, 36}, look::accent, 8);
     label(badge, {0, 0, 64, 36}, "AD", 20, look::onAccent, engine::Align::Centre, true);
     // The ball on the table: an orange ball over a blue half with its white line.
-    tall(panel(card, {c.w / 2 - 150, 64, 300, 132}, {0x1d, 0x5f, 0xa8, 255}, 16), {t.w / 2 - 150, 96, 300, 132});
+    tall(panel(card, {c.w / 2 - 150, 64, 300, 132}, {0x1d, 0x5f, 0xa8, 255}, 16),
+         {t.w / 2 - 150, 96, 300, 132});
     tall(panel(card, {c.w / 2 - 3, 64, 6, 132}, look::text, 0), {t.w / 2 - 3, 96, 6, 132});
     tall(mark(card, {c.w / 2 + 40, 84, 72, 72}, "dot", look::accent), {t.w / 2 + 40, 116, 72, 72});
-    tall(label(card, {40, 220, c.w - 80, 56}, "Enjoying Kestrelmark?", 44, look::text, engine::Align::Centre, true),
+    tall(label(card, {40, 220, c.w - 80, 56}, "Enjoying Kestrelmark?", 44, look::text, engine::Align::Centre,
+               true),
          {40, 288, t.w - 80, 120});
     tall(label(card, {80, 284, c.w - 160, 80}, "Rate it on the store and help other umpires find it.", 28,
                look::secondary),
          {56, 432, t.w - 112, 160});
-    tall(button(card, "advertAction", {c.w / 2 - 180, 400, 360, 88}, "RATE NOW", look::accent, look::onAccent),
-         {t.w / 2 - 200, 680, 400, 112});
-    engine::Element& close = button(*root, "advertClose", HouseAdvertSdk::closeButtonRect, "\xc3\x97", look::raised,
-                                    look::text, 44);
+    tall(
+        button(card, "advertAction", {c.w / 2 - 180, 400, 360, 88}, "RATE NOW", look::accent, look::onAccent),
+        {t.w / 2 - 200, 680, 400, 112});
+    engine::Element& close = button(*root, "advertClose", HouseAdvertSdk::closeButtonRect, "\xc3\x97",
+                                    look::raised, look::text, 44);
     tall(close, HouseAdvertSdk::tallCloseButtonRect);
     close.setCornerRadius(36);
     return root;

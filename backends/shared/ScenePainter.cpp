@@ -77,8 +77,8 @@ std::optional<TextRequest> ScenePainter::placeText(const engine::Element& e, con
                                                    const PixelRect& box, float unit, PixelRect& at) {
     if (text.empty() || box.w <= 0) return std::nullopt;
     int pixelSize = static_cast<int>(std::lround(e.fontSize() * unit));
-    TextRequest request{std::string(shownPart(text, pixelSize, box.w, box.h)), pixelSize, e.bold(), e.align(), box.w,
-                        box.h};
+    TextRequest request{
+        std::string(shownPart(text, pixelSize, box.w, box.h)), pixelSize, e.bold(), e.align(), box.w, box.h};
     std::optional<engine::Size> size = target_.textSize(request);
     if (!size) return std::nullopt;
     at = shared::placeText(size->width, size->height, box, e.align());

@@ -6,7 +6,8 @@ namespace sim {
 
 Json timeValue(double seconds) {
     double rounded = std::round(seconds * 1e6) / 1e6;
-    if (rounded == std::floor(rounded) && std::fabs(rounded) < 1e15) return static_cast<std::int64_t>(rounded);
+    if (rounded == std::floor(rounded) && std::fabs(rounded) < 1e15)
+        return static_cast<std::int64_t>(rounded);
     return rounded;
 }
 

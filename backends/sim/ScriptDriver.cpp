@@ -74,7 +74,8 @@ bool runsAFrame(const std::string& line) {
 
 }  // namespace
 
-ScriptDriver::ScriptDriver(engine::Runtime& runtime, SimPlatform& platform, EventLog& log, std::int64_t frameUs)
+ScriptDriver::ScriptDriver(engine::Runtime& runtime, SimPlatform& platform, EventLog& log,
+                           std::int64_t frameUs)
     : runtime_(runtime), platform_(platform), log_(log), frameUs_(frameUs) {}
 
 bool ScriptDriver::run(std::istream& script) {
@@ -148,11 +149,14 @@ void ScriptDriver::runLine(const std::string& raw, int number) {
 
     if (command == "frames") {
         std::optional<std::int64_t> n = frameCount(rest);
-        if (!n) return bad("frames takes a whole number from 0 to " + std::to_string(maxFrames) + ": " + line);
+        if (!n)
+            return bad("frames takes a whole number from 0 to " + std::to_string(maxFrames) + ": " + line);
         runFrames(*n);
     } else if (command == "wait") {
         std::optional<std::int64_t> us = waitMicroseconds(rest);
-        if (!us) return bad("wait takes a number of seconds from 0 to " + std::to_string(maxWaitSeconds) + ": " + line);
+        if (!us)
+            return bad("wait takes a number of seconds from 0 to " + std::to_string(maxWaitSeconds) + ": " +
+                       line);
         std::int64_t until = runtime_.nowUs() + *us;
         while (runtime_.nowUs() < until && !quit()) frame();
     } else if (command == "tap") {
@@ -169,13 +173,19 @@ void ScriptDriver::runLine(const std::string& raw, int number) {
     } else if (command == "key") {
         if (!key(rest)) return bad("unknown key command: " + line);
     } else if (command == "focus") {
-        if (rest == "lost") runtime_.notifyFocus(false);
-        else if (rest == "gained") runtime_.notifyFocus(true);
-        else return bad("focus takes lost or gained: " + line);
+        if (rest == "lost")
+            runtime_.notifyFocus(false);
+        else if (rest == "gained")
+            runtime_.notifyFocus(true);
+        else
+            return bad("focus takes lost or gained: " + line);
     } else if (command == "network") {
-        if (rest == "off") platform_.device.setNetwork(false);
-        else if (rest == "on") platform_.device.setNetwork(true);
-        else return bad("network takes off or on: " + line);
+        if (rest == "off")
+            platform_.device.setNetwork(false);
+        else if (rest == "on")
+            platform_.device.setNetwork(true);
+        else
+            return bad("network takes off or on: " + line);
     } else if (command == "store") {
         auto [type, kv] = head(rest);
         if (type == "clear" && kv.empty()) {
@@ -199,13 +209,20 @@ void ScriptDriver::runLine(const std::string& raw, int number) {
     } else if (command == "ads") {
         auto [what, text] = head(rest);
         bool acted = false;
-        if (what == "fill" && text.empty()) acted = platform_.ads.fill();
-        else if (what == "fail") acted = platform_.ads.fail(text);
-        else if (what == "click" && text.empty()) acted = platform_.ads.click();
-        else if (what == "close" && text.empty()) acted = platform_.ads.close();
-        else if (what == "destroy" && text.empty()) acted = platform_.ads.destroyActivity();
-        else return bad("unknown ads command: " + line);
-        if (!acted) return bad(what == "fill" || what == "fail" ? "no advert is loading" : "no advert is shown");
+        if (what == "fill" && text.empty())
+            acted = platform_.ads.fill();
+        else if (what == "fail")
+            acted = platform_.ads.fail(text);
+        else if (what == "click" && text.empty())
+            acted = platform_.ads.click();
+        else if (what == "close" && text.empty())
+            acted = platform_.ads.close();
+        else if (what == "destroy" && text.empty())
+            acted = platform_.ads.destroyActivity();
+        else
+            return bad("unknown ads command: " + line);
+        if (!acted)
+            return bad(what == "fill" || what == "fail" ? "no advert is loading" : "no advert is shown");
     } else if (command == "share") {
         if (rest != "close") return bad("unknown share command: " + line);
         if (!platform_.shareSheet.close()) return bad("no share sheet is open");
@@ -234,21 +251,25 @@ void ScriptDriver::tap(const std::string& name, int number) {
     if (!e->visible()) return log_.error(name + " is hidden", number);
     engine::ElementTap tapped = runtime_.tapCentreOf(*e);
     const engine::TapResult& hit = tapped.hit;
-    if (hit.outcome == engine::TapOutcome::Advert) return log_.error(name + " is covered by an advert", number);
+    if (hit.outcome == engine::TapOutcome::Advert)
+        return log_.error(name + " is covered by an advert", number);
     if (!tapped.reaches) {
         std::string by = hit.target ? (hit.target->name().empty() ? "an unnamed element" : hit.target->name())
                                     : "nothing that catches taps";
         return log_.error(name + " is covered by " + by, number);
     }
-    if (hit.outcome == engine::TapOutcome::NotInteractable) return log_.error(name + " is not interactable", number);
+    if (hit.outcome == engine::TapOutcome::NotInteractable)
+        return log_.error(name + " is not interactable", number);
 }
 
 bool ScriptDriver::key(const std::string& what) {
     // "NAME", "NAME down" or "NAME up"; a name may hold blanks ("Keypad Enter").
     enum class Move { Press, Down, Up } move = Move::Press;
     std::string name = what;
-    for (auto [suffix, m] : {std::pair{std::string_view(" down"), Move::Down}, std::pair{std::string_view(" up"), Move::Up}})
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    for (auto [suffix, m] :
+         {std::pair{std::string_view(" down"), Move::Down}, std::pair{std::string_view(" up"), Move::Up}})
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
             name.erase(name.size() - suffix.size());
             move = m;
             break;
@@ -285,7 +306,8 @@ Json ScriptDriver::describe(const engine::Element& e) const {
     d["shown"] = e.shown();
     d["visible"] = e.visible();
     d["kind"] = engine::kindName(e.kind());
-    if (e.kind() == ElementKind::Label || e.kind() == ElementKind::Button || e.kind() == ElementKind::TextInput)
+    if (e.kind() == ElementKind::Label || e.kind() == ElementKind::Button ||
+        e.kind() == ElementKind::TextInput)
         d["text"] = e.text();
     if (e.kind() == ElementKind::Button) d["interactable"] = e.interactable();
     if (e.kind() == ElementKind::Image) d["enabled"] = e.markDrawn();
@@ -309,7 +331,9 @@ Json ScriptDriver::dump(const std::vector<std::string>& names) const {
             if (!key.empty()) elements[key] = describe(e);
             for (std::size_t i = 0; i < e.childCount(); ++i) {
                 const engine::Element& c = *e.child(i);
-                std::string childKey = !c.name().empty() ? c.name() : key.empty() ? "" : key + "." + std::to_string(i);
+                std::string childKey = !c.name().empty() ? c.name()
+                                       : key.empty()     ? ""
+                                                         : key + "." + std::to_string(i);
                 walk(c, childKey);
             }
         };
@@ -319,8 +343,10 @@ Json ScriptDriver::dump(const std::vector<std::string>& names) const {
     out["elements"] = elements;
     Json store = Json::object();
     for (auto& [k, v] : runtime_.store().entries()) {
-        if (auto* i = std::get_if<std::int64_t>(&v)) store[k] = *i;
-        else store[k] = std::get<std::string>(v);
+        if (auto* i = std::get_if<std::int64_t>(&v))
+            store[k] = *i;
+        else
+            store[k] = std::get<std::string>(v);
     }
     out["store"] = store;
     return out;

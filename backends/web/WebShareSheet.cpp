@@ -15,7 +15,8 @@ void WebShareSheet::share(const platform::ShareRequest& request) {
     std::vector<std::uint8_t> picture;
     if (std::FILE* in = request.filePath.empty() ? nullptr : std::fopen(request.filePath.c_str(), "rb")) {
         std::uint8_t buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) picture.insert(picture.end(), buffer, buffer + n);
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            picture.insert(picture.end(), buffer, buffer + n);
         std::fclose(in);
     }
     if (!busy_) notices_.push_back(false);

@@ -10,7 +10,8 @@ namespace {
 
 using testing_support::World;
 
-const char* advertScene = R"({"root": {"kind": "panel", "name": "screen", "rect": [0, 0, 1280, 720], "children": [
+const char* advertScene =
+    R"({"root": {"kind": "panel", "name": "screen", "rect": [0, 0, 1280, 720], "children": [
   {"kind": "object", "name": "inter", "components": [{"type": "InterstitialAdScene"}]}
 ]}})";
 
@@ -37,7 +38,8 @@ struct InterstitialAdSceneTest : ::testing::Test {
 TEST_F(InterstitialAdSceneTest, WakeInitialisesAndLoadsForThePlacement) {
     EXPECT_EQ(ops(), (std::vector<std::string>{"init", "create", "load"}));
     EXPECT_EQ(world.sim.ads.lastPlacement(), settings::interstitialPlacementId);
-    EXPECT_TRUE(std::regex_match(std::string(settings::interstitialPlacementId), std::regex("[0-9]{15}_[0-9]{15}")));
+    EXPECT_TRUE(
+        std::regex_match(std::string(settings::interstitialPlacementId), std::regex("[0-9]{15}_[0-9]{15}")));
     EXPECT_FALSE(inter().isLoaded());
     EXPECT_FALSE(inter().didClose());
 }
@@ -61,8 +63,9 @@ TEST_F(InterstitialAdSceneTest, ReadyAdvertIsShownAndTheNextLoadsTenSecondsLater
     world.script("ads close");
     EXPECT_EQ(ops(), (std::vector<std::string>{"show", "create", "load", "release"}));
     EXPECT_TRUE(inter().didClose());
-    EXPECT_EQ(logLines(), (std::vector<std::string>{"Interstitial ad logged impression.", "Interstitial ad clicked.",
-                                                     "Interstitial ad did close."}));
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{"Interstitial ad logged impression.", "Interstitial ad clicked.",
+                                        "Interstitial ad did close."}));
     EXPECT_EQ(world.sim.ads.liveCount(), 1u) << "only the new request is left";
 }
 
@@ -98,8 +101,9 @@ TEST_F(InterstitialAdSceneTest, ActivityDestroyedWithoutCloseWritesTwoLines) {
     inter().ShowInterstitial();
     world.log.clear();
     world.script("ads destroy");
-    EXPECT_EQ(logLines(), (std::vector<std::string>{"Interstitial activity destroyed without being closed first.",
-                                                     "Game should resume."}));
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{"Interstitial activity destroyed without being closed first.",
+                                        "Game should resume."}));
 }
 
 TEST_F(InterstitialAdSceneTest, ActivityDestroyedAfterCloseWritesNothing) {

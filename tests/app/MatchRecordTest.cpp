@@ -38,8 +38,9 @@ TEST(MatchRecord, SetRecordsExistForTheSixteenCombinationsOnly) {
     for (int n = 0; n <= 9; ++n)
         for (int k = 0; k <= 9; ++k)
             if (record::hasSetRecord(n, k)) names.insert(record::setScoreKey(n, k));
-    EXPECT_EQ(names, (std::set<std::string>{"Set11", "Set31", "Set32", "Set33", "Set51", "Set52", "Set53", "Set54",
-                                            "Set55", "Set71", "Set72", "Set73", "Set74", "Set75", "Set76", "Set77"}));
+    EXPECT_EQ(names, (std::set<std::string>{"Set11", "Set31", "Set32", "Set33", "Set51", "Set52", "Set53",
+                                            "Set54", "Set55", "Set71", "Set72", "Set73", "Set74", "Set75",
+                                            "Set76", "Set77"}));
     EXPECT_EQ(record::setScoreKey(3, 2), "Set32");
     EXPECT_EQ(record::hourKey(7, 2), "hour72");
     EXPECT_EQ(record::minKey(5, 5), "min55");

@@ -130,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoardCase{"TimeOutOver", "tap tOut1Team1\nwait 61\n" + tapLines("2")},
                       BoardCase{"SetDecidedWaitingForOk", tapLines("11111111111") + "wait 1\n"},
                       BoardCase{"ExitConfirmationOpen", tapLines("1") + "tap mainMenuBtn\nwait 0.4\n"},
-                      BoardCase{"TossPopUpMarked",
-                                "tap rotationDetailsdata\ntap Team2TossClick\nwait 0.4\n"},
+                      BoardCase{"TossPopUpMarked", "tap rotationDetailsdata\ntap Team2TossClick\nwait 0.4\n"},
                       // The receiving pair changed its order at 5 in the last set (the banner gone).
                       BoardCase{"LastSetAfterTheEndsChanged", lastSetAtFiveToOne + "wait 4.5\n"}),
     [](const ::testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.name); });
@@ -143,7 +142,8 @@ TEST(MatchSnapshot, AResumedLastSetKeepsTheChangedOrderOfReceiving) {
     played.run(lastSetAtFiveToOne + "wait 4.5\n");
     ASSERT_TRUE(played.manager().receivingOrderChanged());
     Board resumed(played.snapshot());
-    for (const std::string& more : {tapLines("a"), tapLines("1") + "wait 4.5\n", tapLines("1111122222222221")}) {
+    for (const std::string& more :
+         {tapLines("a"), tapLines("1") + "wait 4.5\n", tapLines("1111122222222221")}) {
         played.run(more);
         resumed.run(more);
         EXPECT_EQ(resumed.world.state(), played.world.state()) << more;

@@ -60,8 +60,8 @@ TEST_F(SplashScriptTest, PanelsJoinOneAnotherThenTheRecordIsResetAndTheMenuOpens
 
     using Value = engine::SettingsStore::Value;
     EXPECT_EQ(world.store.entries(), (std::map<std::string, Value>{{"Set", std::int64_t{3}},
-                                                                  {"noOfPoints", std::int64_t{11}},
-                                                                  {"CurrentSet", std::int64_t{1}}}));
+                                                                   {"noOfPoints", std::int64_t{11}},
+                                                                   {"CurrentSet", std::int64_t{1}}}));
 }
 
 TEST_F(SplashScriptTest, LeavingTheSplashEndsTheSequence) {

@@ -78,9 +78,31 @@ TEST(AppOptions, DefaultsAreThoseTheHelpGives) {
 }
 
 TEST(AppOptions, EveryOptionReachesItsField) {
-    auto o = parse({"--headless", "--script", "s.txt", "--scene", "GamePlay", "--store", "k.db", "--frame", "16",
-                    "--date", "2024-02-29", "--size", "960x540", "--cache", "/tmp/c", "--device", "--scenes", "/s",
-                    "--network", "off", "--always-redraw", "--screenshot-after", "4.8", "shot.png", "-h"});
+    auto o = parse({"--headless",
+                    "--script",
+                    "s.txt",
+                    "--scene",
+                    "GamePlay",
+                    "--store",
+                    "k.db",
+                    "--frame",
+                    "16",
+                    "--date",
+                    "2024-02-29",
+                    "--size",
+                    "960x540",
+                    "--cache",
+                    "/tmp/c",
+                    "--device",
+                    "--scenes",
+                    "/s",
+                    "--network",
+                    "off",
+                    "--always-redraw",
+                    "--screenshot-after",
+                    "4.8",
+                    "shot.png",
+                    "-h"});
     ASSERT_TRUE(o.ok()) << o.error().message;
     const AppOptions& v = o.value();
     EXPECT_TRUE(v.headless);
@@ -120,7 +142,8 @@ TEST_P(RefusedOptions, SayWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, RefusedOptions,
     ::testing::Values(
-        RefusedCase{{"--script"}, "--script needs a file"}, RefusedCase{{"--cache"}, "--cache needs a folder"},
+        RefusedCase{{"--script"}, "--script needs a file"},
+        RefusedCase{{"--cache"}, "--cache needs a folder"},
         RefusedCase{{"--frame", "0"}, "--frame needs a whole number of milliseconds from 1 to 10000"},
         RefusedCase{{"--frame", "10001"}, "--frame needs a whole number of milliseconds from 1 to 10000"},
         RefusedCase{{"--frame", "1.5"}, "--frame needs a whole number of milliseconds from 1 to 10000"},
@@ -128,8 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"--date"}, "--date needs YYYY-MM-DD"},
         RefusedCase{{"--size", "1280*720"}, "--size needs WxH, such as 1280x720"},
         RefusedCase{{"--size", "1280x"}, "--size needs WxH, such as 1280x720"},
-        RefusedCase{{"--size", "8193x720"}, "--size needs WxH, such as 1280x720: each side from 16 to 8192 pixels"},
-        RefusedCase{{"--size", "1280x15"}, "--size needs WxH, such as 1280x720: each side from 16 to 8192 pixels"},
+        RefusedCase{{"--size", "8193x720"},
+                    "--size needs WxH, such as 1280x720: each side from 16 to 8192 pixels"},
+        RefusedCase{{"--size", "1280x15"},
+                    "--size needs WxH, such as 1280x720: each side from 16 to 8192 pixels"},
         RefusedCase{{"--network", "maybe"}, "--network needs on or off"},
         RefusedCase{{"--screenshot-after", "-1", "a.png"}, "--screenshot-after needs seconds and a path"},
         RefusedCase{{"--screenshot-after", "nan", "a.png"}, "--screenshot-after needs seconds and a path"},

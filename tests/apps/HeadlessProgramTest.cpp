@@ -35,7 +35,8 @@ protected:
     // path of the picture that the share event names.
     std::string shareThroughTheProgram(const std::string& options = "") {
         std::string command = "TMPDIR=" + (scratch / "tmp").string() + " " + KESTRELMARK_BINARY +
-                              " --headless --scenes " KESTRELMARK_FIXTURES_DIR "/sharing --scene Menu --script " +
+                              " --headless --scenes " KESTRELMARK_FIXTURES_DIR
+                              "/sharing --scene Menu --script " +
                               (scratch / "share.txt").string() + " " + options + " 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return {};
@@ -59,7 +60,8 @@ protected:
 TEST_F(HeadlessProgramTest, TheCacheFolderItMadeGoesWithEverythingInItWhenTheRunEnds) {
     fs::path picture = shareThroughTheProgram();
     ASSERT_FALSE(picture.empty());
-    EXPECT_EQ(picture.parent_path().parent_path(), scratch / "tmp") << "made in the system's temporary folder";
+    EXPECT_EQ(picture.parent_path().parent_path(), scratch / "tmp")
+        << "made in the system's temporary folder";
     EXPECT_FALSE(fs::exists(picture.parent_path()));
     EXPECT_TRUE(fs::exists(scratch / "tmp")) << "the system's temporary folder stays";
     EXPECT_TRUE(fs::is_empty(scratch / "tmp"));

@@ -26,12 +26,13 @@ struct Options {
         t.addFlag("--loud", loud, "speak up");
         t.addText("--name", "NAME", "a name", name, "the name");
         t.addChoice("--shape", {{"round", Shape::Round}, {"square", Shape::Square}}, shape, "the shape");
-        t.add({"--count", {"N"}, "a count from 1 to 9", "how many", [this](const std::vector<std::string>& v) {
-                   if (v[0].size() != 1 || v[0][0] < '1' || v[0][0] > '9')
-                       return engine::Status(engine::Error{v[0] == "0" ? "none is too few" : ""});
-                   count = v[0][0] - '0';
-                   return engine::success();
-               }});
+        t.add(
+            {"--count", {"N"}, "a count from 1 to 9", "how many", [this](const std::vector<std::string>& v) {
+                 if (v[0].size() != 1 || v[0][0] < '1' || v[0][0] > '9')
+                     return engine::Status(engine::Error{v[0] == "0" ? "none is too few" : ""});
+                 count = v[0][0] - '0';
+                 return engine::success();
+             }});
         t.add({"--move", {"FROM", "TO"}, "two places", "a move", [this](const std::vector<std::string>& v) {
                    from = v[0];
                    to = v[1];
@@ -48,8 +49,8 @@ struct Options {
 
 TEST(OptionTable, ReadsEachSortOfOptionAndALaterOneWins) {
     Options o;
-    EXPECT_EQ(o.parse({"-l", "--name", "ann", "--shape", "square", "--count", "3", "--move", "a1", "b2", "--count",
-                       "4"}),
+    EXPECT_EQ(o.parse({"-l", "--name", "ann", "--shape", "square", "--count", "3", "--move", "a1", "b2",
+                       "--count", "4"}),
               "");
     EXPECT_TRUE(o.loud);
     EXPECT_EQ(o.name, "ann");
@@ -88,15 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{{"--count", "0"}, "--count needs a count from 1 to 9: none is too few"},
                       ErrorCase{{"--move", "a1"}, "--move needs two places"},
                       // The first error is the one told, even when a later argument is good.
-                      ErrorCase{{"--name", "ann", "--shape", "oval", "--quiet"}, "--shape needs round or square"}),
+                      ErrorCase{{"--name", "ann", "--shape", "oval", "--quiet"},
+                                "--shape needs round or square"}),
     [](const auto& info) { return testing_support::caseName(info.param.args[0], info.index); });
 
 TEST(OptionTable, UsageListsEveryOptionOnceWithItsValuesButNoAlias) {
     Options o;
     std::string usage = o.table().usage();
     EXPECT_EQ(usage.rfind("usage: probe [options]\n\nProbes the table.\n\n", 0), 0u) << usage;
-    for (const char* head : {"  --loud ", "  --name NAME ", "  --shape round|square ", "  --count N ",
-                             "  --move FROM TO "}) {
+    for (const char* head :
+         {"  --loud ", "  --name NAME ", "  --shape round|square ", "  --count N ", "  --move FROM TO "}) {
         std::size_t at = usage.find(head);
         EXPECT_NE(at, std::string::npos) << head;
         EXPECT_EQ(usage.find(head, at + 1), std::string::npos) << head;

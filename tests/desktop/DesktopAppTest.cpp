@@ -27,14 +27,16 @@ protected:
         return env;
     }
     std::vector<std::string> app(std::vector<std::string> args) {
-        std::vector<std::string> argv = {KESTRELMARK_BINARY, "--scenes", KESTRELMARK_FIXTURES_DIR, "--scene", "Desk"};
+        std::vector<std::string> argv = {KESTRELMARK_BINARY, "--scenes", KESTRELMARK_FIXTURES_DIR, "--scene",
+                                         "Desk"};
         argv.insert(argv.end(), args.begin(), args.end());
         return argv;
     }
     std::string png(const char* name) { return (scratch.path / name).string(); }
     std::string emptyFontConfig() {
         fs::path p = scratch.path / "fonts.conf";
-        std::ofstream(p) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig></fontconfig>\n";
+        std::ofstream(p) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+                            "\"fonts.dtd\">\n<fontconfig></fontconfig>\n";
         return p.string();
     }
     static int countLines(const std::string& text, const std::string& containing) {
@@ -50,8 +52,9 @@ protected:
 TEST_F(DesktopAppTest, HelpListsEveryOption) {
     Finished f = runToEnd({KESTRELMARK_BINARY, "--help"}, {}, scratch.path);
     EXPECT_EQ(f.code, 0);
-    for (const char* option : {"--headless", "--script", "--scene", "--store", "--frame", "--date", "--size", "--cache",
-                               "--device", "--scenes", "--network", "--always-redraw", "--screenshot-after", "--help"})
+    for (const char* option :
+         {"--headless", "--script", "--scene", "--store", "--frame", "--date", "--size", "--cache",
+          "--device", "--scenes", "--network", "--always-redraw", "--screenshot-after", "--help"})
         EXPECT_NE(f.out.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
@@ -63,7 +66,8 @@ TEST_F(DesktopAppTest, AnOptionItDoesNotKnowIsRefusedWithTheUsage) {
 }
 
 TEST_F(DesktopAppTest, SavesTheWindowAfterTheSecondsAskedAndExits) {
-    Finished f = runToEnd(app({"--size", "640x360", "--screenshot-after", "0.3", png("window.png")}), quiet(), scratch.path);
+    Finished f = runToEnd(app({"--size", "640x360", "--screenshot-after", "0.3", png("window.png")}), quiet(),
+                          scratch.path);
     ASSERT_EQ(f.code, 0) << f.err;
     auto picture = desktop::loadPng(png("window.png"));
     ASSERT_TRUE(picture.ok()) << picture.error().message;
@@ -105,7 +109,8 @@ TEST_F(DesktopAppTest, TheLoopSleepsAndDrawsOnlyWhatChanged) {
 
 TEST_F(DesktopAppTest, AlwaysRedrawDrawsEveryFrame) {
     // Long enough for several frames even when start-up (audio above all) is slow on a busy machine.
-    Finished busy = runToEnd(app({"--always-redraw", "--screenshot-after", "2", png("busy.png")}), quiet(), scratch.path);
+    Finished busy =
+        runToEnd(app({"--always-redraw", "--screenshot-after", "2", png("busy.png")}), quiet(), scratch.path);
     ASSERT_EQ(busy.code, 0) << busy.err;
     FrameCount c = framesOf(busy.err);
     ASSERT_GT(c.frames, 1) << busy.err;
@@ -132,8 +137,8 @@ TEST_F(DesktopAppTest, NoFontIsFatalAndNamesWhatIsMissing) {
 TEST_F(DesktopAppTest, HeadlessWithoutAFontStillRunsItsScriptUndrawn) {
     fs::path script = scratch.path / "script.txt";
     std::ofstream(script) << "frames 2\nscreenshot " << png("h.png") << "\n";
-    Finished f = runToEnd(app({"--headless", "--script", script.string()}), quiet({{"FONTCONFIG_FILE", emptyFontConfig()}}),
-                          scratch.path);
+    Finished f = runToEnd(app({"--headless", "--script", script.string()}),
+                          quiet({{"FONTCONFIG_FILE", emptyFontConfig()}}), scratch.path);
     EXPECT_EQ(f.code, 0);
     EXPECT_NE(f.err.find("no font"), std::string::npos);
     EXPECT_NE(f.out.find("nothing is drawn"), std::string::npos);
@@ -141,7 +146,9 @@ TEST_F(DesktopAppTest, HeadlessWithoutAFontStillRunsItsScriptUndrawn) {
 
 TEST_F(DesktopAppTest, NoDisplayIsFatalAndSaysHowToRunWithoutOne) {
     Finished f = runToEnd(app({}),
-                          quiet({{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}),
+                          quiet({{"SDL_VIDEODRIVER", std::nullopt},
+                                 {"DISPLAY", std::nullopt},
+                                 {"WAYLAND_DISPLAY", std::nullopt}}),
                           scratch.path);
     EXPECT_EQ(f.code, 1);
     EXPECT_NE(f.err.find("no display"), std::string::npos) << f.err;
@@ -160,7 +167,8 @@ TEST_F(DesktopAppTest, NoAudioDeviceIsSaidOnceAndTheAppRunsSilent) {
 TEST_F(DesktopAppTest, TheHeadlessDriverDrawsWithTheSameRenderer) {
     fs::path script = scratch.path / "script.txt";
     std::ofstream(script) << "tap opener\nframes 1\nscreenshot " << png("headless.png") << "\n";
-    Finished f = runToEnd(app({"--headless", "--size", "640x360", "--script", script.string()}), quiet(), scratch.path);
+    Finished f = runToEnd(app({"--headless", "--size", "640x360", "--script", script.string()}), quiet(),
+                          scratch.path);
     ASSERT_EQ(f.code, 0) << f.err;
     auto picture = desktop::loadPng(png("headless.png"));
     ASSERT_TRUE(picture.ok()) << picture.error().message;
@@ -178,9 +186,9 @@ TEST_F(DesktopAppTest, TheLiveConfigFileStartsPublishingAndItsMarkShows) {
     fs::create_directories(config);
     // Nothing listens on port 1 of this machine: the app keeps trying, and scores on.
     std::ofstream(config / "live.conf") << "url = mqtt://scorer@127.0.0.1:1/club/t1\n";
-    Finished f = runToEnd(
-        {KESTRELMARK_BINARY, "--scene", "GamePlay", "--size", "640x360", "--screenshot-after", "1", png("live.png")},
-        quiet(), scratch.path);
+    Finished f = runToEnd({KESTRELMARK_BINARY, "--scene", "GamePlay", "--size", "640x360",
+                           "--screenshot-after", "1", png("live.png")},
+                          quiet(), scratch.path);
     ASSERT_EQ(f.code, 0) << f.err;
     EXPECT_EQ(countLines(f.err, "live: cannot reach mqtt://scorer@127.0.0.1:1 ("), 1) << f.err;
     auto picture = desktop::loadPng(png("live.png"));
@@ -193,8 +201,9 @@ TEST_F(DesktopAppTest, TheLiveConfigFileStartsPublishingAndItsMarkShows) {
     std::ofstream(config / "live.conf") << "url = mqtt://scorer@127.0.0.1/club/t+1\n";
     Finished bad = runToEnd({KESTRELMARK_BINARY, "--scene", "GamePlay"}, quiet(), scratch.path);
     EXPECT_EQ(bad.code, 2);
-    EXPECT_NE(bad.err.find("live.conf:1: url needs mqtt[s]://[USER@]HOST[:PORT]/VENUE/TABLE: the table \"t+1\""),
-              std::string::npos)
+    EXPECT_NE(
+        bad.err.find("live.conf:1: url needs mqtt[s]://[USER@]HOST[:PORT]/VENUE/TABLE: the table \"t+1\""),
+        std::string::npos)
         << bad.err;
 }
 

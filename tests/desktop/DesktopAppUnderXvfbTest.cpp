@@ -1,7 +1,7 @@
 // The real desktop app in a real X server (Xvfb), driven with real X input events from
-// xdotool: clicks at the positions of named elements, typing, Escape and the scoreboard's keys. What the window shows
-// is read back from the X server and compared, element by element, with the same scene
-// driven the same way on the simulated backend and drawn offscreen by the same renderer.
+// xdotool: clicks at the positions of named elements, typing, Escape and the scoreboard's keys. What the
+// window shows is read back from the X server and compared, element by element, with the same scene driven
+// the same way on the simulated backend and drawn offscreen by the same renderer.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 
 #include "app/MatchRecord.h"
 #include "backends/desktop/DesktopShareSheet.h"
-#include "backends/shared/HouseAdvertSdk.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
 #include "backends/desktop/SqliteStore.h"
+#include "backends/shared/HouseAdvertSdk.h"
 #include "tests/desktop/DesktopProcess.h"
 #include "tests/desktop/TestFonts.h"
 #include "tests/support/World.h"
@@ -29,7 +29,8 @@ double difference(const engine::RgbImage& a, const engine::RgbImage& b, engine::
     if (a.width != b.width || a.height != b.height) return 255;
     long total = 0, count = 0;
     int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
-    int x1 = std::min(a.width, static_cast<int>(r.x + r.w)), y1 = std::min(a.height, static_cast<int>(r.y + r.h));
+    int x1 = std::min(a.width, static_cast<int>(r.x + r.w)),
+        y1 = std::min(a.height, static_cast<int>(r.y + r.h));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             for (int c = 0; c < 3; ++c) {
@@ -44,7 +45,8 @@ class DesktopAppUnderXvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!onPath("Xvfb") || !onPath("xdotool"))
-            GTEST_SKIP() << "Xvfb and xdotool are needed to drive the real window (apt-get install xvfb xdotool)";
+            GTEST_SKIP()
+                << "Xvfb and xdotool are needed to drive the real window (apt-get install xvfb xdotool)";
         xvfb = std::make_unique<Xvfb>();
         ASSERT_TRUE(xvfb->ready()) << "Xvfb did not start";
 
@@ -67,11 +69,13 @@ protected:
                            {"SDL_VIDEODRIVER", std::nullopt},
                            {"SDL_RENDER_DRIVER", renderDriver},
                            {"WAYLAND_DISPLAY", std::nullopt}};
-        app = std::make_unique<Process>(std::vector<std::string>{KESTRELMARK_BINARY, "--scene", "MainMenu", "--store", store,
-                                                                 "--network", "on", "--date", "2026-12-22"},
-                                        env, scratch.path);
+        app = std::make_unique<Process>(
+            std::vector<std::string>{KESTRELMARK_BINARY, "--scene", "MainMenu", "--store", store, "--network",
+                                     "on", "--date", "2026-12-22"},
+            env, scratch.path);
         ASSERT_TRUE(app->started());
-        std::string found = xdotool(xvfb->display(), {"search", "--sync", "--name", "^Kestrelmark$"}, scratch.path);
+        std::string found =
+            xdotool(xvfb->display(), {"search", "--sync", "--name", "^Kestrelmark$"}, scratch.path);
         window = std::strtoul(found.c_str(), nullptr, 10);
         ASSERT_NE(window, 0u) << "no window appeared; the app said:\n" << app->err();
 
@@ -117,8 +121,9 @@ protected:
         fs::path folder = fs::temp_directory_path();
         EXPECT_TRUE(desktop::savePng(got, (folder / "kestrelmark-xvfb-window.png").string()).ok());
         EXPECT_TRUE(desktop::savePng(want, (folder / "kestrelmark-xvfb-expected.png").string()).ok());
-        return ::testing::AssertionFailure() << "the window does not show" << worst << "; see kestrelmark-xvfb-window.png and "
-                                             << "kestrelmark-xvfb-expected.png in " << folder.string();
+        return ::testing::AssertionFailure()
+               << "the window does not show" << worst << "; see kestrelmark-xvfb-window.png and "
+               << "kestrelmark-xvfb-expected.png in " << folder.string();
     }
 
     // A real click at a point of the window.
@@ -138,7 +143,8 @@ protected:
         for (int attempt = 0; attempt < 100; ++attempt) {
             engine::RgbImage s = screen();
             if (s.width > p.x && s.height > p.y) {
-                const std::uint8_t* px = &s.pixels[(static_cast<std::size_t>(p.y) * s.width + static_cast<int>(p.x)) * 3];
+                const std::uint8_t* px =
+                    &s.pixels[(static_cast<std::size_t>(p.y) * s.width + static_cast<int>(p.x)) * 3];
                 if (px[0] == c.r && px[1] == c.g && px[2] == c.b) return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -214,7 +220,7 @@ TEST_F(DesktopAppUnderXvfbTest, SetUpAMatchAndScoreItsFirstPoints) {
          {"choice2OkBtn", ""}});
     ASSERT_EQ(world.runtime->scene()->name(), "GamePlay");
     const std::vector<std::string> board = {"team1Name", "team2Name", "team1ScoreText", "team2ScoreText",
-                                            "serveTxtA", "serveTxtB", "team1Minus",    "team2Minus"};
+                                            "serveTxtA", "serveTxtB", "team1Minus",     "team2Minus"};
     ASSERT_TRUE(shows(board));
 
     for (const char* add : {"team1Add", "team1Add", "team2Add"}) {
@@ -282,8 +288,10 @@ TEST_P(ResizedWindow, KeepsThePictureLetterboxed) {
     clickAt(shared::HouseAdvertSdk::closeButtonRect.centre());
     ASSERT_TRUE(shows({"nameScreen"}));
     for (engine::Size size : {engine::Size{1000, 800}, engine::Size{1400, 500}}) {
-        xdotool(xvfb->display(), {"windowsize", std::to_string(window), std::to_string(size.width), std::to_string(size.height)},
-                scratch.path);
+        xdotool(
+            xvfb->display(),
+            {"windowsize", std::to_string(window), std::to_string(size.width), std::to_string(size.height)},
+            scratch.path);
         auto drawn = desktop::SdlRenderer::offscreen(size, *testFonts());
         ASSERT_TRUE(drawn.ok());
         world.runtime->setRenderer(drawn.value().get());
@@ -296,14 +304,17 @@ TEST_P(ResizedWindow, KeepsThePictureLetterboxed) {
         for (int attempt = 0; attempt < 100 && d > 2.0; ++attempt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             got = screen();
-            d = difference(got, want, {0, 0, static_cast<float>(size.width), static_cast<float>(size.height)});
+            d = difference(got, want,
+                           {0, 0, static_cast<float>(size.width), static_cast<float>(size.height)});
         }
         if (d > 2.0) {
             fs::path folder = fs::temp_directory_path();
             EXPECT_TRUE(desktop::savePng(got, (folder / "kestrelmark-xvfb-resized.png").string()).ok());
-            EXPECT_TRUE(desktop::savePng(want, (folder / "kestrelmark-xvfb-resized-expected.png").string()).ok());
+            EXPECT_TRUE(
+                desktop::savePng(want, (folder / "kestrelmark-xvfb-resized-expected.png").string()).ok());
         }
-        EXPECT_LE(d, 2.0) << size.width << "x" << size.height << ": the window differs from the letterboxed picture; see "
+        EXPECT_LE(d, 2.0) << size.width << "x" << size.height
+                          << ": the window differs from the letterboxed picture; see "
                           << "kestrelmark-xvfb-resized*.png in " << fs::temp_directory_path().string();
     }
 }

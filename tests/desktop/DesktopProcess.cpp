@@ -42,7 +42,8 @@ engine::RgbImage grabWindow(const std::string& display, unsigned long window) {
                     } else {
                         v = XGetPixel(x, px, y);
                     }
-                    std::uint8_t* out = &image.pixels[(static_cast<std::size_t>(y) * attributes.width + px) * 3];
+                    std::uint8_t* out =
+                        &image.pixels[(static_cast<std::size_t>(y) * attributes.width + px) * 3];
                     out[0] = static_cast<std::uint8_t>((v & x->red_mask) >> rs);
                     out[1] = static_cast<std::uint8_t>((v & x->green_mask) >> gs);
                     out[2] = static_cast<std::uint8_t>((v & x->blue_mask) >> bs);

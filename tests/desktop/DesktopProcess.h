@@ -66,8 +66,10 @@ public:
             if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
         }
         for (auto& [k, v] : changes) {
-            if (v) env[k] = *v;
-            else env.erase(k);
+            if (v)
+                env[k] = *v;
+            else
+                env.erase(k);
         }
         std::vector<std::string> envText;
         for (auto& [k, v] : env) envText.push_back(k + "=" + v);
@@ -166,7 +168,8 @@ public:
         int fds[2];
         if (pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                         screen, "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> args;
         for (auto& s : argv) args.push_back(s.data());
         args.push_back(nullptr);
@@ -209,7 +212,8 @@ private:
 };
 
 // Runs xdotool on the display; its standard output.
-inline std::string xdotool(const std::string& display, const std::vector<std::string>& args, const fs::path& folder) {
+inline std::string xdotool(const std::string& display, const std::vector<std::string>& args,
+                           const fs::path& folder) {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     Finished f = runToEnd(argv, {{"DISPLAY", display}}, folder, 10);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "backends/desktop/DesktopShareSheet.h"
 
@@ -33,7 +33,8 @@ protected:
                       "\nDownload the app 'Kestrelmark' on play store at \nhttps://example.org/app"});
     }
     engine::Point centreOf(const std::string& button) {
-        std::function<const engine::Element*(const engine::Element&)> find = [&](const engine::Element& e) -> const engine::Element* {
+        std::function<const engine::Element*(const engine::Element&)> find =
+            [&](const engine::Element& e) -> const engine::Element* {
             if (e.name() == button) return &e;
             for (auto& c : e.children())
                 if (auto* f = find(*c)) return f;
@@ -105,7 +106,8 @@ struct CloseCase {
     engine::Point tap;  // empty: the done button
 };
 
-class DesktopShareSheetCloses : public DesktopShareSheetTest, public ::testing::WithParamInterface<CloseCase> {};
+class DesktopShareSheetCloses : public DesktopShareSheetTest,
+                                public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(DesktopShareSheetCloses, GoesAwayAndTakesNoMoreTaps) {
     share();
@@ -117,7 +119,8 @@ TEST_P(DesktopShareSheetCloses, GoesAwayAndTakesNoMoreTaps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DesktopShareSheetCloses,
-                         ::testing::Values(CloseCase{"DoneButton", {-1, -1}}, CloseCase{"TapOutsideTheCard", {20, 20}}),
+                         ::testing::Values(CloseCase{"DoneButton", {-1, -1}},
+                                           CloseCase{"TapOutsideTheCard", {20, 20}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileUrl, EscapesWhatAnAddressCannotHold) {

@@ -100,7 +100,8 @@ TEST_P(SceneLookTest, TurningAndTurningBackKeepsTheTreeAndEveryPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneLookTest,
-                         ::testing::Combine(::testing::Values("Splash", "MainMenu", "GamePlay", "MatchResult"),
+                         ::testing::Combine(::testing::Values("Splash", "MainMenu", "GamePlay",
+                                                              "MatchResult"),
                                             ::testing::Values(Layout::Wide, Layout::Tall)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)) +
@@ -156,9 +157,10 @@ TEST(SceneLook, TheBoardsMarksReachFourAndAHalfToOneAgainstWhatTheyAreDrawnOn) {
     testing_support::World world;
     record::reset(world.store);
     world.open("GamePlay");
-    for (const char* path : {"serveTxtA.2", "serveTxtB.2", "pointMarkTeam1Txt", "pointMarkTeam2Txt", "serviceTeam1Txt",
-                             "serviceTeam2Txt", "changeEndsBanner.0", "changeEndsNote", "timeOutBannerName",
-                             "timeOutBannerCount", "changeEndsHint", "flowLegend1", "flowLegend2"}) {
+    for (const char* path :
+         {"serveTxtA.2", "serveTxtB.2", "pointMarkTeam1Txt", "pointMarkTeam2Txt", "serviceTeam1Txt",
+          "serviceTeam2Txt", "changeEndsBanner.0", "changeEndsNote", "timeOutBannerName",
+          "timeOutBannerCount", "changeEndsHint", "flowLegend1", "flowLegend2"}) {
         const engine::Element& label = world.el(path);
         engine::Color behind = colourBehind(label);
         EXPECT_GE(contrast(label.textColor(), behind), 4.5)

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "tests/desktop/TestFonts.h"
 #include "backends/desktop/SdlRenderer.h"
+#include "tests/desktop/TestFonts.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -13,7 +13,8 @@ namespace {
 using engine::Color;
 using engine::RgbImage;
 
-const char* sceneJson = R"({"root": {"kind": "panel", "name": "page", "rect": [0, 0, 1280, 720], "background": "#0e1a2b",
+const char* sceneJson =
+    R"({"root": {"kind": "panel", "name": "page", "rect": [0, 0, 1280, 720], "background": "#0e1a2b",
   "children": [
     {"kind": "panel", "name": "card", "rect": [100, 100, 300, 200], "background": "#1d5fa8", "radius": 24},
     {"kind": "panel", "name": "hiddenPanel", "rect": [500, 100, 200, 200], "background": "#d64545", "shown": false},
@@ -71,7 +72,6 @@ int countColour(const RgbImage& img, Color c, int tolerance = 6) {
 
 class SdlRendererTest : public ::testing::Test {
 protected:
-
     void open(engine::Size size) {
         ASSERT_NE(desktop_testing::testFonts(), nullptr);
         auto made = desktop::SdlRenderer::offscreen(size, *desktop_testing::testFonts());
@@ -105,10 +105,10 @@ TEST_F(SdlRendererTest, APanelFillsItsRectWithRoundedCorners) {
     RgbImage img = draw();
     Color blue{0x1d, 0x5f, 0xa8, 255};
     EXPECT_EQ(at(img, 250, 200), blue);
-    EXPECT_EQ(at(img, 130, 100), blue);   // on the top edge, past the corner
-    EXPECT_EQ(at(img, 100, 100), page);   // the very corner is cut away
+    EXPECT_EQ(at(img, 130, 100), blue);  // on the top edge, past the corner
+    EXPECT_EQ(at(img, 100, 100), page);  // the very corner is cut away
     EXPECT_EQ(at(img, 399, 299), page);
-    EXPECT_EQ(at(img, 99, 200), page);    // just outside
+    EXPECT_EQ(at(img, 99, 200), page);  // just outside
     EXPECT_EQ(at(img, 400, 200), page);
 }
 

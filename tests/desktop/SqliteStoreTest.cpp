@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "backends/desktop/SqliteStore.h"
 #include "engine/SettingsStore.h"
@@ -37,7 +37,8 @@ struct TempFolder {
     std::string path;
 };
 
-std::unique_ptr<desktop::SqliteStore> openStore(const std::string& path, std::vector<std::string>* logged = nullptr) {
+std::unique_ptr<desktop::SqliteStore> openStore(const std::string& path,
+                                                std::vector<std::string>* logged = nullptr) {
     auto opened = desktop::SqliteStore::open(path, [&](const std::string& line) {
         if (logged) logged->push_back(line);
     });
@@ -124,7 +125,7 @@ TEST(SqliteStore, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
 // store, and said in one line.
 TEST(SqliteStore, RowsItCannotHoldAreSkippedWithOneLine) {
     struct Row {
-        const char* key;    // SQL literals
+        const char* key;  // SQL literals
         const char* value;
         std::optional<engine::SettingsStore::Value> read;  // nothing: skipped
     };
@@ -145,7 +146,8 @@ TEST(SqliteStore, RowsItCannotHoldAreSkippedWithOneLine) {
     TempFolder dir;
     std::string path = dir.file("settings.db");
     std::string sql = "CREATE TABLE settings (key TEXT PRIMARY KEY, value);";
-    for (const Row& r : rows) sql += std::string("INSERT INTO settings VALUES(") + r.key + ", " + r.value + ");";
+    for (const Row& r : rows)
+        sql += std::string("INSERT INTO settings VALUES(") + r.key + ", " + r.value + ");";
     runSql(path, sql);
 
     std::vector<std::string> logged;
@@ -156,10 +158,11 @@ TEST(SqliteStore, RowsItCannotHoldAreSkippedWithOneLine) {
         if (r.read) expected[std::string(r.key).substr(1, std::strlen(r.key) - 2)] = *r.read;
     EXPECT_EQ(store->entries(), expected);
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0], "settings store " + path +
-                             ": skipped 7 rows that the store cannot hold (1 with a BLOB value, 2 with a NULL key, "
-                             "1 with a NULL value, 2 with a REAL value that is not a whole number, "
-                             "1 with a key that is not text); read the other 5");
+    EXPECT_EQ(logged[0],
+              "settings store " + path +
+                  ": skipped 7 rows that the store cannot hold (1 with a BLOB value, 2 with a NULL key, "
+                  "1 with a NULL value, 2 with a REAL value that is not a whole number, "
+                  "1 with a key that is not text); read the other 5");
     EXPECT_TRUE(store->saving());
 
     // The app's own writes replace such a row and read back.
@@ -208,7 +211,9 @@ TEST(SqliteStore, EachCopyMovedAsideKeepsANameOfItsOwn) {
     TempFolder dir;
     std::string path = dir.file("settings.db");
     // Copies from earlier starts under the names that this second and the next would give.
-    auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::map<std::string, std::string> earlier;
     for (auto stamp : {now, now + 1}) {
         std::string name = path + ".unreadable-" + std::to_string(stamp);
@@ -225,8 +230,10 @@ TEST(SqliteStore, EachCopyMovedAsideKeepsANameOfItsOwn) {
     for (auto& entry : fs::directory_iterator(dir.path)) {
         std::string name = entry.path().string();
         if (name.rfind(path + ".unreadable-", 0) != 0) continue;
-        if (earlier.count(name)) EXPECT_EQ(fileText(name), earlier[name]) << "an earlier copy was overwritten";
-        else asides.insert(fileText(name));
+        if (earlier.count(name))
+            EXPECT_EQ(fileText(name), earlier[name]) << "an earlier copy was overwritten";
+        else
+            asides.insert(fileText(name));
     }
     EXPECT_EQ(asides, junk) << "each unreadable store is kept whole under a name of its own";
 }
@@ -311,7 +318,8 @@ TEST(SqliteStore, KilledWriterLeavesEveryCommittedFrameIntact) {
     ASSERT_TRUE(store);
     std::int64_t last = store->getInt("key0");
     EXPECT_GE(last, reported) << "a reported commit was lost";
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(store->getInt("key" + std::to_string(k)), last) << "frame torn at key" << k;
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(store->getInt("key" + std::to_string(k)), last) << "frame torn at key" << k;
     EXPECT_EQ(store->getString("label"), "frame " + std::to_string(last));
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/desktop/TestFonts.h"
 #include "backends/desktop/TextCache.h"
+#include "tests/desktop/TestFonts.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ TEST_F(TextCacheTest, ATextThatFitsKeepsItsSizeOnOneLine) {
 }
 
 TEST_F(TextCacheTest, ATextTooWideIsWrappedAndMadeSmallerUntilItFits) {
-    const desktop::TextTexture* t = cache->get(request("PLAYER 1 has won the set by eleven points to nine.", 40, 300, 100));
+    const desktop::TextTexture* t =
+        cache->get(request("PLAYER 1 has won the set by eleven points to nine.", 40, 300, 100));
     ASSERT_NE(t, nullptr);
     EXPECT_LE(t->width, 300);
     EXPECT_LE(t->height, 110);
@@ -60,7 +61,9 @@ TEST_F(TextCacheTest, ALineBreakMakesTwoLines) {
     EXPECT_GE(two->height, 2 * one->height - 4);
 }
 
-TEST_F(TextCacheTest, NothingToDrawForAnEmptyText) { EXPECT_EQ(cache->get(request("", 28, 100, 40)), nullptr); }
+TEST_F(TextCacheTest, NothingToDrawForAnEmptyText) {
+    EXPECT_EQ(cache->get(request("", 28, 100, 40)), nullptr);
+}
 
 TEST_F(TextCacheTest, TheSameRequestIsRenderedOnce) {
     cache->get(request("GO", 32, 200, 80));
@@ -72,7 +75,8 @@ TEST_F(TextCacheTest, TheSameRequestIsRenderedOnce) {
 
 TEST_F(TextCacheTest, StaysBoundedThroughAnHourOfASetClock) {
     for (int s = 0; s < 3600; s += 7) {
-        ASSERT_NE(cache->get(request(std::to_string(s / 60) + " : " + std::to_string(s % 60), 28, 200, 40)), nullptr);
+        ASSERT_NE(cache->get(request(std::to_string(s / 60) + " : " + std::to_string(s % 60), 28, 200, 40)),
+                  nullptr);
         ASSERT_NE(cache->get(request("SET 1", 28, 200, 40)), nullptr);  // used all along
     }
     EXPECT_LE(cache->size(), TextCache::maxEntries);

@@ -29,22 +29,21 @@ TEST_P(UserFoldersTest, FollowsTheBaseDirectoryRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, UserFoldersTest,
-    ::testing::Values(
-        Case{"HomeOnly",
-             {{"HOME", "/home/ann"}},
-             {"/home/ann/.local/share/kestrelmark", "/home/ann/.cache/kestrelmark", "/home/ann/.local/state/kestrelmark",
-              "/home/ann/Pictures"}},
-        Case{"XdgFolders",
-             {{"HOME", "/home/ann"},
-              {"XDG_DATA_HOME", "/d"},
-              {"XDG_CACHE_HOME", "/c"},
-              {"XDG_STATE_HOME", "/s"},
-              {"XDG_PICTURES_DIR", "/home/ann/Bilder"}},
-             {"/d/kestrelmark", "/c/kestrelmark", "/s/kestrelmark", "/home/ann/Bilder"}},
-        Case{"RelativeXdgValuesAreIgnored",
-             {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", ""}},
-             {"/home/ann/.local/share/kestrelmark", "/home/ann/.cache/kestrelmark", "/home/ann/.local/state/kestrelmark",
-              "/home/ann/Pictures"}}),
+    ::testing::Values(Case{"HomeOnly",
+                           {{"HOME", "/home/ann"}},
+                           {"/home/ann/.local/share/kestrelmark", "/home/ann/.cache/kestrelmark",
+                            "/home/ann/.local/state/kestrelmark", "/home/ann/Pictures"}},
+                      Case{"XdgFolders",
+                           {{"HOME", "/home/ann"},
+                            {"XDG_DATA_HOME", "/d"},
+                            {"XDG_CACHE_HOME", "/c"},
+                            {"XDG_STATE_HOME", "/s"},
+                            {"XDG_PICTURES_DIR", "/home/ann/Bilder"}},
+                           {"/d/kestrelmark", "/c/kestrelmark", "/s/kestrelmark", "/home/ann/Bilder"}},
+                      Case{"RelativeXdgValuesAreIgnored",
+                           {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", ""}},
+                           {"/home/ann/.local/share/kestrelmark", "/home/ann/.cache/kestrelmark",
+                            "/home/ann/.local/state/kestrelmark", "/home/ann/Pictures"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "backends/desktop/DesktopShareSheet.h"
-#include "tests/desktop/TestFonts.h"
-#include "backends/shared/HouseAdvertSdk.h"
 #include "backends/desktop/SdlRenderer.h"
 #include "backends/desktop/WindowInput.h"
+#include "backends/shared/HouseAdvertSdk.h"
 #include "backends/sim/SimPlatform.h"
 #include "engine/Component.h"
 #include "engine/Runtime.h"
+#include "tests/desktop/TestFonts.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ using desktop::WindowInput;
 class Recorder final : public engine::Component {
 public:
     void update(double) override {
-        if (runtime().backKeyDown()) heard.push_back("back down in frame " + std::to_string(runtime().frameCount()));
+        if (runtime().backKeyDown())
+            heard.push_back("back down in frame " + std::to_string(runtime().frameCount()));
     }
     void onFocus(bool focused) override { heard.push_back(focused ? "focus gained" : "focus lost"); }
     void onKey(const std::string& key) override { keys.push_back(key); }
@@ -31,7 +32,8 @@ public:
     std::vector<std::string> keys;
 };
 
-const char* sceneJson = R"({"root": {"kind": "panel", "name": "page", "rect": [0, 0, 1280, 720], "background": "#0e1a2b",
+const char* sceneJson =
+    R"({"root": {"kind": "panel", "name": "page", "rect": [0, 0, 1280, 720], "background": "#0e1a2b",
   "children": [
     {"kind": "button", "name": "opener", "rect": [40, 40, 200, 80], "background": "#2fa66a", "onClick": ["show:card"]},
     {"kind": "input", "name": "nameInput", "rect": [520, 40, 300, 80], "limit": 5},
@@ -41,7 +43,6 @@ const char* sceneJson = R"({"root": {"kind": "panel", "name": "page", "rect": [0
 
 class WindowInputTest : public ::testing::Test {
 protected:
-
     void SetUp() override { open({1280, 720}); }
 
     void open(engine::Size window) {
@@ -52,7 +53,8 @@ protected:
         ASSERT_TRUE(made.ok()) << made.error().message;
         renderer = std::move(made.value());
         registry.add<Recorder>("Recorder");
-        platform::Platform services{sim.device, sim.audio, sheet, sim.android, ads, sim.memoryLasting, sim.live};
+        platform::Platform services{sim.device, sim.audio,         sheet,   sim.android,
+                                    ads,        sim.memoryLasting, sim.live};
         runtime = std::make_unique<engine::Runtime>(store, services, registry, engine::SceneSource{"."});
         runtime->setRenderer(renderer.get());
         ASSERT_TRUE(runtime->loadSceneFromText("Input", sceneJson, "Input.json").ok());
@@ -80,7 +82,9 @@ protected:
         e.button.y = y;
         return e;
     }
-    static std::vector<SDL_Event> click(int x, int y) { return {mouse(SDL_MOUSEBUTTONDOWN, x, y), mouse(SDL_MOUSEBUTTONUP, x, y)}; }
+    static std::vector<SDL_Event> click(int x, int y) {
+        return {mouse(SDL_MOUSEBUTTONDOWN, x, y), mouse(SDL_MOUSEBUTTONUP, x, y)};
+    }
     static SDL_Event finger(Uint32 type, float x, float y) {
         SDL_Event e{};
         e.type = type;
@@ -146,9 +150,11 @@ TEST_F(WindowInputTest, TheButtonHeldDownIsDrawnPressed) {
 }
 
 TEST_F(WindowInputTest, AFingerTapsWhereItTouchesAndItsMouseCopyIsLeftOut) {
-    frame({mouse(SDL_MOUSEBUTTONDOWN, 140, 80, SDL_TOUCH_MOUSEID), mouse(SDL_MOUSEBUTTONUP, 140, 80, SDL_TOUCH_MOUSEID)});
+    frame({mouse(SDL_MOUSEBUTTONDOWN, 140, 80, SDL_TOUCH_MOUSEID),
+           mouse(SDL_MOUSEBUTTONUP, 140, 80, SDL_TOUCH_MOUSEID)});
     EXPECT_FALSE(el("card").visible());
-    frame({finger(SDL_FINGERDOWN, 140 / 1280.0f, 80 / 720.0f), finger(SDL_FINGERUP, 140 / 1280.0f, 80 / 720.0f)});
+    frame({finger(SDL_FINGERDOWN, 140 / 1280.0f, 80 / 720.0f),
+           finger(SDL_FINGERUP, 140 / 1280.0f, 80 / 720.0f)});
     EXPECT_TRUE(el("card").visible());
 }
 
@@ -162,8 +168,11 @@ TEST_F(WindowInputTest, TypingGoesIntoTheFocusedInputWithinItsLimit) {
     frame(click(670, 80));
     ASSERT_EQ(runtime->focusedInput(), &el("nameInput"));
     frame({text("Zo\xc3\xab"), text("abcdef")});
-    EXPECT_EQ(el("nameInput").text(), "Zo\xc3\xab" "ab");
-    frame({key(SDL_KEYDOWN, SDLK_BACKSPACE), key(SDL_KEYDOWN, SDLK_BACKSPACE), key(SDL_KEYDOWN, SDLK_BACKSPACE)});
+    EXPECT_EQ(el("nameInput").text(),
+              "Zo\xc3\xab"
+              "ab");
+    frame({key(SDL_KEYDOWN, SDLK_BACKSPACE), key(SDL_KEYDOWN, SDLK_BACKSPACE),
+           key(SDL_KEYDOWN, SDLK_BACKSPACE)});
     EXPECT_EQ(el("nameInput").text(), "Zo");
     frame({key(SDL_KEYDOWN, SDLK_RETURN), text("x")});
     EXPECT_EQ(runtime->focusedInput(), nullptr);
@@ -266,7 +275,8 @@ TEST_F(WindowInputTest, KeysReachTheAppBySdlsNamesOncePerPress) {
     frame({key(SDL_KEYDOWN, SDLK_LEFT), held, held, key(SDL_KEYUP, SDLK_LEFT)});
     frame({key(SDL_KEYDOWN, SDLK_PAGEUP), key(SDL_KEYDOWN, SDLK_KP_ENTER), key(SDL_KEYDOWN, SDLK_F1),
            key(SDL_KEYDOWN, SDLK_BACKSPACE)});
-    EXPECT_EQ(recorder().keys, (std::vector<std::string>{"Left", "PageUp", "Keypad Enter", "F1", "Backspace"}));
+    EXPECT_EQ(recorder().keys,
+              (std::vector<std::string>{"Left", "PageUp", "Keypad Enter", "F1", "Backspace"}));
     EXPECT_EQ(recorder().heard, std::vector<std::string>{}) << "none of them is the back key";
 }
 

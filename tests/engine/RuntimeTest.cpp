@@ -234,7 +234,8 @@ TEST_F(RuntimeTest, TapsHitTopDownAndACoveringPanelCatchesThem) {
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0]["error"], "under is covered by cover");
     EXPECT_EQ(errors[1]["error"], "locked is not interactable");
-    EXPECT_EQ(world.runtime->tap(world.el("locked").worldRect().centre()).outcome, engine::TapOutcome::NotInteractable);
+    EXPECT_EQ(world.runtime->tap(world.el("locked").worldRect().centre()).outcome,
+              engine::TapOutcome::NotInteractable);
     EXPECT_EQ(probe("a").stepCount(), 1u) << "only the tap on go started a step";
 }
 
@@ -309,21 +310,28 @@ TEST_P(BrokenSceneTest, NamesTheFileAndTheElement) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, BrokenSceneTest,
     ::testing::Values(
-        BrokenScene{"listenerOfAMissingComponent", R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "Nope.go"}]}})",
-                    "element 'x' onClick 'Nope.go': the scene has no component Nope"},
-        BrokenScene{"missingHandler", R"({"root": {"name": "r", "components": [{"type": "Probe"}], "children": [
+        BrokenScene{
+            "listenerOfAMissingComponent",
+            R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "Nope.go"}]}})",
+            "element 'x' onClick 'Nope.go': the scene has no component Nope"},
+        BrokenScene{"missingHandler",
+                    R"({"root": {"name": "r", "components": [{"type": "Probe"}], "children": [
                       {"kind": "button", "name": "x", "onClick": "Probe.fly"}]}})",
                     "component Probe has no handler fly"},
-        BrokenScene{"showOfAMissingElement", R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "show:ghost"}]}})",
-                    "element 'ghost' is not in the scene"},
+        BrokenScene{
+            "showOfAMissingElement",
+            R"({"root": {"name": "r", "children": [{"kind": "button", "name": "x", "onClick": "show:ghost"}]}})",
+            "element 'ghost' is not in the scene"},
         BrokenScene{"missingFieldElement", R"({"root": {"name": "r", "components": [{"type": "Needy"}]}})",
                     "component Needy on element 'r': field 'title': element 'title' is not in the scene"},
-        BrokenScene{"fieldOfTheWrongKind", R"({"root": {"name": "r", "components": [{"type": "Needy", "fields": {"title": "t"}}],
+        BrokenScene{"fieldOfTheWrongKind",
+                    R"({"root": {"name": "r", "components": [{"type": "Needy", "fields": {"title": "t"}}],
                       "children": [{"kind": "button", "name": "t"}]}})",
                     "field 'title': element 't' is a button, not a label"},
         BrokenScene{"unknownKind", R"({"root": {"name": "r", "children": [{"kind": "labl", "name": "x"}]}})",
                     "element 'x' has a 'kind' (\"labl\") that is not one of object, panel, label"},
-        BrokenScene{"unknownProperty", R"({"root": {"name": "r", "children": [{"kind": "label", "name": "x", "txt": "a"}]}})",
+        BrokenScene{"unknownProperty",
+                    R"({"root": {"name": "r", "children": [{"kind": "label", "name": "x", "txt": "a"}]}})",
                     "element 'x' has an unknown property 'txt'"},
         BrokenScene{"nameTwice", R"({"root": {"name": "r", "children": [{"name": "x"}, {"name": "x"}]}})",
                     "element 'x' is named twice"},
@@ -346,7 +354,8 @@ public:
         if (runtime().frameCount() == 1) journal_.push_back("update");
     }
     void lateUpdate() override {
-        if (runtime().frameCount() == 1) journal_.push_back("late update, asked for " + runtime().requestedScene());
+        if (runtime().frameCount() == 1)
+            journal_.push_back("late update, asked for " + runtime().requestedScene());
     }
 
 private:
@@ -414,12 +423,15 @@ TEST(RuntimeFrame, PhasesRunInOrder) {
     registry.add("PhaseRecorder", [&] { return std::make_unique<PhaseRecorder>(journal); });
     engine::Runtime runtime(store, platform.bundle(), registry, {KESTRELMARK_FIXTURES_DIR});
     runtime.setRenderer(&renderer);
-    ASSERT_TRUE(runtime.loadSceneFromText("P", R"({"root":{"name":"p","components":[{"type":"PhaseRecorder"}]}})", "P.json").ok());
+    ASSERT_TRUE(runtime
+                    .loadSceneFromText(
+                        "P", R"({"root":{"name":"p","components":[{"type":"PhaseRecorder"}]}})", "P.json")
+                    .ok());
     runtime.setObserver(&observer);
     runtime.runFrame(10'000);
-    EXPECT_EQ(journal, (std::vector<std::string>{"update", "step", "draw", "end of frame", "late update, asked for Second",
-                                                "load Second", "lasting commit",
-                                                "commit"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"update", "step", "draw", "end of frame",
+                                                 "late update, asked for Second", "load Second",
+                                                 "lasting commit", "commit"}));
 }
 
 TEST_F(RuntimeTest, ACopyThatRemovesItselfOnWakeIsNeverEnabled) {
@@ -540,7 +552,8 @@ TEST_F(RuntimeKeys, AFocusedInputTakesTheKeysThatEditTextAndComponentsHearOnlyFu
 
 TEST_F(RuntimeKeys, TextTypedWithNoInputFocusedIsHeardCharacterByCharacter) {
     rt().typeText("?\xc3\xa9");
-    EXPECT_EQ(keysHeard(), (std::vector<std::string>{"a key ?", "b key ?", "a key \xc3\xa9", "b key \xc3\xa9"}));
+    EXPECT_EQ(keysHeard(),
+              (std::vector<std::string>{"a key ?", "b key ?", "a key \xc3\xa9", "b key \xc3\xa9"}));
     EXPECT_FALSE(rt().keyDown("?")) << "a typed character is let go at once";
     EXPECT_EQ(world.text("field"), "");
 }

@@ -22,7 +22,9 @@ struct Flaky final : engine::SettingsStore {
         landed.clear();
         for (const Write& w : journal) {
             if (!landed.empty()) landed += ' ';
-            landed += w.op == Write::Op::ClearAll ? "clear" : w.key + "=" + std::to_string(std::get<std::int64_t>(w.value));
+            landed += w.op == Write::Op::ClearAll
+                          ? "clear"
+                          : w.key + "=" + std::to_string(std::get<std::int64_t>(w.value));
         }
         return engine::success();
     }
@@ -55,9 +57,12 @@ TEST_P(SettingsStoreJournal, KeepsTheLastWriteOfEachKeyAndTheClearFirst) {
     Flaky store;
     std::istringstream words(GetParam().frames);
     for (std::string w; words >> w;) {
-        if (w == "|") EXPECT_FALSE(store.commit().ok());
-        else if (w == "clear") store.clear();
-        else store.setInt(w.substr(0, w.find('=')), std::stoll(w.substr(w.find('=') + 1)));
+        if (w == "|")
+            EXPECT_FALSE(store.commit().ok());
+        else if (w == "clear")
+            store.clear();
+        else
+            store.setInt(w.substr(0, w.find('=')), std::stoll(w.substr(w.find('=') + 1)));
     }
     store.failing = false;
     ASSERT_TRUE(store.commit().ok());
@@ -69,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(JournalCase{"OneFrame", "a=1 b=2 a=3", "b=2 a=3"},
                       JournalCase{"AcrossFailedFrames", "a=1 b=1 | a=2 | b=2 c=1 | a=3", "b=2 c=1 a=3"},
                       JournalCase{"ClearDropsWhatCameBefore", "a=1 | b=1 clear | a=2", "clear a=2"},
-                      JournalCase{"WritesAfterAClearStayAfterIt", "clear a=1 | a=2 b=1 | a=3", "clear b=1 a=3"},
+                      JournalCase{"WritesAfterAClearStayAfterIt", "clear a=1 | a=2 b=1 | a=3",
+                                  "clear b=1 a=3"},
                       JournalCase{"ClearAfterWritesOfTheSameFrame", "a=1 b=1 clear", "clear"}),
     [](const ::testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.name); });
 
@@ -90,11 +96,13 @@ TEST(SettingsStore, SaysWhyItsWritesDoNotLast) {
     engine::MemoryStore asked;
     EXPECT_TRUE(asked.saving()) << "a store in memory by choice keeps what it was asked to keep";
 
-    engine::MemoryStore fallback("settings store /x/settings.db cannot be opened: unable to open database file");
+    engine::MemoryStore fallback(
+        "settings store /x/settings.db cannot be opened: unable to open database file");
     fallback.setInt("a", 1);
     EXPECT_TRUE(fallback.commit().ok());
     EXPECT_FALSE(fallback.saving());
-    EXPECT_EQ(fallback.notSavingReason(), "settings store /x/settings.db cannot be opened: unable to open database file");
+    EXPECT_EQ(fallback.notSavingReason(),
+              "settings store /x/settings.db cannot be opened: unable to open database file");
 
     Flaky flaky;
     EXPECT_TRUE(flaky.saving());
@@ -136,7 +144,8 @@ TEST(SettingsStore, DigestStandsForTheContentsAlone) {
         digestOf([](auto& s) { s.setInt("n", -1); }),
     };
     for (std::size_t i = 0; i < distinct.size(); ++i)
-        for (std::size_t j = i + 1; j < distinct.size(); ++j) EXPECT_NE(distinct[i], distinct[j]) << i << " and " << j;
+        for (std::size_t j = i + 1; j < distinct.size(); ++j)
+            EXPECT_NE(distinct[i], distinct[j]) << i << " and " << j;
 }
 
 }  // namespace

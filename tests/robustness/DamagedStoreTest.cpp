@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Entries = std::map<std::string, engine::SettingsStore::Value>;
 
-const Entries standard = {{"Set", std::int64_t{3}}, {"Team1Name", std::string("ANN")}, {"CurrentSet", std::int64_t{1}}};
+const Entries standard = {
+    {"Set", std::int64_t{3}}, {"Team1Name", std::string("ANN")}, {"CurrentSet", std::int64_t{1}}};
 
 std::string bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -56,8 +57,10 @@ void writeStore(const fs::path& p, const Entries& entries) {
     auto opened = desktop::SqliteStore::open(p.string(), nullptr);
     ASSERT_TRUE(opened.ok()) << opened.error().message;
     for (auto& [k, v] : entries) {
-        if (auto* i = std::get_if<std::int64_t>(&v)) opened.value()->setInt(k, *i);
-        else opened.value()->setString(k, std::get<std::string>(v));
+        if (auto* i = std::get_if<std::int64_t>(&v))
+            opened.value()->setInt(k, *i);
+        else
+            opened.value()->setString(k, std::get<std::string>(v));
     }
     ASSERT_TRUE(opened.value()->commit().ok());
 }
@@ -74,7 +77,8 @@ void copyWithLog(const fs::path& scratch, const fs::path& to, const std::string&
     sqlite3_close(db);
 }
 
-const char* createSettings = "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
+const char* createSettings =
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
 
 // What a start makes of the file.
 enum class Outcome {
@@ -99,7 +103,8 @@ struct Damage {
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
 const Damage damages[] = {
-    {"SoundStore", [](const fs::path& s, const fs::path&) { writeStore(s, standard); }, Outcome::Opens, standard, ""},
+    {"SoundStore", [](const fs::path& s, const fs::path&) { writeStore(s, standard); }, Outcome::Opens,
+     standard, ""},
     {"EmptyFile", [](const fs::path& s, const fs::path&) { writeBytes(s, ""); }, Outcome::Opens, {}, ""},
     {"Truncated",
      [](const fs::path& s, const fs::path&) {
@@ -109,7 +114,9 @@ const Damage damages[] = {
          std::string whole = bytesOf(s);
          writeBytes(s, whole.substr(0, whole.size() / 2));
      },
-     Outcome::MovedAside, {}, "could not be read (database disk image is malformed)"},
+     Outcome::MovedAside,
+     {},
+     "could not be read (database disk image is malformed)"},
     {"RandomBytes",
      [](const fs::path& s, const fs::path&) {
          std::mt19937 random(20261222);
@@ -117,10 +124,18 @@ const Damage damages[] = {
          for (char& c : bytes) c = static_cast<char>(random());
          writeBytes(s, bytes);
      },
-     Outcome::MovedAside, {}, "could not be read (file is not a database)"},
-    {"NotSqliteAtAll", [](const fs::path& s, const fs::path&) { writeBytes(s, "{\"Set\": 3, \"Team1Name\": \"ANN\"}\n"); },
-     Outcome::MovedAside, {}, "could not be read (file is not a database)"},
-    {"FolderAtThePath", [](const fs::path& s, const fs::path&) { fs::create_directory(s); }, Outcome::InMemory, {},
+     Outcome::MovedAside,
+     {},
+     "could not be read (file is not a database)"},
+    {"NotSqliteAtAll",
+     [](const fs::path& s, const fs::path&) { writeBytes(s, "{\"Set\": 3, \"Team1Name\": \"ANN\"}\n"); },
+     Outcome::MovedAside,
+     {},
+     "could not be read (file is not a database)"},
+    {"FolderAtThePath",
+     [](const fs::path& s, const fs::path&) { fs::create_directory(s); },
+     Outcome::InMemory,
+     {},
      "cannot be opened: it is a folder; the settings are kept in memory for this run only"},
     {"ReadOnlyFile",
      [](const fs::path& s, const fs::path&) {
@@ -132,41 +147,54 @@ const Damage damages[] = {
     {"ReadOnlyFolder",
      [](const fs::path& s, const fs::path&) {
          writeStore(s, standard);
-         fs::permissions(s, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
-         fs::permissions(s.parent_path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+         fs::permissions(
+             s, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+         fs::permissions(s.parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                              fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
      },
      Outcome::ReadOnly, standard, "cannot be written (its folder cannot be written)", Rights::NoWriting},
     {"NullRealAndBlobCells",
      [](const fs::path& s, const fs::path&) {
-         runSql(s, "CREATE TABLE settings (key TEXT PRIMARY KEY, value);"
-                   "INSERT INTO settings VALUES ('Set', 3), ('Team1Name', 'ANN'), ('CurrentSet', 1.0),"
-                   "(NULL, 5), ('TeamAScore', NULL), ('TeamBScore', 2.5), ('Team2Name', x'414e4e');");
+         runSql(s,
+                "CREATE TABLE settings (key TEXT PRIMARY KEY, value);"
+                "INSERT INTO settings VALUES ('Set', 3), ('Team1Name', 'ANN'), ('CurrentSet', 1.0),"
+                "(NULL, 5), ('TeamAScore', NULL), ('TeamBScore', 2.5), ('Team2Name', x'414e4e');");
      },
      Outcome::Opens, standard, "skipped 4 rows that the store cannot hold"},
     {"SettingsTableWithOtherColumns",
      [](const fs::path& s, const fs::path&) {
-         runSql(s, "CREATE TABLE settings (key TEXT PRIMARY KEY, value, changed INTEGER NOT NULL);"
-                   "INSERT INTO settings VALUES ('Set', 3, 0);");
+         runSql(s,
+                "CREATE TABLE settings (key TEXT PRIMARY KEY, value, changed INTEGER NOT NULL);"
+                "INSERT INTO settings VALUES ('Set', 3, 0);");
      },
-     Outcome::MovedAside, {}, "its settings table has the columns (key, value, changed)"},
+     Outcome::MovedAside,
+     {},
+     "its settings table has the columns (key, value, changed)"},
     {"SettingsIsAView",
      [](const fs::path& s, const fs::path&) {
-         runSql(s, "CREATE TABLE kept (key TEXT PRIMARY KEY, value); INSERT INTO kept VALUES ('Set', 3);"
-                   "CREATE VIEW settings AS SELECT key, value FROM kept;");
+         runSql(s,
+                "CREATE TABLE kept (key TEXT PRIMARY KEY, value); INSERT INTO kept VALUES ('Set', 3);"
+                "CREATE VIEW settings AS SELECT key, value FROM kept;");
      },
-     Outcome::MovedAside, {}, "its settings are a view, not a table"},
+     Outcome::MovedAside,
+     {},
+     "its settings are a view, not a table"},
     {"LogOfAnotherDatabase",
      [](const fs::path& s, const fs::path& scratch) {
          writeStore(s, standard);
-         copyWithLog(scratch, s, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
-                                 "INSERT INTO notes (body) VALUES ('buy milk'), ('call Bob');", false);
+         copyWithLog(scratch, s,
+                     "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+                     "INSERT INTO notes (body) VALUES ('buy milk'), ('call Bob');",
+                     false);
      },
-     Outcome::LogMovedAside, standard, "its write-ahead log does not fit it (with it the store has no settings table)"},
+     Outcome::LogMovedAside, standard,
+     "its write-ahead log does not fit it (with it the store has no settings table)"},
     {"OwnLogLeftByAKilledRun",
      [](const fs::path& s, const fs::path& scratch) {
-         copyWithLog(scratch, s, std::string(createSettings) +
-                                     "INSERT INTO settings VALUES ('Set', 3), ('Team1Name', 'ANN'), ('CurrentSet', 1);",
+         copyWithLog(scratch, s,
+                     std::string(createSettings) +
+                         "INSERT INTO settings VALUES ('Set', 3), ('Team1Name', 'ANN'), ('CurrentSet', 1);",
                      true);
      },
      Outcome::Opens, standard, ""},
@@ -192,8 +220,10 @@ Start unobserved(std::string why) {
 Json toJson(const Entries& entries) {
     Json j = Json::object();
     for (auto& [k, v] : entries) {
-        if (auto* i = std::get_if<std::int64_t>(&v)) j[k] = *i;
-        else j[k] = std::get<std::string>(v);
+        if (auto* i = std::get_if<std::int64_t>(&v))
+            j[k] = *i;
+        else
+            j[k] = std::get<std::string>(v);
     }
     return j;
 }
@@ -201,8 +231,10 @@ Json toJson(const Entries& entries) {
 Entries fromJson(const Json& j) {
     Entries e;
     for (auto& [k, v] : j.items()) {
-        if (v.is_number_integer()) e[k] = v.get<std::int64_t>();
-        else e[k] = v.get<std::string>();
+        if (v.is_number_integer())
+            e[k] = v.get<std::int64_t>();
+        else
+            e[k] = v.get<std::string>();
     }
     return e;
 }
@@ -224,7 +256,8 @@ Start startOn(const fs::path& store, Rights rights) {
                 out["skip"] = "cannot leave root's rights (setuid to nobody failed)";
             } else {
                 std::vector<std::string> logged;
-                auto opened = desktop::openSettingsStore(store.string(), [&](const std::string& l) { logged.push_back(l); });
+                auto opened = desktop::openSettingsStore(store.string(),
+                                                         [&](const std::string& l) { logged.push_back(l); });
                 out["logged"] = logged;
                 out["held"] = toJson(opened->entries());
                 out["saving"] = opened->saving();
@@ -248,12 +281,15 @@ Start startOn(const fs::path& store, Rights rights) {
     close(fds[1]);
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (WIFSIGNALED(status)) return unobserved("the start crashed with signal " + std::to_string(WTERMSIG(status)));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return unobserved("the start ended with status " + std::to_string(status));
+    if (WIFSIGNALED(status))
+        return unobserved("the start crashed with signal " + std::to_string(WTERMSIG(status)));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return unobserved("the start ended with status " + std::to_string(status));
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) return unobserved("the start said something that is not JSON: " + text);
     if (j.contains("threw")) return unobserved("the start threw: " + j["threw"].get<std::string>());
@@ -296,7 +332,8 @@ protected:
     }
     void TearDown() override {
         std::error_code ec;
-        for (auto& entry : fs::recursive_directory_iterator(scratch, ec)) fs::permissions(entry.path(), fs::perms::all, ec);
+        for (auto& entry : fs::recursive_directory_iterator(scratch, ec))
+            fs::permissions(entry.path(), fs::perms::all, ec);
         fs::permissions(scratch / "case", fs::perms::all, ec);
         fs::remove_all(scratch, ec);
     }
@@ -317,17 +354,20 @@ TEST_P(DamagedStoreTest, OpensOrMovesAsideWithALineAndNeverLosesAReadableStore) 
     if (*d.logged) {
         ASSERT_EQ(s.logged.size(), 1u) << "one line says what happened";
         EXPECT_NE(s.logged[0].find(d.logged), std::string::npos) << s.logged[0];
-        EXPECT_NE(s.logged[0].find(store.string()), std::string::npos) << "the line names the file: " << s.logged[0];
+        EXPECT_NE(s.logged[0].find(store.string()), std::string::npos)
+            << "the line names the file: " << s.logged[0];
     } else {
         EXPECT_EQ(s.logged, std::vector<std::string>{});
     }
     EXPECT_EQ(s.held, d.holds);
 
-    bool written = d.outcome == Outcome::Opens || d.outcome == Outcome::MovedAside || d.outcome == Outcome::LogMovedAside;
+    bool written = d.outcome == Outcome::Opens || d.outcome == Outcome::MovedAside ||
+                   d.outcome == Outcome::LogMovedAside;
     EXPECT_EQ(s.saving, written) << s.reason;
     EXPECT_TRUE(s.probeCommitted);
     if (!written) {
-        EXPECT_NE(s.reason.find(store.string()), std::string::npos) << "the reason names the file: " << s.reason;
+        EXPECT_NE(s.reason.find(store.string()), std::string::npos)
+            << "the reason names the file: " << s.reason;
     }
 
     auto asides = besides(store, "settings.db.unreadable-");
@@ -335,15 +375,25 @@ TEST_P(DamagedStoreTest, OpensOrMovesAsideWithALineAndNeverLosesAReadableStore) 
     ASSERT_EQ(asides.size(), d.outcome == Outcome::MovedAside ? 1u : 0u);
     ASSERT_EQ(logAsides.size(), d.outcome == Outcome::LogMovedAside ? 1u : 0u);
     switch (d.outcome) {
-        case Outcome::MovedAside: EXPECT_EQ(bytesOf(asides[0]), fileBefore) << "the unreadable file is kept whole"; break;
-        case Outcome::LogMovedAside: EXPECT_EQ(bytesOf(logAsides[0]), logBefore) << "the log is kept whole"; break;
-        case Outcome::ReadOnly: EXPECT_EQ(bytesOf(store), fileBefore) << "a file that cannot be written is left as it was"; break;
-        case Outcome::InMemory: EXPECT_TRUE(fs::is_directory(store)) << "what stands at the path is left alone"; break;
+        case Outcome::MovedAside:
+            EXPECT_EQ(bytesOf(asides[0]), fileBefore) << "the unreadable file is kept whole";
+            break;
+        case Outcome::LogMovedAside:
+            EXPECT_EQ(bytesOf(logAsides[0]), logBefore) << "the log is kept whole";
+            break;
+        case Outcome::ReadOnly:
+            EXPECT_EQ(bytesOf(store), fileBefore) << "a file that cannot be written is left as it was";
+            break;
+        case Outcome::InMemory:
+            EXPECT_TRUE(fs::is_directory(store)) << "what stands at the path is left alone";
+            break;
         case Outcome::Opens: break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedStoreTest, ::testing::ValuesIn(damages),
-                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Damage>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

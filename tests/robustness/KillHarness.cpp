@@ -26,7 +26,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 bool reached(const CommitReport& r, std::int64_t frame) {
-    return (r.underWay && r.underWay->frame >= frame) || (!r.landed.empty() && r.landed.back().frame >= frame);
+    return (r.underWay && r.underWay->frame >= frame) ||
+           (!r.landed.empty() && r.landed.back().frame >= frame);
 }
 
 }  // namespace
@@ -37,9 +38,12 @@ CommitReport readCommitReport(const fs::path& file) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        std::optional<Commit> c = parseCommit(text.substr(start, end == std::string::npos ? end : end - start));
-        if (c && end != std::string::npos) report.landed.push_back(*c);
-        else if (c) report.underWay = c;
+        std::optional<Commit> c =
+            parseCommit(text.substr(start, end == std::string::npos ? end : end - start));
+        if (c && end != std::string::npos)
+            report.landed.push_back(*c);
+        else if (c)
+            report.underWay = c;
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -134,7 +138,8 @@ KilledRun KillHarness::run(const Launch& launch, const KillMoment& moment, const
             result.exitCode = code;
             break;
         }
-        bool due = moment.frame ? reached(readCommitReport(report), *moment.frame) : secondsSince(since) >= moment.seconds;
+        bool due = moment.frame ? reached(readCommitReport(report), *moment.frame)
+                                : secondsSince(since) >= moment.seconds;
         if (due || secondsSince(since) >= limitSeconds) {
             kill(app.pid(), SIGKILL);
             result.killed = true;
@@ -160,10 +165,13 @@ KilledRun KillHarness::run(const Launch& launch, const KillMoment& moment, const
         return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure();
     failure << "the store holds " << *digest << ", but the last commit reported was ";
-    if (run.report.landed.empty()) failure << "none (the store before the run: " << run.before << ")";
-    else failure << "frame " << run.report.landed.back().frame << " (" << last << ")";
+    if (run.report.landed.empty())
+        failure << "none (the store before the run: " << run.before << ")";
+    else
+        failure << "frame " << run.report.landed.back().frame << " (" << last << ")";
     if (run.report.underWay)
-        failure << " and the one under way frame " << run.report.underWay->frame << " (" << run.report.underWay->digest << ")";
+        failure << " and the one under way frame " << run.report.underWay->frame << " ("
+                << run.report.underWay->digest << ")";
     return failure << "; the app said:\n" << run.err;
 }
 

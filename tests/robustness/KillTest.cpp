@@ -37,7 +37,9 @@ TEST_P(HeadlessKill, AtRandomMomentsTheStoreHoldsAReportedCommit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, HeadlessKill, ::testing::Values(1u, 2u, 3u, 4u),
-                         [](const ::testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             return "Seed" + std::to_string(info.param);
+                         });
 
 TEST(HeadlessKillAtAFrame, TheNextStartFindsTheStoreAsTheKillLeftIt) {
     Scratch scratch("kill-frame");
@@ -47,7 +49,8 @@ TEST(HeadlessKillAtAFrame, TheNextStartFindsTheStoreAsTheKillLeftIt) {
     KilledRun killed = harness.run(match, KillMoment::atFrame(5000));
     ASSERT_TRUE(killed.killed) << "the match ended before frame 5000";
     ASSERT_FALSE(killed.report.landed.empty());
-    std::int64_t reached = killed.report.underWay ? killed.report.underWay->frame : killed.report.landed.back().frame;
+    std::int64_t reached =
+        killed.report.underWay ? killed.report.underWay->frame : killed.report.landed.back().frame;
     EXPECT_GE(reached, 5000);
     EXPECT_LT(reached, 10031) << "killed at once, well before the match's last commit";
     ASSERT_TRUE(harness.holdsAReportedCommit(killed));
@@ -74,39 +77,48 @@ TEST(DesktopKill, MidRallyTheStoreHoldsAReportedCommit) {
         auto opened = desktop::SqliteStore::open(harness.store().string(), nullptr);
         ASSERT_TRUE(opened.ok()) << opened.error().message;
         testing_support::World world;
-        world.script("store clear\nstore int Set 3\nstore int noOfPoints 11\nstore int CurrentSet 1\nstore int match 1\n"
-                     "store str Team1Name Ann\nstore str Team2Name Bob\nstore int toss 1\nstore int choiceSelected 1\n"
-                     "store int Originalserve 1\nstore int serve 1");
+        world.script(
+            "store clear\nstore int Set 3\nstore int noOfPoints 11\nstore int CurrentSet 1\nstore int match "
+            "1\n"
+            "store str Team1Name Ann\nstore str Team2Name Bob\nstore int toss 1\nstore int choiceSelected 1\n"
+            "store int Originalserve 1\nstore int serve 1");
         for (auto& [k, v] : world.store.entries()) {
-            if (auto* i = std::get_if<std::int64_t>(&v)) opened.value()->setInt(k, *i);
-            else opened.value()->setString(k, std::get<std::string>(v));
+            if (auto* i = std::get_if<std::int64_t>(&v))
+                opened.value()->setInt(k, *i);
+            else
+                opened.value()->setString(k, std::get<std::string>(v));
         }
         ASSERT_TRUE(opened.value()->commit().ok());
     }
     testing_support::World layout;
     layout.open("GamePlay");
-    engine::Point one = layout.el("team1Add").worldRect().centre(), two = layout.el("team2Add").worldRect().centre();
+    engine::Point one = layout.el("team1Add").worldRect().centre(),
+                  two = layout.el("team2Add").worldRect().centre();
 
     std::size_t landed = 0;
     // The clicks score about ten points a second.
     for (const KillMoment& moment : randomMoments(20261222, 3, 1.5)) {
         std::unique_ptr<Process> clicks;
         auto up = [&] {
-            std::string found = xdotool(xvfb.display(), {"search", "--sync", "--name", "^Kestrelmark$"}, scratch.path);
+            std::string found =
+                xdotool(xvfb.display(), {"search", "--sync", "--name", "^Kestrelmark$"}, scratch.path);
             std::string window = std::to_string(std::strtoul(found.c_str(), nullptr, 10));
             std::vector<std::string> argv = {"xdotool"};
             for (int rally = 0; rally < 60; ++rally)
                 for (engine::Point p : {one, two})
-                    argv.insert(argv.end(), {"mousemove", "--window", window, std::to_string(static_cast<int>(p.x)),
-                                             std::to_string(static_cast<int>(p.y)), "click", "1"});
+                    argv.insert(argv.end(),
+                                {"mousemove", "--window", window, std::to_string(static_cast<int>(p.x)),
+                                 std::to_string(static_cast<int>(p.y)), "click", "1"});
             clicks = std::make_unique<Process>(argv, Environment{{"DISPLAY", xvfb.display()}}, scratch.path);
         };
-        KilledRun killed = harness.run(
-            desktopApp(xvfb.display(), scratch.path, {"--scene", "GamePlay", "--network", "on", "--date", "2026-12-22"}),
-            moment, up);
+        KilledRun killed =
+            harness.run(desktopApp(xvfb.display(), scratch.path,
+                                   {"--scene", "GamePlay", "--network", "on", "--date", "2026-12-22"}),
+                        moment, up);
         clicks.reset();
         ASSERT_TRUE(killed.killed) << "the app ended by itself: " << killed.err;
-        EXPECT_TRUE(harness.holdsAReportedCommit(killed)) << "killed " << moment.seconds << " s after its window showed";
+        EXPECT_TRUE(harness.holdsAReportedCommit(killed))
+            << "killed " << moment.seconds << " s after its window showed";
         landed += killed.report.landed.size();
     }
     EXPECT_GT(landed, 0u) << "no click scored a point: the kills fell on a store at rest";

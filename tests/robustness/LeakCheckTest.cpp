@@ -30,12 +30,13 @@ TEST_P(LeakCheck, TheDesktopAppEndsCleanWithTheSuppressions) {
     ASSERT_TRUE(xvfb.ready()) << "Xvfb did not start";
     Scratch scratch(std::string("leak-check-") + GetParam().name);
 
-    robustness::Launch app = robustness::desktopApp(
-        xvfb.display(), scratch.path,
-        {"--scenes", KESTRELMARK_FIXTURES_DIR, "--scene", "Desk", "--screenshot-after", "0.5", (scratch.path / "window.png").string()});
+    robustness::Launch app =
+        robustness::desktopApp(xvfb.display(), scratch.path,
+                               {"--scenes", KESTRELMARK_FIXTURES_DIR, "--scene", "Desk", "--screenshot-after",
+                                "0.5", (scratch.path / "window.png").string()});
     const char* given = std::getenv("LSAN_OPTIONS");
-    app.env["LSAN_OPTIONS"] = (given && *given ? std::string(given) + ":" : std::string()) + "suppressions=" +
-                              KESTRELMARK_SOURCE_DIR + "/tests/lsan-suppressions.txt";
+    app.env["LSAN_OPTIONS"] = (given && *given ? std::string(given) + ":" : std::string()) +
+                              "suppressions=" + KESTRELMARK_SOURCE_DIR + "/tests/lsan-suppressions.txt";
     app.env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
     std::vector<std::string> argv;
     if (GetParam().session) argv = {"dbus-run-session", "--"};
@@ -45,7 +46,10 @@ TEST_P(LeakCheck, TheDesktopAppEndsCleanWithTheSuppressions) {
     EXPECT_EQ(f.err.find("LeakSanitizer"), std::string::npos) << f.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Buses, LeakCheck, ::testing::Values(Bus{"SessionBus", true}, Bus{"NoSessionBus", false}),
-                         [](const ::testing::TestParamInfo<Bus>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buses, LeakCheck,
+                         ::testing::Values(Bus{"SessionBus", true}, Bus{"NoSessionBus", false}),
+                         [](const ::testing::TestParamInfo<Bus>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

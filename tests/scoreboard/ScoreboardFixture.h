@@ -45,7 +45,9 @@ protected:
         for (std::size_t i = before; i < w.errors().size(); ++i) ADD_FAILURE() << w.errors()[i].dump();
     }
 
-    std::string score() { return std::to_string(world.i(key::TeamAScore)) + ":" + std::to_string(world.i(key::TeamBScore)); }
+    std::string score() {
+        return std::to_string(world.i(key::TeamAScore)) + ":" + std::to_string(world.i(key::TeamBScore));
+    }
 
     std::string service() { return serviceOn(world); }
 
@@ -54,10 +56,11 @@ protected:
         auto shown = [&](const char* n) { return w.el(n).shown(); };
         bool a = shown("serveTxtA"), b = shown("serveTxtB");
         std::string server = a && !b ? "1" : b && !a ? "2" : "-";
-        std::string arrows = std::string(shown("teamARightArrow") ? "A" : "") + (shown("teamBRightArrow") ? "B" : "");
-        return "serve " + server + " arrow " + arrows + " | " + w.text("team1nameLeft") + " " + w.text("team1nameRight") +
-               " | " + w.text("team2nameLeft") + " " + w.text("team2nameRight") + " | serveDo " +
-               std::to_string(w.i(key::serveDo));
+        std::string arrows =
+            std::string(shown("teamARightArrow") ? "A" : "") + (shown("teamBRightArrow") ? "B" : "");
+        return "serve " + server + " arrow " + arrows + " | " + w.text("team1nameLeft") + " " +
+               w.text("team1nameRight") + " | " + w.text("team2nameLeft") + " " + w.text("team2nameRight") +
+               " | serveDo " + std::to_string(w.i(key::serveDo));
     }
 
     std::size_t countSounds(const std::string& clip) {

@@ -53,8 +53,9 @@ using scoreboard_testing::Scoreboard;
 TEST_F(Scoreboard, OpensInTheStateTheRestoreExpects) {
     open();
     for (const char* shown : {"NA1", "NA2"}) EXPECT_TRUE(world.visible(shown)) << shown;
-    for (const char* hidden : {"team1nameLeft", "team1nameRight", "team2nameLeft", "team2nameRight", "resultDisplay",
-                               "shareScreen", "confirmationScreen", "tossScreen", "tossOkBtn", "shareDetails"})
+    for (const char* hidden :
+         {"team1nameLeft", "team1nameRight", "team2nameLeft", "team2nameRight", "resultDisplay",
+          "shareScreen", "confirmationScreen", "tossScreen", "tossOkBtn", "shareDetails"})
         EXPECT_FALSE(world.el(hidden).shown()) << hidden;
     for (int k = 1; k <= 7; ++k) {
         // Three sets: rows 1 to 3 and cells 3 to 5 are the ones the restore shows.
@@ -78,7 +79,8 @@ TEST_F(Scoreboard, LayoutHasNoOverlapsOnTheBoardOrInAPopUp) {
             std::string na = std::string("NA") + side;
             for (const char* pos : {"nameLeft", "nameRight"}) {
                 std::string name = std::string("team") + side + pos;
-                if ((is(a, na.c_str()) && is(b, name.c_str())) || (is(b, na.c_str()) && is(a, name.c_str()))) return true;
+                if ((is(a, na.c_str()) && is(b, name.c_str())) || (is(b, na.c_str()) && is(a, name.c_str())))
+                    return true;
             }
         }
         return false;
@@ -91,12 +93,19 @@ TEST_F(Scoreboard, LayoutHasNoOverlapsOnTheBoardOrInAPopUp) {
     auto overlap = [](const engine::Rect& r, const engine::Rect& s) {
         return r.x < s.x + s.w && s.x < r.x + r.w && r.y < s.y + s.h && s.y < r.y + r.h;
     };
-    std::vector<std::string> layers = {"",           "tossScreen",       "resultDisplay", "shareScreen",
-                                       "confirmationScreen", "changeEndsBanner", "timeOutBanner", "keyHelp"};
+    std::vector<std::string> layers = {"",
+                                       "tossScreen",
+                                       "resultDisplay",
+                                       "shareScreen",
+                                       "confirmationScreen",
+                                       "changeEndsBanner",
+                                       "timeOutBanner",
+                                       "keyHelp"};
     for (const std::string& layer : layers) {
         std::vector<const engine::Element*> items;
         std::function<void(const engine::Element&)> collect = [&](const engine::Element& e) {
-            if (layer.empty() && !e.name().empty() && std::find(layers.begin(), layers.end(), e.name()) != layers.end())
+            if (layer.empty() && !e.name().empty() &&
+                std::find(layers.begin(), layers.end(), e.name()) != layers.end())
                 return;
             if (e.name() == "shareDetails") return;  // an invisible panel: showing it starts a share
             using K = engine::ElementKind;
@@ -109,9 +118,12 @@ TEST_F(Scoreboard, LayoutHasNoOverlapsOnTheBoardOrInAPopUp) {
             engine::Rect r = items[i]->worldRect();
             EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 1280 && r.y + r.h <= 720) << items[i]->name();
             for (std::size_t j = i + 1; j < items.size(); ++j) {
-                if (ancestor(items[i], items[j]) || ancestor(items[j], items[i]) || alternates(items[i], items[j])) continue;
+                if (ancestor(items[i], items[j]) || ancestor(items[j], items[i]) ||
+                    alternates(items[i], items[j]))
+                    continue;
                 EXPECT_FALSE(overlap(r, items[j]->worldRect()))
-                    << "'" << items[i]->name() << "' and '" << items[j]->name() << "' overlap in layer '" << layer << "'";
+                    << "'" << items[i]->name() << "' and '" << items[j]->name() << "' overlap in layer '"
+                    << layer << "'";
             }
         }
     }
@@ -289,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardDescription,
                                            DescriptionCase{7, 5, "7 Sets of 11 points.", "5th Set."},
                                            DescriptionCase{7, 0, "7 Sets of 11 points.", ""}),
                          [](const auto& info) {
-                             return testing_support::caseName(info.param.sets, "sets in set", info.param.currentSet);
+                             return testing_support::caseName(info.param.sets, "sets in set",
+                                                              info.param.currentSet);
                          });
 
 // ---- Points and service ----
@@ -401,14 +414,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SetEndCase{"Regular", 3, 0, 0, nineAll + "11", "Ann has own the set.", false, "11 : 9"},
         SetEndCase{"RegularSideTwo", 3, 0, 0, nineAll + "22", "Bob has own the set.", false, "9 : 11"},
-        SetEndCase{"RegularWinsTheMatch", 3, 1, 0, "22222" + repeat("1", 11), "Ann has own the match.", true, "11 : 5"},
+        SetEndCase{"RegularWinsTheMatch", 3, 1, 0, "22222" + repeat("1", 11), "Ann has own the match.", true,
+                   "11 : 5"},
         SetEndCase{"LeadOfTwoInDeuce", 3, 0, 0, tenAll + "11", "Ann has own the set.", false, "12 : 10"},
-        SetEndCase{"DeuceTurnedBySideTwo", 3, 0, 0, tenAll + "1222", "Bob has own the set.", false, "11 : 13"},
+        SetEndCase{"DeuceTurnedBySideTwo", 3, 0, 0, tenAll + "1222", "Bob has own the set.", false,
+                   "11 : 13"},
         SetEndCase{"Cap", 3, 0, 0, twentyAll + "1", "Ann team has own the set.", false, "21 : 20"},
-        SetEndCase{"CapWinsTheMatch", 3, 1, 0, twentyAll + "1", "Ann team has own the match.", true, "21 : 20"},
-        SetEndCase{"CapSideTwoWinsTheMatch", 3, 0, 1, twentyAll + "2", "Bob team has own the match.", true, "20 : 21"},
+        SetEndCase{"CapWinsTheMatch", 3, 1, 0, twentyAll + "1", "Ann team has own the match.", true,
+                   "21 : 20"},
+        SetEndCase{"CapSideTwoWinsTheMatch", 3, 0, 1, twentyAll + "2", "Bob team has own the match.", true,
+                   "20 : 21"},
         SetEndCase{"OneSetMatch", 1, 0, 0, repeat("1", 11), "Ann has own the match.", true, "11 : 0"},
-        SetEndCase{"OneSetMatchAtTheCap", 1, 0, 0, twentyAll + "2", "Bob team has own the match.", true, "20 : 21"},
+        SetEndCase{"OneSetMatchAtTheCap", 1, 0, 0, twentyAll + "2", "Bob team has own the match.", true,
+                   "20 : 21"},
         SetEndCase{"FiveSetsSecondWin", 5, 1, 1, repeat("1", 11), "Ann has own the set.", false, "11 : 0"},
         SetEndCase{"FiveSetsThirdWin", 5, 2, 1, repeat("1", 11), "Ann has own the match.", true, "11 : 0"},
         SetEndCase{"SevenSetsThirdWin", 7, 3, 2, repeat("2", 11), "Bob has own the set.", false, "0 : 11"},
@@ -467,7 +485,8 @@ TEST_P(ScoreboardDeuceService, EveryPointHandsTheServiceOver) {
         std::string server = firstServes == firstIsOne ? "1" : "2";
         std::string one = doubles ? (oneMoved ? "Cat Ann" : "Ann Cat") : (oneMoved ? "Ann Ann" : " ");
         std::string two = doubles ? (twoMoved ? "Dan Bob" : "Bob Dan") : (twoMoved ? "Bob Bob" : " ");
-        return "serve " + server + " arrow " + (server == "1" ? "A" : "B") + " | " + one + " | " + two + " | serveDo 0";
+        return "serve " + server + " arrow " + (server == "1" ? "A" : "B") + " | " + one + " | " + two +
+               " | serveDo 0";
     };
     // By 10 : 10 the service has changed hands ten times and the players of each side have
     // moved five times; from there each change moves the side that has just served.
@@ -494,7 +513,8 @@ TEST_P(ScoreboardDeuceService, TakeBacksShowTheServiceOfTheScore) {
     EXPECT_EQ(service(), playedForward(12, 11));
     for (char tap : std::string("abab21")) {
         play(std::string(1, tap));
-        EXPECT_EQ(service(), playedForward(world.i(key::TeamAScore), world.i(key::TeamBScore))) << "at " << score();
+        EXPECT_EQ(service(), playedForward(world.i(key::TeamAScore), world.i(key::TeamBScore)))
+            << "at " << score();
         EXPECT_TRUE(gm().differenceOfTwo()) << score();
     }
     EXPECT_EQ(score(), "11:10");
@@ -596,14 +616,13 @@ TEST_P(ScoreboardCells, EachSetOfEachMatchLengthHasItsOwnCellAndKeys) {
     EXPECT_EQ(world.text("setOwnTeam2"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSixteen, ScoreboardCells,
-                         ::testing::Values(CellCase{1, 1, 4}, CellCase{3, 1, 3}, CellCase{3, 2, 4}, CellCase{3, 3, 5},
-                                           CellCase{5, 1, 2}, CellCase{5, 2, 3}, CellCase{5, 3, 4}, CellCase{5, 4, 5},
-                                           CellCase{5, 5, 6}, CellCase{7, 1, 1}, CellCase{7, 2, 2}, CellCase{7, 3, 3},
-                                           CellCase{7, 4, 4}, CellCase{7, 5, 5}, CellCase{7, 6, 6}, CellCase{7, 7, 7}),
-                         [](const auto& info) {
-                             return testing_support::caseName(info.param.sets, "sets set", info.param.set);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AllSixteen, ScoreboardCells,
+    ::testing::Values(CellCase{1, 1, 4}, CellCase{3, 1, 3}, CellCase{3, 2, 4}, CellCase{3, 3, 5},
+                      CellCase{5, 1, 2}, CellCase{5, 2, 3}, CellCase{5, 3, 4}, CellCase{5, 4, 5},
+                      CellCase{5, 5, 6}, CellCase{7, 1, 1}, CellCase{7, 2, 2}, CellCase{7, 3, 3},
+                      CellCase{7, 4, 4}, CellCase{7, 5, 5}, CellCase{7, 6, 6}, CellCase{7, 7, 7}),
+    [](const auto& info) { return testing_support::caseName(info.param.sets, "sets set", info.param.set); });
 
 TEST_F(Scoreboard, TheRecordKeepsTheClockOfTheDecision) {
     open();
@@ -812,12 +831,15 @@ TEST_F(Scoreboard, ALoopThatSleepsUntilTheNextDueFrameRunsOnlyTheFramesOfNewSeco
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, ScoreboardFrameRate, ::testing::Values(10'000, 16'667, 33'333),
-                         [](const auto& info) { return testing_support::caseName("every", info.param, "us"); });
+                         [](const auto& info) {
+                             return testing_support::caseName("every", info.param, "us");
+                         });
 
 TEST_F(Scoreboard, ATimeOutLocksTheSixButtonsAndReleasesTheOtherSidesOnly) {
     open();
     play("12");
-    const std::vector<std::string> six = {"tOut1Team1", "tOut1Team2", "team1Add", "team2Add", "team1Minus", "team2Minus"};
+    const std::vector<std::string> six = {"tOut1Team1", "tOut1Team2", "team1Add",
+                                          "team2Add",   "team1Minus", "team2Minus"};
     world.script("tap tOut1Team2\nwait 0.3\nframes 1");
     EXPECT_TRUE(gm().TimeOut());
     EXPECT_TRUE(gm().team2());
@@ -838,7 +860,8 @@ TEST_F(Scoreboard, ATimeOutLocksTheSixButtonsAndReleasesTheOtherSidesOnly) {
     EXPECT_EQ(world.text("timeOutTeam2Txt"), "");
     EXPECT_TRUE(world.el("tOut1Team1").interactable());
     EXPECT_FALSE(world.el("tOut1Team2").interactable());
-    for (const char* b : {"team1Add", "team2Add", "team1Minus", "team2Minus"}) EXPECT_TRUE(world.el(b).interactable()) << b;
+    for (const char* b : {"team1Add", "team2Add", "team1Minus", "team2Minus"})
+        EXPECT_TRUE(world.el(b).interactable()) << b;
 
     // Side 2's button stays locked through the later sets.
     play(repeat("1", 10));
@@ -898,15 +921,16 @@ TEST_P(ScoreboardLateTap, APointStepAfterTheDecisionChangesNothing) {
     writeMatch(plain.store, doubles);
     plain.open("GamePlay");
     std::string lines;
-    for (char side : c.before + c.taps.substr(8, 1)) lines += std::string("tap team") + side + "Add\nwait 0.3\n";
+    for (char side : c.before + c.taps.substr(8, 1))
+        lines += std::string("tap team") + side + "Add\nwait 0.3\n";
     plain.script(lines + "wait 1");
 
     EXPECT_EQ(world.s("Set31"), c.record);
     EXPECT_EQ(plain.s("Set31"), c.record);
     for (const char* k : {key::TeamAScore, key::TeamBScore, key::serveDo, key::ownTeamA, key::ownTeamB})
         EXPECT_EQ(world.i(k), plain.i(k)) << k;
-    for (const char* e : {"finalSet1AScore", "finalSet1BScore", "team1ScoreText", "team2ScoreText", "team1nameLeft",
-                          "team2nameLeft", "resultDisplay.0.0"})
+    for (const char* e : {"finalSet1AScore", "finalSet1BScore", "team1ScoreText", "team2ScoreText",
+                          "team1nameLeft", "team2nameLeft", "resultDisplay.0.0"})
         EXPECT_EQ(world.text(e), plain.text(e)) << e;
     for (const char* e : {"serveTxtA", "serveTxtB", "teamARightArrow", "teamBRightArrow"})
         EXPECT_EQ(world.el(e).shown(), plain.el(e).shown()) << e;
@@ -915,10 +939,14 @@ TEST_P(ScoreboardLateTap, APointStepAfterTheDecisionChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScoreboardLateTap,
     ::testing::Values(
-        LateTapCase{"RegularThenAdd", nineAll + "1", "tap team1Add\nframes 1\ntap team1Add\nwait 0.3", "11 : 9"},
-        LateTapCase{"RegularThenTakeBack", nineAll + "1", "tap team1Add\nframes 1\ntap team1Minus\nwait 0.3", "11 : 9"},
-        LateTapCase{"RegularThenOtherSide", nineAll + "1", "tap team1Add\nframes 1\ntap team2Add\nwait 0.3", "11 : 9"},
-        LateTapCase{"DeuceThenAdd", tenAll + "1", "tap team1Add\nframes 1\ntap team1Add\nwait 0.3", "12 : 10"},
+        LateTapCase{"RegularThenAdd", nineAll + "1", "tap team1Add\nframes 1\ntap team1Add\nwait 0.3",
+                    "11 : 9"},
+        LateTapCase{"RegularThenTakeBack", nineAll + "1", "tap team1Add\nframes 1\ntap team1Minus\nwait 0.3",
+                    "11 : 9"},
+        LateTapCase{"RegularThenOtherSide", nineAll + "1", "tap team1Add\nframes 1\ntap team2Add\nwait 0.3",
+                    "11 : 9"},
+        LateTapCase{"DeuceThenAdd", tenAll + "1", "tap team1Add\nframes 1\ntap team1Add\nwait 0.3",
+                    "12 : 10"},
         LateTapCase{"DeuceSameFrame", tenAll + "1", "tap team1Add\ntap team1Add\nwait 0.3", "12 : 10"},
         LateTapCase{"CapSameFrame", twentyAll, "tap team2Add\ntap team2Minus\nwait 0.3", "20 : 21"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -950,7 +978,8 @@ TEST_P(ScoreboardTakeBack, RemovesThePointFromTheHistoryOnlyWhileItIsTheLast) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardTakeBack,
                          ::testing::Values(TakeBackCase{"1a", "", ""}, TakeBackCase{"11aa", "", ""},
-                                           TakeBackCase{"12b", " 1", " -"}, TakeBackCase{"112b", " 1 2", " - -"},
+                                           TakeBackCase{"12b", " 1", " -"},
+                                           TakeBackCase{"112b", " 1 2", " - -"},
                                            // The last point is the other side's: the history stays.
                                            TakeBackCase{"12a", " 1 -", " - 1"},
                                            TakeBackCase{"121a", " 1 -", " - 1"},
@@ -965,7 +994,8 @@ struct ConfirmationClockCase {
     bool runsAfterNo;
 };
 
-class ScoreboardConfirmationClock : public Scoreboard, public ::testing::WithParamInterface<ConfirmationClockCase> {};
+class ScoreboardConfirmationClock : public Scoreboard,
+                                    public ::testing::WithParamInterface<ConfirmationClockCase> {};
 
 TEST_P(ScoreboardConfirmationClock, NoRestartsTheClockOnlyIfItRanBefore) {
     MatchSetup m;
@@ -1052,7 +1082,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardTossNames,
                                            TossNamesCase{0, "Cat", "untouched", "untouched"},
                                            TossNamesCase{3, "Cat", "untouched", "untouched"}),
                          [](const auto& info) {
-                             return testing_support::caseName("match", info.param.match, "partner", info.param.partner1);
+                             return testing_support::caseName("match", info.param.match, "partner",
+                                                              info.param.partner1);
                          });
 
 // ---- Leaving the match, sharing, adverts ----
@@ -1065,8 +1096,8 @@ std::filesystem::path leavingFolder() {
 std::string scenesWithMainMenu() {
     auto folder = leavingFolder();
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(KESTRELMARK_SCENES_DIR) + "/GamePlay.json", folder / "GamePlay.json",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(KESTRELMARK_SCENES_DIR) + "/GamePlay.json",
+                               folder / "GamePlay.json", std::filesystem::copy_options::overwrite_existing);
     std::ofstream(folder / "MainMenu.json") << R"({"root": {"kind": "panel", "name": "MainMenu"}})";
     return folder.string();
 }
@@ -1175,22 +1206,23 @@ const std::string finalScreen = elevenNil + "tap resultOKBtn\nwait 0.3\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ScoreboardDoubleTap,
-    ::testing::Values(DoubleTapCase{"ResultOk", 3, elevenNil, "resultOKBtn", 1},
-                      // The menu button starts its advert step too.
-                      DoubleTapCase{"MainMenu", 3, "", "mainMenuBtn", 2},
-                      DoubleTapCase{"MainMenuOnFinal", 1, finalScreen, "mainMenuBtnOnFinal", 2},
-                      DoubleTapCase{"ShareOnFinal", 1, finalScreen, "shareBtnOnFinal", 1},
-                      DoubleTapCase{"ConfirmationYes", 3, "tap mainMenuBtn\nwait 0.3", "confirmationYesBtn", 1},
-                      DoubleTapCase{"TossOk", 3,
-                                    "tap rotationDetailsdata\nframes 1\ntap Team1TossClick\nwait 0.3\nframes 1",
-                                    "tossOkBtn", 1},
-                      DoubleTapCase{"PointCountsBoth", 3, "", "team1Add", 2},
-                      DoubleTapCase{"TimeOutCountsBoth", 3, "", "tOut1Team1", 2}),
+    ::testing::Values(
+        DoubleTapCase{"ResultOk", 3, elevenNil, "resultOKBtn", 1},
+        // The menu button starts its advert step too.
+        DoubleTapCase{"MainMenu", 3, "", "mainMenuBtn", 2},
+        DoubleTapCase{"MainMenuOnFinal", 1, finalScreen, "mainMenuBtnOnFinal", 2},
+        DoubleTapCase{"ShareOnFinal", 1, finalScreen, "shareBtnOnFinal", 1},
+        DoubleTapCase{"ConfirmationYes", 3, "tap mainMenuBtn\nwait 0.3", "confirmationYesBtn", 1},
+        DoubleTapCase{"TossOk", 3,
+                      "tap rotationDetailsdata\nframes 1\ntap Team1TossClick\nwait 0.3\nframes 1",
+                      "tossOkBtn", 1},
+        DoubleTapCase{"PointCountsBoth", 3, "", "team1Add", 2},
+        DoubleTapCase{"TimeOutCountsBoth", 3, "", "tOut1Team1", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scoreboard, TwoTapsOnTheResultsOkMoveToTheNextSetOnce) {
-    for (const char* taps :
-         {"tap resultOKBtn\ntap resultOKBtn\nwait 0.3", "tap resultOKBtn\nframes 1\ntap resultOKBtn\nwait 0.3"}) {
+    for (const char* taps : {"tap resultOKBtn\ntap resultOKBtn\nwait 0.3",
+                             "tap resultOKBtn\nframes 1\ntap resultOKBtn\nwait 0.3"}) {
         open();
         play(repeat("1", 11));
         world.script(taps);
@@ -1216,7 +1248,8 @@ TEST_F(Scoreboard, AStepWaitingWhenItsSceneGoesIsDroppedCleanly) {
 
 TEST_F(Scoreboard, EveryButtonPlaysTheClickAtTheTap) {
     open();
-    const std::vector<std::string> buttons = {"team1Add", "team2Add", "team1Minus", "tOut1Team1", "mainMenuBtn"};
+    const std::vector<std::string> buttons = {"team1Add", "team2Add", "team1Minus", "tOut1Team1",
+                                              "mainMenuBtn"};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         world.script("tap " + buttons[i]);
         EXPECT_EQ(countSounds("click"), i + 1) << buttons[i];
@@ -1277,29 +1310,33 @@ INSTANTIATE_TEST_SUITE_P(
         ExtremeCase{"CounterAtTheTop", storeInt(key::serveDo, most), tapLines("1"), key::serveDo, most},
         ExtremeCase{"CounterAtTheBottom", storeInt(key::serveDo, least), tapLines("1"), key::serveDo,
                     least + 1},
-        ExtremeCase{"SetsWonAtTheTop", storeInt(key::ownTeamA, most), elevenForOne, key::ownTeamA, most, "setOwnTeam1",
+        ExtremeCase{"SetsWonAtTheTop", storeInt(key::ownTeamA, most), elevenForOne, key::ownTeamA, most,
+                    "setOwnTeam1", "9223372036854775807"},
+        ExtremeCase{"SideTwoSetsWonAtTheTop", storeInt(key::ownTeamB, most),
+                    tapLines(repeat("2", 11)) + "wait 0.3", key::ownTeamB, most, "setOwnTeam2",
                     "9223372036854775807"},
-        ExtremeCase{"SideTwoSetsWonAtTheTop", storeInt(key::ownTeamB, most), tapLines(repeat("2", 11)) + "wait 0.3",
-                    key::ownTeamB, most, "setOwnTeam2", "9223372036854775807"},
         ExtremeCase{"SetNumberAtTheTop", storeInt(key::CurrentSet, most), toNextSet, key::CurrentSet, most,
                     "currentSet", "9223372036854775807th Set."},
         // Below 1 the set label is left as the scene has it.
-        ExtremeCase{"SetNumberAtTheBottom", storeInt(key::CurrentSet, least), toNextSet, key::CurrentSet, least + 1,
-                    "currentSet", ""},
+        ExtremeCase{"SetNumberAtTheBottom", storeInt(key::CurrentSet, least), toNextSet, key::CurrentSet,
+                    least + 1, "currentSet", ""},
         // No set count the match rule knows: the set is won, not the match.
         ExtremeCase{"SetCountAtTheBottom", storeInt(key::Set, least), elevenForOne, key::Set, least,
                     "resultDisplay.0.0", "Ann has own the set."},
         ExtremeCase{"SetCountAtTheTop", storeInt(key::Set, most), toNextSet, key::CurrentSet, 2},
         // Scores written into a set in the deuce stage: the lead is measured without overflow.
-        ExtremeCase{"DeuceAtBothEnds", "", intoDeuce + storeInt(key::TeamAScore, most) + storeInt(key::TeamBScore, least) +
-                                               tapLines("2") + "wait 0.3",
+        ExtremeCase{"DeuceAtBothEnds", "",
+                    intoDeuce + storeInt(key::TeamAScore, most) + storeInt(key::TeamBScore, least) +
+                        tapLines("2") + "wait 0.3",
                     key::TeamBScore, least, "scoreDisplay3.1", "9223372036854775807 : -9223372036854775808"},
-        ExtremeCase{"DeuceAtBothEndsTheOtherWay", "",
-                    intoDeuce + storeInt(key::TeamAScore, least) + storeInt(key::TeamBScore, most) + "frames 1\n",
-                    key::TeamAScore, least, "resultDisplay.0.0", "Bob has own the set."},
+        ExtremeCase{
+            "DeuceAtBothEndsTheOtherWay", "",
+            intoDeuce + storeInt(key::TeamAScore, least) + storeInt(key::TeamBScore, most) + "frames 1\n",
+            key::TeamAScore, least, "resultDisplay.0.0", "Bob has own the set."},
         ExtremeCase{"FirstServerUnknown", storeInt(key::Originalserve, most) + storeInt(key::changingSet, 1),
                     tapLines("11"), key::Originalserve, most},
-        ExtremeCase{"MatchKindUnknown", storeInt(key::match, least), "", key::match, least, "matchDescription", ""}),
+        ExtremeCase{"MatchKindUnknown", storeInt(key::match, least), "", key::match, least,
+                    "matchDescription", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A whole match from a script ----
@@ -1322,12 +1359,14 @@ TEST(ScoreboardScript, PlaysABestOfFiveDoublesMatchToTheFinalResultScreen) {
         if (line["elements"].contains("resultDisplay.0.0"))
             messages.push_back(line["elements"]["resultDisplay.0.0"]["text"].get<std::string>());
     }
-    EXPECT_EQ(messages, (std::vector<std::string>{"Ann has own the set.", "Bob has own the set.", "Ann team has own the set.",
-                                                  "Bob has own the set.", "Ann has own the match."}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Ann has own the set.", "Bob has own the set.",
+                                                  "Ann team has own the set.", "Bob has own the set.",
+                                                  "Ann has own the match."}));
     // During the time-out every button is locked; after it only side 1's time-out stays so.
     // Dumps: three results, the time-out's two, two results, the final screen.
     ASSERT_EQ(dumps.size(), 8u);
-    for (auto& [name, state] : dumps[3]["elements"].items()) EXPECT_FALSE(state["interactable"].get<bool>()) << name;
+    for (auto& [name, state] : dumps[3]["elements"].items())
+        EXPECT_FALSE(state["interactable"].get<bool>()) << name;
     auto after = dumps[4]["elements"];
     EXPECT_FALSE(after["tOut1Team1"]["interactable"].get<bool>());
     for (const char* b : {"tOut1Team2", "team1Add", "team2Add", "team1Minus", "team2Minus"})
@@ -1343,13 +1382,14 @@ TEST(ScoreboardScript, PlaysABestOfFiveDoublesMatchToTheFinalResultScreen) {
     EXPECT_EQ(world.text("tossOwnBy"), "Ann had own the toss and selected to serve.");
     EXPECT_EQ(world.text("finalResultScreen"), "5 Sets of 11 points.");
 
-    const std::vector<std::string> points = {repeat("12", 9) + "11", repeat("12", 10) + "1222", repeat("12", 20) + "1",
-                                             repeat("12", 7) + "2222", "22222" + repeat("1", 11)};
+    const std::vector<std::string> points = {repeat("12", 9) + "11", repeat("12", 10) + "1222",
+                                             repeat("12", 20) + "1", repeat("12", 7) + "2222",
+                                             "22222" + repeat("1", 11)};
     const std::vector<std::string> scores = {"11 : 9", "11 : 13", "21 : 20", "7 : 11", "11 : 5"};
     // Each set's clock at its decision: 0.3 s a tap, one frame more for a deuce decision, and
     // the time-out of set 4.
-    const std::vector<std::string> durations = {"00 : 00 : 06", "00 : 00 : 07", "00 : 00 : 12", "00 : 01 : 05",
-                                                "00 : 00 : 04"};
+    const std::vector<std::string> durations = {"00 : 00 : 06", "00 : 00 : 07", "00 : 00 : 12",
+                                                "00 : 01 : 05", "00 : 00 : 04"};
     for (int k = 1; k <= 5; ++k) {
         std::string n = std::to_string(k);
         EXPECT_TRUE(world.visible("set" + n)) << k;

@@ -7,16 +7,16 @@
 #include "ads/InterstitialAdScene.h"
 #include "tests/support/World.h"
 
-using testing_support::World;
 using engine::Element;
 using engine::ElementKind;
+using testing_support::World;
 
 namespace {
 
 // The layers of the scene: the pages, one shown at a time, and what covers them.
-const std::vector<std::string> layers = {"nameScreen",         "matchScreen",   "doublePlayerNameScreen",
+const std::vector<std::string> layers = {"nameScreen",         "matchScreen",        "doublePlayerNameScreen",
                                          "firstTeamPosition",  "secondTeamPosition", "tossScreen",
-                                         "choice1Screen",      "choice2Screen", "matchesScreen",
+                                         "choice1Screen",      "choice2Screen",      "matchesScreen",
                                          "confirmationScreen", "deleteConfirmation", "shareImage",
                                          "internetMenu"};
 
@@ -25,7 +25,9 @@ void walk(Element& e, const std::function<void(Element&)>& visit) {
     for (auto& c : e.children()) walk(*c, visit);
 }
 
-bool drawn(const Element& e) { return e.kind() != ElementKind::Object && e.kind() != ElementKind::AudioSource; }
+bool drawn(const Element& e) {
+    return e.kind() != ElementKind::Object && e.kind() != ElementKind::AudioSource;
+}
 
 bool overlap(const engine::Rect& a, const engine::Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -35,7 +37,8 @@ std::string describe(const Element& e) {
     if (!e.name().empty()) return e.name();
     const Element* up = e.parent();
     while (up && up->name().empty()) up = up->parent();
-    return "the " + std::string(engine::kindName(e.kind())) + " \"" + e.text() + "\" in " + (up ? up->name() : "?");
+    return "the " + std::string(engine::kindName(e.kind())) + " \"" + e.text() + "\" in " +
+           (up ? up->name() : "?");
 }
 
 // A generous estimate of a text's width in DejaVu Sans: capitals run wider than the rest.
@@ -62,8 +65,8 @@ struct MainMenuSceneTest : ::testing::Test {
 };
 
 TEST_F(MainMenuSceneTest, CarriesWhatTheOtherComponentsWillBeWiredTo) {
-    for (const char* link : {"OnRateClick", "MoreGamesClick", "facebookClick", "TwitterClick", "instagramClick",
-                             "GooglePlusClick", "shareClick"}) {
+    for (const char* link : {"OnRateClick", "MoreGamesClick", "facebookClick", "TwitterClick",
+                             "instagramClick", "GooglePlusClick", "shareClick"}) {
         Element& b = world.el(link);
         EXPECT_EQ(b.kind(), ElementKind::Button) << link;
         EXPECT_FALSE(b.text().empty()) << link;

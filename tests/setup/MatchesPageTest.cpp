@@ -122,7 +122,8 @@ TEST_F(MatchesPageTest, ShareSendsTheArchiveAsACsvFile) {
     auto shares = world.log.events("share");
     ASSERT_EQ(shares.size(), 1u);
     EXPECT_EQ(shares[0]["path"], cache + "/matches.csv");
-    EXPECT_EQ(testing_support::readFile(cache + "/matches.csv"), app::exportMatches(app::archivedMatches(lasting), app::ExportFormat::Csv));
+    EXPECT_EQ(testing_support::readFile(cache + "/matches.csv"),
+              app::exportMatches(app::archivedMatches(lasting), app::ExportFormat::Csv));
     std::filesystem::remove_all(cache);
 }
 

@@ -21,13 +21,14 @@ const std::vector<std::string> pages = {"nameScreen",        "matchScreen",     
                                         "firstTeamPosition", "secondTeamPosition", "tossScreen",
                                         "choice1Screen",     "choice2Screen"};
 
-const std::vector<std::string> okButtons = {"matchOkBtn",         "doublePlayerOkBtn",  "tossOkBtn", "choice1OkBtn",
-                                            "choice2OkBtn",       "team1PositionOkbtn", "team2PositionOkbtn"};
+const std::vector<std::string> okButtons = {"matchOkBtn",        "doublePlayerOkBtn", "tossOkBtn",
+                                            "choice1OkBtn",      "choice2OkBtn",      "team1PositionOkbtn",
+                                            "team2PositionOkbtn"};
 
-const std::vector<std::string> marks = {"singleImage",       "doubleImage",        "toss1Image",        "toss2Image",
-                                        "serve1Image",       "receive1Image",      "court1Image",       "serve2Image",
-                                        "receive2Image",     "court2Image",        "team1PositionLeft", "team1PositionRight",
-                                        "team2PositionLeft", "team2PositionRight"};
+const std::vector<std::string> marks = {
+    "singleImage",       "doubleImage",        "toss1Image",        "toss2Image",        "serve1Image",
+    "receive1Image",     "court1Image",        "serve2Image",       "receive2Image",     "court2Image",
+    "team1PositionLeft", "team1PositionRight", "team2PositionLeft", "team2PositionRight"};
 
 // A tap, the half second its step waits, and a frame for the per-frame pass to show the
 // next OK button.
@@ -41,7 +42,8 @@ const std::string doublesToFirstPosition =
     doublesToPartners + "type editTextd1 cat\ntype editTextd2 dan\nframes 1\n" + press("doublePlayerOkBtn");
 const std::string doublesToSecondPosition =
     doublesToFirstPosition + press("team1PositionLeftClick") + press("team1PositionOkbtn");
-const std::string doublesToToss = doublesToSecondPosition + press("team2PositionLeftClick") + press("team2PositionOkbtn");
+const std::string doublesToToss =
+    doublesToSecondPosition + press("team2PositionLeftClick") + press("team2PositionOkbtn");
 const std::string tossToChoice1 = press("Team1TossClick") + press("tossOkBtn");
 const std::string choice1ToChoice2 = press("choice1ServeClick") + press("choice1OkBtn");
 
@@ -51,9 +53,13 @@ struct SceneLoads final : engine::RuntimeObserver {
     void sceneLoaded(const std::string& name) override { names.push_back(name); }
     void loadFailed(const engine::Error& error) override {
         std::size_t at = error.message.find("(scene \"");
-        names.push_back(at == std::string::npos ? error.message : error.message.substr(at + 8, error.message.find('"', at + 8) - at - 8));
+        names.push_back(at == std::string::npos
+                            ? error.message
+                            : error.message.substr(at + 8, error.message.find('"', at + 8) - at - 8));
     }
-    int count(const std::string& name) const { return static_cast<int>(std::count(names.begin(), names.end(), name)); }
+    int count(const std::string& name) const {
+        return static_cast<int>(std::count(names.begin(), names.end(), name));
+    }
 };
 
 struct MainMenuTest : ::testing::Test {
@@ -147,8 +153,14 @@ TEST_F(MainMenuTest, SinglesWithDefaultNamesLoadTheScoreboardWithTheirRecord) {
     run(press("choice2ReceiverClick") + "tap choice2OkBtn\nwait 0.49");
     EXPECT_EQ(loads.count("GamePlay"), 0);
     // What the scoreboard will find when it opens.
-    expectRecord({{key::match, 1}, {key::Set, 3}, {key::toss, 1}, {key::choiceSelected, 1}, {key::serve, 1},
-                  {key::Originalserve, 1}, {key::noOfPoints, 11}, {key::CurrentSet, 1}});
+    expectRecord({{key::match, 1},
+                  {key::Set, 3},
+                  {key::toss, 1},
+                  {key::choiceSelected, 1},
+                  {key::serve, 1},
+                  {key::Originalserve, 1},
+                  {key::noOfPoints, 11},
+                  {key::CurrentSet, 1}});
     for (const char* doublesOnly : {key::Teamd1Name, key::Teamd2Name, key::positionTeam1, key::positionTeam2})
         EXPECT_FALSE(world.store.has(doublesOnly)) << doublesOnly;
     run("wait 0.01");
@@ -193,8 +205,14 @@ TEST_F(MainMenuTest, DoublesNameBothPlayersOfEachSideAndTheirPositions) {
     EXPECT_EQ(world.s(key::Team1Name), "ANN");
     EXPECT_EQ(world.s(key::Team2Name), "BOB");
     // Side 2 won the toss and receives: side 1 serves first.
-    expectRecord({{key::match, 2}, {key::Set, 5}, {key::positionTeam1, 2}, {key::positionTeam2, 1}, {key::toss, 2},
-                  {key::choiceSelected, 2}, {key::serve, 1}, {key::Originalserve, 1}});
+    expectRecord({{key::match, 2},
+                  {key::Set, 5},
+                  {key::positionTeam1, 2},
+                  {key::positionTeam2, 1},
+                  {key::toss, 2},
+                  {key::choiceSelected, 2},
+                  {key::serve, 1},
+                  {key::Originalserve, 1}});
     run("wait 0.01");
     EXPECT_EQ(loads.count("GamePlay"), 1);
 }
@@ -233,22 +251,23 @@ TEST_P(BackKey, StepsBackOnePageAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, BackKey,
-    ::testing::Values(BackCase{"match", toMatch, "matchScreen", "nameScreen"},
-                      BackCase{"partners", doublesToPartners, "doublePlayerNameScreen", "matchScreen"},
-                      BackCase{"firstPosition", doublesToFirstPosition, "firstTeamPosition", "doublePlayerNameScreen"},
-                      BackCase{"secondPosition", doublesToSecondPosition, "secondTeamPosition", "firstTeamPosition"},
-                      BackCase{"doublesToss", doublesToToss, "tossScreen", "secondTeamPosition"},
-                      BackCase{"singlesToss", singlesToToss, "tossScreen", "matchScreen"},
-                      BackCase{"choice1", singlesToToss + tossToChoice1, "choice1Screen", "tossScreen"},
-                      BackCase{"choice2", singlesToToss + tossToChoice1 + choice1ToChoice2, "choice2Screen",
-                               "choice1Screen"}),
+    ::testing::Values(
+        BackCase{"match", toMatch, "matchScreen", "nameScreen"},
+        BackCase{"partners", doublesToPartners, "doublePlayerNameScreen", "matchScreen"},
+        BackCase{"firstPosition", doublesToFirstPosition, "firstTeamPosition", "doublePlayerNameScreen"},
+        BackCase{"secondPosition", doublesToSecondPosition, "secondTeamPosition", "firstTeamPosition"},
+        BackCase{"doublesToss", doublesToToss, "tossScreen", "secondTeamPosition"},
+        BackCase{"singlesToss", singlesToToss, "tossScreen", "matchScreen"},
+        BackCase{"choice1", singlesToToss + tossToChoice1, "choice1Screen", "tossScreen"},
+        BackCase{"choice2", singlesToToss + tossToChoice1 + choice1ToChoice2, "choice2Screen",
+                 "choice1Screen"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MainMenuTest, BackKeyHeldDownStepsBackOncePerSecond) {
     run(doublesToToss + tossToChoice1 + choice1ToChoice2 + "key back down\nframes 1");
-    const std::vector<std::string> way = {"choice1Screen",     "tossScreen",  "secondTeamPosition",
-                                          "firstTeamPosition", "doublePlayerNameScreen", "matchScreen",
-                                          "nameScreen"};
+    const std::vector<std::string> way = {
+        "choice1Screen",          "tossScreen",  "secondTeamPosition", "firstTeamPosition",
+        "doublePlayerNameScreen", "matchScreen", "nameScreen"};
     EXPECT_EQ(shownPages(), Pages{way[0]});
     EXPECT_TRUE(menu().backCheck1());
     EXPECT_FALSE(menu().backCheck2());
@@ -374,7 +393,8 @@ TEST_F(MainMenuTest, ATextOverTwentyFiveCharactersIsLeftAsTypedWithItsFlag) {
     // The scene's inputs cut at 25 characters; without that limit the handler's own rule shows.
     world.el("editText1").setCharacterLimit(0);
     world.el("editText2").setCharacterLimit(0);
-    run("type editText1 ann\ntype editText1 abcdefghijklmnopqrstuvwxyz\ntype editText2 abcdefghijklmnopqrstuvwxyz");
+    run("type editText1 ann\ntype editText1 abcdefghijklmnopqrstuvwxyz\ntype editText2 "
+        "abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(world.text("editText1"), "abcdefghijklmnopqrstuvwxyz");
     EXPECT_FALSE(menu().team1()) << "keeps the flag of ANN";
     EXPECT_TRUE(menu().team2()) << "keeps the flag of the empty input";
@@ -397,7 +417,9 @@ TEST_P(SetCount, WritesTheCountAndMarksItsButton) {
     for (const char* b : {"set1", "set3", "set5", "set6"}) {
         bool chosen = std::string(b) == c.button;
         EXPECT_EQ(world.el(b).interactable(), !chosen) << b;
-        EXPECT_EQ(world.el(b).outline(), chosen ? (engine::Color{0, 0, 0, 255}) : (engine::Color{255, 255, 255, 255})) << b;
+        EXPECT_EQ(world.el(b).outline(),
+                  chosen ? (engine::Color{0, 0, 0, 255}) : (engine::Color{255, 255, 255, 255}))
+            << b;
     }
     world.script(std::string("tap ") + c.button);
     ASSERT_EQ(world.errors().size(), 1u);
@@ -425,15 +447,19 @@ struct ServeCase {
     bool winnerServes;
 };
 
-class WhoServesFirst : public MainMenuTest, public ::testing::WithParamInterface<std::tuple<ServeCase, int>> {};
+class WhoServesFirst : public MainMenuTest,
+                       public ::testing::WithParamInterface<std::tuple<ServeCase, int>> {};
 
 TEST_P(WhoServesFirst, FollowsBothChoices) {
     const auto& [c, winner] = GetParam();
     std::string toss = winner == 1 ? "Team1TossClick" : "Team2TossClick";
-    run(singlesToToss + press(toss) + press("tossOkBtn") + press(std::string("choice1") + c.winnerChoice + "Click") +
-        press("choice1OkBtn") + press(std::string("choice2") + c.otherChoice + "Click"));
+    run(singlesToToss + press(toss) + press("tossOkBtn") +
+        press(std::string("choice1") + c.winnerChoice + "Click") + press("choice1OkBtn") +
+        press(std::string("choice2") + c.otherChoice + "Click"));
     int serving = c.winnerServes ? winner : 3 - winner;
-    expectRecord({{key::toss, winner}, {key::choiceSelected, c.choiceSelected}, {key::serve, serving},
+    expectRecord({{key::toss, winner},
+                  {key::choiceSelected, c.choiceSelected},
+                  {key::serve, serving},
                   {key::Originalserve, serving}});
 }
 
@@ -447,7 +473,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          ServeCase{"courtThenReceive", "Court", "Receiver", 3, true}),
                        ::testing::Values(1, 2)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).label) + "_side" + std::to_string(std::get<1>(info.param)) + "Won";
+        return std::string(std::get<0>(info.param).label) + "_side" +
+               std::to_string(std::get<1>(info.param)) + "Won";
     });
 
 struct OfferCase {
@@ -459,7 +486,8 @@ class ChoiceList : public MainMenuTest, public ::testing::WithParamInterface<Off
 
 TEST_P(ChoiceList, OffersWhatTheWinnerLeft) {
     const auto& c = GetParam();
-    run(singlesToToss + tossToChoice1 + press(std::string("choice1") + c.winnerChoice + "Click") + press("choice1OkBtn"));
+    run(singlesToToss + tossToChoice1 + press(std::string("choice1") + c.winnerChoice + "Click") +
+        press("choice1OkBtn"));
     // Hiding an option's name and tick box hides the whole option.
     EXPECT_EQ(world.visible("choice2ServeClick"), c.serve);
     EXPECT_EQ(world.visible("choice2ServeTick"), c.serve);
@@ -471,7 +499,8 @@ TEST_P(ChoiceList, OffersWhatTheWinnerLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WinnerChoices, ChoiceList,
-                         ::testing::Values(OfferCase{"Serve", false, true, true}, OfferCase{"Receiver", true, false, true},
+                         ::testing::Values(OfferCase{"Serve", false, true, true},
+                                           OfferCase{"Receiver", true, false, true},
                                            OfferCase{"Court", true, true, false}),
                          [](const auto& info) { return std::string(info.param.winnerChoice); });
 
@@ -491,7 +520,8 @@ TEST_F(MainMenuTest, GoingBackAndChangingTheWinnersChoiceKeepsTheOtherMark) {
 }
 
 TEST_F(MainMenuTest, ChangingTheTossLaterLeavesTheServeKeys) {
-    run(singlesToToss + tossToChoice1 + press("choice1ServeClick") + "key back\nframes 1\n" + press("Team2TossClick"));
+    run(singlesToToss + tossToChoice1 + press("choice1ServeClick") + "key back\nframes 1\n" +
+        press("Team2TossClick"));
     EXPECT_EQ(world.i(key::toss), 2);
     EXPECT_EQ(world.i(key::serve), 1);
     EXPECT_TRUE(world.el("toss2Image").markDrawn());
@@ -533,7 +563,7 @@ struct PageOk {
     const char* name;
     std::string before;  // the script that brings the page's OK up
     const char* button;
-    const char* next;    // the page it leads to
+    const char* next;  // the page it leads to
 };
 
 class OkTappedTwice : public MainMenuTest, public ::testing::WithParamInterface<PageOk> {};
@@ -564,7 +594,8 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, OkTappedTwice,
     ::testing::Values(PageOk{"Ready", "", "OnReadyClick", "matchScreen"},
                       PageOk{"Match", toMatch + press("singleMatchClick"), "matchOkBtn", "tossScreen"},
-                      PageOk{"Partners", doublesToPartners + "type editTextd1 cat\ntype editTextd2 dan\nframes 1\n",
+                      PageOk{"Partners",
+                             doublesToPartners + "type editTextd1 cat\ntype editTextd2 dan\nframes 1\n",
                              "doublePlayerOkBtn", "firstTeamPosition"},
                       PageOk{"FirstPosition", doublesToFirstPosition + press("team1PositionLeftClick"),
                              "team1PositionOkbtn", "secondTeamPosition"},
@@ -606,20 +637,32 @@ const std::string least = std::to_string(std::numeric_limits<std::int64_t>::min(
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SetupUnknownValue,
-    ::testing::Values(
-        UnknownValue{"MatchTypeAtTheTop", toMatch + press("singleMatchClick") + "store int match " + most + "\n" +
-                                              press("matchOkBtn"),
-                     {"matchScreen"}, {"tossTeam1", "tossTeam2"}, {}},
-        UnknownValue{"MatchTypeAtTheBottom", toMatch + press("singleMatchClick") + "store int match " + least + "\n" +
-                                                 press("matchOkBtn"),
-                     {"matchScreen"}, {}, {}},
-        UnknownValue{"TossAtTheTop", singlesToToss + press("Team1TossClick") + "store int toss " + most + "\n" +
-                                         press("tossOkBtn") + press("choice1ServeClick") + press("choice1OkBtn"),
-                     {"choice2Screen"}, {"choice1Screentitle", "choice2Screentitle"}, {}},
-        UnknownValue{"ChoiceAtTheBottom", singlesToToss + press("Team2TossClick") + press("tossOkBtn") +
-                                              press("choice1CourtClick") + "store int choiceSelected " + least + "\n" +
-                                              press("choice1OkBtn"),
-                     {"choice2Screen"}, {}, {"choice2ServeClick", "choice2ReceiverClick", "choice2CourtClick"}}),
+    ::testing::Values(UnknownValue{"MatchTypeAtTheTop",
+                                   toMatch + press("singleMatchClick") + "store int match " + most + "\n" +
+                                       press("matchOkBtn"),
+                                   {"matchScreen"},
+                                   {"tossTeam1", "tossTeam2"},
+                                   {}},
+                      UnknownValue{"MatchTypeAtTheBottom",
+                                   toMatch + press("singleMatchClick") + "store int match " + least + "\n" +
+                                       press("matchOkBtn"),
+                                   {"matchScreen"},
+                                   {},
+                                   {}},
+                      UnknownValue{"TossAtTheTop",
+                                   singlesToToss + press("Team1TossClick") + "store int toss " + most + "\n" +
+                                       press("tossOkBtn") + press("choice1ServeClick") +
+                                       press("choice1OkBtn"),
+                                   {"choice2Screen"},
+                                   {"choice1Screentitle", "choice2Screentitle"},
+                                   {}},
+                      UnknownValue{"ChoiceAtTheBottom",
+                                   singlesToToss + press("Team2TossClick") + press("tossOkBtn") +
+                                       press("choice1CourtClick") + "store int choiceSelected " + least +
+                                       "\n" + press("choice1OkBtn"),
+                                   {"choice2Screen"},
+                                   {},
+                                   {"choice2ServeClick", "choice2ReceiverClick", "choice2CourtClick"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, ABackPressDuringAnOkLeavesTwoPagesShown) {

@@ -30,7 +30,8 @@ TEST_P(CanvasMappingTest, WindowPointsMapBackToTheCanvas) {
     // The window point over the canvas's centre and over its top left corner.
     float kx = static_cast<float>(c.points.width) / c.pixels.width;
     float ky = static_cast<float>(c.points.height) / c.pixels.height;
-    engine::Point centre = m.windowToCanvas((c.canvas.x + c.canvas.w / 2.0f) * kx, (c.canvas.y + c.canvas.h / 2.0f) * ky);
+    engine::Point centre =
+        m.windowToCanvas((c.canvas.x + c.canvas.w / 2.0f) * kx, (c.canvas.y + c.canvas.h / 2.0f) * ky);
     EXPECT_NEAR(centre.x, 640, 1);
     EXPECT_NEAR(centre.y, 360, 1);
     engine::Point corner = m.windowToCanvas(c.canvas.x * kx, c.canvas.y * ky);
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"TallBarsAboveAndBelow", {1280, 1000}, {1280, 1000}, 1.0f, {0, 140, 1280, 720}},
                       Case{"WideBarsAtTheSides", {2000, 720}, {2000, 720}, 1.0f, {360, 0, 1280, 720}},
                       Case{"Small", {640, 480}, {640, 480}, 0.5f, {0, 60, 640, 360}},
-                      Case{"HighDensityTwoPixelsAPoint", {2560, 1440}, {1280, 720}, 2.0f, {0, 0, 2560, 1440}}),
+                      Case{
+                          "HighDensityTwoPixelsAPoint", {2560, 1440}, {1280, 720}, 2.0f, {0, 0, 2560, 1440}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CanvasMapping, NeighbouringRectsMeetWithoutAGapAtAnyScale) {

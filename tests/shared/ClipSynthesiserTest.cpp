@@ -50,12 +50,14 @@ TEST_P(ClipSynthesiserTest, JoinsWithoutAClick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipSynthesiserTest,
-                         ::testing::Values(ClipCase{"click", 0.01, 0.1, false}, ClipCase{"timeout", 0.5, 2, false},
+                         ::testing::Values(ClipCase{"click", 0.01, 0.1, false},
+                                           ClipCase{"timeout", 0.5, 2, false},
                                            ClipCase{"splash", 0.8, 3, false}, ClipCase{"music", 8, 20, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClipSynthesiser, EveryClipTheScenesNameExists) {
-    for (const std::string& name : shared::clipNames()) EXPECT_GT(shared::synthesiseClip(name, 22050).frames(), 0u) << name;
+    for (const std::string& name : shared::clipNames())
+        EXPECT_GT(shared::synthesiseClip(name, 22050).frames(), 0u) << name;
 }
 
 TEST(ClipSynthesiser, AnUnknownClipIsSilence) {
@@ -63,7 +65,8 @@ TEST(ClipSynthesiser, AnUnknownClipIsSilence) {
 }
 
 TEST(ClipSynthesiser, FollowsTheSampleRate) {
-    EXPECT_NEAR(shared::synthesiseClip("splash", 48000).seconds(), shared::synthesiseClip("splash", 22050).seconds(), 0.001);
+    EXPECT_NEAR(shared::synthesiseClip("splash", 48000).seconds(),
+                shared::synthesiseClip("splash", 22050).seconds(), 0.001);
 }
 
 }  // namespace

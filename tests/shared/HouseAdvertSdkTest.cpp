@@ -106,11 +106,13 @@ TEST_F(HouseAdvertSdkTest, EveryTapIsCaughtOnlyTheCloseButtonCloses) {
 TEST_F(HouseAdvertSdkTest, OnlyItsButtonCountsAClickAndOnlyOnceAShowing) {
     HouseAdvertSdk::Handle h = shown();
     // The card's picture, its texts and the card beside the button.
-    for (engine::Point p : {centre(HouseAdvertSdk::cardRect), engine::Point{220, 110}, engine::Point{1060, 600}})
+    for (engine::Point p :
+         {centre(HouseAdvertSdk::cardRect), engine::Point{220, 110}, engine::Point{1060, 600}})
         sdk.tap(p);
     EXPECT_TRUE(events.empty());
     for (int i = 0; i < 50; ++i) sdk.tap(centre(action()));
-    EXPECT_EQ(events, (std::vector<std::string>{"1 clicked", "open"})) << "a storm of taps opens the page once";
+    EXPECT_EQ(events, (std::vector<std::string>{"1 clicked", "open"}))
+        << "a storm of taps opens the page once";
     sdk.closeShown();
     sdk.load(h);
     sdk.poll(2 * HouseAdvertSdk::loadSeconds);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "backends/desktop/PngCodec.h"
 #include "tests/support/World.h"
@@ -35,12 +35,15 @@ bool near(engine::Color a, engine::Color b) {
 TEST(ResultShare, TheSharedPictureIsTheWholeScreenWithoutItsButtons) {
     fs::path work = fs::temp_directory_path() / ("kestrelmark-share-" + std::to_string(getpid()));
     fs::create_directories(work / "cache");
-    std::string script = readFile(fs::path(KESTRELMARK_SOURCE_DIR) / "tests/scoreboard/best-of-five-doubles.txt");
-    script += "\ntap shareBtnOnFinal\nwait 0.5\nshare close\nwait 0.2\nscreenshot " + (work / "after.png").string() + "\n";
+    std::string script =
+        readFile(fs::path(KESTRELMARK_SOURCE_DIR) / "tests/scoreboard/best-of-five-doubles.txt");
+    script += "\ntap shareBtnOnFinal\nwait 0.5\nshare close\nwait 0.2\nscreenshot " +
+              (work / "after.png").string() + "\n";
     { std::ofstream(work / "script.txt") << script; }
-    std::string command = std::string(KESTRELMARK_BINARY) + " --headless --scene GamePlay --date 2026-12-22 --size 960x540" +
-                          " --cache " + (work / "cache").string() + " --script " + (work / "script.txt").string() +
-                          " > " + (work / "out.txt").string() + " 2>&1";
+    std::string command = std::string(KESTRELMARK_BINARY) +
+                          " --headless --scene GamePlay --date 2026-12-22 --size 960x540" + " --cache " +
+                          (work / "cache").string() + " --script " + (work / "script.txt").string() + " > " +
+                          (work / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readFile(work / "out.txt");
     std::string out = readFile(work / "out.txt");
     ASSERT_EQ(out.find("\"error\""), std::string::npos) << out;
@@ -63,7 +66,8 @@ TEST(ResultShare, TheSharedPictureIsTheWholeScreenWithoutItsButtons) {
         engine::Color button = pixel(after.value().image, p);
         engine::Color behind = pixel(after.value().image, {(r.x - 12) * 0.75f, p.y});
         ASSERT_FALSE(near(button, behind)) << name << " stands out once the share is over";
-        EXPECT_TRUE(near(pixel(shared.value().image, p), behind)) << name << " is absent from the shared picture";
+        EXPECT_TRUE(near(pixel(shared.value().image, p), behind))
+            << name << " is absent from the shared picture";
     }
     fs::remove_all(work);
 }

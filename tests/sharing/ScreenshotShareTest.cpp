@@ -222,21 +222,21 @@ TEST_P(AndroidIntentTest, ChooserOnlyOnADeviceAndOnlyIfTheFocusStaysHalfASecond)
     EXPECT_EQ(chooser.intent.type, "image/png");
     using Extra = std::pair<std::string, std::string>;
     EXPECT_EQ(chooser.intent.extras,
-              (std::vector<Extra>{{"android.intent.extra.STREAM", "content://com.kestrelmark.app.fileprovider/cache/shared%20img.png"},
+              (std::vector<Extra>{{"android.intent.extra.STREAM",
+                                   "content://com.kestrelmark.app.fileprovider/cache/shared%20img.png"},
                                   {"android.intent.extra.SUBJECT", "Kestrelmark App"},
                                   {"android.intent.extra.TEXT", expectedShareMessage()}}));
     EXPECT_EQ(chooser.intent.flags, (std::vector<std::string>{"FLAG_GRANT_READ_URI_PERMISSION"}));
     EXPECT_NEAR(world.log.events("intent")[0]["t"].get<double>(), sharedAt + 0.5, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AndroidIntentTest,
-    ::testing::Values(IntentCase{"editorNeverBuildsOne", false, std::nullopt, false},
-                      IntentCase{"sheetTakesTheFocusAtOnce", true, 0.0, false},
-                      IntentCase{"focusGoesWithin0_4s", true, 0.39, false},
-                      IntentCase{"focusGoesAfter0_4s", true, 0.41, true},
-                      IntentCase{"focusNeverGoes", true, std::nullopt, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AndroidIntentTest,
+                         ::testing::Values(IntentCase{"editorNeverBuildsOne", false, std::nullopt, false},
+                                           IntentCase{"sheetTakesTheFocusAtOnce", true, 0.0, false},
+                                           IntentCase{"focusGoesWithin0_4s", true, 0.39, false},
+                                           IntentCase{"focusGoesAfter0_4s", true, 0.41, true},
+                                           IntentCase{"focusNeverGoes", true, std::nullopt, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenshotShareTest, BothComponentsReplaceTheSameFile) {
     w.paint();

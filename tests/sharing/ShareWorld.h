@@ -34,7 +34,8 @@ private:
 // picture; journals every draw and every read with the frame it happened in.
 class PaintingRenderer final : public engine::Renderer {
 public:
-    PaintingRenderer(engine::Runtime& runtime, engine::Size size) : runtime_(runtime), picture_(size.width, size.height) {}
+    PaintingRenderer(engine::Runtime& runtime, engine::Size size)
+        : runtime_(runtime), picture_(size.width, size.height) {}
 
     engine::Rect coverage(const engine::Element& e) override { return e.worldRect(); }
     // Paints the whole picture whatever the damage: what it draws is the same.
@@ -57,9 +58,12 @@ private:
             engine::Rect r = e.worldRect();
             float sx = static_cast<float>(picture_.width) / engine::canvasWidth;
             float sy = static_cast<float>(picture_.height) / engine::canvasHeight;
-            for (int y = static_cast<int>(r.y * sy); y < static_cast<int>((r.y + r.h) * sy) && y < picture_.height; ++y)
-                for (int x = static_cast<int>(r.x * sx); x < static_cast<int>((r.x + r.w) * sx) && x < picture_.width; ++x) {
-                    std::uint8_t* p = &picture_.pixels[(static_cast<std::size_t>(y) * picture_.width + x) * 3];
+            for (int y = static_cast<int>(r.y * sy);
+                 y < static_cast<int>((r.y + r.h) * sy) && y < picture_.height; ++y)
+                for (int x = static_cast<int>(r.x * sx);
+                     x < static_cast<int>((r.x + r.w) * sx) && x < picture_.width; ++x) {
+                    std::uint8_t* p =
+                        &picture_.pixels[(static_cast<std::size_t>(y) * picture_.width + x) * 3];
                     p[0] = e.background()->r;
                     p[1] = e.background()->g;
                     p[2] = e.background()->b;

@@ -29,8 +29,10 @@ inline void appendWords(std::string& out, std::string_view text) {
 
 template <typename T>
 void append(std::string& out, const T& part) {
-    if constexpr (std::is_arithmetic_v<T>) out += std::to_string(part);
-    else appendWords(out, std::string_view(part));
+    if constexpr (std::is_arithmetic_v<T>)
+        out += std::to_string(part);
+    else
+        appendWords(out, std::string_view(part));
 }
 
 }  // namespace detail

@@ -30,13 +30,18 @@ struct World {
     explicit World(std::string scenesFolder = KESTRELMARK_SCENES_DIR, std::int64_t frameUs = 10'000,
                    platform::LastingStore* lasting = nullptr)
         : World(std::make_unique<engine::MemoryStore>(), std::move(scenesFolder), frameUs, lasting) {}
-    explicit World(std::unique_ptr<engine::SettingsStore> givenStore, std::string scenesFolder = KESTRELMARK_SCENES_DIR,
-                   std::int64_t frameUs = 10'000, platform::LastingStore* lasting = nullptr)
-        : ownedStore(std::move(givenStore)), store(*ownedStore), log([this] { return runtime ? runtime->now() : 0.0; }), sim(log) {
+    explicit World(std::unique_ptr<engine::SettingsStore> givenStore,
+                   std::string scenesFolder = KESTRELMARK_SCENES_DIR, std::int64_t frameUs = 10'000,
+                   platform::LastingStore* lasting = nullptr)
+        : ownedStore(std::move(givenStore)),
+          store(*ownedStore),
+          log([this] { return runtime ? runtime->now() : 0.0; }),
+          sim(log) {
         app::registerAppComponents(registry);
         if (lasting) sim.useLastingStore(*lasting);
         sim.device.setDate({2026, 12, 22});
-        runtime = std::make_unique<engine::Runtime>(store, sim.bundle(), registry, engine::SceneSource{scenesFolder});
+        runtime = std::make_unique<engine::Runtime>(store, sim.bundle(), registry,
+                                                    engine::SceneSource{scenesFolder});
         runtime->setObserver(&sceneEvents);
         driver = std::make_unique<sim::ScriptDriver>(*runtime, sim, log, frameUs);
     }
