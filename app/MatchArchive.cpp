@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/FinishedSetsJson.h"
 #include "app/ResultTexts.h"
 
 namespace app {
@@ -23,13 +24,7 @@ Json toJsonValue(const ArchivedMatch& m) {
         j["sets"] = side.sets;
         sides.push_back(j);
     }
-    Json sets = Json::array();
-    for (const auto& set : m.sets)
-        sets.push_back({{"set", set.number},
-                        {"score", set.score},
-                        {"seconds", set.seconds},
-                        {"duration", set.duration},
-                        {"history", set.history}});
+    Json sets = finishedSetsJson(m.sets);
     return Json{
         {"date", m.date},
         {"time", m.time},

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "app/FinishedSetsJson.h"
+
 namespace app {
 
 namespace {
@@ -288,20 +290,8 @@ std::string toJson(const MatchSnapshot& s) {
         j["timeOutUsed"] = side.timeOutUsed;
         sides.push_back(j);
     }
-    Json sets = Json::array();
-    for (const auto& set : s.sets)
-        sets.push_back({{"set", set.number},
-                        {"score", set.score},
-                        {"seconds", set.seconds},
-                        {"duration", set.duration},
-                        {"history", set.history}});
-    Json record = Json::object();
-    for (const auto& [k, v] : s.record) {
-        if (auto* i = std::get_if<std::int64_t>(&v))
-            record[k] = *i;
-        else
-            record[k] = std::get<std::string>(v);
-    }
+    Json sets = finishedSetsJson(s.sets);
+    Json record = engine::entriesJson<Json>(s.record);
     Json j{
         {"v", formatVersion},
         {"type", s.type},
@@ -338,15 +328,11 @@ engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text) {
         return engine::Error{"the snapshot is not of version " + std::to_string(formatVersion)};
     auto record = j.find("record");
     if (record == j.end() || !record->is_object()) return engine::Error{"the snapshot has no record"};
-    Record r;
-    for (const auto& [k, v] : record->items()) {
-        if (v.is_number_integer())
-            r[k] = v.get<std::int64_t>();
-        else if (v.is_string())
-            r[k] = v.get<std::string>();
-        else
-            return engine::Error{"the snapshot's record." + k + " is neither a whole number nor a text"};
-    }
+    std::string badKey;
+    std::optional<Record> read = engine::entriesFromJson(*record, badKey);
+    if (!read)
+        return engine::Error{"the snapshot's record." + badKey + " is neither a whole number nor a text"};
+    Record r = std::move(*read);
     auto board = j.find("board");
     if (board == j.end()) return engine::Error{"the snapshot has no board"};
     auto b = boardFromJson(*board);
@@ -356,12 +342,7 @@ engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text) {
 
 void writeRecord(const MatchSnapshot& snapshot, engine::SettingsStore& store) {
     store.clear();
-    for (const auto& [k, v] : snapshot.record) {
-        if (auto* i = std::get_if<std::int64_t>(&v))
-            store.setInt(k, *i);
-        else
-            store.setString(k, std::get<std::string>(v));
-    }
+    for (const auto& [k, v] : snapshot.record) store.set(k, v);
 }
 
 std::string scoreLine(const MatchSnapshot& s) {

@@ -112,6 +112,13 @@ std::int64_t Runtime::nextStepWakeUs(std::int64_t conditionPollUs) const {
     return wake;
 }
 
+std::int64_t Runtime::untilNextFrameUs(std::int64_t sinceFrameUs) const {
+    const std::int64_t untilIdleFrame = idleFrameUs - sinceFrameUs;
+    const std::int64_t wake = nextStepWakeUs(conditionPollUs);
+    if (wake == neverUs) return untilIdleFrame;
+    return std::min(untilIdleFrame, wake - (nowUs_ + sinceFrameUs));
+}
+
 void Runtime::runFrame(std::int64_t dtUs) {
     beginFrame(dtUs);
     finishFrame();

@@ -122,6 +122,17 @@ public:
     // Each step's wait decides its own time.
     std::int64_t nextStepWakeUs(std::int64_t conditionPollUs) const;
 
+    // What changes in time without a step waiting for it asks for its frame
+    // (Component::frameAt: the set clock's and the time-out's next whole second); anything else
+    // a per-frame pass notices unasked (the network's reachability, the live scores' link) is
+    // seen within idleFrameUs: a sleeping loop runs a frame when none has run for that long.
+    static constexpr std::int64_t idleFrameUs = 1'000'000;
+    // A step that waits for a condition is asked more often: nothing says when it comes true.
+    static constexpr std::int64_t conditionPollUs = 100'000;
+    // For a loop that sleeps between frames: how long until the next frame is due, counted
+    // from now, the last frame having ended `sinceFrameUs` ago.
+    std::int64_t untilNextFrameUs(std::int64_t sinceFrameUs) const;
+
     // Input.
     TapResult hitTest(Point canvasPoint) const;
     TapResult tap(Point canvasPoint);

@@ -26,12 +26,11 @@ void SettingsStore::record(Write write) {
     journal_.push_back(std::move(write));
 }
 
-void SettingsStore::setInt(const std::string& key, std::int64_t value) {
-    values_[key] = value;
-    record({Write::Op::Set, key, value});
-}
+void SettingsStore::setInt(const std::string& key, std::int64_t value) { set(key, value); }
 
-void SettingsStore::setString(const std::string& key, std::string value) {
+void SettingsStore::setString(const std::string& key, std::string value) { set(key, std::move(value)); }
+
+void SettingsStore::set(const std::string& key, Value value) {
     values_[key] = value;
     record({Write::Op::Set, key, std::move(value)});
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,6 +28,8 @@ public:
 
     void setInt(const std::string& key, std::int64_t value);
     void setString(const std::string& key, std::string value);
+    // Either kind of value, as setInt or setString writes it.
+    void set(const std::string& key, Value value);
     void clear();
 
     const std::map<std::string, Value>& entries() const { return values_; }
@@ -83,5 +86,35 @@ public:
 protected:
     Status persist(const std::vector<Write>&) override { return success(); }
 };
+
+// A store's entries (or a copy of them) as a JSON object of the caller's JSON type: integers
+// as numbers, texts as strings.
+template <class Json>
+Json entriesJson(const std::map<std::string, SettingsStore::Value>& entries) {
+    Json out = Json::object();
+    // Not a structured binding: clang 14, which builds the browser's module, cannot capture one.
+    for (const auto& entry : entries) std::visit([&](const auto& v) { out[entry.first] = v; }, entry.second);
+    return out;
+}
+
+// The entries a JSON object holds, as entriesJson writes them. The key of the first value that
+// is neither a whole number nor a text goes into `badKey`, and then there are no entries.
+template <class Json>
+std::optional<std::map<std::string, SettingsStore::Value>> entriesFromJson(const Json& object,
+                                                                           std::string& badKey) {
+    std::map<std::string, SettingsStore::Value> out;
+    for (const auto& item : object.items()) {
+        const auto& v = item.value();
+        if (v.is_number_integer()) {
+            out[item.key()] = v.template get<std::int64_t>();
+        } else if (v.is_string()) {
+            out[item.key()] = v.template get<std::string>();
+        } else {
+            badKey = item.key();
+            return std::nullopt;
+        }
+    }
+    return out;
+}
 
 }  // namespace engine

@@ -189,14 +189,7 @@ public:
         if (const engine::Element* advert = ads_.overlayRoot()) add(*advert);
         out["elements"] = elements;
         out["advertShown"] = ads_.covering();
-        Json store = Json::object();
-        for (auto& [k, v] : runtime_->store().entries()) {
-            if (auto* i = std::get_if<std::int64_t>(&v))
-                store[k] = *i;
-            else
-                store[k] = std::get<std::string>(v);
-        }
-        out["store"] = store;
+        out["store"] = engine::entriesJson<Json>(runtime_->store().entries());
         return out.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 

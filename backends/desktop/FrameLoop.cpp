@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <limits>
 #include <string>
 
 #include "backends/desktop/DesktopWindow.h"
@@ -21,13 +20,6 @@ using Clock = std::chrono::steady_clock;
 // Taken while the program starts, before main: the start-up time counts from here.
 const Clock::time_point processStart = Clock::now();
 
-// What changes in time without a step waiting for it asks for its frame (Component::frameAt:
-// the set clock's and the time-out's next whole second), and is drawn on time. Anything else a
-// per-frame pass notices unasked (the network's reachability, the live scores' link) is seen
-// within this long: the loop runs a frame when none has run for it.
-constexpr std::int64_t idleFrameUs = 1'000'000;
-// A step that waits for a condition is asked more often: nothing says when it comes true.
-constexpr std::int64_t conditionPollUs = 100'000;
 constexpr std::int64_t shortestFrameUs = 16'000;
 constexpr std::int64_t alwaysRedrawFrameUs = 16'667;
 
@@ -48,13 +40,8 @@ FrameLoop::FrameLoop(engine::Runtime& runtime, DesktopWindow& window, SdlRendere
 
 std::int64_t FrameLoop::sleepUs(std::int64_t sinceFrameUs) const {
     if (settings_.redraw == Redraw::Always) return alwaysRedrawFrameUs - sinceFrameUs;
-    const std::int64_t now = runtime_.nowUs() + sinceFrameUs;
-    const std::int64_t untilIdleFrame = idleFrameUs - sinceFrameUs;
-    std::int64_t wake = runtime_.nextStepWakeUs(conditionPollUs);
-    std::int64_t untilStep = wake == std::numeric_limits<std::int64_t>::max() ? untilIdleFrame : wake - now;
-    std::int64_t sleep = std::min(untilIdleFrame, untilStep);
     // Never more than 60 frames a second, whatever waits for the end of a frame.
-    return std::max(sleep, shortestFrameUs - sinceFrameUs);
+    return std::max(runtime_.untilNextFrameUs(sinceFrameUs), shortestFrameUs - sinceFrameUs);
 }
 
 FrameLoop::End FrameLoop::run(const std::function<bool()>& appQuits,

@@ -341,14 +341,7 @@ Json ScriptDriver::dump(const std::vector<std::string>& names) const {
         walk(runtime_.survivors().root(), "");
     }
     out["elements"] = elements;
-    Json store = Json::object();
-    for (auto& [k, v] : runtime_.store().entries()) {
-        if (auto* i = std::get_if<std::int64_t>(&v))
-            store[k] = *i;
-        else
-            store[k] = std::get<std::string>(v);
-    }
-    out["store"] = store;
+    out["store"] = engine::entriesJson<Json>(runtime_.store().entries());
     return out;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "backends/web/PageInput.h"
 
@@ -52,10 +51,7 @@ void PageLoop::runFrame(std::int64_t dtUs) {
 void PageLoop::schedule() {
     if (quit_ && quit_()) return;
     if (input_.pending() || runtime_.drawingDue()) return kmLoopRequestFrame();
-    std::int64_t wake = runtime_.nextStepWakeUs(conditionPollUs);
-    std::int64_t until =
-        wake == std::numeric_limits<std::int64_t>::max() ? idleFrameUs : wake - runtime_.nowUs();
-    until = std::min(until, idleFrameUs);
+    const std::int64_t until = runtime_.untilNextFrameUs(0);
     if (until <= 0) return kmLoopRequestFrame();
     // Timers end on whole milliseconds, rounded up: a step is never woken a hair early.
     kmLoopWakeAfter(static_cast<int>((until + 999) / 1000));

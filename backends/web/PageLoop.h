@@ -32,14 +32,6 @@ public:
 
     bool started() const { return started_; }
 
-    // What changes in time without a step waiting for it asks for its frame
-    // (Component::frameAt: the set clock's and the time-out's next whole second); anything
-    // else a per-frame pass notices unasked (the network's reachability) is seen within this
-    // long: a frame runs when none has run for it.
-    static constexpr std::int64_t idleFrameUs = 1'000'000;
-    // A step that waits for a condition is asked more often: nothing says when it comes true.
-    static constexpr std::int64_t conditionPollUs = 100'000;
-
 private:
     void runFrame(std::int64_t dtUs);
     void schedule();

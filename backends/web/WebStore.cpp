@@ -29,29 +29,16 @@ std::string why(int failure) {
 }  // namespace
 
 std::string storeText(const std::map<std::string, engine::SettingsStore::Value>& entries) {
-    Json out = Json::object();
-    for (const auto& [k, v] : entries) {
-        if (auto* i = std::get_if<std::int64_t>(&v))
-            out[k] = *i;
-        else
-            out[k] = std::get<std::string>(v);
-    }
-    return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return engine::entriesJson<Json>(entries).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 engine::Result<std::map<std::string, engine::SettingsStore::Value>> parseStoreText(const std::string& text) {
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return engine::Error{"not a JSON object"};
-    std::map<std::string, engine::SettingsStore::Value> values;
-    for (auto& [k, v] : doc.items()) {
-        if (v.is_number_integer())
-            values[k] = v.get<std::int64_t>();
-        else if (v.is_string())
-            values[k] = v.get<std::string>();
-        else
-            return engine::Error{"the value of '" + k + "' is neither a whole number nor a text"};
-    }
-    return values;
+    std::string badKey;
+    auto values = engine::entriesFromJson(doc, badKey);
+    if (!values) return engine::Error{"the value of '" + badKey + "' is neither a whole number nor a text"};
+    return std::move(*values);
 }
 
 std::unique_ptr<WebStore> WebStore::open(const Logger& log) {

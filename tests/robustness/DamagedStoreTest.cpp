@@ -56,12 +56,7 @@ void runSql(const fs::path& p, const std::string& statements) {
 void writeStore(const fs::path& p, const Entries& entries) {
     auto opened = desktop::SqliteStore::open(p.string(), nullptr);
     ASSERT_TRUE(opened.ok()) << opened.error().message;
-    for (auto& [k, v] : entries) {
-        if (auto* i = std::get_if<std::int64_t>(&v))
-            opened.value()->setInt(k, *i);
-        else
-            opened.value()->setString(k, std::get<std::string>(v));
-    }
+    for (auto& [k, v] : entries) opened.value()->set(k, v);
     ASSERT_TRUE(opened.value()->commit().ok());
 }
 
@@ -217,26 +212,12 @@ Start unobserved(std::string why) {
     return s;
 }
 
-Json toJson(const Entries& entries) {
-    Json j = Json::object();
-    for (auto& [k, v] : entries) {
-        if (auto* i = std::get_if<std::int64_t>(&v))
-            j[k] = *i;
-        else
-            j[k] = std::get<std::string>(v);
-    }
-    return j;
-}
+Json toJson(const Entries& entries) { return engine::entriesJson<Json>(entries); }
 
+// What the child reported; it wrote it with toJson.
 Entries fromJson(const Json& j) {
-    Entries e;
-    for (auto& [k, v] : j.items()) {
-        if (v.is_number_integer())
-            e[k] = v.get<std::int64_t>();
-        else
-            e[k] = v.get<std::string>();
-    }
-    return e;
+    std::string badKey;
+    return engine::entriesFromJson(j, badKey).value_or(Entries{});
 }
 
 // Opens the store as the desktop app does, in a child process; then writes one key.

@@ -82,12 +82,7 @@ TEST(DesktopKill, MidRallyTheStoreHoldsAReportedCommit) {
             "1\n"
             "store str Team1Name Ann\nstore str Team2Name Bob\nstore int toss 1\nstore int choiceSelected 1\n"
             "store int Originalserve 1\nstore int serve 1");
-        for (auto& [k, v] : world.store.entries()) {
-            if (auto* i = std::get_if<std::int64_t>(&v))
-                opened.value()->setInt(k, *i);
-            else
-                opened.value()->setString(k, std::get<std::string>(v));
-        }
+        for (auto& [k, v] : world.store.entries()) opened.value()->set(k, v);
         ASSERT_TRUE(opened.value()->commit().ok());
     }
     testing_support::World layout;
