@@ -1,6 +1,9 @@
 #include "tests/robustness/KillHarness.h"
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -25,10 +28,34 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool reached(const CommitReport& r, std::int64_t frame) {
-    return (r.underWay && r.underWay->frame >= frame) ||
-           (!r.landed.empty() && r.landed.back().frame >= frame);
-}
+// The highest frame of a report that the app is still writing, read on from where the last
+// look ended: a look costs what was added since, not the whole report (which grows by a line
+// a frame, and whose rereading made a late kill later the longer the run).
+class ReportFollower {
+public:
+    explicit ReportFollower(fs::path file) : file_(std::move(file)) {}
+
+    bool reached(std::int64_t frame) {
+        std::ifstream in(file_, std::ios::binary);
+        if (in) {
+            in.seekg(static_cast<std::streamoff>(read_));
+            std::string added((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            read_ += added.size();
+            tail_ += added;
+        }
+        // Whole lines are done with; the last one, perhaps still being written, is kept.
+        for (std::size_t end; (end = tail_.find('\n')) != std::string::npos; tail_.erase(0, end + 1))
+            if (auto c = parseCommit(tail_.substr(0, end))) highest_ = std::max(highest_, c->frame);
+        if (auto c = parseCommit(tail_)) highest_ = std::max(highest_, c->frame);
+        return highest_ >= frame;
+    }
+
+private:
+    fs::path file_;
+    std::size_t read_ = 0;
+    std::string tail_;
+    std::int64_t highest_ = -1;
+};
 
 }  // namespace
 
@@ -133,13 +160,13 @@ KilledRun KillHarness::run(const Launch& launch, const KillMoment& moment, const
     }
     if (up) up();
     auto since = std::chrono::steady_clock::now();
+    ReportFollower follower(report);
     while (true) {
         if (auto code = app.wait(0)) {
             result.exitCode = code;
             break;
         }
-        bool due = moment.frame ? reached(readCommitReport(report), *moment.frame)
-                                : secondsSince(since) >= moment.seconds;
+        bool due = moment.frame ? follower.reached(*moment.frame) : secondsSince(since) >= moment.seconds;
         if (due || secondsSince(since) >= limitSeconds) {
             kill(app.pid(), SIGKILL);
             result.killed = true;
