@@ -1,6 +1,7 @@
 #include "backends/desktop/SqliteStore.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,10 +195,14 @@ std::string rowCount(int n) { return std::to_string(n) + (n == 1 ? " row" : " ro
 }  // namespace
 
 // The file named by KESTRELMARK_COMMIT_REPORT. Each write goes straight to the file, so a
-// killed process leaves whatever it had written.
+// killed process leaves whatever it had written. With KESTRELMARK_COMMIT_STOP_AT=FRAME the
+// process stops itself (SIGSTOP) once a commit of that frame or a later one has landed, so
+// that a test can kill it exactly there.
 class SqliteStore::CommitReport {
 public:
-    explicit CommitReport(int fd) : fd_(fd) {}
+    explicit CommitReport(int fd) : fd_(fd) {
+        if (const char* stop = std::getenv("KESTRELMARK_COMMIT_STOP_AT")) stopAt_ = std::atoll(stop);
+    }
     ~CommitReport() { close(fd_); }
 
     static std::unique_ptr<CommitReport> fromEnvironment(const Logger& log) {
@@ -214,12 +219,17 @@ public:
 
     // Each returns whether the report took it; a report that cannot be written only weakens
     // the test that reads it, so the store goes on either way.
-    bool begin(const std::string& line) {
+    bool begin(std::int64_t frame, const std::string& line) {
+        frame_ = frame;
         struct stat s {};
         start_ = fstat(fd_, &s) == 0 ? s.st_size : -1;
         return put(line);
     }
-    bool landed() { return put("\n"); }
+    bool landed() {
+        bool put = this->put("\n");
+        if (stopAt_ > 0 && frame_ >= stopAt_) raise(SIGSTOP);
+        return put;
+    }
     // A commit that failed takes its part-line back.
     bool failed() { return start_ >= 0 && ftruncate(fd_, start_) == 0; }
 
@@ -229,6 +239,8 @@ private:
     }
     int fd_;
     off_t start_ = -1;
+    std::int64_t frame_ = 0;
+    std::int64_t stopAt_ = 0;
 };
 
 SqliteStore::SqliteStore(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
@@ -434,7 +446,7 @@ engine::Status SqliteStore::persist(const std::vector<Write>& journal) {
             return engine::Error{"settings store " + path_ + ": " + error};
         }
     }
-    if (report_) report_->begin(std::to_string(committingFrame()) + " " + digest());
+    if (report_) report_->begin(committingFrame(), std::to_string(committingFrame()) + " " + digest());
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         std::string error = lastError();
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -28,9 +28,9 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The highest frame of a report that the app is still writing, read on from where the last
-// look ended: a look costs what was added since, not the whole report (which grows by a line
-// a frame, and whose rereading made a late kill later the longer the run).
+// The highest frame whose commit the report shows landed, read on from where the last look
+// ended: a look costs what was added since, not the whole report (which grows by a line a
+// frame).
 class ReportFollower {
 public:
     explicit ReportFollower(fs::path file) : file_(std::move(file)) {}
@@ -43,10 +43,9 @@ public:
             read_ += added.size();
             tail_ += added;
         }
-        // Whole lines are done with; the last one, perhaps still being written, is kept.
+        // A whole line is a commit that landed; the last one, perhaps still under way, is kept.
         for (std::size_t end; (end = tail_.find('\n')) != std::string::npos; tail_.erase(0, end + 1))
             if (auto c = parseCommit(tail_.substr(0, end))) highest_ = std::max(highest_, c->frame);
-        if (auto c = parseCommit(tail_)) highest_ = std::max(highest_, c->frame);
         return highest_ >= frame;
     }
 
@@ -152,6 +151,8 @@ KilledRun KillHarness::run(const Launch& launch, const KillMoment& moment, const
     argv.insert(argv.end(), {"--store", store_.string(), "--cache", (folder_ / "cache").string()});
     desktop_testing::Environment env = launch.env;
     env["KESTRELMARK_COMMIT_REPORT"] = report.string();
+    // The app stops itself once the frame's commit has landed: the kill lands exactly there.
+    if (moment.frame) env["KESTRELMARK_COMMIT_STOP_AT"] = std::to_string(*moment.frame);
     auto started = std::chrono::steady_clock::now();
     desktop_testing::Process app(argv, env, folder_);
     if (!app.started()) {

@@ -37,9 +37,9 @@ struct CommitReport {
 
 CommitReport readCommitReport(const fs::path& file);
 
-// When to kill: as soon as the report shows a commit of `frame` or later (landed or still
-// under way; the app may have run on a frame or two by the time the signal lands), or after
-// `seconds` of wall time from the moment the app is up.
+// When to kill: once a commit of `frame` or a later one has landed (the app stops itself
+// there, KESTRELMARK_COMMIT_STOP_AT, so the kill lands exactly after it), or after `seconds` of
+// wall time from the moment the app is up.
 struct KillMoment {
     std::optional<std::int64_t> frame;
     double seconds = 0;
