@@ -51,7 +51,7 @@ echo "first frame seen in its log, from the launch (ms): ${outside[*]}; median $
 
 echo "## idle scoreboard, ${seconds} s"
 # A match in its first set: the scoreboard opens on it and its clock runs.
-"$app" --headless --store "$work/match.db" --script "$root/scripts/singles-to-scoreboard.txt" >/dev/null
+"$app" --headless --store "$work/match.db" --script "$root/tests/fixtures/scripts/singles-to-scoreboard.txt" >/dev/null
 measure() {
   cp "$work/match.db" "$work/run.db"
   rm -f "$work/run.db-wal" "$work/run.db-shm"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Tries the spectators' board on this machine: builds board/, starts a local broker
+# Tries the spectators' board on this machine: builds spectators/, starts a local broker
 # (scripts/broker.sh) with a scorer account for the venue's tables, serves the page and, with
 # --demo, plays matches on the tables. Everything stops with Ctrl-C.
 set -euo pipefail
@@ -60,8 +60,8 @@ for p in "$port" "$ws_port" "$http_port"; do
     die "port $p is in use (a system broker?): choose others with --port, --ws-port, --http-port"
 done
 
-[[ -d $root/board/node_modules ]] || (cd "$root/board" && npm ci --no-audit --no-fund --loglevel=error)
-(cd "$root/board" && npm run --silent build)
+[[ -d $root/spectators/node_modules ]] || (cd "$root/spectators" && npm ci --no-audit --no-fund --loglevel=error)
+(cd "$root/spectators" && npm run --silent build)
 if ((demo)) && [[ ! -d $root/tests/live/node_modules ]]; then
   (cd "$root/tests/live" && npm ci --no-audit --no-fund --loglevel=error)
 fi
@@ -99,7 +99,7 @@ for _ in $(seq 150); do
 done
 grep -q "^broker: ready" "$dir/broker.out" || die "the broker did not start within 15 s"
 
-node "$root/board/serve.mjs" --port "$http_port" --host 127.0.0.1 &
+node "$root/spectators/serve.mjs" --port "$http_port" --host 127.0.0.1 &
 pids+=($!)
 
 if ((demo)); then

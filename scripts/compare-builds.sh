@@ -5,8 +5,10 @@
 # Each script runs as it is, with a screenshot after every line, and with one after every
 # fifth line; the date is fixed and every run has a fresh cache folder.
 # Usage: scripts/compare-builds.sh OLD_BINARY NEW_BINARY [SCRIPT ...]
-#   (default scripts: tests/app/whole-app.txt, tests/scoreboard/best-of-five-doubles.txt and
-#   tests/scoreboard/seven-sets-long-deuces.txt with --scene GamePlay, scripts/singles-to-scoreboard.txt)
+#   (default: every script in tests/fixtures/scripts). A script that starts in another scene than
+#   the splash says so on a comment line of its own, "# Run it with: kestrelmark --headless
+#   --scene NAME ...", and runs with that --scene; a fixture with a line that cannot be carried
+#   out fails the comparison.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 old=${1:?usage: compare-builds.sh OLD_BINARY NEW_BINARY [SCRIPT ...]}
@@ -14,8 +16,8 @@ new=${2:?usage: compare-builds.sh OLD_BINARY NEW_BINARY [SCRIPT ...]}
 shift 2
 scripts=("$@")
 if [[ ${#scripts[@]} -eq 0 ]]; then
-  scripts=(tests/app/whole-app.txt tests/scoreboard/best-of-five-doubles.txt tests/scoreboard/seven-sets-long-deuces.txt
-           scripts/singles-to-scoreboard.txt)
+  scripts=()
+  for f in "$root"/tests/fixtures/scripts/*.txt; do scripts+=("${f#"$root/"}"); done
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,8 +30,9 @@ with_screenshots() {
 run() {  # binary script variant out_dir
   local binary=$1 script=$2 variant=$3 out=$4
   mkdir -p "$out/cache" "$out/shots"
-  local scene=()
-  [[ $script == tests/scoreboard/* ]] && scene=(--scene GamePlay)
+  local scene=() named
+  named=$(sed -n 's/^# Run it with: .*--scene \([A-Za-z]*\).*/\1/p' "$root/$script" | head -n 1)
+  [[ -n $named ]] && scene=(--scene "$named")
   local lines="$out/script.txt"
   case $variant in
     plain) cp "$root/$script" "$lines" ;;
@@ -39,6 +42,13 @@ run() {  # binary script variant out_dir
   # The output names the run's own folders; they are written the same way on both sides.
   (cd "$out" && "$binary" --headless "${scene[@]}" --date 2026-12-22 --cache "$out/cache" --script "$lines") \
     | sed "s|$out|RUN|g" > "$out/output.jsonl"
+  # A script run from the wrong scene fails line by line and compares nothing: a fixture's
+  # lines all carry out.
+  if [[ $variant == plain ]] && grep -q '"error":' "$out/output.jsonl"; then
+    echo "ERRORS: $script does not run as it is (from the wrong scene?):" >&2
+    grep '"error":' "$out/output.jsonl" | head -n 3 >&2
+    exit 1
+  fi
 }
 
 failed=0

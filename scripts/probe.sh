@@ -80,7 +80,7 @@ echo "== fuzzing the scene loader and the script driver, $seconds s each"
 corpus="$root/tests/probe/fuzz/corpus"
 mkdir -p "$out/scene/corpus" "$out/script/corpus"
 cp "$corpus"/scene/* "$root"/scenes/*.json "$root"/tests/fixtures/*.json "$out/scene/corpus/"
-cp "$corpus"/script/* "$root"/tests/app/whole-app.txt "$root"/tests/scoreboard/*.txt "$out/script/corpus/"
+cp "$corpus"/script/* "$root"/tests/fixtures/scripts/*.txt "$out/script/corpus/"
 fuzzers=()
 for kind in scene script; do
   target=$([ $kind = scene ] && echo sceneloader || echo scriptdriver)

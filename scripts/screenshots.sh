@@ -31,7 +31,7 @@ window --screenshot-after 4.8 "$out/splash.png"
 
 # The setup scene at its match page, singles and three sets chosen. The window cannot be
 # typed into from a script, so this one is drawn by the headless driver, with the same renderer.
-setup="$root/scripts/singles-to-scoreboard.txt"
+setup="$root/tests/fixtures/scripts/singles-to-scoreboard.txt"
 { sed '/^tap matchOkBtn/,$d' "$setup"; echo "screenshot $out/setup.png"; } >"$work/setup.txt"
 "$app" --headless --script "$work/setup.txt" --date 2026-12-22 >/dev/null
 

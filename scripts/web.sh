@@ -39,14 +39,14 @@ cmake --build "$out/wasm" -j "$jobs"
 site="$out/site"
 rm -rf "$site"
 mkdir -p "$site/fonts" "$site/icons"
-cp "$root/web/index.html" "$root/web/loader.js" "$root/web/manifest.webmanifest" "$site/"
+cp "$root/backends/web/shell/index.html" "$root/backends/web/shell/loader.js" "$root/backends/web/shell/manifest.webmanifest" "$site/"
 cp "$out/wasm/kestrelmark-app.js" "$out/wasm/kestrelmark-app.wasm" "$site/"
 # The tests' module (the headless program behind the page's script hook) stands beside the site,
 # never in it: the tests' server serves it under test/.
 rm -rf "$out/test"
 mkdir -p "$out/test"
 cp "$out/wasm/kestrelmark-script.js" "$out/wasm/kestrelmark-script.wasm" "$out/test/"
-/usr/bin/python3 "$root/web/icons.py" "$site/icons"
+/usr/bin/python3 "$root/backends/web/shell/icons.py" "$site/icons"
 
 # DejaVu Sans, as the desktop draws with it, in two parts per weight: Latin (loaded before the
 # first frame) and Latin Extended (loaded when a name needs it). Unhinted: phones scale text
@@ -64,8 +64,8 @@ done
 # The service worker: its precache list is every file of the site but itself, and its version
 # is a hash of their contents and of the worker's own code, so any change makes a new cache.
 files=$(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
-version=$(cd "$site" && sha256sum $files "$root/web/sw.js" | sed "s|$root/||" | sha256sum | cut -c1-16)
+version=$(cd "$site" && sha256sum $files "$root/backends/web/shell/sw.js" | sed "s|$root/||" | sha256sum | cut -c1-16)
 list=$(printf '%s\n' $files | sed 's/.*/"&"/' | paste -sd, -)
-sed -e "s|'@VERSION@'|'$version'|" -e "s|'@FILES@'|[$list]|" "$root/web/sw.js" >"$site/sw.js"
+sed -e "s|'@VERSION@'|'$version'|" -e "s|'@FILES@'|[$list]|" "$root/backends/web/shell/sw.js" >"$site/sw.js"
 
 echo "web: built $site (version $version)"

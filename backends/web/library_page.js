@@ -1,4 +1,4 @@
-// What the browser program tells the page's loader (web/loader.js, window.KestrelmarkPage),
+// What the browser program tells the page's loader (backends/web/shell/loader.js, window.KestrelmarkPage),
 // and the page's own events that go to the app.
 mergeInto(LibraryManager.library, {
   kmPageFirstFrame: function () { window.KestrelmarkPage.frameDrawn(); },

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/MatchSnapshot.h"
-#include "scoreboard/gamePlayManager.h"
+#include "app/scoreboard/gamePlayManager.h"
 #include "tests/support/Matches.h"
 #include "tests/support/World.h"
 

@@ -10,7 +10,7 @@ using testing_support::World;
 TEST(WholeApp, FromTheSplashThroughAMatchAndAShareBackToTheMenu) {
     World world;
     world.open("Splash");
-    world.script(readFile(std::string(KESTRELMARK_SOURCE_DIR) + "/tests/app/whole-app.txt"));
+    world.script(readFile(std::string(KESTRELMARK_SOURCE_DIR) + "/tests/fixtures/scripts/whole-app.txt"));
     EXPECT_TRUE(world.errors().empty()) << world.errors().front().dump();
 
     std::vector<std::string> scenes;

@@ -115,11 +115,11 @@ TEST_P(DamageReplay, EveryPictureIsTheWholeDrawingOfItsState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Matches, DamageReplay,
-    ::testing::Values(Replay{"tests/app/whole-app.txt", "Splash", {1280, 720}},
-                      Replay{"tests/scoreboard/best-of-five-doubles.txt", "GamePlay", {1280, 720}},
+    ::testing::Values(Replay{"tests/fixtures/scripts/whole-app.txt", "Splash", {1280, 720}},
+                      Replay{"tests/fixtures/scripts/best-of-five-doubles.txt", "GamePlay", {1280, 720}},
                       // A scale that is no whole number, and bars at the sides.
-                      Replay{"tests/app/whole-app.txt", "Splash", {1000, 700}},
-                      Replay{"tests/scoreboard/seven-sets-long-deuces.txt", "GamePlay", {1366, 900}}),
+                      Replay{"tests/fixtures/scripts/whole-app.txt", "Splash", {1000, 700}},
+                      Replay{"tests/fixtures/scripts/seven-sets-long-deuces.txt", "GamePlay", {1366, 900}}),
     [](const ::testing::TestParamInfo<Replay>& info) {
         return testing_support::caseName(
             std::string(info.param.script).substr(std::string(info.param.script).rfind('/')),

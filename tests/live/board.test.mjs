@@ -39,8 +39,8 @@ function openBoard(venue, options) {
 }
 
 before(async () => {
-  if (!existsSync(join(repo, 'board/dist/board.js'))) {
-    throw new Error('the board is not built: run tests/live/run.sh (or npm run build in board/)');
+  if (!existsSync(join(repo, 'spectators/dist/board.js'))) {
+    throw new Error('the board is not built: run tests/live/run.sh (or npm run build in spectators/)');
   }
   broker = await startBroker(scorers);
   server = await serveBoard();

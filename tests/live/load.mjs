@@ -11,8 +11,8 @@ import { readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { parseArgs } from 'node:util';
 import { fileURLToPath } from 'node:url';
-import { Tables } from '../../board/src/tables.js';
-import { stateTopic, venueStateFilter } from '../../board/src/topic.js';
+import { Tables } from '../../spectators/src/tables.js';
+import { stateTopic, venueStateFilter } from '../../spectators/src/topic.js';
 import { startBroker } from './lib/processes.mjs';
 import { Match } from './match.mjs';
 

@@ -8,7 +8,7 @@
 import mqtt from 'mqtt';
 import { parseArgs } from 'node:util';
 import { pathToFileURL } from 'node:url';
-import { stateTopic, ROOT } from '../../board/src/topic.js';
+import { stateTopic, ROOT } from '../../spectators/src/topic.js';
 import { Match, random } from './match.mjs';
 
 export function eventsTopic(venue, table) {

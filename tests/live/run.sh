@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The live scores' tests: installs what they need (Debian's mosquitto, mosquitto-clients,
-# chromium, openssl and iproute2 when missing; the npm packages of board/ and tests/live/ from
+# chromium, openssl and iproute2 when missing; the npm packages of spectators/ and tests/live/ from
 # their lockfiles), builds the board and runs the tests with node's test runner. The app's
 # tests run the program built in BUILD_DIR (default build), or KESTRELMARK_BINARY.
 #
@@ -26,12 +26,12 @@ if ((install)); then
   source "$root/scripts/lib/packages.sh"
   # Where systemd runs, the mosquitto package also starts a system broker on 1883; the tests use free ports.
   install_packages "live tests" "${packages[@]}"
-  for dir in "$root/board" "$here"; do
+  for dir in "$root/spectators" "$here"; do
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
   done
 fi
 
-(cd "$root/board" && npm run --silent build)
+(cd "$root/spectators" && npm run --silent build)
 
 if [[ $mode == load ]]; then
   # Thousands of connections: one descriptor each in the load process and in the broker.

@@ -3,8 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { stateError } from '../../board/src/validate.js';
-import { levelError } from '../../board/src/topic.js';
+import { stateError } from '../../spectators/src/validate.js';
+import { levelError } from '../../spectators/src/topic.js';
 import { Match, playedMatch, apply, random } from './match.mjs';
 import {
   stateSchemaValid, eventSchemaValid, schemaErrors, singlesState, doublesState, finishedState, edited, repo,

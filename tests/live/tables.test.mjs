@@ -1,7 +1,7 @@
 // The board's model of the tables, fed raw messages as the broker delivers them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Tables, MAX_MESSAGE_BYTES, compareTables } from '../../board/src/tables.js';
+import { Tables, MAX_MESSAGE_BYTES, compareTables } from '../../spectators/src/tables.js';
 import { singlesState, finishedState, edited } from './lib/schemas.mjs';
 
 const encoder = new TextEncoder();

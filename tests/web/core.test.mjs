@@ -8,11 +8,11 @@ import {nativeOutput, nodeRun, root, temporaryFolder} from './support.mjs';
 
 const date = ['--date', '2026-12-22'];
 const cases = [
-  {name: 'the whole app', args: ['--script', 'tests/app/whole-app.txt', ...date]},
-  {name: 'the whole app as on a device', args: ['--script', 'tests/app/whole-app.txt', '--device', ...date]},
-  {name: 'a best-of-five doubles match', args: ['--scene', 'GamePlay', '--script', 'tests/scoreboard/best-of-five-doubles.txt', ...date]},
+  {name: 'the whole app', args: ['--script', 'tests/fixtures/scripts/whole-app.txt', ...date]},
+  {name: 'the whole app as on a device', args: ['--script', 'tests/fixtures/scripts/whole-app.txt', '--device', ...date]},
+  {name: 'a best-of-five doubles match', args: ['--scene', 'GamePlay', '--script', 'tests/fixtures/scripts/best-of-five-doubles.txt', ...date]},
   {name: 'a best-of-five match at another frame time and size',
-   args: ['--scene', 'GamePlay', '--script', 'tests/scoreboard/best-of-five-doubles.txt', '--frame', '16', '--size', '915x412', ...date]},
+   args: ['--scene', 'GamePlay', '--script', 'tests/fixtures/scripts/best-of-five-doubles.txt', '--frame', '16', '--size', '915x412', ...date]},
 ];
 
 for (const c of cases) {

@@ -90,7 +90,7 @@ test('the headless program in the page draws the whole app as the native one doe
     assert.equal((await settled(page)).state, 'ready');
     // The whole-app script with a picture after each page of the set-up, mid-match, at the end
     // of the set, on the final screen and with the share's panel up.
-    const lines = readFileSync(join(root, 'tests/app/whole-app.txt'), 'utf8').split('\n');
+    const lines = readFileSync(join(root, 'tests/fixtures/scripts/whole-app.txt'), 'utf8').split('\n');
     const shots = [];
     const script = lines.flatMap((line, i) => {
       if (!/^(wait|tap (choice2OkBtn|resultOKBtn|shareBtnOnFinal))/.test(line) || i % 3) return [line];

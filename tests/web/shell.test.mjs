@@ -85,10 +85,10 @@ test('the whole-app script run inside the page prints what the native driver pri
   await onPage(portrait, async (page, result) => {
     assert.equal(result.state, 'ready', page.messages.join('\n'));
     const options = ['--date', '2026-12-22', '--cache', temporaryFolder()];
-    const script = readFileSync(join(root, 'tests/app/whole-app.txt'), 'utf8');
+    const script = readFileSync(join(root, 'tests/fixtures/scripts/whole-app.txt'), 'utf8');
     const inPage = await page.evaluate((s, o) => KestrelmarkPage.runScript(s, o), script, options);
     assert.equal(inPage.code, 0);
-    assert.equal(inPage.output, nativeOutput([...options, '--script', join(root, 'tests/app/whole-app.txt')]));
+    assert.equal(inPage.output, nativeOutput([...options, '--script', join(root, 'tests/fixtures/scripts/whole-app.txt')]));
   });
 });
 

@@ -16,7 +16,7 @@ export function checkBinary() {
 
 /** The scoreboard's best-of-five doubles fixture, from its first point to the final result screen. */
 export function doublesMatch() {
-  return `${readFileSync(join(repo, 'tests/scoreboard/best-of-five-doubles.txt'), 'utf8')}\ndump\n`;
+  return `${readFileSync(join(repo, 'tests/fixtures/scripts/best-of-five-doubles.txt'), 'utf8')}\ndump\n`;
 }
 
 /**

@@ -162,7 +162,7 @@ export async function startBroker(scorers = [], extra = [], { dir, port: fixedPo
 
 /** Serves the built board on a free port; resolves to { url, stop }. */
 export async function serveBoard() {
-  const server = startProcess('node', [join(repo, 'board/serve.mjs'), '--port', '0'],
+  const server = startProcess('node', [join(repo, 'spectators/serve.mjs'), '--port', '0'],
     { ready: /board: serving (\S+)/ });
   const [, url] = await server.started;
   return { url, stop: server.stop };

@@ -1,6 +1,0 @@
-#include "ads/InterstitialAdScene.h"
-#include "app/AppComponents.h"
-
-void registerAdsComponents(engine::ComponentRegistry& registry) {
-    registry.add<InterstitialAdScene>("InterstitialAdScene");
-}

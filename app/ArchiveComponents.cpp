@@ -1,6 +1,0 @@
-#include "app/AppComponents.h"
-#include "app/MatchResultView.h"
-
-void registerArchiveComponents(engine::ComponentRegistry& registry, const SessionPtr& session) {
-    registry.add("MatchResultView", [session] { return std::make_unique<MatchResultView>(session); });
-}

@@ -1,0 +1,220 @@
+#include "app/live/LiveState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/Utf8.h"
+
+namespace live {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int version = 1;
+
+std::string cut(const std::string& name) {
+    return std::string(engine::utf8::firstCharacters(name, longestName));
+}
+
+Json side(const SideState& s, bool doubles) {
+    Json j = Json::object();
+    j["name"] = s.name;
+    if (doubles) j["partner"] = s.partner;
+    j["sets"] = s.sets;
+    j["score"] = s.score;
+    j["timeOutUsed"] = s.timeOutUsed;
+    return j;
+}
+
+Json pair(const std::array<int, 2>& p) { return Json::array({p[0], p[1]}); }
+
+std::string text(const Json& j) {
+    // A name that is not valid UTF-8 (a damaged store) goes out with U+FFFD for each bad
+    // byte rather than stopping the message.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json header(std::int64_t seq, std::int64_t timeMs) {
+    Json j = Json::object();
+    j["v"] = version;
+    j["seq"] = seq;
+    j["time"] = timeMs;
+    return j;
+}
+
+}  // namespace
+
+bool State::sameAs(const State& o) const {
+    auto timeOutSide = [](const std::optional<TimeOutState>& t) { return t ? t->side : 0; };
+    return doubles == o.doubles && setCount == o.setCount && set == o.set && sides == o.sides &&
+           serve == o.serve && sets == o.sets && timeOutSide(timeOut) == timeOutSide(o.timeOut) &&
+           winner == o.winner;
+}
+
+bool State::leadsTo(const State& later) const {
+    auto players = [](const State& s) {
+        return std::array<std::string, 4>{s.sides[0].name, s.sides[0].partner, s.sides[1].name,
+                                          s.sides[1].partner};
+    };
+    return doubles == later.doubles && setCount == later.setCount && players(*this) == players(later) &&
+           later.set >= set && later.sets.size() >= sets.size() &&
+           std::equal(sets.begin(), sets.end(), later.sets.begin()) && (!over() || later.winner == winner);
+}
+
+State bounded(State s) {
+    if (s.setCount != 1 && s.setCount != 3 && s.setCount != 5 && s.setCount != 7) s.setCount = 3;
+    s.set = std::clamp(s.set, 1, s.setCount);
+    if (s.sets.size() > static_cast<std::size_t>(s.setCount))
+        s.sets.resize(static_cast<std::size_t>(s.setCount));
+    for (FinishedSet& f : s.sets) {
+        for (int& points : f.score) points = std::clamp(points, 0, mostPoints);
+        f.seconds = std::clamp<std::int64_t>(f.seconds, 0, mostSeconds);
+    }
+    for (SideState& side : s.sides) {
+        side.name = cut(side.name);
+        side.partner = s.doubles ? cut(side.partner) : std::string();
+        side.sets = std::clamp(side.sets, 0, s.setsToWin());
+        side.score = std::clamp(side.score, 0, mostPoints);
+    }
+    if (s.serve) {
+        s.serve->side = s.serve->side == 2 ? 2 : 1;
+        s.serve->server = cut(s.serve->server);
+        s.serve->receiver = cut(s.serve->receiver);
+    }
+    s.setSeconds = std::clamp<std::int64_t>(s.setSeconds, 0, mostSeconds);
+    if (s.timeOut) {
+        s.timeOut->side = s.timeOut->side == 2 ? 2 : 1;
+        double left = std::isfinite(s.timeOut->secondsLeft) ? s.timeOut->secondsLeft : 0;
+        s.timeOut->secondsLeft = std::floor(std::clamp(left, 0.0, timeOutSeconds) * 10) / 10;
+    }
+    if (s.winner != 1 && s.winner != 2) s.winner = 0;
+    // A decided match has no next rally to serve.
+    if (s.over()) s.serve.reset();
+    return s;
+}
+
+State stateOf(const app::MatchSnapshot& m) {
+    auto number = [](std::int64_t n) { return static_cast<int>(std::clamp<std::int64_t>(n, -1, 1'000'000)); };
+    State s;
+    s.doubles = m.type == "doubles";
+    s.setCount = number(m.setCount);
+    s.set = s.setCount == 1 ? 1 : number(m.set);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const app::MatchSnapshot::SideState& side = m.sides[i];
+        s.sides[i] = {side.name, side.partner.value_or(""), number(side.sets), number(side.score),
+                      side.timeOutUsed};
+    }
+    if (m.serve)
+        s.serve = ServeState{m.serve->side == app::Side::One ? 1 : 2, m.serve->server, m.serve->receiver};
+    for (const app::MatchSnapshot::FinishedSet& f : m.sets)
+        s.sets.push_back({{number(f.score[0]), number(f.score[1])}, f.seconds});
+    s.setSeconds = m.setUs / 1'000'000;
+    if (m.timeOut)
+        s.timeOut = TimeOutState{m.timeOut->side == app::Side::One ? 1 : 2,
+                                 static_cast<double>(m.timeOut->leftUs) / 1e6};
+    s = bounded(s);
+    for (int i = 0; i < 2; ++i)
+        if (s.sides[static_cast<std::size_t>(i)].sets >= s.setsToWin()) s.winner = i + 1;
+    return bounded(s);
+}
+
+std::vector<Event> eventsBetween(const State& before, const State& after) {
+    std::vector<Event> events;
+    if (!before.leadsTo(after)) return events;
+
+    // Points and take-backs within the set in play: side 1's first when both changed at once.
+    if (after.set == before.set) {
+        std::array<int, 2> score = {before.sides[0].score, before.sides[1].score};
+        for (int s = 0; s < 2; ++s) {
+            while (score[s] != after.sides[s].score) {
+                bool point = after.sides[s].score > score[s];
+                score[s] += point ? 1 : -1;
+                events.push_back(
+                    {point ? Event::Kind::Point : Event::Kind::TakeBack, s + 1, after.set, score});
+            }
+        }
+    }
+    std::array<int, 2> won{};
+    for (std::size_t k = 0; k < after.sets.size(); ++k) {
+        const FinishedSet& f = after.sets[k];
+        int winner = f.score[0] > f.score[1] ? 1 : 2;
+        ++won[static_cast<std::size_t>(winner - 1)];
+        if (k < before.sets.size()) continue;
+        Event e{Event::Kind::SetEnd, winner, static_cast<int>(k) + 1, f.score, won};
+        e.seconds = f.seconds;
+        events.push_back(e);
+    }
+    auto timeOutSide = [](const State& s) { return s.timeOut ? s.timeOut->side : 0; };
+    if (timeOutSide(before) != timeOutSide(after)) {
+        if (timeOutSide(before))
+            events.push_back({Event::Kind::TimeOut, timeOutSide(before), 0, {}, {}, 0, false});
+        if (timeOutSide(after))
+            events.push_back({Event::Kind::TimeOut, timeOutSide(after), 0, {}, {}, 0, true});
+    }
+    if (!before.over() && after.over())
+        events.push_back(
+            {Event::Kind::MatchEnd, after.winner, 0, {}, {after.sides[0].sets, after.sides[1].sets}});
+    return events;
+}
+
+std::string stateJson(const State& s, std::int64_t seq, std::int64_t timeMs) {
+    Json j = header(seq, timeMs);
+    j["type"] = s.doubles ? "doubles" : "singles";
+    j["setCount"] = s.setCount;
+    j["set"] = s.set;
+    j["sides"] = Json::array({side(s.sides[0], s.doubles), side(s.sides[1], s.doubles)});
+    if (s.serve)
+        j["serve"] = {{"side", s.serve->side}, {"server", s.serve->server}, {"receiver", s.serve->receiver}};
+    else
+        j["serve"] = nullptr;
+    j["sets"] = Json::array();
+    for (const FinishedSet& f : s.sets)
+        j["sets"].push_back({{"score", pair(f.score)}, {"seconds", f.seconds}});
+    j["setSeconds"] = s.setSeconds;
+    if (s.timeOut)
+        j["timeOut"] = {{"side", s.timeOut->side}, {"secondsLeft", s.timeOut->secondsLeft}};
+    else
+        j["timeOut"] = nullptr;
+    j["over"] = s.over();
+    if (s.over())
+        j["winner"] = s.winner;
+    else
+        j["winner"] = nullptr;
+    return text(j);
+}
+
+std::string eventJson(const Event& e, std::int64_t seq, std::int64_t timeMs) {
+    Json j = header(seq, timeMs);
+    switch (e.kind) {
+        case Event::Kind::Point:
+        case Event::Kind::TakeBack:
+            j["kind"] = e.kind == Event::Kind::Point ? "point" : "takeBack";
+            j["side"] = e.side;
+            j["set"] = e.set;
+            j["score"] = pair(e.score);
+            break;
+        case Event::Kind::SetEnd:
+            j["kind"] = "setEnd";
+            j["set"] = e.set;
+            j["score"] = pair(e.score);
+            j["winner"] = e.side;
+            j["seconds"] = e.seconds;
+            j["sets"] = pair(e.setsWon);
+            break;
+        case Event::Kind::TimeOut:
+            j["kind"] = "timeOut";
+            j["side"] = e.side;
+            j["phase"] = e.starts ? "start" : "end";
+            break;
+        case Event::Kind::MatchEnd:
+            j["kind"] = "matchEnd";
+            j["winner"] = e.side;
+            j["sets"] = pair(e.setsWon);
+            break;
+    }
+    return text(j);
+}
+
+}  // namespace live

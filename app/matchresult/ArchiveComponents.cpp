@@ -1,0 +1,6 @@
+#include "app/AppComponents.h"
+#include "app/matchresult/MatchResultView.h"
+
+void registerArchiveComponents(engine::ComponentRegistry& registry, const SessionPtr& session) {
+    registry.add("MatchResultView", [session] { return std::make_unique<MatchResultView>(session); });
+}

@@ -1,0 +1,86 @@
+#include "app/scoreboard/MatchKeeper.h"
+
+#include <cassert>
+
+#include "app/MatchArchive.h"
+#include "engine/Runtime.h"
+#include "app/scoreboard/gamePlayManager.h"
+
+namespace {
+
+constexpr std::int64_t secondUs = 1'000'000;
+
+// The same match, apart from the clock and the countdown, which count in whole seconds.
+bool sameMatch(const app::MatchSnapshot& a, const app::MatchSnapshot& b) {
+    if (a.record != b.record) return false;
+    app::BoardState x = a.board, y = b.board;
+    if (x.clockUs / secondUs != y.clockUs / secondUs ||
+        x.timeOutLeftUs / secondUs != y.timeOutLeftUs / secondUs)
+        return false;
+    x.clockUs = y.clockUs = x.timeOutLeftUs = y.timeOutLeftUs = 0;
+    return x == y;
+}
+
+// A decided set is counted for its winner when it is recorded, a moment after the decision.
+bool setRecorded(const app::MatchSnapshot& s) {
+    std::int64_t number = s.setCount == 1 ? 1 : s.set;
+    return s.sides[0].sets + s.sides[1].sets >= number;
+}
+
+}  // namespace
+
+void MatchKeeper::awake() {
+    board_ = element().findComponent<gamePlayManager>();
+    assert(board_ && "MatchKeeper sits beside the scoreboard's gamePlayManager");
+    if (!session_->resumeRequested) return;
+    session_->resumeRequested = false;
+    platform::Device& device = runtime().platform().device;
+    std::optional<std::string> text = runtime().platform().lasting.find(app::resumeShelf, app::resumeId);
+    if (!text) {
+        device.log("resume: there is no match to resume");
+        return;
+    }
+    auto snapshot = app::snapshotFromJson(*text);
+    if (!snapshot) {
+        device.log("resume: the match to resume cannot be read: " + snapshot.error().message);
+        return;
+    }
+    app::writeRecord(snapshot.value(), runtime().store());
+    resuming_ = std::move(snapshot.value());
+}
+
+void MatchKeeper::onEnable() {
+    if (resuming_) {
+        board_->resumeBoard(resuming_->board);
+        kept_ = std::move(resuming_);
+        resuming_.reset();
+    }
+    keep();
+}
+
+void MatchKeeper::keep() {
+    if (archived_) return;
+    platform::LastingStore& lasting = runtime().platform().lasting;
+    if (const std::string& next = runtime().requestedScene(); !next.empty()) {
+        if (next != "GamePlay") lasting.erase(app::resumeShelf, app::resumeId);
+        return;
+    }
+    app::MatchSnapshot now = app::snapshotOf(runtime().store().entries(), board_->boardState());
+    if (now.board.setDecided && !setRecorded(now)) return;
+    if (now.over) {
+        archive(now);
+        return;
+    }
+    if (kept_ && sameMatch(*kept_, now)) return;
+    lasting.put(app::resumeShelf, app::resumeId, app::toJson(now));
+    kept_ = std::move(now);
+}
+
+void MatchKeeper::archive(const app::MatchSnapshot& finished) {
+    platform::Device& device = runtime().platform().device;
+    platform::LastingStore& lasting = runtime().platform().lasting;
+    lasting.add(app::archiveShelf,
+                app::toJson(app::archivedMatchOf(finished, device.localDate(), device.localTime())));
+    lasting.erase(app::resumeShelf, app::resumeId);
+    archived_ = true;
+}

@@ -1,0 +1,89 @@
+#include "app/scoreboard/ScoreKeys.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/KeyNames.h"
+#include "engine/Runtime.h"
+#include "app/scoreboard/PointOrder.h"
+#include "app/scoreboard/gamePlayManager.h"
+
+using record::Side;
+namespace key = record::key;
+
+namespace scoreboard {
+
+const std::vector<KeyUse>& boardKeys() {
+    static const std::vector<KeyUse> uses = {
+        {BoardKey::PointLeft, {"Left", "PageUp", "Pad leftshoulder"}, "a point to the side on the left"},
+        {BoardKey::PointRight,
+         {"Right", "PageDown", "Pad rightshoulder"},
+         "a point to the side on the right"},
+        {BoardKey::TakeBack, {"Backspace", "Delete", "Pad b"}, "takes back the last point"},
+        {BoardKey::Ok, {"Return", "Keypad Enter", "Pad a"}, "OK on the result of a set"},
+    };
+    return uses;
+}
+
+std::string keyLabel(const std::string& key) {
+    const std::string pad = engine::gamepadPrefix;
+    if (key.rfind(pad, 0) != 0) return key;
+    std::string button = key.substr(pad.size());
+    if (button == "leftshoulder") return "gamepad left shoulder";
+    if (button == "rightshoulder") return "gamepad right shoulder";
+    std::transform(button.begin(), button.end(), button.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    return "gamepad " + button;
+}
+
+}  // namespace scoreboard
+
+void ScoreKeys::bind(engine::Binder& b) {
+    b.component("scoreboard", board_);
+    b.button("team1Add", add_[0]);
+    b.button("team2Add", add_[1]);
+    b.button("team1Minus", minus_[0]);
+    b.button("team2Minus", minus_[1]);
+    b.button("resultOKBtn", ok_);
+}
+
+engine::Element* ScoreKeys::addShownOn(bool left) const {
+    bool firstIsLeft = add_[0]->worldRect().x <= add_[1]->worldRect().x;
+    return add_[firstIsLeft == left ? 0 : 1];
+}
+
+void ScoreKeys::onKey(const std::string& name) {
+    for (const scoreboard::KeyUse& use : scoreboard::boardKeys()) {
+        if (std::find(use.keys.begin(), use.keys.end(), name) == use.keys.end()) continue;
+        switch (use.action) {
+            case scoreboard::BoardKey::PointLeft: runtime().tapCentreOf(*addShownOn(true)); break;
+            case scoreboard::BoardKey::PointRight: runtime().tapCentreOf(*addShownOn(false)); break;
+            case scoreboard::BoardKey::TakeBack:
+                if (auto side = lastStandingPoint())
+                    runtime().tapCentreOf(*minus_[*side == Side::One ? 0 : 1]);
+                break;
+            case scoreboard::BoardKey::Ok: runtime().tapCentreOf(*ok_); break;
+        }
+        return;
+    }
+}
+
+std::optional<Side> ScoreKeys::lastStandingPoint() const {
+    engine::SettingsStore& store = runtime().store();
+    std::vector<Side> points;
+    const engine::Element* rowA = board_->historyLabel(Side::One);
+    const engine::Element* rowB = board_->historyLabel(Side::Two);
+    if (rowA && rowB)
+        points = scoreboard::standingPoints(scoreboard::playedPoints(rowA->text(), rowB->text()),
+                                            store.getInt(key::TeamAScore), store.getInt(key::TeamBScore));
+    // The steps that still wait will have run before one that a key starts now.
+    for (const gamePlayManager::PendingPoint& p : board_->pendingPoints()) {
+        if (p.added) {
+            points.push_back(p.side);
+        } else if (auto it = std::find(points.rbegin(), points.rend(), p.side); it != points.rend()) {
+            points.erase(std::next(it).base());
+        }
+    }
+    if (points.empty()) return std::nullopt;
+    return points.back();
+}

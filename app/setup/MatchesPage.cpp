@@ -1,0 +1,189 @@
+#include "app/setup/MatchesPage.h"
+
+#include "engine/Runtime.h"
+#include "app/setup/manager_mainMenu.h"
+
+namespace {
+
+constexpr double stepWait = 0.5;
+const char* const matchesFile = "matches.csv";
+
+}  // namespace
+
+void MatchesPage::bind(engine::Binder& b) {
+    b.component("menu", menu_);
+    b.audio("btnClickSound", btnClickSound_);
+    b.element("nameScreen", nameScreen_, engine::ElementKind::Panel);
+    b.element("matchesScreen", matchesScreen_, engine::ElementKind::Panel);
+    b.label("matchesHint", matchesHint_);
+    b.label("matchesPageText", matchesPageText_);
+    b.button("newerMatches", newerMatches_);
+    b.button("olderMatches", olderMatches_);
+    b.button("shareMatches", shareMatches_);
+    b.element("deleteConfirmation", deleteConfirmation_, engine::ElementKind::Panel);
+    b.label("deleteConfirmationText", deleteConfirmationText_);
+    for (int i = 0; i < rowsPerPage; ++i) {
+        const std::string n = std::to_string(i + 1);
+        b.button("openMatch" + n, rows_[static_cast<std::size_t>(i)].open);
+        b.button("deleteMatch" + n, rows_[static_cast<std::size_t>(i)].remove);
+    }
+}
+
+void MatchesPage::handlers(engine::HandlerTable& t) {
+    t.add("openMatches", [this] { openMatches(); });
+    t.add("closeMatches", [this] { closeMatches(); });
+    t.add("confirmDelete", [this] { confirmDelete(); });
+    t.add("cancelDelete", [this] { cancelDelete(); });
+    t.add("newerMatches", [this] { newerMatches(); });
+    t.add("olderMatches", [this] { olderMatches(); });
+    t.add("shareMatches", [this] { shareMatches(); });
+    for (int i = 0; i < rowsPerPage; ++i) {
+        const std::string n = std::to_string(i + 1);
+        t.add("openMatch" + n, [this, i] { openMatch(i); });
+        t.add("deleteMatch" + n, [this, i] { deleteMatch(i); });
+    }
+}
+
+void MatchesPage::onEnable() {
+    // Back from a match's result view, the scene opens at this page.
+    if (!session_->openAtMatches) return;
+    session_->openAtMatches = false;
+    show();
+}
+
+void MatchesPage::update(double) {
+    // The menu's guard accepts the back key once a second, and finds none of its own pages
+    // shown while this one is: the press is this page's.
+    bool handled = menu_->backCheck1();
+    if (handled && !backWasHandled_ && matchesScreen_->shown()) backToTheFirstPage();
+    backWasHandled_ = handled;
+}
+
+// ---- The buttons ----
+
+engine::Step MatchesPage::after(std::function<void()> work) {
+    co_await engine::seconds(stepWait);
+    work();
+}
+
+void MatchesPage::openMatches() {
+    buttons_.press(after([this] { show(); }));
+}
+void MatchesPage::closeMatches() {
+    buttons_.press(after([this] { backToTheFirstPage(); }));
+}
+void MatchesPage::newerMatches() {
+    buttons_.press(after([this] {
+        first_ = std::max(0, first_ - rowsPerPage);
+        fill();
+    }));
+}
+void MatchesPage::olderMatches() {
+    buttons_.press(after([this] {
+        if (first_ + rowsPerPage < static_cast<int>(matches_.size())) first_ += rowsPerPage;
+        fill();
+    }));
+}
+void MatchesPage::shareMatches() {
+    buttons_.press(after([this] { share(); }));
+}
+
+// A row is read when its step runs: a row emptied in the meantime does nothing.
+void MatchesPage::openMatch(int row) {
+    buttons_.press(after([this, row] {
+        std::size_t at = static_cast<std::size_t>(first_ + row);
+        if (at >= matches_.size()) return;
+        session_->viewedMatch = matches_[at].id;
+        runtime().requestSceneLoad("MatchResult");
+    }));
+}
+
+void MatchesPage::deleteMatch(int row) {
+    buttons_.press(after([this, row] {
+        std::size_t at = static_cast<std::size_t>(first_ + row);
+        if (at >= matches_.size()) return;
+        const app::ArchivedMatch& m = matches_[at];
+        deleting_ = m.id;
+        deleteConfirmationText_->setText("Delete the match\n" + app::matchBetween(m) + "\nof " +
+                                         app::dateAndTime(m) + "?");
+        deleteConfirmation_->show();
+    }));
+}
+
+void MatchesPage::confirmDelete() {
+    buttons_.press(after([this] {
+        if (deleting_ != 0) runtime().platform().lasting.erase(app::archiveShelf, deleting_);
+        deleting_ = 0;
+        deleteConfirmation_->hide();
+        fill();
+    }));
+}
+
+void MatchesPage::cancelDelete() {
+    buttons_.press(after([this] {
+        deleting_ = 0;
+        deleteConfirmation_->hide();
+    }));
+}
+
+// ---- The page ----
+
+void MatchesPage::show() {
+    nameScreen_->hide();
+    matchesScreen_->show();
+    first_ = 0;
+    fill();
+}
+
+void MatchesPage::backToTheFirstPage() {
+    deleting_ = 0;
+    deleteConfirmation_->hide();
+    matchesScreen_->hide();
+    nameScreen_->show();
+}
+
+void MatchesPage::fill() {
+    std::vector<std::string> unreadable;
+    matches_ = app::archivedMatches(runtime().platform().lasting, &unreadable);
+    for (const std::string& line : unreadable) runtime().platform().device.log(line);
+    const int count = static_cast<int>(matches_.size());
+    // A page emptied by a deletion gives way to the one before it.
+    while (first_ > 0 && first_ >= count) first_ -= rowsPerPage;
+    for (int i = 0; i < rowsPerPage; ++i) {
+        Row& row = rows_[static_cast<std::size_t>(i)];
+        int at = first_ + i;
+        row.open->setShown(at < count);
+        row.remove->setShown(at < count);
+        if (at < count) {
+            const app::ArchivedMatch& m = matches_[static_cast<std::size_t>(at)];
+            row.open->setText(app::dateAndTime(m) + "    " + app::matchBetween(m));
+        }
+    }
+    matchesHint_->setText(count == 0 ? "No match has been played to its end yet."
+                                     : "Newest first. Tap a match to see it again, or ✕ to delete it.");
+    matchesPageText_->setText(count == 0 ? ""
+                                         : std::to_string(first_ + 1) + " - " +
+                                               std::to_string(std::min(first_ + rowsPerPage, count)) +
+                                               " of " + std::to_string(count));
+    newerMatches_->setShown(first_ > 0);
+    olderMatches_->setShown(first_ + rowsPerPage < count);
+    shareMatches_->setShown(count > 0);
+}
+
+void MatchesPage::share() {
+    platform::Device& device = runtime().platform().device;
+    std::string folder = device.temporaryCachePath();
+    if (folder.empty()) {
+        device.log("no temporary cache folder: the matches cannot be shared");
+        return;
+    }
+    std::string path = folder + (folder.back() == '/' ? "" : "/") + matchesFile;
+    std::string csv = app::exportMatches(matches_, app::ExportFormat::Csv);
+    engine::Status written = device.writeFile(path, std::vector<std::uint8_t>(csv.begin(), csv.end()));
+    if (!written.ok()) {
+        device.log("the matches cannot be shared: " + written.error().message);
+        return;
+    }
+    runtime().platform().shareSheet.share(
+        {path, "Kestrelmark matches", "Every match kept by Kestrelmark, one row per set."});
+}

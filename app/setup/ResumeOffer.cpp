@@ -1,0 +1,40 @@
+#include "app/setup/ResumeOffer.h"
+
+#include "app/MatchArchive.h"
+#include "app/MatchSnapshot.h"
+#include "engine/Runtime.h"
+
+void ResumeOffer::bind(engine::Binder& b) {
+    b.button("resumeMatch", resumeMatch_);
+    b.audio("btnClickSound", btnClickSound_);
+}
+
+void ResumeOffer::handlers(engine::HandlerTable& t) {
+    t.add("resumeMatch", [this] { resumeMatch(); });
+}
+
+void ResumeOffer::onEnable() {
+    resumeMatch_->hide();
+    std::optional<std::string> text = runtime().platform().lasting.find(app::resumeShelf, app::resumeId);
+    if (!text) return;
+    auto snapshot = app::snapshotFromJson(*text);
+    if (!snapshot) {
+        runtime().platform().device.log("resume: the match to resume cannot be read, so it is not offered: " +
+                                        snapshot.error().message);
+        return;
+    }
+    // A scoreboard opened without a match set up (the driver's --scene) has nothing to resume.
+    if (snapshot.value().over || snapshot.value().type.empty()) return;
+    resumeMatch_->setText("RESUME MATCH\n" + app::scoreLine(snapshot.value()));
+    resumeMatch_->show();
+}
+
+void ResumeOffer::resumeMatch() { buttons_.pressOnce(waiting_, waitForResumeMatch()); }
+
+// The setup scene's wait, like every button of the scene.
+engine::Step ResumeOffer::waitForResumeMatch() {
+    auto held = waiting_.hold();
+    co_await engine::seconds(0.5);
+    session_->resumeRequested = true;
+    runtime().requestSceneLoad("GamePlay");
+}

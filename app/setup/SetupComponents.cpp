@@ -1,0 +1,10 @@
+#include "app/AppComponents.h"
+#include "app/setup/MatchesPage.h"
+#include "app/setup/ResumeOffer.h"
+#include "app/setup/manager_mainMenu.h"
+
+void registerSetupComponents(engine::ComponentRegistry& registry, const SessionPtr& session) {
+    registry.add<manager_mainMenu>("manager_mainMenu");
+    registry.add("ResumeOffer", [session] { return std::make_unique<ResumeOffer>(session); });
+    registry.add("MatchesPage", [session] { return std::make_unique<MatchesPage>(session); });
+}

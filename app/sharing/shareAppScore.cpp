@@ -1,0 +1,11 @@
+#include "app/sharing/shareAppScore.h"
+
+void shareAppScore::bind(engine::Binder& b) {
+    b.element("mainMenuBtn", mainMenuBtn_);
+    b.element("shareBtn", shareBtn_);
+}
+
+void shareAppScore::beforeHiding() {
+    mainMenuBtn_->show();
+    shareBtn_->show();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The result screen's share component, on the panel that the result screen's share button
+// shows. The scoreboard hides the screen's main-menu and share buttons so that they stay
+// out of the picture; this component shows them again when the share closes.
+
+#include "app/sharing/ScreenshotShare.h"
+
+class shareAppScore final : public ScreenshotShare {
+public:
+    void bind(engine::Binder& b) override;
+
+protected:
+    void beforeHiding() override;
+
+private:
+    engine::Element* mainMenuBtn_ = nullptr;
+    engine::Element* shareBtn_ = nullptr;
+};

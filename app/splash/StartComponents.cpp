@@ -1,0 +1,8 @@
+#include "app/AppComponents.h"
+#include "app/splash/MusicPlayer.h"
+#include "app/splash/SplashScript.h"
+
+void registerStartComponents(engine::ComponentRegistry& registry) {
+    registry.add<SplashScript>("SplashScript");
+    registry.add<MusicPlayer>("MusicPlayer");
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// The live feed a program publishes through: libmosquitto's for a live setup.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "programs/LiveOptions.h"
+#include "backends/mqtt/MosquittoFeed.h"
+#include "engine/Result.h"
+
+namespace apps {
+
+// How long a program waits at its end for the broker to take what is still waiting: the
+// headless driver, whose last states a test reads, and the desktop, whose window has closed.
+inline constexpr int headlessDrainMs = 5000;
+inline constexpr int desktopDrainMs = 2000;
+
+// Starts connecting at once; `log` takes the feed's lines, `changed` is told when its mark
+// must be drawn again.
+engine::Result<std::unique_ptr<mqtt::MosquittoFeed>> startLiveFeed(
+    const LiveSetup& setup, std::function<void(const std::string&)> log, std::function<void()> changed);
+
+// Lets the feed send what waits (at most `boundMs`), then says in the log what was not taken.
+void finishLiveFeed(mqtt::MosquittoFeed& feed, int boundMs,
+                    const std::function<void(const std::string&)>& log);
+
+}  // namespace apps

@@ -1,0 +1,34 @@
+// The export's composition root: the desktop's lasting store, opened to be read only, and
+// the archive's export format from the app.
+
+#include "programs/export/ExportProgram.h"
+
+#include <string>
+#include <vector>
+
+#include "app/MatchArchive.h"
+#include "backends/desktop/SqliteLastingStore.h"
+#include "backends/desktop/UserFolders.h"
+
+namespace apps {
+
+int runExport(const AppOptions& o, std::ostream& out, std::ostream& err) {
+    std::string path =
+        o.store.empty() ? desktop::UserFolders::fromEnvironment().data + "/settings.db" : o.store;
+    std::vector<std::string> skipped;
+    auto opened = desktop::SqliteLastingStore::open(
+        path, [&](const std::string& line) { skipped.push_back(line); },
+        desktop::SqliteLastingStore::Access::ReadOnly);
+    if (!opened) {
+        err << "kestrelmark: " << opened.error().message << "\n";
+        return 1;
+    }
+    std::vector<app::ArchivedMatch> matches = app::archivedMatches(*opened.value(), &skipped);
+    out << app::exportMatches(
+        matches, o.exportFormat == ExportSetting::Csv ? app::ExportFormat::Csv : app::ExportFormat::Json);
+    out.flush();
+    for (const std::string& line : skipped) err << "kestrelmark: " << line << "\n";
+    return skipped.empty() ? 0 : 1;
+}
+
+}  // namespace apps

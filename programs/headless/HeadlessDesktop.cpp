@@ -1,0 +1,77 @@
+// The headless program's native pieces: the desktop's offscreen renderer (with the DejaVu
+// fonts), its SQLite store, its PNG codec and libmosquitto's live feed, on standard input and
+// output.
+
+#include <iostream>
+#include <memory>
+
+#include "programs/LivePublishing.h"
+#include "programs/headless/HeadlessProgram.h"
+#include "backends/desktop/FontLibrary.h"
+#include "backends/desktop/PngCodec.h"
+#include "backends/desktop/SdlRenderer.h"
+#include "backends/desktop/SqliteLastingStore.h"
+#include "backends/desktop/SqliteStore.h"
+
+namespace apps {
+
+namespace {
+
+class DesktopPieces final : public HeadlessBackend {
+public:
+    engine::Result<engine::Renderer*> renderer(engine::Size size) override {
+        size_ = size;
+        auto fonts = desktop::FontLibrary::open();
+        if (!fonts) return fonts.error();
+        fonts_ = std::move(fonts.value());
+        auto made = desktop::SdlRenderer::offscreen(size, *fonts_);
+        if (!made) return made.error();
+        renderer_ = std::move(made.value());
+        return renderer_.get();
+    }
+    engine::Result<std::unique_ptr<engine::SettingsStore>> openStore(const std::string& path,
+                                                                     const Logger& log) override {
+        auto opened = desktop::SqliteStore::open(path, log);
+        if (!opened) return opened.error();
+        return std::unique_ptr<engine::SettingsStore>(std::move(opened.value()));
+    }
+    std::unique_ptr<platform::LastingStore> openLastingStore(const std::string& path,
+                                                             const Logger& log) override {
+        return desktop::openLastingStore(path, log);
+    }
+    engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override {
+        return desktop::encodePng(image);
+    }
+    engine::Status savePng(const engine::RgbImage& image, const std::string& path) override {
+        return desktop::savePng(image, path);
+    }
+    engine::Result<platform::LiveFeed*> startLiveFeed(const LiveSetup& live, const Logger& log,
+                                                      std::function<void()> changed) override {
+        auto started = apps::startLiveFeed(live, log, std::move(changed));
+        if (!started) return started.error();
+        feed_ = std::move(started.value());
+        feed_->setLayout(engine::layoutFor(size_));
+        if (renderer_) renderer_->addOverlay(feed_.get());
+        return feed_.get();
+    }
+    void finishLiveFeed(const Logger& log) override {
+        if (feed_) apps::finishLiveFeed(*feed_, headlessDrainMs, log);
+    }
+
+private:
+    engine::Size size_{};
+    // The renderer draws with the fonts: it goes first.
+    std::unique_ptr<desktop::FontLibrary> fonts_;
+    std::unique_ptr<desktop::SdlRenderer> renderer_;
+    // After the renderer, which draws its mark: it goes before it.
+    std::unique_ptr<mqtt::MosquittoFeed> feed_;
+};
+
+}  // namespace
+
+int runHeadless(const AppOptions& options) {
+    DesktopPieces pieces;
+    return runHeadless(options, pieces, std::cin, std::cout, std::cerr);
+}
+
+}  // namespace apps

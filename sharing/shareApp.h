@@ -1,7 +1,0 @@
-#pragma once
-
-// The menu's share component, on the panel that the menu's share button shows.
-
-#include "sharing/ScreenshotShare.h"
-
-class shareApp final : public ScreenshotShare {};

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "app/MatchArchive.h"
+#include "app/MatchSnapshot.h"
+#include "app/scoreboard/gamePlayManager.h"
+#include "tests/support/Matches.h"
+#include "tests/support/World.h"
+
+namespace {
+
+using testing_support::MatchSetup;
+using testing_support::tapLines;
+using testing_support::World;
+
+// Counts the commits that wrote the match to resume.
+struct CountingLasting final : platform::LastingStore {
+    int resumeWrites = 0;
+    engine::Status persist(const std::vector<Write>& journal) override {
+        for (const Write& w : journal)
+            if (w.shelf == app::resumeShelf && w.op == Write::Op::Put) ++resumeWrites;
+        return engine::success();
+    }
+};
+
+class MatchKeeperTest : public ::testing::Test {
+protected:
+    void open(int sets = 3) {
+        MatchSetup m;
+        m.sets = sets;
+        testing_support::writeMatch(world.store, m);
+        world.open("GamePlay");
+    }
+    void run(const std::string& lines) { world.run(lines); }
+    // The match to resume as the lasting store holds it.
+    std::optional<app::MatchSnapshot> kept() {
+        auto text = lasting.find(app::resumeShelf, app::resumeId);
+        if (!text) return std::nullopt;
+        auto read = app::snapshotFromJson(*text);
+        EXPECT_TRUE(read.ok()) << read.error().message;
+        return read.ok() ? std::optional(read.value()) : std::nullopt;
+    }
+    std::string keptScore() {
+        auto s = kept();
+        return s ? std::to_string(s->sides[0].score) + ":" + std::to_string(s->sides[1].score) : "none";
+    }
+    gamePlayManager& board() { return *world.el("GamePlay").findComponent<gamePlayManager>(); }
+
+    CountingLasting lasting;
+    World world{KESTRELMARK_SCENES_DIR, 10'000, &lasting};
+};
+
+TEST_F(MatchKeeperTest, KeepsEveryChangeInTheFrameThatMadeIt) {
+    open();
+    EXPECT_EQ(keptScore(), "0:0") << "kept as the scoreboard opens";
+    // The point's step runs in the frame that ends the wait: that frame's commit holds it.
+    run("tap team1Add\nwait 0.3\n");
+    EXPECT_EQ(world.i("TeamAScore"), 1);
+    EXPECT_EQ(keptScore(), "1:0");
+    run(tapLines("2b"));
+    EXPECT_EQ(keptScore(), "1:0");
+    EXPECT_EQ(kept()->history, (std::array<std::string, 2>{" 1", " -"}))
+        << "a point taken back at once leaves it";
+    run("tap tOut1Team2\nwait 0.3\n");
+    ASSERT_TRUE(kept()->timeOut);
+    EXPECT_EQ(kept()->timeOut->side, app::Side::Two);
+}
+
+TEST_F(MatchKeeperTest, KeepsTheClockOnceASecondNotEveryFrame) {
+    open();
+    run("frames 1\n");  // the first per-frame pass sets the minus buttons
+    int before = lasting.resumeWrites;
+    run("wait 10\n");
+    EXPECT_EQ(lasting.resumeWrites - before, 10) << "one write for each second the clock passed";
+    EXPECT_EQ(kept()->setUs / 1'000'000, board().timeUs() / 1'000'000);
+    before = lasting.resumeWrites;
+    run("tap tOut1Team1\nwait 10\n");
+    EXPECT_LE(lasting.resumeWrites - before, 22) << "the countdown too counts whole seconds";
+}
+
+TEST_F(MatchKeeperTest, ADecidedSetIsKeptOnceItIsRecorded) {
+    open();
+    run(tapLines("1111111111") + "tap team1Add\nwait 0.3\n");
+    ASSERT_TRUE(world.visible("resultDisplay"));
+    EXPECT_EQ(keptScore(), "10:0") << "not while the set waits to be recorded";
+    run("wait 0.3\n");
+    EXPECT_EQ(keptScore(), "11:0");
+    EXPECT_TRUE(kept()->board.resultShown);
+    EXPECT_EQ(kept()->sides[0].sets, 1);
+
+    // The next set's scoreboard keeps the match as it opens.
+    run("tap resultOKBtn\nwait 0.4\n");
+    EXPECT_EQ(kept()->set, 2);
+    EXPECT_EQ(keptScore(), "0:0");
+    EXPECT_EQ(std::get<std::int64_t>(kept()->record.at("changingSet")), 0) << "after the restore";
+}
+
+TEST_F(MatchKeeperTest, LeavingTheMatchLeavesNothingToResume) {
+    open();
+    run(tapLines("12") + "tap mainMenuBtn\nwait 0.4\n");
+    EXPECT_TRUE(kept()->board.confirmationShown);
+    run("tap confirmationYesBtn\nwait 0.6\n");
+    EXPECT_FALSE(kept());
+    EXPECT_TRUE(lasting.entries(app::archiveShelf).empty());
+}
+
+TEST_F(MatchKeeperTest, AWonMatchGoesIntoTheArchiveOnceAndIsNoLongerToResume) {
+    open(1);
+    run(tapLines("1221111111111") + "wait 1\ntap resultOKBtn\nwait 1\n");
+    ASSERT_TRUE(world.visible("shareScreen"));
+    EXPECT_FALSE(kept());
+    auto archived = app::archivedMatches(lasting);
+    ASSERT_EQ(archived.size(), 1u) << "once, however long the final result screen stays";
+    const app::ArchivedMatch& m = archived[0];
+    EXPECT_EQ(m.date, "22-12-2026");
+    EXPECT_EQ(m.time, "00:00:04") << "the simulated time of day starts at midnight";
+    EXPECT_EQ(m.sides[0].name, "Ann");
+    EXPECT_EQ(m.sides[0].sets, 1);
+    EXPECT_EQ(m.winner, app::Side::One);
+    EXPECT_EQ(m.result, "Ann has own the match.");
+    ASSERT_EQ(m.sets.size(), 1u);
+    EXPECT_EQ(m.sets[0].score, (std::array<std::int64_t, 2>{11, 2}));
+    EXPECT_EQ(m.sets[0].duration, world.text("TimeDisplaySet1"));
+    EXPECT_EQ(m.sets[0].history[0], world.text("finalSet1AScore"))
+        << "the last set's history, never saved in the record";
+}
+
+TEST_F(MatchKeeperTest, ANewMatchTakesThePlaceOfTheOneToResume) {
+    open();
+    run(tapLines("1122"));
+    EXPECT_EQ(keptScore(), "2:2");
+    MatchSetup next;
+    next.match = 2;
+    testing_support::writeMatch(world.store, next);
+    run("load GamePlay\nframes 1\n");
+    EXPECT_EQ(keptScore(), "0:0");
+    EXPECT_EQ(kept()->type, "doubles");
+}
+
+}  // namespace
