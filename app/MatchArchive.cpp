@@ -13,8 +13,8 @@ using Json = nlohmann::ordered_json;
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-int sideNumber(Side side) { return side == Side::One ? 1 : 2; }
-std::size_t index(Side side) { return side == Side::One ? 0 : 1; }
+using rules::index;
+int sideNumber(Side side) { return rules::number(side); }
 
 Json toJsonValue(const ArchivedMatch& m) {
     Json sides = Json::array();
@@ -218,8 +218,7 @@ std::string tossLine(const ArchivedMatch& m) {
                           : m.toss->choice == "receive" ? 2
                           : m.toss->choice == "court"   ? 3
                                                         : 0;
-    const char* sentence = tossSentence(choice);
-    return sentence ? m.sides[index(m.toss->side)].name + sentence : std::string();
+    return app::tossLine(m.sides[index(m.toss->side)].name, choice).value_or("");
 }
 
 std::string winnerName(const ArchivedMatch& m) { return m.sides[index(m.winner)].name; }

@@ -1,5 +1,6 @@
 #include "app/MatchRecord.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace record {
@@ -33,6 +34,14 @@ std::string secKey(int n, int k) { return setRecordKey("sec", n, k); }
 std::string historyKey(int k, Side side) {
     assert(k >= 1 && k <= 7 && "historyKey: sets run from 1 to 7");
     return "finalSet" + std::to_string(k) + (side == Side::One ? "ADisplayScore" : "BDisplayScore");
+}
+
+std::optional<int> historySet(std::int64_t n, std::int64_t k) {
+    if (n == 1) return 1;
+    if (!hasSetRecord(static_cast<int>(std::clamp<std::int64_t>(n, 0, 8)),
+                      static_cast<int>(std::clamp<std::int64_t>(k, 0, 8))))
+        return std::nullopt;
+    return static_cast<int>(k);
 }
 
 std::vector<std::string> allKeys() {

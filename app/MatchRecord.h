@@ -3,9 +3,12 @@
 // The match record: every key of the settings store that describes and carries a match,
 // one small vocabulary for all scenes. Keys are case-sensitive and spelled as stored.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/rules/Side.h"
 #include "engine/SettingsStore.h"
 
 namespace record {
@@ -48,9 +51,14 @@ std::string hourKey(int n, int k);
 std::string minKey(int n, int k);
 std::string secKey(int n, int k);
 
-enum class Side { One, Two };
+using Side = app::rules::Side;
 // "finalSet" + k + "ADisplayScore" (side 1) or "BDisplayScore" (side 2), k from 1 to 7.
 std::string historyKey(int k, Side side);
+
+// The set whose point history rows the board writes: set 1 of a one-set match, otherwise the
+// set in play while it lies within the set count; none for a set count or set number no
+// match has.
+std::optional<int> historySet(std::int64_t setCount, std::int64_t set);
 
 // All 100 keys of the record.
 std::vector<std::string> allKeys();

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/FinishedSetsJson.h"
+#include "app/rules/Match.h"
+#include "app/rules/PointOrder.h"
 
 namespace app {
 
@@ -12,13 +14,13 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace key = record::key;
 using Record = MatchSnapshot::Record;
+using rules::other;
 
 constexpr int formatVersion = 1;
 constexpr std::array<Side, 2> bothSides = {Side::One, Side::Two};
 
-std::size_t index(Side side) { return side == Side::One ? 0 : 1; }
-Side other(Side side) { return side == Side::One ? Side::Two : Side::One; }
-int sideNumber(Side side) { return side == Side::One ? 1 : 2; }
+using rules::index;
+int sideNumber(Side side) { return rules::number(side); }
 
 std::int64_t integer(const Record& r, const std::string& k) {
     auto it = r.find(k);
@@ -78,6 +80,28 @@ std::vector<MatchSnapshot::FinishedSet> finishedSets(const Record& r, const Boar
     return sets;
 }
 
+// The set in play as the rules see it, from the record and the set's history rows.
+rules::Set setInPlay(const Record& r, const std::array<std::string, 2>& rows) {
+    rules::SetRules set;
+    set.pointsToWin = integer(r, key::noOfPoints);
+    set.doubles = integer(r, key::match) == 2;
+    const std::int64_t first = integer(r, key::Originalserve);
+    if (first == 1 || first == 2) set.firstServer = first == 1 ? Side::One : Side::Two;
+    set.lastPossibleSet = rules::lastPossibleSet(integer(r, key::Set), integer(r, key::CurrentSet));
+    return rules::setOfRows(set, rows[0], rows[1],
+                            {integer(r, key::TeamAScore), integer(r, key::TeamBScore)});
+}
+
+// A doubles side's names as the set began, left then right: the first player on the side
+// its position says (1 left, 2 right), the partner on the other; no names without a position.
+std::array<std::string, 2> startPlaces(const Record& r, Side side) {
+    const auto& k = sideKeys[index(side)];
+    const std::int64_t position = integer(r, side == Side::One ? key::positionTeam1 : key::positionTeam2);
+    if (position == 1) return {text(r, k[0]), text(r, k[1])};
+    if (position == 2) return {text(r, k[1]), text(r, k[0])};
+    return {};
+}
+
 const char* choiceName(std::int64_t choice) {
     return choice == 1 ? "serve" : choice == 2 ? "receive" : choice == 3 ? "court" : nullptr;
 }
@@ -90,10 +114,6 @@ Json boardJson(const BoardState& b) {
     Json histories = Json::array();
     for (const auto& side : b.histories) histories.push_back(Json(side));
     return Json{
-        {"server", b.server ? Json(sideNumber(*b.server)) : Json()},
-        {"receivingOrderChanged",
-         b.receivingOrderChanged ? Json(sideNumber(*b.receivingOrderChanged)) : Json()},
-        {"places", Json::array({Json(b.places[0]), Json(b.places[1])})},
         {"histories", histories},
         {"addUsable", sideSet(b.addUsable)},
         {"minusUsable", sideSet(b.minusUsable)},
@@ -101,7 +121,6 @@ Json boardJson(const BoardState& b) {
         {"clockUs", b.clockUs},
         {"clockStopped", b.clockStopped},
         {"clockRanBeforeConfirmation", b.clockRanBeforeConfirmation},
-        {"deuce", b.deuce},
         {"setDecided", b.setDecided},
         {"matchDecided", b.matchDecided},
         {"resultShown", b.resultShown},
@@ -204,9 +223,9 @@ private:
 engine::Result<BoardState> boardFromJson(const Json& j) {
     if (!j.is_object()) return engine::Error{"the snapshot's board is not an object"};
     BoardState b;
+    // Snapshots of earlier builds also hold the server, the places, the deuce flag and the
+    // changed order of receiving, which the rules now give: those fields are not read.
     Reader r(j, "board");
-    r.side("server", b.server);
-    r.array("places", b.places);
     r.array("histories", b.histories);
     r.array("addUsable", b.addUsable);
     r.array("minusUsable", b.minusUsable);
@@ -214,7 +233,6 @@ engine::Result<BoardState> boardFromJson(const Json& j) {
     r.integer("clockUs", b.clockUs);
     r.boolean("clockStopped", b.clockStopped);
     r.boolean("clockRanBeforeConfirmation", b.clockRanBeforeConfirmation);
-    r.boolean("deuce", b.deuce);
     r.boolean("setDecided", b.setDecided);
     r.boolean("matchDecided", b.matchDecided);
     r.boolean("resultShown", b.resultShown);
@@ -227,8 +245,6 @@ engine::Result<BoardState> boardFromJson(const Json& j) {
     r.array("tossNames", b.tossNames);
     r.array("tossMarks", b.tossMarks);
     r.boolean("tossOkShown", b.tossOkShown);
-    // Kept since the board changes the order of receiving; a snapshot without it has none.
-    if (j.contains("receivingOrderChanged")) r.side("receivingOrderChanged", b.receivingOrderChanged);
     if (!r.problem().empty()) return engine::Error{"the snapshot's " + r.problem()};
     return b;
 }
@@ -251,27 +267,36 @@ MatchSnapshot snapshotOf(Record record, BoardState board) {
         out.score = integer(r, k[3]);
         out.timeOutUsed = integer(r, k[4]) == 1;
     }
-    if (board.server) {
-        Side serving = *board.server;
+    s.sets = finishedSets(r, board);
+    const std::optional<int> historySet = record::historySet(s.setCount, s.set);
+    if (historySet)
+        s.history = {board.histories[0][static_cast<std::size_t>(*historySet - 1)],
+                     board.histories[1][static_cast<std::size_t>(*historySet - 1)]};
+
+    const rules::Set set = setInPlay(r, s.history);
+    if (std::optional<Side> serving = set.server()) {
         // In doubles the server stands on the right of the serving side and serves across to
         // the player on the right of the other side.
         auto player = [&](Side side) {
-            return match == 2 ? board.places[index(side)][1] : s.sides[index(side)].name;
+            if (match != 2) return s.sides[index(side)].name;
+            const auto [left, right] = startPlaces(r, side);
+            return set.placesSwapped(side) ? left : right;
         };
-        s.serve = MatchSnapshot::Serve{serving, player(serving), player(other(serving))};
+        s.serve = MatchSnapshot::Serve{*serving, player(*serving), player(other(*serving))};
     }
-    s.sets = finishedSets(r, board);
-    if (s.set >= 1 && s.set <= 7)
-        s.history = {board.histories[0][static_cast<std::size_t>(s.set - 1)],
-                     board.histories[1][static_cast<std::size_t>(s.set - 1)]};
     s.setUs = board.clockUs;
     if (board.timeOut)
         s.timeOut =
             MatchSnapshot::RunningTimeOut{board.timeOutOf[0] ? Side::One : Side::Two, board.timeOutLeftUs};
-    s.deuce = board.deuce;
-    s.over = board.matchDecided;
-    // The deciding set is counted for the side with more points, as the set record counts it.
-    if (s.over) s.winner = s.sides[0].score > s.sides[1].score ? Side::One : Side::Two;
+    s.deuce = set.deuce();
+    // Decided once a side has won its sets, or when the set in play has ended and wins the
+    // match for its winner before its record (which comes a moment after the decision) counts it.
+    s.winner = rules::matchWinner(s.setCount, {s.sides[0].sets, s.sides[1].sets});
+    const bool counted = s.sides[0].sets + s.sides[1].sets >= (s.setCount == 1 ? 1 : s.set);
+    if (auto result = set.result();
+        !s.winner && result && !counted && rules::winsMatch(s.setCount, s.sides[index(result->winner)].sets))
+        s.winner = result->winner;
+    s.over = s.winner.has_value();
     std::int64_t toss = integer(r, key::toss);
     if (const char* choice = choiceName(integer(r, key::choiceSelected)); choice && (toss == 1 || toss == 2))
         s.toss = MatchSnapshot::Toss{toss == 1 ? Side::One : Side::Two, choice};

@@ -30,11 +30,9 @@ namespace app {
 using Side = record::Side;
 
 // What the scoreboard shows and holds beyond the match record. Per side, side 1 first.
+// Who serves and where the doubles players stand are not here: the rules give them from the
+// record and the set in play's history.
 struct BoardState {
-    // The side whose serve marker shows; none while both or neither show.
-    std::optional<Side> server;
-    // Each side's two names as they stand, left then right (unseen in singles, but kept).
-    std::array<std::array<std::string, 2>, 2> places;
     // The point-history labels of sets 1 to 7.
     std::array<std::array<std::string, 7>, 2> histories;
     // Which of the point and time-out buttons can be pressed.
@@ -44,7 +42,6 @@ struct BoardState {
     std::int64_t clockUs = 0;
     bool clockStopped = false;
     bool clockRanBeforeConfirmation = false;
-    bool deuce = false;
     bool setDecided = false;
     bool matchDecided = false;
     bool resultShown = false;
@@ -59,9 +56,6 @@ struct BoardState {
     std::array<std::string, 2> tossNames;
     std::array<bool, 2> tossMarks{false, false};
     bool tossOkShown = false;
-    // In the last possible set of a doubles match, the pair that changed its order of
-    // receiving when the ends were changed (the board shows its places swapped).
-    std::optional<Side> receivingOrderChanged;
 
     bool operator==(const BoardState&) const = default;
 };

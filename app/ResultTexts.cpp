@@ -11,11 +11,19 @@ const char* matchKind(std::int64_t match) {
     return match == 1 ? "Single Match" : match == 2 ? "Double Match" : nullptr;
 }
 
-const char* tossSentence(std::int64_t choice) {
-    return choice == 1   ? " had own the toss and selected to serve."
-           : choice == 2 ? " had own the toss and selected to receive."
-           : choice == 3 ? " had own the toss and selected the court."
-                         : nullptr;
+std::string resultMessage(const std::string& winner, rules::SetEnd end, bool winsMatch) {
+    if (end == rules::SetEnd::Regular)
+        return winner + (winsMatch ? " has own the match." : " has own the set.");
+    return winner + (winsMatch ? " team has own the match." : " team has own the set.");
+}
+
+std::optional<std::string> tossLine(const std::string& tossWinner, std::int64_t choice) {
+    const char* sentence = choice == 1   ? " had own the toss and selected to serve."
+                           : choice == 2 ? " had own the toss and selected to receive."
+                           : choice == 3 ? " had own the toss and selected the court."
+                                         : nullptr;
+    if (!sentence) return std::nullopt;
+    return tossWinner + sentence;
 }
 
 std::string setsDescription(std::int64_t setCount, std::int64_t points) {

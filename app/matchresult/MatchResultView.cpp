@@ -2,6 +2,7 @@
 
 #include "app/MatchArchive.h"
 #include "app/ResultTexts.h"
+#include "app/sharing/shareAppScore.h"
 #include "engine/Runtime.h"
 
 namespace {
@@ -95,11 +96,8 @@ engine::Step MatchResultView::waitForCloseMatch() {
     runtime().requestSceneLoad("MainMenu");
 }
 
-// All three in one step, as on the final result screen: the picture lacks both buttons.
 engine::Step MatchResultView::waitForShareMatch() {
     auto held = waiting_.share.hold();
     co_await engine::seconds(shareWait);
-    shareDetails_->show();
-    closeMatch_->hide();
-    shareMatch_->hide();
+    startResultShare(*shareDetails_, *closeMatch_, *shareMatch_);
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/MatchRecord.h"
+#include "app/rules/PointOrder.h"
 #include "engine/ElementBuilders.h"
 #include "engine/Runtime.h"
-#include "app/scoreboard/PointOrder.h"
 
 using record::Side;
 namespace key = record::key;
@@ -60,7 +60,7 @@ void ScoreFlowChart::draw(engine::Element& chart, const std::string& rowA, const
     std::int64_t a = std::numeric_limits<std::int64_t>::max(), b = a;
     // A set's points are those of its final score; without one, every point of its history.
     if (!parseScore(score, a, b)) a = b = std::numeric_limits<std::int64_t>::max();
-    std::vector<Side> points = scoreboard::standingPoints(scoreboard::playedPoints(rowA, rowB), a, b);
+    std::vector<Side> points = app::rules::standingPoints(app::rules::playedPoints(rowA, rowB), a, b);
     if (points.empty()) return;
 
     std::vector<std::int64_t> lead;

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/scoreboard/gamePlayManager.h"
 #include "engine/KeyNames.h"
 #include "engine/Runtime.h"
-#include "app/scoreboard/PointOrder.h"
-#include "app/scoreboard/gamePlayManager.h"
 
 using record::Side;
 namespace key = record::key;
@@ -69,21 +68,13 @@ void ScoreKeys::onKey(const std::string& name) {
 }
 
 std::optional<Side> ScoreKeys::lastStandingPoint() const {
-    engine::SettingsStore& store = runtime().store();
-    std::vector<Side> points;
-    const engine::Element* rowA = board_->historyLabel(Side::One);
-    const engine::Element* rowB = board_->historyLabel(Side::Two);
-    if (rowA && rowB)
-        points = scoreboard::standingPoints(scoreboard::playedPoints(rowA->text(), rowB->text()),
-                                            store.getInt(key::TeamAScore), store.getInt(key::TeamBScore));
     // The steps that still wait will have run before one that a key starts now.
+    app::rules::Set set = board_->setInPlay();
     for (const gamePlayManager::PendingPoint& p : board_->pendingPoints()) {
-        if (p.added) {
-            points.push_back(p.side);
-        } else if (auto it = std::find(points.rbegin(), points.rend(), p.side); it != points.rend()) {
-            points.erase(std::next(it).base());
-        }
+        if (p.added)
+            set.add(p.side);
+        else
+            set.takeBack(p.side);
     }
-    if (points.empty()) return std::nullopt;
-    return points.back();
+    return set.lastPoint();
 }

@@ -3,30 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "app/rules/Match.h"
 #include "engine/Runtime.h"
 
 using record::Side;
 namespace key = record::key;
+namespace rules = app::rules;
 
 namespace {
 
-constexpr std::int64_t changeEndsAt = 5;
 constexpr std::int64_t secondUs = 1'000'000;
-
-Side other(Side side) { return side == Side::One ? Side::Two : Side::One; }
-
-bool validSetCount(std::int64_t n) { return n == 1 || n == 3 || n == 5 || n == 7; }
-
-// Whether a side at `mine` against `theirs` wins the set with its next point, by the board's
-// rules: 11 against 9 or fewer, or in the deuce stage (which 11 : 10 starts) a lead of two or
-// 21 points.
-bool winsSetWithNextPoint(std::int64_t mine, std::int64_t theirs, bool deuce) {
-    if (mine < 0 || theirs < 0 || mine >= 21 || theirs > 21) return false;
-    const std::int64_t next = mine + 1;
-    if (next == 11 && theirs <= 9) return true;
-    bool deuceAfter = deuce || (next == 11 && theirs == 10);
-    return deuceAfter && (next - theirs >= 2 || next == 21);
-}
 
 }  // namespace
 
@@ -43,9 +29,6 @@ void TableReminders::bind(engine::Binder& b) {
     for (Side side : {Side::One, Side::Two}) {
         const std::string n = side == Side::One ? "1" : "2";
         SideElements& s = of(side);
-        b.element(std::string("serveTxt") + (side == Side::One ? "A" : "B"), s.serveTxt);
-        b.label("team" + n + "nameLeft", s.nameLeft);
-        b.label("team" + n + "nameRight", s.nameRight);
         b.element("pointMarkTeam" + n, s.pointMark);
         b.label("pointMarkTeam" + n + "Txt", s.pointMarkTxt);
         b.label("serviceTeam" + n + "Txt", s.serviceTxt);
@@ -63,11 +46,7 @@ void TableReminders::onDisable() {
     if (board_->pointListener() == this) board_->setPointListener(nullptr);
 }
 
-void TableReminders::boardResumed() {
-    // A pair that changed its order of receiving did so when the ends were changed.
-    endsChanged_ = board_->receivingOrderChanged().has_value();
-    update(0);
-}
+void TableReminders::boardResumed() { update(0); }
 
 void TableReminders::update(double) {
     changeEndsHint_->setShown(!board_->own());
@@ -77,23 +56,6 @@ void TableReminders::update(double) {
 }
 
 // ---- What the board reads ----
-
-bool TableReminders::lastPossibleSet() const {
-    engine::SettingsStore& store = runtime().store();
-    std::int64_t n = store.getInt(key::Set);
-    if (!validSetCount(n)) return false;
-    return n == 1 || store.getInt(key::CurrentSet) == n;
-}
-
-std::optional<Side> TableReminders::server() const {
-    bool a = of(Side::One).serveTxt->shown(), b = of(Side::Two).serveTxt->shown();
-    if (a == b) return std::nullopt;
-    return a ? Side::One : Side::Two;
-}
-
-std::int64_t TableReminders::score(Side side) const {
-    return runtime().store().getInt(side == Side::One ? key::TeamAScore : key::TeamBScore);
-}
 
 // The side's name as the board shows it; in doubles both players, as they stand.
 std::string TableReminders::sideName(Side side) const {
@@ -106,18 +68,13 @@ std::string TableReminders::sideName(Side side) const {
 
 // ---- Change of ends ----
 
-void TableReminders::pointAdded(Side side) {
-    if (endsChanged_ || board_->receivingOrderChanged() || !lastPossibleSet()) return;
-    if (score(side) != changeEndsAt || score(other(side)) >= changeEndsAt) return;
-    endsChanged_ = true;
+void TableReminders::pointAdded(Side) {
+    // Shown by the point that changes the ends, not by the ones after it.
+    const rules::Set& set = board_->setInPlay();
+    if (set.endsChangedAt() != set.pointsPlayed()) return;
     std::string note;
-    if (runtime().store().getInt(key::match) == 2) {
-        if (auto serving = server()) {
-            Side receiving = other(*serving);
-            board_->changeReceivingOrder(receiving);
-            note = sideName(receiving) + " change their order of receiving";
-        }
-    }
+    if (auto receiving = set.receivingOrderChanged())
+        note = sideName(*receiving) + " change their order of receiving";
     changeEndsNote_->setText(note);
     changeEndsBanner_->show();
     changeEndsSound_->play();
@@ -125,10 +82,8 @@ void TableReminders::pointAdded(Side side) {
 }
 
 void TableReminders::pointTakenBack(Side) {
-    std::optional<Side> changed = board_->receivingOrderChanged();
-    if ((!endsChanged_ && !changed) || std::max(score(Side::One), score(Side::Two)) >= changeEndsAt) return;
-    endsChanged_ = false;
-    if (changed) board_->changeReceivingOrder(*changed);
+    // A take-back that leaves both sides below 5 takes the change back with it.
+    if (board_->setInPlay().endsChangedAt()) return;
     hideChangeEndsBanner();
     ++bannerShown_;
 }
@@ -148,17 +103,19 @@ void TableReminders::hideChangeEndsBanner() {
 
 void TableReminders::showPointMarks() {
     engine::SettingsStore& store = runtime().store();
-    const bool inPlay = !resultDisplay_->visible() && store.getInt(key::noOfPoints) == 11;
-    const std::int64_t n = store.getInt(key::Set);
+    const bool inPlay = !resultDisplay_->visible() && rules::validSetCount(store.getInt(key::Set));
     for (Side side : {Side::One, Side::Two}) {
         SideElements& s = of(side);
-        bool mark = inPlay && validSetCount(n) &&
-                    winsSetWithNextPoint(score(side), score(other(side)), board_->differenceOfTwo());
-        s.pointMark->setShown(mark);
+        const rules::Stake stake =
+            inPlay ? rules::stakeOf(board_->setInPlay(), side, store.getInt(key::Set),
+                                    store.getInt(side == Side::One ? key::ownTeamA : key::ownTeamB))
+                   : rules::Stake::None;
+        s.pointMark->setShown(stake != rules::Stake::None);
         // A hidden mark holds no text: what the reminders show follows from the board alone,
         // so a resumed board shows what the played one did.
-        std::int64_t won = store.getInt(side == Side::One ? key::ownTeamA : key::ownTeamB);
-        s.pointMarkTxt->setText(!mark ? "" : n == 1 || won == (n - 1) / 2 ? "MATCH POINT" : "SET POINT");
+        s.pointMarkTxt->setText(stake == rules::Stake::Match ? "MATCH POINT"
+                                : stake == rules::Stake::Set ? "SET POINT"
+                                                             : "");
     }
 }
 
@@ -179,12 +136,12 @@ void TableReminders::showTimeOut() {
 
 void TableReminders::showService() {
     const bool doubles = runtime().store().getInt(key::match) == 2;
-    std::optional<Side> serving = doubles ? server() : std::nullopt;
+    std::optional<Side> serving = doubles ? board_->setInPlay().server() : std::nullopt;
     for (Side side : {Side::One, Side::Two}) {
         SideElements& s = of(side);
         bool shows = serving == side;
         s.serviceTxt->setShown(shows);
-        s.serviceTxt->setText(shows ? s.nameRight->text() + " \u2192 " + of(other(side)).nameRight->text()
-                                    : "");
+        s.serviceTxt->setText(
+            shows ? board_->rightPlayer(side) + " \u2192 " + board_->rightPlayer(rules::other(side)) : "");
     }
 }

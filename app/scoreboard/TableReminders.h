@@ -11,15 +11,15 @@
 // - a running time-out: a banner across the board with the side's name and a large countdown;
 // - doubles: beside the serve marker, "server → receiver" by name, from the places shown (the
 //   server stands right on the serving side, and serves to the right player of the other).
-// It reads the board and the match record and writes only its own elements, apart from the
-// receiving order, which the board changes for it.
+// What it shows comes from the rules of the set in play (app/rules), which the board holds,
+// and from the match record; it writes only its own elements.
 
 #include <cstdint>
 #include <optional>
 
 #include "app/MatchRecord.h"
-#include "engine/Component.h"
 #include "app/scoreboard/gamePlayManager.h"
+#include "engine/Component.h"
 
 class TableReminders final : public engine::Component, private gamePlayManager::PointListener {
 public:
@@ -34,9 +34,6 @@ public:
 
 private:
     struct SideElements {
-        engine::Element* serveTxt = nullptr;      // serveTxtA
-        engine::Element* nameLeft = nullptr;      // team1nameLeft
-        engine::Element* nameRight = nullptr;     // team1nameRight
         engine::Element* pointMark = nullptr;     // pointMarkTeam1
         engine::Element* pointMarkTxt = nullptr;  // pointMarkTeam1Txt
         engine::Element* serviceTxt = nullptr;    // serviceTeam1Txt
@@ -46,9 +43,6 @@ private:
     void pointTakenBack(Side side) override;
     void boardResumed() override;
 
-    bool lastPossibleSet() const;
-    std::optional<Side> server() const;
-    std::int64_t score(Side side) const;
     std::string sideName(Side side) const;
     void showPointMarks();
     void showTimeOut();
@@ -69,9 +63,5 @@ private:
     engine::Element* timeOutBannerName_ = nullptr;
     engine::Element* timeOutBannerCount_ = nullptr;
     SideElements sides_[2];
-
-    // The ends were changed in this set (the board keeps which pair changed its order of
-    // receiving then).
-    bool endsChanged_ = false;
     std::uint64_t bannerShown_ = 0;
 };

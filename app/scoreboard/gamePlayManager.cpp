@@ -3,15 +3,19 @@
 #include <initializer_list>
 #include <limits>
 
-#include "app/ads/InterstitialAdScene.h"
 #include "app/ResultTexts.h"
 #include "app/TossSideNames.h"
+#include "app/ads/InterstitialAdScene.h"
+#include "app/rules/Match.h"
+#include "app/rules/PointOrder.h"
+#include "app/sharing/shareAppScore.h"
 #include "engine/Runtime.h"
 
 using engine::Element;
 using engine::ElementKind;
 using record::Side;
 namespace key = record::key;
+namespace rules = app::rules;
 
 namespace {
 
@@ -33,16 +37,12 @@ constexpr std::array<SideKeys, 2> sideKeys = {{
 constexpr std::initializer_list<Side> bothSides = {Side::One, Side::Two};
 
 const SideKeys& keysOf(Side side) { return sideKeys[side == Side::One ? 0 : 1]; }
-Side other(Side side) { return side == Side::One ? Side::Two : Side::One; }
 
 constexpr double pointWait = 0.3;         // the scoreboard's buttons
 constexpr double confirmationWait = 0.5;  // the exit confirmation's answers
 constexpr double advertWait = 2.0;
 constexpr std::int64_t secondUs = 1'000'000;
 constexpr std::int64_t timeOutUs = 60 * secondUs;
-// No set goes past the cap of 21 points a side.
-constexpr std::int64_t maxPoints = 21;
-
 std::string decimal(std::int64_t n) { return std::to_string(n); }
 
 // At least `width` digits, with leading zeros ("{0:00}" for two).
@@ -55,12 +55,6 @@ std::string duration(const std::string& hour, const std::string& min, const std:
     return hour + " : " + min + " : " + sec;
 }
 
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-bool validSetCount(std::int64_t n) { return n == 1 || n == 3 || n == 5 || n == 7; }
-
 // Set k of an N-set match uses the score cell that centres the sets in play among the seven.
 int cellOf(int n, int k) { return k + (7 - n) / 2; }
 
@@ -68,22 +62,6 @@ const char* ordinal(int k) {
     static const char* const names[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th"};
     return names[k - 1];
 }
-
-// The service after `points` points of a set played forward from 0 : 0: it changes hands
-// after every two points up to 10 : 10 and after every point from there on, and the counter
-// of points since the last change stands still from 10 : 10 on.
-struct ServiceAfter {
-    std::int64_t handOvers;
-    std::int64_t serveDo;
-};
-
-ServiceAfter serviceAfter(std::int64_t points) {
-    constexpr std::int64_t tenAll = 20;
-    if (points <= tenAll) return {points / 2, points % 2};
-    return {tenAll / 2 + (points - tenAll), 0};
-}
-
-bool odd(std::int64_t n) { return n % 2 != 0; }
 
 // The store may hold any 64-bit value (a damaged or edited file): counts saturate at the
 // ends of the range instead of overflowing.
@@ -93,15 +71,6 @@ std::int64_t saturatingAdd(std::int64_t n, std::int64_t d) {
     if (d > 0 && n > most - d) return most;
     if (d < 0 && n < least - d) return least;
     return n + d;
-}
-
-// Whether one count leads the other by two or more, for any two counts.
-bool leadOfTwo(std::int64_t a, std::int64_t b) {
-    // The difference of two 64-bit counts always fits in 64 unsigned bits.
-    auto difference = [](std::int64_t high, std::int64_t low) {
-        return static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
-    };
-    return a > b ? difference(a, b) >= 2 : difference(b, a) >= 2;
 }
 
 // The element at child positions below `parent`, if it is a label.
@@ -214,10 +183,9 @@ void gamePlayManager::onEnable() {
     restoreMatchKind();
     for (Side side : bothSides)
         if (store.getInt(keysOf(side).timeOut) == 1) of(side).tOut->setInteractable(false);
-    restoreFirstServer();
-    setStart_.server = server();
+    const std::optional<Side> firstServer = restoreFirstServer();
     for (Side side : bothSides)
-        setStart_.places[index(side)] = {of(side).nameLeft->text(), of(side).nameRight->text()};
+        startPlaces_[index(side)] = {of(side).nameLeft->text(), of(side).nameRight->text()};
 
     platform::LocalDate today = runtime().platform().device.localDate();
     showDateTxt_->setText(padded(today.day, 2) + "-" + padded(today.month, 2) + "-" + padded(today.year, 4));
@@ -230,6 +198,10 @@ void gamePlayManager::onEnable() {
         for (Side side : bothSides)
             of(side).history[k - 1]->setText(store.getString(record::historyKey(k, side)));
     finalResultScreen_->setText(description_->text());
+
+    setInPlay_ = setOfRecord(firstServer);
+    // A board opened on a score that points have already been played to shows their service.
+    showService();
 }
 
 void gamePlayManager::restoreMatchKind() {
@@ -260,7 +232,7 @@ void gamePlayManager::restoreMatchKind() {
     }
 }
 
-void gamePlayManager::restoreFirstServer() {
+std::optional<Side> gamePlayManager::restoreFirstServer() {
     // A new set gives the first service to the side that did not serve first in the set before.
     engine::SettingsStore& store = runtime().store();
     std::int64_t changingSet = store.getInt(key::changingSet);
@@ -282,12 +254,13 @@ void gamePlayManager::restoreFirstServer() {
         first = Side::Two;
     }
     if (first) showFirstServer(*first);
+    return first;
 }
 
 void gamePlayManager::restoreSetLayout() {
     engine::SettingsStore& store = runtime().store();
     std::int64_t setCount = store.getInt(key::Set);
-    if (!validSetCount(setCount)) return;
+    if (!rules::validSetCount(setCount)) return;
     const int n = static_cast<int>(setCount);
     for (int k = 1; k <= n; ++k) set_[k - 1]->show();
     for (int k = 1; k <= n; ++k) scoreDisplay_[cellOf(n, k) - 1]->show();
@@ -339,7 +312,8 @@ void gamePlayManager::update(double elapsedSeconds) {
     for (Side side : bothSides)
         of(side).minus->setInteractable(store.getInt(keysOf(side).score) >= 1 && !TimeOut_);
 
-    if (differenceOfTwo_) deuceDecision();
+    followRecord();
+    if (!setDecided_ && setInPlay_.over()) decideSet();
 }
 
 void gamePlayManager::countDown(std::int64_t elapsedUs) {
@@ -378,19 +352,20 @@ engine::Step gamePlayManager::waitForAdd(Side side) {
     auto pending = notePending(side, true);
     co_await engine::seconds(pointWait);
     pending.reset();
+    followRecord();
     // A tap that came in just after the deciding one must not change the decided set: its
     // record is written from the scores 0.3 s after the decision.
     if (setIsOver()) co_return;
+    setInPlay_.add(side);
     engine::SettingsStore& store = runtime().store();
     const char* scoreKey = keysOf(side).score;
-    store.setInt(scoreKey, saturatingAdd(store.getInt(scoreKey), 1));
+    store.setInt(scoreKey, setInPlay_.score(side));
     of(side).scoreText->setText(decimal(store.getInt(scoreKey)));
-    if (Element* mine = historyLabel(side)) {
-        mine->setText(mine->text() + " " + of(side).scoreText->text());
-        Element* theirs = historyLabel(other(side));
-        theirs->setText(theirs->text() + " -");
-    }
-    pointCheck(side);
+    if (historyLabel(side)) showHistory(rules::rowsAfterPoint(historyRows(), side, setInPlay_.score(side)));
+    // A set won before 10 : 10 is decided at once; the others in the next per-frame pass.
+    if (auto result = setInPlay_.result();
+        result && setInPlay_.score(other(result->winner)) < rules::winningPoints - 1)
+        decideSet();
     serveChangeAdd();
     if (pointListener_) pointListener_->pointAdded(side);
 }
@@ -399,15 +374,17 @@ engine::Step gamePlayManager::waitForLess(Side side) {
     auto pending = notePending(side, false);
     co_await engine::seconds(pointWait);
     pending.reset();
+    followRecord();
     if (setIsOver()) co_return;
-    engine::SettingsStore& store = runtime().store();
-    const char* scoreKey = keysOf(side).score;
     // Two quick taps at 1 both pass the minus rule, which looks before the wait: the count
     // itself never goes below 0.
-    std::int64_t before = store.getInt(scoreKey);
+    const std::int64_t before = setInPlay_.score(side);
     if (before < 1) co_return;
-    takeBackHistory(side, before);
-    store.setInt(scoreKey, before - 1);
+    if (historyLabel(side)) showHistory(rules::rowsAfterTakeBack(historyRows(), side, before));
+    setInPlay_.takeBack(side);
+    engine::SettingsStore& store = runtime().store();
+    const char* scoreKey = keysOf(side).score;
+    store.setInt(scoreKey, setInPlay_.score(side));
     of(side).scoreText->setText(decimal(store.getInt(scoreKey)));
     serveChangeLess();
     if (pointListener_) pointListener_->pointTakenBack(side);
@@ -429,37 +406,47 @@ std::vector<gamePlayManager::PendingPoint> gamePlayManager::pendingPoints() cons
 
 Element* gamePlayManager::historyLabel(Side side) const {
     engine::SettingsStore& store = runtime().store();
-    std::int64_t n = store.getInt(key::Set);
-    std::int64_t k = 1;
-    if (n != 1) {
-        if (!validSetCount(n)) return nullptr;
-        k = store.getInt(key::CurrentSet);
-        if (k < 1 || k > n) return nullptr;
-    }
-    return of(side).history[static_cast<std::size_t>(k - 1)];
+    std::optional<int> k = record::historySet(store.getInt(key::Set), store.getInt(key::CurrentSet));
+    return k ? of(side).history[static_cast<std::size_t>(*k - 1)] : nullptr;
 }
 
-void gamePlayManager::takeBackHistory(Side side, std::int64_t countBefore) {
-    // Only a point taken back at once, while it is still the last of the set, leaves the
-    // history; an older one stays, as the rally was played.
-    Element* mine = historyLabel(side);
-    Element* theirs = historyLabel(other(side));
-    if (!mine || !theirs) return;
-    const std::string item = " " + decimal(countBefore);
-    const std::string otherItem = " -";
-    if (!endsWith(mine->text(), item) || !endsWith(theirs->text(), otherItem)) return;
-    mine->setText(mine->text().substr(0, mine->text().size() - item.size()));
-    theirs->setText(theirs->text().substr(0, theirs->text().size() - otherItem.size()));
+rules::Rows gamePlayManager::historyRows() const {
+    const Element* a = historyLabel(Side::One);
+    const Element* b = historyLabel(Side::Two);
+    return a && b ? rules::Rows{a->text(), b->text()} : rules::Rows{};
+}
+
+void gamePlayManager::showHistory(const rules::Rows& rows) {
+    for (Side side : bothSides) historyLabel(side)->setText(rows[index(side)]);
+}
+
+rules::SetRules gamePlayManager::setRules(std::optional<Side> firstServer) const {
+    engine::SettingsStore& store = runtime().store();
+    rules::SetRules set;
+    set.pointsToWin = store.getInt(key::noOfPoints);
+    set.doubles = store.getInt(key::match) == 2;
+    set.firstServer = firstServer;
+    set.lastPossibleSet = rules::lastPossibleSet(store.getInt(key::Set), store.getInt(key::CurrentSet));
+    return set;
+}
+
+rules::Set gamePlayManager::setOfRecord(std::optional<Side> firstServer) const {
+    engine::SettingsStore& store = runtime().store();
+    const rules::Rows rows = historyRows();
+    return rules::setOfRows(setRules(firstServer), rows[0], rows[1],
+                            {store.getInt(key::TeamAScore), store.getInt(key::TeamBScore)});
+}
+
+void gamePlayManager::followRecord() {
+    engine::SettingsStore& store = runtime().store();
+    const std::optional<Side> firstServer = setInPlay_.rules().firstServer;
+    if (store.getInt(key::TeamAScore) != setInPlay_.score(Side::One) ||
+        store.getInt(key::TeamBScore) != setInPlay_.score(Side::Two) ||
+        setRules(firstServer) != setInPlay_.rules())
+        setInPlay_ = setOfRecord(firstServer);
 }
 
 // ---- Service ----
-
-std::optional<Side> gamePlayManager::server() const {
-    bool a = of(Side::One).serveTxt->shown();
-    bool b = of(Side::Two).serveTxt->shown();
-    if (a == b) return std::nullopt;
-    return a ? Side::One : Side::Two;
-}
 
 void gamePlayManager::showFirstServer(Side side) {
     of(side).serveTxt->show();
@@ -476,145 +463,55 @@ void gamePlayManager::handServiceTo(Side side) {
     of(side).rightArrow->show();
 }
 
-void gamePlayManager::swapNames(Side side) {
+std::array<std::string, 2> gamePlayManager::placesOf(Side side, bool swapped) const {
+    std::array<std::string, 2> places = startPlaces_[index(side)];
+    if (!swapped) return places;
+    // Each name label that holds one of the pair's names takes the other's; what else a label
+    // holds stays (in singles they hold no name, and are hidden).
     engine::SettingsStore& store = runtime().store();
     const std::string first = store.getString(keysOf(side).name);
     const std::string second = store.getString(keysOf(side).partner);
-    for (Element* label : {of(side).nameLeft, of(side).nameRight}) {
-        if (label->text() == second)
-            label->setText(first);
-        else if (label->text() == first)
-            label->setText(second);
-    }
+    for (std::string& place : places) place = place == second ? first : place == first ? second : place;
+    return places;
 }
 
+std::string gamePlayManager::rightPlayer(Side side) const {
+    return placesOf(side, setInPlay_.placesSwapped(side))[1];
+}
+
+// After a point and after a take-back the record's service counter and the board show the
+// service as the rules give it for the set.
 void gamePlayManager::serveChangeAdd() {
-    if (differenceOfTwo_) {
-        showServiceOfTheScore();
-        return;
-    }
-    engine::SettingsStore& store = runtime().store();
-    store.setInt(key::serveDo, saturatingAdd(store.getInt(key::serveDo), 1));
-    if (store.getInt(key::serveDo) != 2) return;
-    store.setInt(key::serveDo, 0);
-    // The side that has served its two points hands over and its players change places.
-    if (auto s = server()) {
-        handServiceTo(other(*s));
-        swapNames(*s);
-    }
+    runtime().store().setInt(key::serveDo, setInPlay_.service().serveDo);
+    showService();
+}
+void gamePlayManager::serveChangeLess() { serveChangeAdd(); }
+
+// The serve marker and right arrow of the server (none shown when the match never said who
+// serves), and in doubles the places of both sides' players.
+void gamePlayManager::showService() {
+    if (auto server = setInPlay_.server()) handServiceTo(*server);
+    for (Side side : bothSides) placePlayers(side, setInPlay_.placesSwapped(side));
 }
 
-void gamePlayManager::serveChangeLess() {
-    if (differenceOfTwo_) {
-        showServiceOfTheScore();
-        return;
-    }
-    engine::SettingsStore& store = runtime().store();
-    std::int64_t serveDo = store.getInt(key::serveDo);
-    if (serveDo == 1) {
-        store.setInt(key::serveDo, 0);
-    } else if (serveDo == 0) {
-        // The point taken back had handed the service over: the side that served before it
-        // gets it back, and its players return to their places.
-        if (auto s = server()) {
-            handServiceTo(other(*s));
-            swapNames(other(*s));
-        }
-        store.setInt(key::serveDo, 1);
-    } else if (serveDo == 2) {
-        if (auto s = server()) handServiceTo(other(*s));
-        store.setInt(key::serveDo, 1);
-    }
-}
-
-// The service of the score, as if the set had been played to it from 0 : 0. Stepping point
-// by point applies the same rule one point at a time, so before the deuce stage the two
-// agree; in the stage a take-back can reach 10 : 10 and below, where stepping would not.
-void gamePlayManager::showServiceOfTheScore() {
-    engine::SettingsStore& store = runtime().store();
-    std::int64_t a = store.getInt(key::TeamAScore);
-    std::int64_t b = store.getInt(key::TeamBScore);
-    // A score no set reaches leaves the service as it is.
-    if (a < 0 || b < 0 || a > maxPoints || b > maxPoints) return;
-    ServiceAfter service = serviceAfter(a + b);
-    store.setInt(key::serveDo, service.serveDo);
-    if (!setStart_.server) return;
-    const Side first = *setStart_.server;
-    handServiceTo(odd(service.handOvers) ? other(first) : first);
-    // Each change of service moves the players of the side that has just served: the first
-    // server's side at the first, third, ... change, the other side at the second, fourth, ...
-    placePlayers(first, odd(service.handOvers / 2 + service.handOvers % 2));
-    placePlayers(other(first), odd(service.handOvers / 2));
-}
-
-void gamePlayManager::changeReceivingOrder(Side side) {
-    swapNames(side);
-    auto& [left, right] = setStart_.places[index(side)];
-    std::swap(left, right);
-    if (receivingOrderChanged_ == side)
-        receivingOrderChanged_.reset();
-    else
-        receivingOrderChanged_ = side;
-}
-
-void gamePlayManager::placePlayers(Side side, bool changed) {
-    const auto& [left, right] = setStart_.places[index(side)];
+void gamePlayManager::placePlayers(Side side, bool swapped) {
+    const auto [left, right] = placesOf(side, swapped);
     of(side).nameLeft->setText(left);
     of(side).nameRight->setText(right);
-    if (changed) swapNames(side);
 }
 
 // ---- Set and match decision ----
 
-void gamePlayManager::pointCheck(Side side) {
-    engine::SettingsStore& store = runtime().store();
-    if (store.getInt(key::noOfPoints) != 11) return;
-    std::int64_t mine = store.getInt(keysOf(side).score);
-    std::int64_t theirs = store.getInt(keysOf(other(side)).score);
-    if (mine == 11 && theirs <= 9) {
-        setResult(side, SetEnd::Regular);
-        // Take-backs in the deuce stage can bring the count here: the set ends once, and the
-        // deuce decision must not end it again in the next frame.
-        differenceOfTwo_ = false;
-    } else if (mine == 11 && theirs == 10) {
-        differenceOfTwo_ = true;
-    }
-}
+bool gamePlayManager::setIsOver() const { return setDecided_ || setInPlay_.over(); }
 
-void gamePlayManager::deuceDecision() {
-    engine::SettingsStore& store = runtime().store();
-    std::int64_t a = store.getInt(key::TeamAScore);
-    std::int64_t b = store.getInt(key::TeamBScore);
-    if (leadOfTwo(a, b)) {
-        setResult(a > b ? Side::One : Side::Two, SetEnd::Regular);
-        differenceOfTwo_ = false;
-    } else if (a == 21 || b == 21) {
-        setResult(a == 21 ? Side::One : Side::Two, SetEnd::Cap);
-        differenceOfTwo_ = false;
-    }
-}
-
-bool gamePlayManager::setIsOver() const {
-    if (setDecided_) return true;
-    if (!differenceOfTwo_) return false;
-    // A deuce set whose counts already end it is decided in the next per-frame pass; a
-    // point step of the same frame must not run past that.
-    engine::SettingsStore& store = runtime().store();
-    std::int64_t a = store.getInt(key::TeamAScore);
-    std::int64_t b = store.getInt(key::TeamBScore);
-    return leadOfTwo(a, b) || a == 21 || b == 21;
-}
-
-void gamePlayManager::setResult(Side winner, SetEnd end) {
+void gamePlayManager::decideSet() {
+    const rules::SetResult result = *setInPlay_.result();
     setResultSteps();
     engine::SettingsStore& store = runtime().store();
-    std::int64_t n = store.getInt(key::Set);
     // The sets won before this one: the set itself is counted 0.3 s later.
-    bool winsMatch = n == 1 || store.getInt(keysOf(winner).own) == saturatingAdd(n, -1) / 2;
-    const char* text = end == SetEnd::Regular
-                           ? (winsMatch ? " has own the match." : " has own the set.")
-                           : (winsMatch ? " team has own the match." : " team has own the set.");
-    resultMessage_->setText(store.getString(keysOf(winner).name) + text);
+    const bool winsMatch = rules::winsMatch(store.getInt(key::Set), store.getInt(keysOf(result.winner).own));
+    resultMessage_->setText(
+        app::resultMessage(store.getString(keysOf(result.winner).name), result.end, winsMatch));
     if (winsMatch) own_ = true;
 }
 
@@ -635,7 +532,7 @@ engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
     co_await engine::seconds(pointWait);
     engine::SettingsStore& store = runtime().store();
     std::int64_t setCount = store.getInt(key::Set);
-    if (!validSetCount(setCount)) co_return;
+    if (!rules::validSetCount(setCount)) co_return;
     const int n = static_cast<int>(setCount);
     const std::int64_t current = n == 1 ? 1 : store.getInt(key::CurrentSet);
     const std::int64_t a = store.getInt(key::TeamAScore);
@@ -686,10 +583,11 @@ void gamePlayManager::finalResultScreenTexts() {
 
     if (const char* kind = app::matchKind(store.getInt(key::match))) matchSingleOrDouble_->setText(kind);
 
-    std::int64_t toss = store.getInt(key::toss);
-    const char* sentence = app::tossSentence(store.getInt(key::choiceSelected));
-    if ((toss == 1 || toss == 2) && sentence)
-        tossOwnBy_->setText(store.getString(toss == 1 ? key::Team1Name : key::Team2Name) + sentence);
+    const std::int64_t toss = store.getInt(key::toss);
+    if (toss == 1 || toss == 2)
+        if (auto line = app::tossLine(store.getString(toss == 1 ? key::Team1Name : key::Team2Name),
+                                      store.getInt(key::choiceSelected)))
+            tossOwnBy_->setText(*line);
 }
 
 void gamePlayManager::nextSet() {
@@ -810,10 +708,7 @@ engine::Step gamePlayManager::waitForconfirmationYesBtnClick() {
 engine::Step gamePlayManager::waitForShareBtnClick() {
     auto held = waiting_.share.hold();
     co_await engine::seconds(pointWait);
-    // All three in one step: the frame the share captures already lacks both buttons.
-    shareDetails_->show();
-    mainMenuBtnOnFinal_->hide();
-    shareBtnOnFinal_->hide();
+    startResultShare(*shareDetails_, *mainMenuBtnOnFinal_, *shareBtnOnFinal_);
 }
 
 engine::Step gamePlayManager::waitforShow() {
@@ -825,11 +720,9 @@ engine::Step gamePlayManager::waitforShow() {
 
 app::BoardState gamePlayManager::boardState() const {
     app::BoardState b;
-    b.server = server();
     for (Side side : bothSides) {
         const SideElements& s = of(side);
         const std::size_t i = index(side);
-        b.places[i] = {s.nameLeft->text(), s.nameRight->text()};
         for (int k = 0; k < 7; ++k)
             b.histories[i][static_cast<std::size_t>(k)] = s.history[static_cast<std::size_t>(k)]->text();
         b.addUsable[i] = s.add->interactable();
@@ -841,7 +734,6 @@ app::BoardState gamePlayManager::boardState() const {
     b.clockUs = timeUs_;
     b.clockStopped = timeBool_;
     b.clockRanBeforeConfirmation = clockRanBeforeConfirmation_;
-    b.deuce = differenceOfTwo_;
     b.setDecided = setDecided_;
     b.matchDecided = own_;
     b.resultShown = resultDisplay_->shown();
@@ -852,19 +744,15 @@ app::BoardState gamePlayManager::boardState() const {
     b.confirmationShown = confirmationScreen_->shown();
     b.tossShown = tossScreen_->shown();
     b.tossOkShown = tossOkBtn_->shown();
-    b.receivingOrderChanged = receivingOrderChanged_;
     return b;
 }
 
 void gamePlayManager::resumeBoard(const app::BoardState& b) {
     engine::SettingsStore& store = runtime().store();
-    if (b.server) handServiceTo(*b.server);
     for (Side side : bothSides) {
         SideElements& s = of(side);
         const std::size_t i = index(side);
         s.scoreText->setText(decimal(store.getInt(keysOf(side).score)));
-        s.nameLeft->setText(b.places[i][0]);
-        s.nameRight->setText(b.places[i][1]);
         for (int k = 0; k < 7; ++k)
             s.history[static_cast<std::size_t>(k)]->setText(b.histories[i][static_cast<std::size_t>(k)]);
         s.add->setInteractable(b.addUsable[i]);
@@ -877,7 +765,6 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     showClock();
     timeBool_ = b.clockStopped;
     clockRanBeforeConfirmation_ = b.clockRanBeforeConfirmation;
-    differenceOfTwo_ = b.deuce;
     setDecided_ = b.setDecided;
     own_ = b.matchDecided;
     resultDisplay_->setShown(b.resultShown);
@@ -892,12 +779,8 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     confirmationScreen_->setShown(b.confirmationShown);
     tossScreen_->setShown(b.tossShown);
     tossOkBtn_->setShown(b.tossOkShown);
-    // The places shown are the snapshot's already; the set's starting places, from which the
-    // deuce stage counts, take the changed order of receiving too.
-    if (b.receivingOrderChanged) {
-        auto& [left, right] = setStart_.places[index(*b.receivingOrderChanged)];
-        std::swap(left, right);
-        receivingOrderChanged_ = b.receivingOrderChanged;
-    }
+    // The set stands where its histories and the record's score put it, and shows its service.
+    setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
+    showService();
     if (pointListener_) pointListener_->boardResumed();
 }

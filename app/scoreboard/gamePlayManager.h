@@ -4,10 +4,12 @@
 // loaded afresh for every set, so everything that must outlive a set is in the match record,
 // and the restore (onEnable) rebuilds the whole board from it.
 //
-// The service indicator is the screen itself: who serves is read back from the serve markers,
-// and which doubles player stands where from the name labels. In the deuce stage, where
-// take-backs can go below 10 : 10 while the stage stays on, it is derived from the score and
-// the set's first server and places instead.
+// The rules of the set in play are app/rules' Set: the board keeps one, adds and takes back
+// its points, and shows what it says (the score, who serves, where the doubles players stand,
+// when the set is over and how); it keeps no rule of its own and reads nothing back from its
+// screen. What the board adds to the rules is its timing: a set won 11 against 9 or fewer is
+// decided in the point's own step, every other end (from 10 : 10 on, or after a take-back)
+// in the next per-frame pass.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "app/ButtonSteps.h"
 #include "app/MatchRecord.h"
 #include "app/MatchSnapshot.h"
+#include "app/rules/PointOrder.h"
 #include "engine/Component.h"
 
 class InterstitialAdScene;
@@ -27,8 +30,8 @@ class gamePlayManager final : public engine::Component {
 public:
     using Side = record::Side;
 
-    // Hears each point step that has changed the board, after its service step: a point
-    // added to a side or taken back from it.
+    // Hears each point step that has changed the set, after the board shows it: a point added
+    // to a side or taken back from it.
     class PointListener {
     public:
         virtual void pointAdded(Side side) = 0;
@@ -89,8 +92,10 @@ public:
     app::BoardState boardState() const;
     void resumeBoard(const app::BoardState& board);
 
+    // The set in play, as the rules see it.
+    const app::rules::Set& setInPlay() const { return setInPlay_; }
     // State in memory, for whoever inspects the board.
-    bool differenceOfTwo() const { return differenceOfTwo_; }
+    bool differenceOfTwo() const { return setInPlay_.deuce(); }
     bool own() const { return own_; }
     bool timeBool() const { return timeBool_; }
     bool TimeOut() const { return TimeOut_; }
@@ -108,14 +113,10 @@ public:
     PointListener* pointListener() const { return pointListener_; }
     // The point steps waiting, in the order of their taps.
     std::vector<PendingPoint> pendingPoints() const;
+    // Doubles: the player on the right of the side, who serves or receives.
+    std::string rightPlayer(Side side) const;
     // The point history label of a side for the set in play; null when no history is written.
     engine::Element* historyLabel(Side side) const;
-    // Doubles: a side's players change places outside the service order, as a pair changes its
-    // order of receiving, or change back. The places that the deuce stage works the service
-    // from change with them.
-    void changeReceivingOrder(Side side);
-    // The pair whose order of receiving is changed in this set, if any.
-    std::optional<Side> receivingOrderChanged() const { return receivingOrderChanged_; }
 
 private:
     // The elements that exist once per side, side 1 at index 0.
@@ -137,9 +138,6 @@ private:
         engine::Element* tossImage = nullptr;       // toss1Image
         std::array<engine::Element*, 7> history{};  // finalSet1AScore ... finalSet7AScore
     };
-
-    // The message texts of a set end: regular (11 against 9 or fewer, or a lead of two) or at the cap.
-    enum class SetEnd { Regular, Cap };
 
     engine::Step waitForaddTeam1Click();
     engine::Step waitForaddTeam2Click();
@@ -164,26 +162,33 @@ private:
 
     // The restore, step by step.
     void restoreMatchKind();
-    void restoreFirstServer();
+    std::optional<Side> restoreFirstServer();
     void restoreSetLayout();
     void restoreSetNumber();
 
+    // How the set in play is played, and the set as the record and the history rows hold it.
+    app::rules::SetRules setRules(std::optional<Side> firstServer) const;
+    app::rules::Set setOfRecord(std::optional<Side> firstServer) const;
+    // A script or a damaged store may have changed the record behind the board's back: the
+    // set then stands as the record says.
+    void followRecord();
+
     // Service.
-    std::optional<Side> server() const;
     void showFirstServer(Side side);
     void handServiceTo(Side side);
-    void swapNames(Side side);
-    void showServiceOfTheScore();
-    void placePlayers(Side side, bool changed);
+    void showService();
+    // A side's two names, left then right, with its players as they stood at the set's start
+    // or the other way round.
+    std::array<std::string, 2> placesOf(Side side, bool swapped) const;
+    void placePlayers(Side side, bool swapped);
 
     // Set and match decision.
-    void pointCheck(Side side);
-    void deuceDecision();
     bool setIsOver() const;
-    void setResult(Side winner, SetEnd end);
+    void decideSet();
     void setResultSteps();
 
-    void takeBackHistory(Side side, std::int64_t countBefore);
+    app::rules::Rows historyRows() const;
+    void showHistory(const app::rules::Rows& rows);
     std::shared_ptr<const PendingPoint> notePending(Side side, bool added);
 
     void countDown(std::int64_t elapsedUs);
@@ -227,7 +232,7 @@ private:
     InterstitialAdScene* inter_ = nullptr;
     std::array<SideElements, 2> sides_{};
 
-    bool differenceOfTwo_ = false;
+    app::rules::Set setInPlay_;
     bool own_ = false;
     bool timeBool_ = false;
     bool TimeOut_ = false;
@@ -239,14 +244,10 @@ private:
     bool setDecided_ = false;
     // Whether the set clock ran when the exit confirmation opened, so that no restarts it only then.
     bool clockRanBeforeConfirmation_ = false;
-    // The service as the restore left it, at 0 : 0: the first server, if any, and each side's
-    // left and right name.
-    struct {
-        std::optional<Side> server;
-        std::array<std::array<std::string, 2>, 2> places;
-    } setStart_;
+    // Each side's left and right name as the restore left them, at the set's start: where the
+    // rules' places count from.
+    std::array<std::array<std::string, 2>, 2> startPlaces_;
 
-    std::optional<Side> receivingOrderChanged_;
     PointListener* pointListener_ = nullptr;
     // Each waiting point step holds its entry; an entry whose step has run or gone is expired.
     std::vector<std::weak_ptr<const PendingPoint>> pending_;

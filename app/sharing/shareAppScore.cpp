@@ -9,3 +9,9 @@ void shareAppScore::beforeHiding() {
     mainMenuBtn_->show();
     shareBtn_->show();
 }
+
+void startResultShare(engine::Element& panel, engine::Element& mainMenuBtn, engine::Element& shareBtn) {
+    panel.show();
+    mainMenuBtn.hide();
+    shareBtn.hide();
+}

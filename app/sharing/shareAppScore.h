@@ -6,6 +6,10 @@
 
 #include "app/sharing/ScreenshotShare.h"
 
+// Starts a result screen's share: shows the panel that carries its shareAppScore and hides
+// the screen's two buttons in one step, so that the frame the share captures lacks them.
+void startResultShare(engine::Element& panel, engine::Element& mainMenuBtn, engine::Element& shareBtn);
+
 class shareAppScore final : public ScreenshotShare {
 public:
     void bind(engine::Binder& b) override;

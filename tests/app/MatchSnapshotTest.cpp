@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MatchSnapshot, AResumedLastSetKeepsTheChangedOrderOfReceiving) {
     Board played;
     played.run(lastSetAtFiveToOne + "wait 4.5\n");
-    ASSERT_TRUE(played.manager().receivingOrderChanged());
+    ASSERT_TRUE(played.manager().setInPlay().receivingOrderChanged());
     Board resumed(played.snapshot());
     for (const std::string& more :
          {tapLines("a"), tapLines("1") + "wait 4.5\n", tapLines("1111122222222221")}) {
@@ -160,6 +160,22 @@ TEST(MatchSnapshot, ANameThatIsNotUtf8IsKeptWithReplacementCharacters) {
     auto read = app::snapshotFromJson(text);
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ(read.value().sides[0].name, "Zo\uFFFD\uFFFD");
+}
+
+// An earlier build kept who serves, the doubles places, the deuce flag and the changed order
+// of receiving in the board; the rules give them now, and such a snapshot still resumes.
+TEST(MatchSnapshot, AnEarlierBuildsSnapshotIsReadWithoutItsServiceFields) {
+    Board b;
+    b.run(tapLines("121"));
+    const app::MatchSnapshot taken = b.snapshot();
+    sim::Json json = sim::Json::parse(app::toJson(taken));
+    json["board"]["server"] = 2;
+    json["board"]["places"] = sim::Json::parse(R"([["x","y"],["z","w"]])");
+    json["board"]["deuce"] = true;
+    json["board"]["receivingOrderChanged"] = nullptr;
+    auto read = app::snapshotFromJson(json.dump());
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(read.value(), taken);
 }
 
 // Every snapshot text that is not one is refused with what is wrong.
@@ -188,24 +204,24 @@ std::string withBoard(const std::string& field, const std::string& value) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SnapshotRefuses,
-    ::testing::Values(BrokenText{"NotJson", "{\"v\":1,", "the snapshot is not a JSON object"},
-                      BrokenText{"AList", "[1]", "the snapshot is not a JSON object"},
-                      BrokenText{"AnotherVersion", R"({"v":2,"record":{},"board":{}})",
-                                 "the snapshot is not of version 1"},
-                      BrokenText{"NoRecord", R"({"v":1,"board":{}})", "the snapshot has no record"},
-                      BrokenText{"RecordValueOfNoKind", R"({"v":1,"record":{"Set":[3]},"board":{}})",
-                                 "the snapshot's record.Set is neither a whole number nor a text"},
-                      BrokenText{"NoBoard", R"({"v":1,"record":{}})", "the snapshot has no board"},
-                      BrokenText{"BoardMissingAField", R"({"v":1,"record":{},"board":{"server":null}})",
-                                 "the snapshot's board has no places"},
-                      BrokenText{"ServerOfNoSide", withBoard("server", "3"),
-                                 "the snapshot's board.server is not 1, 2 or null"},
-                      BrokenText{"FlagOfTheWrongKind", withBoard("deuce", "\"yes\""),
-                                 "the snapshot's board.deuce is not true or false"},
-                      BrokenText{"ClockNotWhole", withBoard("clockUs", "1.5"),
-                                 "the snapshot's board.clockUs is not a whole number"},
-                      BrokenText{"PlacesTooShort", withBoard("places", "[[\"a\",\"b\"]]"),
-                                 "the snapshot's board.places is not a list of 2 lists"}),
+    ::testing::Values(
+        BrokenText{"NotJson", "{\"v\":1,", "the snapshot is not a JSON object"},
+        BrokenText{"AList", "[1]", "the snapshot is not a JSON object"},
+        BrokenText{"AnotherVersion", R"({"v":2,"record":{},"board":{}})", "the snapshot is not of version 1"},
+        BrokenText{"NoRecord", R"({"v":1,"board":{}})", "the snapshot has no record"},
+        BrokenText{"RecordValueOfNoKind", R"({"v":1,"record":{"Set":[3]},"board":{}})",
+                   "the snapshot's record.Set is neither a whole number nor a text"},
+        BrokenText{"NoBoard", R"({"v":1,"record":{}})", "the snapshot has no board"},
+        BrokenText{"BoardMissingAField", R"({"v":1,"record":{},"board":{"server":null}})",
+                   "the snapshot's board has no histories"},
+        BrokenText{"HistoriesOfOneSide", withBoard("histories", "[[\"\",\"\",\"\",\"\",\"\",\"\",\"\"]]"),
+                   "the snapshot's board.histories is not a list of 2 lists"},
+        BrokenText{"FlagOfTheWrongKind", withBoard("setDecided", "\"yes\""),
+                   "the snapshot's board.setDecided is not true or false"},
+        BrokenText{"ClockNotWhole", withBoard("clockUs", "1.5"),
+                   "the snapshot's board.clockUs is not a whole number"},
+        BrokenText{"UsableOfThreeSides", withBoard("addUsable", "[true,true,true]"),
+                   "the snapshot's board.addUsable is not a list of 2 true or false"}),
     [](const ::testing::TestParamInfo<BrokenText>& info) { return std::string(info.param.name); });
 
 }  // namespace

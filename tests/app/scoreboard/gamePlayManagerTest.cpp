@@ -504,8 +504,8 @@ TEST_P(ScoreboardDeuceService, EveryPointHandsTheServiceOver) {
     EXPECT_TRUE(gm().differenceOfTwo());
 }
 
-// Take-backs keep the deuce stage on, down to 10 : 10 and below; after each point and each
-// take-back the board shows the service of its score.
+// Around 10 : 10, after each point and each take-back the board shows the service of its
+// score, and the deuce stage is on exactly while both sides have 10 points or more.
 TEST_P(ScoreboardDeuceService, TakeBacksShowTheServiceOfTheScore) {
     open();
     play(tenAll + "121");
@@ -515,7 +515,8 @@ TEST_P(ScoreboardDeuceService, TakeBacksShowTheServiceOfTheScore) {
         play(std::string(1, tap));
         EXPECT_EQ(service(), playedForward(world.i(key::TeamAScore), world.i(key::TeamBScore)))
             << "at " << score();
-        EXPECT_TRUE(gm().differenceOfTwo()) << score();
+        EXPECT_EQ(gm().differenceOfTwo(), world.i(key::TeamAScore) >= 10 && world.i(key::TeamBScore) >= 10)
+            << score();
     }
     EXPECT_EQ(score(), "11:10");
 }
@@ -530,25 +531,26 @@ INSTANTIATE_TEST_SUITE_P(Matches, ScoreboardDeuceService,
 struct DeuceTakeBackCase {
     std::string taps;  // after 11 : 10
     const char* score;
-    const char* message;  // empty: the deuce stage goes on
+    const char* message;  // empty: the set goes on
+    bool deuce;
 };
 
 class ScoreboardDeuceTakeBack : public Scoreboard, public ::testing::WithParamInterface<DeuceTakeBackCase> {};
 
-TEST_P(ScoreboardDeuceTakeBack, LeavesTheDeuceStageOn) {
+TEST_P(ScoreboardDeuceTakeBack, EndTheSetOrNotByTheScoreTheyLeave) {
     open();
     play(tenAll + "1" + GetParam().taps);
     world.script("frames 3");
     EXPECT_EQ(score(), GetParam().score);
     EXPECT_EQ(world.el("resultDisplay").shown(), *GetParam().message != 0);
     EXPECT_EQ(world.text("resultDisplay.0.0"), GetParam().message);
-    EXPECT_EQ(gm().differenceOfTwo(), *GetParam().message == 0);
+    EXPECT_EQ(gm().differenceOfTwo(), GetParam().deuce);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardDeuceTakeBack,
-                         ::testing::Values(DeuceTakeBackCase{"b", "11:9", "Ann has own the set."},
-                                           DeuceTakeBackCase{"a", "10:10", ""},
-                                           DeuceTakeBackCase{"aa", "9:10", ""}),
+                         ::testing::Values(DeuceTakeBackCase{"b", "11:9", "Ann has own the set.", false},
+                                           DeuceTakeBackCase{"a", "10:10", "", true},
+                                           DeuceTakeBackCase{"aa", "9:10", "", false}),
                          [](const auto& info) { return testing_support::caseName("taps", info.param.taps); });
 
 // Take-backs in the deuce stage can bring the count to 11 : 9, where the point check ends the
@@ -1301,15 +1303,19 @@ const std::string intoDeuce = tapLines(tenAll + "1");
 INSTANTIATE_TEST_SUITE_P(
     Keys, ScoreboardExtremeValues,
     ::testing::Values(
-        ExtremeCase{"ScoreAtTheTop", storeInt(key::TeamAScore, most), tapLines("1"), key::TeamAScore, most,
-                    "team1ScoreText", "9223372036854775807"},
+        // A score of 11 or more with a lead ends a set played to 11 as the board opens; played
+        // to another count no set ends, and the count stops at the top.
+        ExtremeCase{"ScoreAtTheTop", storeInt(key::TeamAScore, most) + storeInt(key::noOfPoints, 15),
+                    tapLines("1"), key::TeamAScore, most, "team1ScoreText", "9223372036854775807"},
+        ExtremeCase{"ScoreAtTheTopEndsTheSet", storeInt(key::TeamAScore, most), tapLines("1"),
+                    key::TeamAScore, most, "resultDisplay.0.0", "Ann has own the set."},
         ExtremeCase{"ScoreAtTheBottom", storeInt(key::TeamAScore, least), tapLines("1"), key::TeamAScore,
                     least + 1},
-        ExtremeCase{"SideTwoScoreAtTheTop", storeInt(key::TeamBScore, most), tapLines("2"), key::TeamBScore,
-                    most},
-        ExtremeCase{"CounterAtTheTop", storeInt(key::serveDo, most), tapLines("1"), key::serveDo, most},
-        ExtremeCase{"CounterAtTheBottom", storeInt(key::serveDo, least), tapLines("1"), key::serveDo,
-                    least + 1},
+        ExtremeCase{"SideTwoScoreAtTheTop", storeInt(key::TeamBScore, most) + storeInt(key::noOfPoints, 15),
+                    tapLines("2"), key::TeamBScore, most},
+        // The service counter is the rules' for the score, whatever the store held.
+        ExtremeCase{"CounterAtTheTop", storeInt(key::serveDo, most), tapLines("1"), key::serveDo, 1},
+        ExtremeCase{"CounterAtTheBottom", storeInt(key::serveDo, least), tapLines("1"), key::serveDo, 1},
         ExtremeCase{"SetsWonAtTheTop", storeInt(key::ownTeamA, most), elevenForOne, key::ownTeamA, most,
                     "setOwnTeam1", "9223372036854775807"},
         ExtremeCase{"SideTwoSetsWonAtTheTop", storeInt(key::ownTeamB, most),

@@ -8,17 +8,21 @@
 // the rows may hold more points than the score. The points that stand are, for each count
 // from 1 up to a side's score, the latest point that brought the side to that count: a
 // take-back always removes a side's top count, and a point scored again gets it back.
+//
+// The rows themselves: each point adds one item to both, the winner's new count to its own
+// row and " -" to the other's. A point taken back while it is still the set's last leaves
+// the rows; an older one stays in them, as the rally was played.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/MatchRecord.h"
+#include "app/rules/Set.h"
 
-namespace scoreboard {
+namespace app::rules {
 
 struct PlayedPoint {
-    record::Side side;
+    Side side;
     std::int64_t count;  // the side's points after it
 };
 
@@ -26,7 +30,17 @@ struct PlayedPoint {
 std::vector<PlayedPoint> playedPoints(const std::string& rowA, const std::string& rowB);
 
 // The sides of the points that stand at a score of a : b, in the order they were played.
-std::vector<record::Side> standingPoints(const std::vector<PlayedPoint>& played, std::int64_t a,
-                                         std::int64_t b);
+std::vector<Side> standingPoints(const std::vector<PlayedPoint>& played, std::int64_t a, std::int64_t b);
 
-}  // namespace scoreboard
+// The set the rows and the score make: its standing points in the order the rows give.
+Set setOfRows(SetRules rules, const std::string& rowA, const std::string& rowB,
+              std::array<std::int64_t, 2> score);
+
+// The two rows, side 1's first.
+using Rows = std::array<std::string, 2>;
+// The rows after a point to `side` that brought it to `count`.
+Rows rowsAfterPoint(Rows rows, Side side, std::int64_t count);
+// The rows after the side's point that had brought it to `count` was taken back.
+Rows rowsAfterTakeBack(Rows rows, Side side, std::int64_t count);
+
+}  // namespace app::rules

@@ -1,13 +1,11 @@
-#include "app/scoreboard/PointOrder.h"
+#include "app/rules/PointOrder.h"
 
 #include <algorithm>
 #include <charconv>
 #include <set>
 #include <string_view>
 
-namespace scoreboard {
-
-using record::Side;
+namespace app::rules {
 
 namespace {
 
@@ -62,4 +60,25 @@ std::vector<Side> standingPoints(const std::vector<PlayedPoint>& played, std::in
     return out;
 }
 
-}  // namespace scoreboard
+Set setOfRows(SetRules rules, const std::string& rowA, const std::string& rowB,
+              std::array<std::int64_t, 2> score) {
+    return Set(rules, score, standingPoints(playedPoints(rowA, rowB), score[0], score[1]));
+}
+
+Rows rowsAfterPoint(Rows rows, Side side, std::int64_t count) {
+    rows[index(side)] += " " + std::to_string(count);
+    rows[index(other(side))] += " -";
+    return rows;
+}
+
+Rows rowsAfterTakeBack(Rows rows, Side side, std::int64_t count) {
+    const std::string item = " " + std::to_string(count), otherItem = " -";
+    std::string& mine = rows[index(side)];
+    std::string& theirs = rows[index(other(side))];
+    if (!mine.ends_with(item) || !theirs.ends_with(otherItem)) return rows;
+    mine.resize(mine.size() - item.size());
+    theirs.resize(theirs.size() - otherItem.size());
+    return rows;
+}
+
+}  // namespace app::rules
