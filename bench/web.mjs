@@ -9,8 +9,7 @@
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {gzipSync} from 'node:zlib';
-import {appState, closeAdvert, landscape, launch, phonePage, portrait, serve, settled, setUpSingles, site, siteFiles,
-        tapElement, tapThrough, typeNames, waitForApp, waitForScene} from '../tests/web/support.mjs';
+import {appState, closeAdvert, landscape, launch, phonePage, portrait, serveSite, settled, setUpSingles, site, siteFiles, tapElement, tapThrough, typeNames, waitForApp, waitForScene} from '../tools/index.mjs';
 
 const runs = Number(process.argv[2] || 5);
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
@@ -26,7 +25,7 @@ for (const s of Object.values(sizes)) if (s.gzip > s.raw) s.gzip = s.raw;
 for (const [f, s] of Object.entries(sizes)) if (/\.(woff2|png)$/.test(f)) s.gzip = Math.min(s.gzip, s.raw);
 
 const browser = await launch();
-const server = await serve();
+const server = await serveSite();
 
 // The page's own marks of its start, from navigation.
 const start = (page) => page.evaluate(() => {

@@ -4,14 +4,13 @@
 // Writes docs/screenshots/phone-{names,scoreboard,final}.png.
 //   node scripts/web-screenshots.mjs        (after scripts/web.sh)
 import {join} from 'node:path';
-import {closeAdvert, launch, phonePage, root, serve, settled, setUpSingles, tapElement, tapThrough, typeNames,
-        waitForApp, waitForScene} from '../tests/web/support.mjs';
+import {closeAdvert, launch, phonePage, root, serveSite, settled, setUpSingles, tapElement, tapThrough, typeNames, waitForApp, waitForScene} from '../tools/index.mjs';
 
 const out = join(root, 'docs', 'screenshots');
 const upright = {width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true};
 
 const browser = await launch();
-const server = await serve();
+const server = await serveSite();
 try {
   const context = await browser.createBrowserContext();
   const page = await phonePage(context, upright);

@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import mqtt from 'mqtt';
-import { startBroker, serveBoard, temporaryFolder, freePort, testCertificates } from './lib/processes.mjs';
-import { launchBrowser } from './lib/browser.mjs';
-import { openBoard, assertCardShows } from './lib/board.mjs';
+import { launch, serve } from '../../tools/index.mjs';
+import { startBroker, temporaryFolder, freePort, testCertificates } from './lib/processes.mjs';
+import { boardSite, openBoard, assertCardShows } from './lib/board.mjs';
 import { stateSchemaValid, eventSchemaValid, schemaErrors, singlesState, edited } from './lib/schemas.mjs';
 import {
   checkBinary, doublesMatch, singlesMatch, runApp, liveLog, withoutLiveLog, tableReader as openReader,
@@ -105,10 +105,10 @@ test('a scored match reaches a reader state for state, every message as the sche
 });
 
 test('the board shows the tables of two apps scoring at once', async () => {
-  const server = await serveBoard();
-  const chromium = await launchBrowser();
+  const server = await serve(boardSite);
+  const browser = await launch();
   try {
-    const { page, errors } = await openBoard(chromium.browser, server.url, broker.wsUrl, 'hall');
+    const { page, errors } = await openBoard(browser, server.url, broker.wsUrl, 'hall');
     const tables = await Promise.all(['table-1', 'table-2'].map((t) => tableReader(broker.url, 'hall', t)));
     const singles = singlesMatch({ names: ['CHEN WEI', 'DORA'], sets: ['2222222222111112', '22222222222'] });
     const runs = await Promise.all([
@@ -124,8 +124,8 @@ test('the board shows the tables of two apps scoring at once', async () => {
     assert.deepEqual(await page.$$eval('.card', (cards) => cards.map((c) => c.dataset.table)), ['table-1', 'table-2']);
     assert.deepEqual(errors, []);
   } finally {
-    await chromium.close();
-    await server.stop();
+    await browser.close();
+    await server.close();
   }
 });
 

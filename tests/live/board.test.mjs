@@ -4,10 +4,10 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import mqtt from 'mqtt';
+import { launch, serve } from '../../tools/index.mjs';
 import { startBroker, serveBoard } from './lib/processes.mjs';
-import { launchBrowser } from './lib/browser.mjs';
-import { openBoard as openBoardPage, assertCardShows, cardShows } from './lib/board.mjs';
-import { repo, singlesState, doublesState, finishedState, edited } from './lib/schemas.mjs';
+import { boardSite, openBoard as openBoardPage, assertCardShows, cardShows } from './lib/board.mjs';
+import { singlesState, doublesState, finishedState, edited } from './lib/schemas.mjs';
 import { Match, playedMatch, apply } from './match.mjs';
 import { TablePublisher } from './publisher.mjs';
 
@@ -24,7 +24,7 @@ const scorers = [
 
 let broker;
 let server;
-let chromium;
+let browser;
 const clients = [];
 
 async function scorer(user, password) {
@@ -35,22 +35,22 @@ async function scorer(user, password) {
 }
 
 function openBoard(venue, options) {
-  return openBoardPage(chromium.browser, server.url, broker.wsUrl, venue, options);
+  return openBoardPage(browser, server.url, broker.wsUrl, venue, options);
 }
 
 before(async () => {
-  if (!existsSync(join(repo, 'spectators/dist/board.js'))) {
+  if (!existsSync(join(boardSite, 'board.js'))) {
     throw new Error('the board is not built: run tests/live/run.sh (or npm run build in spectators/)');
   }
   broker = await startBroker(scorers);
-  server = await serveBoard();
-  chromium = await launchBrowser();
+  server = await serve(boardSite);
+  browser = await launch();
 });
 
 after(async () => {
   await Promise.all(clients.map((c) => c.endAsync(true)));
-  await chromium?.close();
-  await server?.stop();
+  await browser?.close();
+  await server?.close();
   await broker?.stop();
 });
 
@@ -61,7 +61,7 @@ test('without a sound venue the page asks for one', async (t) => {
     ['a venue with "#"', '?venue=%23', 'The venue contains "#".'],
     ['a broker that is not a WebSocket', '?venue=club&broker=http://x', 'The broker address must start with ws:// or wss://.'],
   ];
-  const page = await chromium.browser.newPage();
+  const page = await browser.newPage();
   for (const [name, query, error] of cases) {
     await t.test(name, async () => {
       await page.goto(`${server.url}${query}`);
@@ -256,6 +256,26 @@ test('a hall of twelve tables is readable on a TV and on a phone', async (t) => 
       }
       assert.deepEqual(errors, []);
       await page.close();
+    });
+  }
+});
+
+test('the organiser\'s server serves the built board and nothing beside it', async (t) => {
+  const organiser = await serveBoard();
+  t.after(() => organiser.stop());
+  const cases = [
+    ['the page', '', 200, 'text/html; charset=utf-8'],
+    ['the script', 'board.js', 200, 'text/javascript; charset=utf-8'],
+    ['the style', 'board.css', 200, 'text/css; charset=utf-8'],
+    ['a file that is not there', 'nothing.js', 404],
+    ['a file beside the built board', '..%2findex.html', 404],
+  ];
+  for (const [name, path, status, type] of cases) {
+    await t.test(name, async () => {
+      const response = await fetch(`${organiser.url}${path}`);
+      await response.arrayBuffer();
+      assert.equal(response.status, status);
+      if (type) assert.equal(response.headers.get('content-type'), type);
     });
   }
 });

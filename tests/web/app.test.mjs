@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import {existsSync, readFileSync, readdirSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
-import {appState, browserAndServer, centreOf, closeAdvert, landscape, nextFrames, phonePage, portrait, settled, setUpSingles,
-        tapElement, tapThrough, temporaryFolder, typeNames, waitForApp, waitForElement, waitForScene} from './support.mjs';
+import {appState, centreOf, closeAdvert, landscape, nextFrames, phonePage, portrait, settled, setUpSingles, tapElement, tapThrough, typeNames, waitForApp, waitForElement, waitForScene} from '../../tools/index.mjs';
+import {browserAndServer, temporaryFolder} from './support.mjs';
 
 const held = browserAndServer();
 

@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import {writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
-import {nativeOutput, nodeRun, root, temporaryFolder} from './support.mjs';
+import {root} from '../../tools/index.mjs';
+import {nativeOutput, nodeRun, temporaryFolder} from './support.mjs';
 
 const date = ['--date', '2026-12-22'];
 const cases = [

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import {appendFileSync, cpSync, readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
-import {launch, phonePage, serve, settled, site, siteFiles, temporaryFolder} from './support.mjs';
+import {launch, phonePage, serveSite, settled, site, siteFiles} from '../../tools/index.mjs';
+import {temporaryFolder} from './support.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -15,7 +16,7 @@ after(async () => { await browser?.close(); });
 // Chromium installs nothing from an incognito context, so an installability check uses the
 // browser's own context; its server's new port is an origin that no other test has seen.
 async function visit(t, folder, {installable = false} = {}) {
-  const server = await serve(folder);
+  const server = await serveSite(folder);
   const context = installable ? browser.defaultBrowserContext() : await browser.createBrowserContext();
   const page = await phonePage(context);
   t.after(async () => {

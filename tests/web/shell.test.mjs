@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
-import {browserAndServer, landscape, nativeOutput, phonePage, portrait, root, settled, temporaryFolder} from './support.mjs';
+import {landscape, phonePage, portrait, root, settled} from '../../tools/index.mjs';
+import {browserAndServer, nativeOutput, temporaryFolder} from './support.mjs';
 
 const held = browserAndServer();
 

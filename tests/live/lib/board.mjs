@@ -1,5 +1,10 @@
 // The board's page as a spectator sees it, for the tests that read it in headless Chromium.
 import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { repo } from './schemas.mjs';
+
+/** The built board, as spectators/build.mjs leaves it. */
+export const boardSite = join(repo, 'spectators/dist');
 
 /** Opens the board for `venue` on the page server at `pageUrl`, reading the broker at `wsUrl`. */
 export async function openBoard(browser, pageUrl, wsUrl, venue, { width = 1280, height = 800, query = '' } = {}) {

@@ -1,5 +1,5 @@
 // Processes the tests start: the broker (scripts/broker.sh on free loopback ports in a temporary
-// folder) and the board's static server. Each runs in a process group of its own, so that
+// folder) and the organiser's server of the board. Each runs in a process group of its own, so that
 // stopping it stops what it started, and every group still running is killed when the test
 // process exits, however it exits.
 import { spawn } from 'node:child_process';
@@ -160,7 +160,10 @@ export async function startBroker(scorers = [], extra = [], { dir, port: fixedPo
   }
 }
 
-/** Serves the built board on a free port; resolves to { url, stop }. */
+/**
+ * Starts the organiser's server of the built board (spectators/serve.mjs, as scripts/board.sh runs
+ * it) on a free port; resolves to { url, stop }.
+ */
 export async function serveBoard() {
   const server = startProcess('node', [join(repo, 'spectators/serve.mjs'), '--port', '0'],
     { ready: /board: serving (\S+)/ });
