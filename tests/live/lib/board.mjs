@@ -19,8 +19,12 @@ export async function openBoard(browser, pageUrl, wsUrl, venue, { width = 1280, 
 
 /** Waits until the card of `table` shows the state with `seq`. */
 export function cardShows(page, table, seq) {
-  return page.waitForFunction((t, s) => [...document.querySelectorAll('.card')]
-    .some((c) => c.dataset.table === t && c.dataset.seq === String(s)), { timeout: 5000 }, table, seq);
+  return page.waitForFunction(
+    (t, s) => [...document.querySelectorAll('.card')].some((c) => c.dataset.table === t && c.dataset.seq === String(s)),
+    { timeout: 5000 },
+    table,
+    seq
+  );
 }
 
 /** What the card of `table` shows, read from the page as a spectator would see it. */
@@ -52,8 +56,8 @@ export function readCard(page, table) {
 
 /** What a card must show for `state`. */
 export function expectedCard(table, state) {
-  const serveLine = state.type === 'doubles' && !state.over && state.serve
-    ? `${state.serve.server} → ${state.serve.receiver}` : '';
+  const serveLine =
+    state.type === 'doubles' && !state.over && state.serve ? `${state.serve.server} → ${state.serve.receiver}` : '';
   return {
     table,
     finished: state.over,
@@ -74,7 +78,9 @@ export async function assertCardShows(page, table, state) {
   const card = await readCard(page, table);
   const { status, set, stale, elements, ...shown } = card;
   assert.deepEqual(shown, expectedCard(table, state), `seq ${state.seq}`);
-  assert.match(set, state.over ? new RegExp(`best of ${state.setCount}$`)
-    : new RegExp(`^set ${state.set} · best of ${state.setCount}$`));
+  assert.match(
+    set,
+    state.over ? new RegExp(`best of ${state.setCount}$`) : new RegExp(`^set ${state.set} · best of ${state.setCount}$`)
+  );
   return card;
 }
