@@ -4,14 +4,15 @@
 mergeInto(LibraryManager.library, {
   $KmAudio: {
     context: null,
-    clips: [],      // index to {left, right, rate, volume, buffer}
-    playing: [],    // index to the source that plays it
-    waiting: [],    // loops asked for before the clip or the context was there
+    clips: [], // index to {left, right, rate, volume, buffer}
+    playing: [], // index to the source that plays it
+    waiting: [], // loops asked for before the clip or the context was there
     setUpDone: false,
     count: 0,
     Context: null,
     start: function (index, loop) {
-      var clip = KmAudio.clips[index], context = KmAudio.context;
+      var clip = KmAudio.clips[index],
+        context = KmAudio.context;
       if (!clip || !context || context.state !== 'running') return false;
       if (!clip.buffer) {
         clip.buffer = context.createBuffer(2, clip.left.length, clip.rate);
@@ -23,7 +24,11 @@ mergeInto(LibraryManager.library, {
       }
       var old = KmAudio.playing[index];
       if (old) {
-        try { old.stop(); } catch (e) { /* already over */ }
+        try {
+          old.stop();
+        } catch (e) {
+          /* already over */
+        }
       }
       var source = context.createBufferSource();
       source.buffer = clip.buffer;
@@ -37,13 +42,20 @@ mergeInto(LibraryManager.library, {
     wake: function () {
       if (!KmAudio.Context) return;
       if (!KmAudio.context) {
-        try { KmAudio.context = new KmAudio.Context(); } catch (e) { KmAudio.Context = null; return; }
+        try {
+          KmAudio.context = new KmAudio.Context();
+        } catch (e) {
+          KmAudio.Context = null;
+          return;
+        }
       }
       var context = KmAudio.context;
       var go = function () {
         var waiting = KmAudio.waiting;
         KmAudio.waiting = [];
-        waiting.forEach(function (index) { if (!KmAudio.start(index, true)) KmAudio.waiting.push(index); });
+        waiting.forEach(function (index) {
+          if (!KmAudio.start(index, true)) KmAudio.waiting.push(index);
+        });
       };
       if (context.state === 'running') go();
       else if (context.resume) context.resume().then(go, function () {});
@@ -57,8 +69,13 @@ mergeInto(LibraryManager.library, {
     // What the tests ask of the sound: the context's state and the clips ready.
     if (window.KestrelmarkPage)
       window.KestrelmarkPage.audio = function () {
-        return {context: KmAudio.context ? KmAudio.context.state : 'none',
-                clips: KmAudio.clips.filter(function (c) { return !!c; }).length, waiting: KmAudio.waiting.slice()};
+        return {
+          context: KmAudio.context ? KmAudio.context.state : 'none',
+          clips: KmAudio.clips.filter(function (c) {
+            return !!c;
+          }).length,
+          waiting: KmAudio.waiting.slice(),
+        };
       };
     if (KmAudio.setUpDone || !KmAudio.Context) return;
     KmAudio.setUpDone = true;
@@ -81,13 +98,14 @@ mergeInto(LibraryManager.library, {
 
   kmAudioClip__deps: ['$KmAudio'],
   kmAudioClip: function (index, samplesPtr, frames, rate, volume) {
-    var left = new Float32Array(frames), right = new Float32Array(frames);
+    var left = new Float32Array(frames),
+      right = new Float32Array(frames);
     var s = HEAP16.subarray(samplesPtr >> 1, (samplesPtr >> 1) + frames * 2);
     for (var i = 0; i < frames; ++i) {
       left[i] = s[2 * i] / 32768;
       right[i] = s[2 * i + 1] / 32768;
     }
-    KmAudio.clips[index] = {left: left, right: right, rate: rate, volume: volume, buffer: null};
+    KmAudio.clips[index] = { left: left, right: right, rate: rate, volume: volume, buffer: null };
     var at = KmAudio.waiting.indexOf(index);
     if (at >= 0 && KmAudio.start(index, true)) KmAudio.waiting.splice(at, 1);
   },

@@ -5,10 +5,10 @@ mergeInto(LibraryManager.library, {
   // Emscripten copies this object into the module as text: its tables are plain objects.
   $KmCanvas: {
     surfaces: [],
-    colours: {},  // packed RGBA to a CSS colour
+    colours: {}, // packed RGBA to a CSS colour
     colourCount: 0,
-    masks: {},    // id to {width, height, coverage}
-    tinted: {},   // id and colour to a canvas holding the tinted mark
+    masks: {}, // id to {width, height, coverage}
+    tinted: {}, // id and colour to a canvas holding the tinted mark
     tintedCount: 0,
     measurer: null,
     fonts: {},
@@ -16,7 +16,7 @@ mergeInto(LibraryManager.library, {
       if (handle === 0) {
         var canvas = window.KestrelmarkPage.canvas;
         if (!KmCanvas.surfaces[0] || KmCanvas.surfaces[0].canvas !== canvas)
-          KmCanvas.surfaces[0] = {canvas: canvas, context: canvas.getContext('2d', {alpha: false})};
+          KmCanvas.surfaces[0] = { canvas: canvas, context: canvas.getContext('2d', { alpha: false }) };
       }
       return KmCanvas.surfaces[handle];
     },
@@ -24,8 +24,7 @@ mergeInto(LibraryManager.library, {
       var css = KmCanvas.colours[packed];
       if (css === undefined) {
         var u = packed >>> 0;
-        css = 'rgba(' + (u >>> 24) + ',' + ((u >>> 16) & 255) + ',' + ((u >>> 8) & 255) + ',' +
-              ((u & 255) / 255) + ')';
+        css = 'rgba(' + (u >>> 24) + ',' + ((u >>> 16) & 255) + ',' + ((u >>> 8) & 255) + ',' + (u & 255) / 255 + ')';
         if (++KmCanvas.colourCount > 1024) {
           KmCanvas.colours = {};
           KmCanvas.colourCount = 1;
@@ -67,7 +66,11 @@ mergeInto(LibraryManager.library, {
       canvas.height = mask.height;
       var context = canvas.getContext('2d');
       var image = context.createImageData(mask.width, mask.height);
-      var px = image.data, r = u >>> 24, g = (u >>> 16) & 255, b = (u >>> 8) & 255, a = u & 255;
+      var px = image.data,
+        r = u >>> 24,
+        g = (u >>> 16) & 255,
+        b = (u >>> 8) & 255,
+        a = u & 255;
       for (var i = 0, n = mask.coverage.length; i < n; ++i) {
         px[4 * i] = r;
         px[4 * i + 1] = g;
@@ -89,12 +92,17 @@ mergeInto(LibraryManager.library, {
     var canvas = document.createElement('canvas');
     canvas.width = width;
     canvas.height = height;
-    KmCanvas.surfaces.push({canvas: canvas, context: canvas.getContext('2d', {alpha: false, willReadFrequently: true})});
+    KmCanvas.surfaces.push({
+      canvas: canvas,
+      context: canvas.getContext('2d', { alpha: false, willReadFrequently: true }),
+    });
     return KmCanvas.surfaces.length - 1;
   },
 
   kmCanvasClose__deps: ['$KmCanvas'],
-  kmCanvasClose: function (handle) { KmCanvas.surfaces[handle] = null; },
+  kmCanvasClose: function (handle) {
+    KmCanvas.surfaces[handle] = null;
+  },
 
   kmCanvasResize__deps: ['$KmCanvas'],
   kmCanvasResize: function (handle, width, height) {
@@ -107,12 +115,13 @@ mergeInto(LibraryManager.library, {
   kmCanvasPlay: function (handle, opsPtr, count, stringsPtr, masksPtr) {
     var c = KmCanvas.surface(handle).context;
     var ops = HEAP32.subarray(opsPtr >> 2, (opsPtr >> 2) + count);
-    var i = 0, clipped = false;
+    var i = 0,
+      clipped = false;
     c.textAlign = 'left';
     c.textBaseline = 'alphabetic';
     while (i < count) {
       switch (ops[i]) {
-        case 1:  // drawing stays inside a damaged rect, or goes anywhere again
+        case 1: // drawing stays inside a damaged rect, or goes anywhere again
           if (clipped) c.restore();
           clipped = ops[i + 3] > 0;
           if (clipped) {
@@ -123,46 +132,58 @@ mergeInto(LibraryManager.library, {
           }
           i += 5;
           break;
-        case 2:  // rect
+        case 2: // rect
           c.fillStyle = KmCanvas.colour(ops[i + 5]);
           c.fillRect(ops[i + 1], ops[i + 2], ops[i + 3], ops[i + 4]);
           i += 6;
           break;
-        case 3:  // rounded rect
+        case 3: // rounded rect
           c.fillStyle = KmCanvas.colour(ops[i + 6]);
           KmCanvas.rounded(c, ops[i + 1], ops[i + 2], ops[i + 3], ops[i + 4], ops[i + 5]);
           c.fill();
           i += 7;
           break;
-        case 4: {  // outline inside the rect's edge
-          var width = ops[i + 6], half = width / 2;
+        case 4: {
+          // outline inside the rect's edge
+          var width = ops[i + 6],
+            half = width / 2;
           c.strokeStyle = KmCanvas.colour(ops[i + 7]);
           c.lineWidth = width;
-          KmCanvas.rounded(c, ops[i + 1] + half, ops[i + 2] + half, ops[i + 3] - width, ops[i + 4] - width,
-                           Math.max(0, ops[i + 5] - half));
+          KmCanvas.rounded(
+            c,
+            ops[i + 1] + half,
+            ops[i + 2] + half,
+            ops[i + 3] - width,
+            ops[i + 4] - width,
+            Math.max(0, ops[i + 5] - half)
+          );
           c.stroke();
           i += 8;
           break;
         }
-        case 5:  // a line of text at its baseline
+        case 5: // a line of text at its baseline
           c.fillStyle = KmCanvas.colour(ops[i + 3]);
           c.font = KmCanvas.font(ops[i + 4], ops[i + 5]);
           c.fillText(UTF8ToString(stringsPtr + ops[i + 6], ops[i + 7]), ops[i + 1], ops[i + 2]);
           i += 8;
           break;
-        case 6: {  // a mark's coverage, kept for later pictures
-          var w = ops[i + 2], h = ops[i + 3], from = masksPtr + ops[i + 4];
-          KmCanvas.masks[ops[i + 1]] = {width: w, height: h, coverage: HEAPU8.slice(from, from + w * h)};
+        case 6: {
+          // a mark's coverage, kept for later pictures
+          var w = ops[i + 2],
+            h = ops[i + 3],
+            from = masksPtr + ops[i + 4];
+          KmCanvas.masks[ops[i + 1]] = { width: w, height: h, coverage: HEAPU8.slice(from, from + w * h) };
           i += 5;
           break;
         }
-        case 7: {  // a mark
+        case 7: {
+          // a mark
           var mark = KmCanvas.mark(ops[i + 1], ops[i + 6]);
           if (mark) c.drawImage(mark, ops[i + 2], ops[i + 3], ops[i + 4], ops[i + 5]);
           i += 7;
           break;
         }
-        case 8:  // the renderer forgot its marks
+        case 8: // the renderer forgot its marks
           KmCanvas.masks = {};
           KmCanvas.tinted = {};
           KmCanvas.tintedCount = 0;
@@ -203,7 +224,8 @@ mergeInto(LibraryManager.library, {
     var m = KmCanvas.measurer;
     m.font = KmCanvas.font(px, bold);
     var t = m.measureText('Hg');
-    var ascent = t.fontBoundingBoxAscent, descent = t.fontBoundingBoxDescent;
+    var ascent = t.fontBoundingBoxAscent,
+      descent = t.fontBoundingBoxDescent;
     if (!(ascent > 0)) ascent = px * 0.928;
     if (!(descent > 0)) descent = px * 0.236;
     HEAP32[ascentPtr >> 2] = Math.ceil(ascent);

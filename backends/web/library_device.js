@@ -1,6 +1,8 @@
 // The page's side of WebDevice.
 mergeInto(LibraryManager.library, {
-  kmDeviceOnline: function () { return navigator.onLine === false ? 0 : 1; },
+  kmDeviceOnline: function () {
+    return navigator.onLine === false ? 0 : 1;
+  },
 
   kmDeviceQuit: function () {
     if (window.KestrelmarkPage && window.KestrelmarkPage.close) window.KestrelmarkPage.close();
@@ -10,13 +12,21 @@ mergeInto(LibraryManager.library, {
   kmDeviceOpenUrl: function (urlPtr) {
     var url = UTF8ToString(urlPtr);
     var page = window.KestrelmarkPage;
-    var record = {url: url, prompt: false, opened: false};
+    var record = { url: url, prompt: false, opened: false };
     (page.opened = page.opened || []).push(record);
     var open = function () {
       var tab = null;
-      try { tab = window.open(url, '_blank'); } catch (e) { tab = null; }
+      try {
+        tab = window.open(url, '_blank');
+      } catch (e) {
+        tab = null;
+      }
       if (tab) {
-        try { tab.opener = null; } catch (e) { /* another origin already */ }
+        try {
+          tab.opener = null;
+        } catch (e) {
+          /* another origin already */
+        }
         record.opened = true;
       }
       return tab;
@@ -32,7 +42,8 @@ mergeInto(LibraryManager.library, {
   kmDeviceKeepAwake: function (awake) {
     var lock = window.KestrelmarkPage && window.KestrelmarkPage.wakeLock;
     if (!lock) return;
-    if (awake) lock.hold(); else lock.release();
+    if (awake) lock.hold();
+    else lock.release();
   },
 
   kmDeviceLog: function (linePtr) {

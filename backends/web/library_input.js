@@ -8,19 +8,49 @@ mergeInto(LibraryManager.library, {
   $KmInput: {
     field: null,
     composing: false,
-    primary: null,  // the pointer that taps; others are left out
+    primary: null, // the pointer that taps; others are left out
     // The browser's key values that name another key in the engine; F1 to F24 and the rest of
     // these keep their names.
     keyNames: {
-      ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down', Enter: 'Return',
-      ' ': 'Space', ContextMenu: 'Menu', PageUp: 'PageUp', PageDown: 'PageDown', Home: 'Home', End: 'End',
-      Insert: 'Insert', Delete: 'Delete', Backspace: 'Backspace', Tab: 'Tab', Pause: 'Pause',
+      ArrowLeft: 'Left',
+      ArrowRight: 'Right',
+      ArrowUp: 'Up',
+      ArrowDown: 'Down',
+      Enter: 'Return',
+      ' ': 'Space',
+      ContextMenu: 'Menu',
+      PageUp: 'PageUp',
+      PageDown: 'PageDown',
+      Home: 'Home',
+      End: 'End',
+      Insert: 'Insert',
+      Delete: 'Delete',
+      Backspace: 'Backspace',
+      Tab: 'Tab',
+      Pause: 'Pause',
       PrintScreen: 'PrintScreen',
     },
     // The Gamepad API's standard mapping, button by button, as SDL names a game controller's.
-    padButtons: ['a', 'b', 'x', 'y', 'leftshoulder', 'rightshoulder', null, null, 'back', 'start',
-                 'leftstick', 'rightstick', 'dpup', 'dpdown', 'dpleft', 'dpright', 'guide'],
-    padsDown: {},  // "pad index/button" -> true while held
+    padButtons: [
+      'a',
+      'b',
+      'x',
+      'y',
+      'leftshoulder',
+      'rightshoulder',
+      null,
+      null,
+      'back',
+      'start',
+      'leftstick',
+      'rightstick',
+      'dpup',
+      'dpdown',
+      'dpleft',
+      'dpright',
+      'guide',
+    ],
+    padsDown: {}, // "pad index/button" -> true while held
     polling: false,
     keyName: function (e) {
       if (e.code === 'NumpadEnter') return 'Keypad Enter';
@@ -28,7 +58,9 @@ mergeInto(LibraryManager.library, {
       if (/^F([1-9]|1[0-9]|2[0-4])$/.test(e.key)) return e.key;
       return null;
     },
-    sendKey: function (name, down) { Module.ccall('kestrelmark_key', null, ['string', 'number'], [name, down ? 1 : 0]); },
+    sendKey: function (name, down) {
+      Module.ccall('kestrelmark_key', null, ['string', 'number'], [name, down ? 1 : 0]);
+    },
     // Gamepads are read, not heard: while one is connected each animation frame compares its
     // buttons with the last frame's.
     pollPads: function () {
@@ -41,7 +73,8 @@ mergeInto(LibraryManager.library, {
         for (var b = 0; b < KmInput.padButtons.length && b < pad.buttons.length; ++b) {
           var name = KmInput.padButtons[b];
           if (!name) continue;
-          var id = i + '/' + b, down = pad.buttons[b].pressed;
+          var id = i + '/' + b,
+            down = pad.buttons[b].pressed;
           if (down === !!KmInput.padsDown[id]) continue;
           KmInput.padsDown[id] = down;
           KmInput.sendKey('Pad ' + name, down);
@@ -50,7 +83,9 @@ mergeInto(LibraryManager.library, {
       KmInput.polling = any;
       if (any) requestAnimationFrame(KmInput.pollPads);
     },
-    send: function (value) { Module.ccall('kestrelmark_text', null, ['string', 'number'], [value, KmInput.composing ? 1 : 0]); },
+    send: function (value) {
+      Module.ccall('kestrelmark_text', null, ['string', 'number'], [value, KmInput.composing ? 1 : 0]);
+    },
     make: function () {
       var field = document.createElement('input');
       field.type = 'text';
@@ -63,11 +98,19 @@ mergeInto(LibraryManager.library, {
       field.setAttribute('aria-label', 'Text');
       field.hidden = true;
       // The canvas draws the field, its text and its caret; the input is there for the keyboard.
-      field.style.cssText = 'position:absolute;margin:0;padding:0;border:0;outline:0;background:transparent;' +
-                            'color:transparent;caret-color:transparent;text-align:center;z-index:1;';
-      field.addEventListener('compositionstart', function () { KmInput.composing = true; });
-      field.addEventListener('compositionend', function () { KmInput.composing = false; KmInput.send(field.value); });
-      field.addEventListener('input', function () { KmInput.send(field.value); });
+      field.style.cssText =
+        'position:absolute;margin:0;padding:0;border:0;outline:0;background:transparent;' +
+        'color:transparent;caret-color:transparent;text-align:center;z-index:1;';
+      field.addEventListener('compositionstart', function () {
+        KmInput.composing = true;
+      });
+      field.addEventListener('compositionend', function () {
+        KmInput.composing = false;
+        KmInput.send(field.value);
+      });
+      field.addEventListener('input', function () {
+        KmInput.send(field.value);
+      });
       field.addEventListener('keydown', function (e) {
         if (e.key === 'Enter' && !e.isComposing) {
           e.preventDefault();
@@ -109,7 +152,9 @@ mergeInto(LibraryManager.library, {
 
     // Keys typed into the page's input are the field's own; elsewhere a key is heard by its
     // name once however long it is held, and a character it types as typed text ("?").
-    var outside = function (e) { return !(KmInput.field && e.target === KmInput.field); };
+    var outside = function (e) {
+      return !(KmInput.field && e.target === KmInput.field);
+    };
     window.addEventListener('keydown', function (e) {
       if (e.key === 'Escape') {
         if (!e.repeat) Module._kestrelmark_back_key(0);
@@ -139,11 +184,11 @@ mergeInto(LibraryManager.library, {
     // The back button or gesture goes back from the app's own history entry: that is the back
     // key, and the entry is put back, until the app has quit.
     if (window.history && history.pushState) {
-      history.replaceState({kestrelmark: 'page'}, '');
-      history.pushState({kestrelmark: 'app'}, '');
+      history.replaceState({ kestrelmark: 'page' }, '');
+      history.pushState({ kestrelmark: 'app' }, '');
       window.addEventListener('popstate', function () {
         if (window.KestrelmarkPage.closed) return;
-        history.pushState({kestrelmark: 'app'}, '');
+        history.pushState({ kestrelmark: 'app' }, '');
         Module._kestrelmark_back_key(2);
       });
     }
@@ -156,17 +201,21 @@ mergeInto(LibraryManager.library, {
   kmInputShow: function (left, top, width, height, fontPx, valuePtr) {
     var field = KmInput.field || KmInput.make();
     var canvas = window.KestrelmarkPage.canvas;
-    field.style.left = (canvas.offsetLeft + left) + 'px';
-    field.style.top = (canvas.offsetTop + top) + 'px';
+    field.style.left = canvas.offsetLeft + left + 'px';
+    field.style.top = canvas.offsetTop + top + 'px';
     field.style.width = width + 'px';
     field.style.height = height + 'px';
     // Below 16 px a phone zooms into the page when the input takes the keyboard.
     field.style.fontSize = Math.max(16, fontPx) + 'px';
     field.value = UTF8ToString(valuePtr);
     field.hidden = false;
-    if (document.activeElement !== field) field.focus({preventScroll: true});
+    if (document.activeElement !== field) field.focus({ preventScroll: true });
     var end = field.value.length;
-    try { field.setSelectionRange(end, end); } catch (e) { /* not every input type has a selection */ }
+    try {
+      field.setSelectionRange(end, end);
+    } catch (e) {
+      /* not every input type has a selection */
+    }
   },
 
   kmInputHide__deps: ['$KmInput'],
@@ -183,6 +232,10 @@ mergeInto(LibraryManager.library, {
     if (!KmInput.field) return;
     KmInput.field.value = UTF8ToString(valuePtr);
     var end = KmInput.field.value.length;
-    try { KmInput.field.setSelectionRange(end, end); } catch (e) { /* see above */ }
+    try {
+      KmInput.field.setSelectionRange(end, end);
+    } catch (e) {
+      /* see above */
+    }
   },
 });

@@ -1,7 +1,7 @@
 // The page's side of PageLoop: one animation frame asked for at a time, and one timer that asks
 // for one later.
 mergeInto(LibraryManager.library, {
-  $KmLoop: {frame: 0, timer: 0},
+  $KmLoop: { frame: 0, timer: 0 },
 
   kmLoopRequestFrame__deps: ['$KmLoop'],
   kmLoopRequestFrame: function () {
@@ -26,5 +26,7 @@ mergeInto(LibraryManager.library, {
     }, ms);
   },
 
-  kmLoopNow: function () { return performance.now(); },
+  kmLoopNow: function () {
+    return performance.now();
+  },
 });

@@ -7,24 +7,39 @@ mergeInto(LibraryManager.library, {
     // runs when it is put away instead. One prompt at a time: a new one replaces the old.
     show: function (text, label, action, dismissed) {
       var box = document.getElementById('prompt');
-      if (!box) { dismissed(); return; }
-      var go = box.querySelector('.go'), later = box.querySelector('.later');
+      if (!box) {
+        dismissed();
+        return;
+      }
+      var go = box.querySelector('.go'),
+        later = box.querySelector('.later');
       if (KmPrompt.pending) KmPrompt.pending();
       var close = function () {
         box.hidden = true;
         go.onclick = later.onclick = null;
         KmPrompt.pending = null;
       };
-      KmPrompt.pending = function () { close(); dismissed(); };
+      KmPrompt.pending = function () {
+        close();
+        dismissed();
+      };
       box.querySelector('p').textContent = text;
       go.textContent = label;
-      go.onclick = function () { close(); action(); };
-      later.onclick = function () { close(); dismissed(); };
+      go.onclick = function () {
+        close();
+        action();
+      };
+      later.onclick = function () {
+        close();
+        dismissed();
+      };
       box.hidden = false;
-      go.focus({preventScroll: true});
+      go.focus({ preventScroll: true });
     },
     pending: null,
-    refused: function (error) { return !!error && error.name === 'NotAllowedError'; },
+    refused: function (error) {
+      return !!error && error.name === 'NotAllowedError';
+    },
   },
 
   $KmShare__deps: ['$KmPrompt'],
@@ -38,13 +53,18 @@ mergeInto(LibraryManager.library, {
         document.body.appendChild(area);
         area.select();
         var copied = false;
-        try { copied = document.execCommand('copy'); } catch (e) { /* refused */ }
+        try {
+          copied = document.execCommand('copy');
+        } catch (e) {
+          /* refused */
+        }
         area.remove();
-        if (copied) resolve(); else reject(new DOMException('copy refused', 'NotAllowedError'));
+        if (copied) resolve();
+        else reject(new DOMException('copy refused', 'NotAllowedError'));
       });
     },
     download: function (bytes) {
-      var url = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
+      var url = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
       var link = document.createElement('a');
       link.href = url;
       link.download = 'Kestrelmark score.png';
@@ -52,16 +72,19 @@ mergeInto(LibraryManager.library, {
       document.body.appendChild(link);
       link.click();
       link.remove();
-      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+      setTimeout(function () {
+        URL.revokeObjectURL(url);
+      }, 60000);
     },
   },
 
   kmShare__deps: ['$KmShare', '$KmPrompt'],
   kmShare: function (picturePtr, length, subjectPtr, textPtr) {
     var bytes = HEAPU8.slice(picturePtr, picturePtr + length);
-    var subject = UTF8ToString(subjectPtr), text = UTF8ToString(textPtr);
+    var subject = UTF8ToString(subjectPtr),
+      text = UTF8ToString(textPtr);
     var page = window.KestrelmarkPage;
-    var record = {how: null, prompt: null, subject: subject, text: text, bytes: length, ended: false};
+    var record = { how: null, prompt: null, subject: subject, text: text, bytes: length, ended: false };
     (page.shares = page.shares || []).push(record);
     var ended = false;
     var done = function () {
@@ -72,16 +95,26 @@ mergeInto(LibraryManager.library, {
     };
     var file = null;
     try {
-      if (length > 0) file = new File([bytes], 'Kestrelmark score.png', {type: 'image/png'});
-    } catch (e) { /* no File constructor: no file share */ }
-    if (file && navigator.canShare && navigator.share && navigator.canShare({files: [file]})) {
+      if (length > 0) file = new File([bytes], 'Kestrelmark score.png', { type: 'image/png' });
+    } catch (e) {
+      /* no File constructor: no file share */
+    }
+    if (file && navigator.canShare && navigator.share && navigator.canShare({ files: [file] })) {
       record.how = 'share';
-      var sheet = function () { return navigator.share({files: [file], title: subject, text: text}); };
+      var sheet = function () {
+        return navigator.share({ files: [file], title: subject, text: text });
+      };
       sheet().then(done, function (error) {
-        if (!KmPrompt.refused(error)) return done();  // closed by the user, or failed
+        if (!KmPrompt.refused(error)) return done(); // closed by the user, or failed
         record.prompt = 'share';
-        KmPrompt.show('Share your score with the picture of the board?', 'Share',
-                      function () { sheet().then(done, done); }, done);
+        KmPrompt.show(
+          'Share your score with the picture of the board?',
+          'Share',
+          function () {
+            sheet().then(done, done);
+          },
+          done
+        );
       });
       return;
     }
@@ -89,8 +122,14 @@ mergeInto(LibraryManager.library, {
     if (length > 0) KmShare.download(bytes);
     KmShare.copy(text).then(done, function () {
       record.prompt = 'copy';
-      KmPrompt.show('The picture is downloaded. Copy the message to go with it?', 'Copy',
-                    function () { KmShare.copy(text).then(done, done); }, done);
+      KmPrompt.show(
+        'The picture is downloaded. Copy the message to go with it?',
+        'Copy',
+        function () {
+          KmShare.copy(text).then(done, done);
+        },
+        done
+      );
     });
   },
 });

@@ -6,7 +6,8 @@ mergeInto(LibraryManager.library, {
     failure: function (error) {
       var name = error && error.name;
       if (name === 'SecurityError') return 1;
-      if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED' || (error && error.code === 22)) return 2;
+      if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED' || (error && error.code === 22))
+        return 2;
       return 3;
     },
     report: function (failure) {
@@ -20,7 +21,8 @@ mergeInto(LibraryManager.library, {
     try {
       var value = window.localStorage.getItem(UTF8ToString(keyPtr));
       if (value === null) return 0;
-      var size = lengthBytesUTF8(value) + 1, at = _malloc(size);
+      var size = lengthBytesUTF8(value) + 1,
+        at = _malloc(size);
       stringToUTF8(value, at, size);
       return at;
     } catch (error) {
@@ -35,13 +37,16 @@ mergeInto(LibraryManager.library, {
   kmStorageKeys__deps: ['malloc'],
   kmStorageKeys: function (prefixPtr) {
     try {
-      var prefix = UTF8ToString(prefixPtr), found = [];
+      var prefix = UTF8ToString(prefixPtr),
+        found = [];
       for (var i = 0; i < window.localStorage.length; ++i) {
         var key = window.localStorage.key(i);
         if (key && key.indexOf(prefix) === 0 && key.indexOf('\n') < 0) found.push(key);
       }
       if (!found.length) return 0;
-      var text = found.join('\n'), size = lengthBytesUTF8(text) + 1, at = _malloc(size);
+      var text = found.join('\n'),
+        size = lengthBytesUTF8(text) + 1,
+        at = _malloc(size);
       stringToUTF8(text, at, size);
       return at;
     } catch (error) {

@@ -50,8 +50,7 @@ function clock(seconds) {
 export function fillCard(card, state) {
   card.seq = state.seq;
   card.root.dataset.seq = String(state.seq);
-  setText(card.set, state.over ? `best of ${state.setCount}`
-    : `set ${state.set} · best of ${state.setCount}`);
+  setText(card.set, state.over ? `best of ${state.setCount}` : `set ${state.set} · best of ${state.setCount}`);
   state.sides.forEach((side, i) => {
     const view = card.sides[i];
     const serving = !state.over && state.serve !== null && state.serve.side === i + 1;
@@ -67,16 +66,20 @@ export function fillCard(card, state) {
     setText(view.sets, String(side.sets));
     setText(view.score, String(side.score));
   });
-  const line = state.type === 'doubles' && !state.over && state.serve !== null
-    ? `${state.serve.server} → ${state.serve.receiver}` : '';
+  const line =
+    state.type === 'doubles' && !state.over && state.serve !== null
+      ? `${state.serve.server} → ${state.serve.receiver}`
+      : '';
   setText(card.serveLine, line);
   card.serveLine.hidden = line === '';
-  card.history.replaceChildren(...state.sets.map((set) => {
-    const item = card.root.ownerDocument.createElement('span');
-    item.textContent = `${set.score[0]}-${set.score[1]}`;
-    item.title = clock(set.seconds);
-    return item;
-  }));
+  card.history.replaceChildren(
+    ...state.sets.map((set) => {
+      const item = card.root.ownerDocument.createElement('span');
+      item.textContent = `${set.score[0]}-${set.score[1]}`;
+      item.title = clock(set.seconds);
+      return item;
+    })
+  );
   card.root.classList.toggle('finished', state.over);
 }
 

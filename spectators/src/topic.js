@@ -9,7 +9,12 @@ export const ROOT = 'kestrelmark';
  */
 export function levelError(name) {
   if (typeof name !== 'string' || name.length === 0) return 'is empty';
-  for (const [ch, what] of [['+', '"+"'], ['#', '"#"'], ['/', '"/"'], ['\0', 'NUL']]) {
+  for (const [ch, what] of [
+    ['+', '"+"'],
+    ['#', '"#"'],
+    ['/', '"/"'],
+    ['\0', 'NUL'],
+  ]) {
     if (name.includes(ch)) return `contains ${what}`;
   }
   if (name.isWellFormed && !name.isWellFormed()) return 'is not valid text';

@@ -8,8 +8,21 @@ const MAX_SECONDS = 8640000;
 const MAX_NAME = 100;
 const SET_COUNTS = [1, 3, 5, 7];
 
-const STATE_KEYS = ['v', 'seq', 'time', 'type', 'setCount', 'set', 'sides', 'serve', 'sets',
-  'setSeconds', 'timeOut', 'over', 'winner'];
+const STATE_KEYS = [
+  'v',
+  'seq',
+  'time',
+  'type',
+  'setCount',
+  'set',
+  'sides',
+  'serve',
+  'sets',
+  'setSeconds',
+  'timeOut',
+  'over',
+  'winner',
+];
 const SIDE_KEYS = ['name', 'partner', 'sets', 'score', 'timeOutUsed'];
 const SIDE_REQUIRED = ['name', 'sets', 'score', 'timeOutUsed'];
 

@@ -6,12 +6,18 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import mqtt from 'mqtt';
-import { startBroker, serveBoard, temporaryFolder, freePort, testCertificates } from './lib/processes.mjs';
-import { launchBrowser } from './lib/browser.mjs';
-import { openBoard, assertCardShows } from './lib/board.mjs';
+import { launch, serve } from '../../tools/index.mjs';
+import { startBroker, temporaryFolder, freePort, testCertificates } from './lib/processes.mjs';
+import { boardSite, openBoard, assertCardShows } from './lib/board.mjs';
 import { stateSchemaValid, eventSchemaValid, schemaErrors, singlesState, edited } from './lib/schemas.mjs';
 import {
-  checkBinary, doublesMatch, singlesMatch, runApp, liveLog, withoutLiveLog, tableReader as openReader,
+  checkBinary,
+  doublesMatch,
+  singlesMatch,
+  runApp,
+  liveLog,
+  withoutLiveLog,
+  tableReader as openReader,
 } from './lib/app.mjs';
 
 const VENUE = 'club';
@@ -56,7 +62,10 @@ async function assertScoredAsOffline(run, script) {
   assert.equal(run.code, 0, run.stderr);
   const alone = await offline(script);
   assert.equal(alone.code, 0, alone.stderr);
-  assert.ok(alone.lines.some((l) => l.elements), 'the script ends with a dump');
+  assert.ok(
+    alone.lines.some((l) => l.elements),
+    'the script ends with a dump'
+  );
   assert.deepEqual(withoutLiveLog(run.lines), alone.lines);
 }
 
@@ -99,16 +108,35 @@ test('a scored match reaches a reader state for state, every message as the sche
   assert.equal(kinds.matchEnd, 1);
   assert.equal(kinds.timeOut, 2);
   const last = states.at(-1);
-  assert.deepEqual({ over: last.over, winner: last.winner, set: last.set, sets: last.sets.map((s) => s.score) },
-    { over: true, winner: 1, set: 5, sets: [[11, 9], [11, 13], [21, 20], [7, 11], [11, 5]] });
-  assert.deepEqual(last.sides.map((s) => [s.name, s.partner, s.sets]), [['Ann', 'Cat', 3], ['Bob', 'Dan', 2]]);
+  assert.deepEqual(
+    { over: last.over, winner: last.winner, set: last.set, sets: last.sets.map((s) => s.score) },
+    {
+      over: true,
+      winner: 1,
+      set: 5,
+      sets: [
+        [11, 9],
+        [11, 13],
+        [21, 20],
+        [7, 11],
+        [11, 5],
+      ],
+    }
+  );
+  assert.deepEqual(
+    last.sides.map((s) => [s.name, s.partner, s.sets]),
+    [
+      ['Ann', 'Cat', 3],
+      ['Bob', 'Dan', 2],
+    ]
+  );
 });
 
 test('the board shows the tables of two apps scoring at once', async () => {
-  const server = await serveBoard();
-  const chromium = await launchBrowser();
+  const server = await serve(boardSite);
+  const browser = await launch();
   try {
-    const { page, errors } = await openBoard(chromium.browser, server.url, broker.wsUrl, 'hall');
+    const { page, errors } = await openBoard(browser, server.url, broker.wsUrl, 'hall');
     const tables = await Promise.all(['table-1', 'table-2'].map((t) => tableReader(broker.url, 'hall', t)));
     const singles = singlesMatch({ names: ['CHEN WEI', 'DORA'], sets: ['2222222222111112', '22222222222'] });
     const runs = await Promise.all([
@@ -124,8 +152,8 @@ test('the board shows the tables of two apps scoring at once', async () => {
     assert.deepEqual(await page.$$eval('.card', (cards) => cards.map((c) => c.dataset.table)), ['table-1', 'table-2']);
     assert.deepEqual(errors, []);
   } finally {
-    await chromium.close();
-    await server.stop();
+    await browser.close();
+    await server.close();
   }
 });
 
@@ -136,8 +164,11 @@ test('a broker that stops and comes back mid-match still gets the final state', 
     // Eleven points at 0.4 s, in real time: about five seconds of play.
     const script = singlesMatch({ setCount: 1, sets: ['11111111111'], pace: 0.4 });
     const reader = await tableReader(own.url, VENUE, 't2');
-    const running = app(script, ['--realtime', '--live', address('scorer2', VENUE, 't2', own.port)],
-      password('pass two'));
+    const running = app(
+      script,
+      ['--realtime', '--live', address('scorer2', VENUE, 't2', own.port)],
+      password('pass two')
+    );
     await reader.until((m) => m.kind === 'state' && m.message.sides[0].score >= 2);
     await own.stop({ keep: true });
     await sleep(1000);
@@ -145,8 +176,10 @@ test('a broker that stops and comes back mid-match still gets the final state', 
     const run = await running;
     await assertScoredAsOffline(run, script);
     const log = liveLog(run.lines);
-    assert.ok(log.some((l) => l.startsWith(`live: lost the connection to mqtt://scorer2@127.0.0.1:${own.port} (`)),
-      log.join('\n'));
+    assert.ok(
+      log.some((l) => l.startsWith(`live: lost the connection to mqtt://scorer2@127.0.0.1:${own.port} (`)),
+      log.join('\n')
+    );
     assert.ok(log.includes(`live: connected to mqtt://scorer2@127.0.0.1:${own.port} as club/t2 again`), log.join('\n'));
 
     const fresh = await tableReader(again.url, VENUE, 't2');
@@ -164,28 +197,46 @@ test('a broker that stops and comes back mid-match still gets the final state', 
 test('a refused login or a refused table is one clear line, and scoring goes on', async (t) => {
   const script = singlesMatch({ setCount: 1, sets: ['22222222222'] });
   const cases = [
-    ['a wrong password', 'scorer1', 'wrong',
-      `live: the broker at mqtt://scorer1@127.0.0.1:${broker.port} refused the login: Not authorized (reason code 135); `
-      + 'scoring goes on without live scores'],
-    ['another scorer\'s table', 'scorer2', 'pass two',
-      'live: the broker refused the messages for kestrelmark/club/t3: Not authorized (reason code 135); '
-      + 'scoring goes on'],
+    [
+      'a wrong password',
+      'scorer1',
+      'wrong',
+      `live: the broker at mqtt://scorer1@127.0.0.1:${broker.port} refused the login: Not authorized (reason code 135); ` +
+        'scoring goes on without live scores',
+    ],
+    [
+      "another scorer's table",
+      'scorer2',
+      'pass two',
+      'live: the broker refused the messages for kestrelmark/club/t3: Not authorized (reason code 135); ' +
+        'scoring goes on',
+    ],
   ];
   for (const [name, user, secret, line] of cases) {
     await t.test(name, async () => {
       const reader = await tableReader(broker.url, VENUE, 't3');
       const run = await app(script, ['--live', address(user, VENUE, 't3')], password(secret));
       await assertScoredAsOffline(run, script);
-      assert.deepEqual(liveLog(run.lines).filter((l) => !l.startsWith('live: connected')), [line]);
+      assert.deepEqual(
+        liveLog(run.lines).filter((l) => !l.startsWith('live: connected')),
+        [line]
+      );
       await sleep(300);
       assert.deepEqual(reader.seen, [], 'nothing reached the table');
-        });
+    });
   }
 });
 
-test('a table\'s seq goes on above the state the broker kept for it', async () => {
-  const other = await mqtt.connectAsync(broker.url, { protocolVersion: 5, username: 'scorer3', password: 'pass three' });
-  const kept = edited(singlesState(), (s) => { s.seq = 5000; s.time = Date.now(); });
+test("a table's seq goes on above the state the broker kept for it", async () => {
+  const other = await mqtt.connectAsync(broker.url, {
+    protocolVersion: 5,
+    username: 'scorer3',
+    password: 'pass three',
+  });
+  const kept = edited(singlesState(), (s) => {
+    s.seq = 5000;
+    s.time = Date.now();
+  });
   await other.publishAsync('kestrelmark/club/t3/state', JSON.stringify(kept), { qos: 1, retain: true });
   await other.endAsync();
 
@@ -202,8 +253,16 @@ test('over TLS the app trusts the broker through the CA file it is given', async
   const folder = temporaryFolder('app-tls');
   const { ca, cert, key } = await testCertificates(folder.dir);
   const tlsPort = await freePort();
-  const secure = await startBroker(scorers, ['--tls-cert', cert, '--tls-key', key, '--tls-port', String(tlsPort),
-    '--wss-port', String(await freePort())]);
+  const secure = await startBroker(scorers, [
+    '--tls-cert',
+    cert,
+    '--tls-key',
+    key,
+    '--tls-port',
+    String(tlsPort),
+    '--wss-port',
+    String(await freePort()),
+  ]);
   try {
     const script = singlesMatch({ setCount: 1, sets: ['11111111111'] });
     const url = `mqtts://scorer1@127.0.0.1:${tlsPort}/club/t1`;
@@ -211,14 +270,20 @@ test('over TLS the app trusts the broker through the CA file it is given', async
     const run = await app(script, ['--live', url, '--live-ca', ca], password('pass one'));
     await assertScoredAsOffline(run, script);
     assert.ok((await reader.until((m) => m.kind === 'state' && m.message.over)).over);
-  
+
     // Without it, the system's CAs do not know the venue's own: one line says why.
     const untrusted = await app(script, ['--live', url], password('pass one'));
     await assertScoredAsOffline(untrusted, script);
     const log = liveLog(untrusted.lines);
     assert.equal(log.length, 2, log.join('\n'));
-    assert.match(log[0], new RegExp(`^live: cannot reach mqtts://scorer1@127\\.0\\.0\\.1:${tlsPort} \\(.*certificate verify failed`));
-    assert.match(log[1], /^live: \d+ messages for mqtts:\/\/scorer1@127\.0\.0\.1:\d+ not taken by the broker before the end$/);
+    assert.match(
+      log[0],
+      new RegExp(`^live: cannot reach mqtts://scorer1@127\\.0\\.0\\.1:${tlsPort} \\(.*certificate verify failed`)
+    );
+    assert.match(
+      log[1],
+      /^live: \d+ messages for mqtts:\/\/scorer1@127\.0\.0\.1:\d+ not taken by the broker before the end$/
+    );
   } finally {
     await secure.stop();
     folder.remove();
@@ -229,17 +294,33 @@ test('a bad address or password source is refused at start with what to do', asy
   const secret = join(scratch.dir, 'shared-password');
   writeFileSync(secret, 'hunter2\n', { mode: 0o644 });
   const cases = [
-    ['a table with "+"', ['--live', 'mqtt://u@127.0.0.1/club/t+1'], {},
-      /^kestrelmark: --live needs an address mqtt\[s\]:\/\/\[USER@\]HOST\[:PORT\]\/VENUE\/TABLE: the table "t\+1" contains "\+"/],
+    [
+      'a table with "+"',
+      ['--live', 'mqtt://u@127.0.0.1/club/t+1'],
+      {},
+      /^kestrelmark: --live needs an address mqtt\[s\]:\/\/\[USER@\]HOST\[:PORT\]\/VENUE\/TABLE: the table "t\+1" contains "\+"/,
+    ],
     ['a venue with "#"', ['--live', 'mqtt://u@127.0.0.1/club%232/t1'], {}, /the venue "club#2" contains "#"/],
     ['a "/" in a table', ['--live', 'mqtt://u@127.0.0.1/club/a%2Fb'], {}, /the table "a\/b" contains "\/"/],
     ['a NUL', ['--live', 'mqtt://u@127.0.0.1/club/t%00'], {}, /the table contains NUL/],
-    ['a password in the address', ['--live', 'mqtt://u:hunter2@127.0.0.1/club/t1'], {},
-      /a password does not go in the address: give it in KESTRELMARK_LIVE_PASSWORD or in a file/],
-    ['a password file others may read', ['--live', 'mqtt://u@127.0.0.1/club/t1', '--live-password-file', secret], {},
-      /^kestrelmark: the password file .* may be read by others \(mode 0644\): make it the owner's alone with chmod 600/],
-    ['a password without a user', ['--live', 'mqtt://127.0.0.1/club/t1'], password('hunter2'),
-      /the address names no user, so the password from KESTRELMARK_LIVE_PASSWORD would go unused/],
+    [
+      'a password in the address',
+      ['--live', 'mqtt://u:hunter2@127.0.0.1/club/t1'],
+      {},
+      /a password does not go in the address: give it in KESTRELMARK_LIVE_PASSWORD or in a file/,
+    ],
+    [
+      'a password file others may read',
+      ['--live', 'mqtt://u@127.0.0.1/club/t1', '--live-password-file', secret],
+      {},
+      /^kestrelmark: the password file .* may be read by others \(mode 0644\): make it the owner's alone with chmod 600/,
+    ],
+    [
+      'a password without a user',
+      ['--live', 'mqtt://127.0.0.1/club/t1'],
+      password('hunter2'),
+      /the address names no user, so the password from KESTRELMARK_LIVE_PASSWORD would go unused/,
+    ],
   ];
   for (const [name, args, env, error] of cases) {
     await t.test(name, async () => {

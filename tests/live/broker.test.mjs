@@ -7,7 +7,12 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import mqtt from 'mqtt';
 import {
-  startBroker, freePort, runProcess, temporaryFolder, brokerScript, testCertificates,
+  startBroker,
+  freePort,
+  runProcess,
+  temporaryFolder,
+  brokerScript,
+  testCertificates,
 } from './lib/processes.mjs';
 
 const scorers = [
@@ -49,7 +54,12 @@ async function listen(client, filter) {
 
 function listening(port) {
   return runProcess('ss', ['-Hltn', `sport = :${port}`]).then(({ output }) =>
-    output.trim().split('\n').filter(Boolean).map((line) => line.split(/\s+/)[3]));
+    output
+      .trim()
+      .split('\n')
+      .filter(Boolean)
+      .map((line) => line.split(/\s+/)[3])
+  );
 }
 
 let broker;
@@ -84,14 +94,14 @@ test('the ACL: each scorer writes its own tables only, spectators only read', as
   const scorer2 = await client(broker.url, { username: 'scorer2', password: 'pw2' });
   const anonymous = await client(broker.url);
   const cases = [
-    ['a scorer writes its table\'s state', scorer1, 'kestrelmark/club/t1/state', true],
-    ['a scorer writes its table\'s events', scorer1, 'kestrelmark/club/t1/events', true],
+    ["a scorer writes its table's state", scorer1, 'kestrelmark/club/t1/state', true],
+    ["a scorer writes its table's events", scorer1, 'kestrelmark/club/t1/events', true],
     ['a scorer writes its second table', scorer1, 'kestrelmark/club/t3/state', true],
-    ['a scorer writes another scorer\'s table', scorer1, 'kestrelmark/club/t2/state', false],
+    ["a scorer writes another scorer's table", scorer1, 'kestrelmark/club/t2/state', false],
     ['a scorer writes its table in another venue', scorer1, 'kestrelmark/hall/t1/state', false],
-    ['a scorer writes below its table\'s state', scorer1, 'kestrelmark/club/t1/state/x', false],
+    ["a scorer writes below its table's state", scorer1, 'kestrelmark/club/t1/state/x', false],
     ['a scorer writes outside the live topics', scorer2, 'elsewhere', false],
-    ['the other scorer writes the first one\'s table', scorer2, 'kestrelmark/club/t1/events', false],
+    ["the other scorer writes the first one's table", scorer2, 'kestrelmark/club/t1/events', false],
     ['an anonymous client writes a state', anonymous, 'kestrelmark/club/t1/state', false],
     ['a spectator on WebSockets writes a state', spectator, 'kestrelmark/club/t2/state', false],
   ];
@@ -168,17 +178,31 @@ test('TLS: scorers over mqtts and spectators over wss, with a certificate they t
   const { ca, cert, key } = await testCertificates(folder.dir);
   const tlsPort = await freePort();
   const wssPort = await freePort();
-  const secure = await startBroker(scorers, ['--tls-cert', cert, '--tls-key', key,
-    '--tls-port', String(tlsPort), '--wss-port', String(wssPort)]);
+  const secure = await startBroker(scorers, [
+    '--tls-cert',
+    cert,
+    '--tls-key',
+    key,
+    '--tls-port',
+    String(tlsPort),
+    '--wss-port',
+    String(wssPort),
+  ]);
   try {
     const trust = { ca: [readFileSync(ca)] };
     const spectator = await connect(`wss://127.0.0.1:${wssPort}`, trust);
     const inbox = await listen(spectator, 'kestrelmark/club/t1/state');
-    const scorer = await connect(`mqtts://127.0.0.1:${tlsPort}`, { ...trust, username: 'scorer1', password: 'pass one' });
+    const scorer = await connect(`mqtts://127.0.0.1:${tlsPort}`, {
+      ...trust,
+      username: 'scorer1',
+      password: 'pass one',
+    });
     await scorer.publishAsync('kestrelmark/club/t1/state', 'over tls', { qos: 1 });
     await inbox.until('kestrelmark/club/t1/state over tls');
-    await assert.rejects(connect(`mqtts://127.0.0.1:${tlsPort}`, { username: 'scorer1', password: 'pass one' }),
-      /self[- ]signed|unable to verify|certificate/i);
+    await assert.rejects(
+      connect(`mqtts://127.0.0.1:${tlsPort}`, { username: 'scorer1', password: 'pass one' }),
+      /self[- ]signed|unable to verify|certificate/i
+    );
     for (const port of [tlsPort, wssPort]) {
       for (const address of await listening(port)) assert.match(address, /^127\.0\.0\.1:\d+$/);
     }
@@ -205,8 +229,14 @@ test('the script refuses a bad scorers file with the line at fault', async (t) =
       try {
         const file = join(folder.dir, 'scorers.txt');
         writeFileSync(file, text);
-        const { code, output } = await runProcess('bash', [brokerScript, '--dir', folder.dir,
-          '--scorers', file, '--config-only']);
+        const { code, output } = await runProcess('bash', [
+          brokerScript,
+          '--dir',
+          folder.dir,
+          '--scorers',
+          file,
+          '--config-only',
+        ]);
         assert.equal(code, 1, output);
         assert.match(output, error);
       } finally {

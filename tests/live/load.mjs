@@ -57,8 +57,15 @@ async function subscriber({ url, boards }) {
   await new Promise((resolve) => setTimeout(resolve, Math.max(0, (to - nowUs()) / 1000) + 2000));
   await Promise.all(clients.map((c) => c.endAsync(true)));
   latencies.sort((a, b) => a - b);
-  process.stdout.write(`${JSON.stringify({ count: latencies.length, outcomes,
-    p50: percentile(latencies, 50), p99: percentile(latencies, 99), max: latencies.at(-1) ?? NaN })}\n`);
+  process.stdout.write(
+    `${JSON.stringify({
+      count: latencies.length,
+      outcomes,
+      p50: percentile(latencies, 50),
+      p99: percentile(latencies, 99),
+      max: latencies.at(-1) ?? NaN,
+    })}\n`
+  );
 }
 
 function cpuSeconds(pid) {
@@ -79,8 +86,14 @@ async function connectAll(broker, count) {
   async function worker() {
     while (next < count) {
       const i = next++;
-      clients[i] = await mqtt.connectAsync(broker.url, { protocolVersion: 5, reconnectPeriod: 0,
-        username: `t${i}`, password: `p${i}`, clientId: `load-t${i}-${process.pid}`, connectTimeout: 30000 });
+      clients[i] = await mqtt.connectAsync(broker.url, {
+        protocolVersion: 5,
+        reconnectPeriod: 0,
+        username: `t${i}`,
+        password: `p${i}`,
+        clientId: `load-t${i}-${process.pid}`,
+        connectTimeout: 30000,
+      });
     }
   }
   await Promise.all(Array.from({ length: 50 }, worker));
@@ -90,11 +103,22 @@ async function connectAll(broker, count) {
 /** One run: `count` tables against a subscriber over `transport`, measured for `seconds`. */
 async function run(broker, clients, transport, { seconds, warmup, boards }) {
   const count = clients.length;
-  const sub = spawn(process.execPath, [fileURLToPath(import.meta.url), '--subscriber',
-    '--url', transport === 'ws' ? broker.wsUrl : broker.url, '--boards', String(boards)],
-  { stdio: ['pipe', 'pipe', 'inherit'] });
+  const sub = spawn(
+    process.execPath,
+    [
+      fileURLToPath(import.meta.url),
+      '--subscriber',
+      '--url',
+      transport === 'ws' ? broker.wsUrl : broker.url,
+      '--boards',
+      String(boards),
+    ],
+    { stdio: ['pipe', 'pipe', 'inherit'] }
+  );
   let output = '';
-  sub.stdout.setEncoding('utf8').on('data', (c) => { output += c; });
+  sub.stdout.setEncoding('utf8').on('data', (c) => {
+    output += c;
+  });
   const subDone = new Promise((resolve) => sub.on('exit', resolve));
   while (!output.includes('subscribed\n')) {
     if (sub.exitCode !== null) throw new Error('the subscriber stopped');
@@ -128,9 +152,14 @@ async function run(broker, clients, transport, { seconds, warmup, boards }) {
         seqs[i] += 1;
         const stamp = nowUs();
         const state = { v: 1, seq: seqs[i], time: Date.now(), ...matches[i].state(Date.now()) };
-        clients[i].publish(stateTopic(VENUE, `t${i}`), JSON.stringify(state),
+        clients[i].publish(
+          stateTopic(VENUE, `t${i}`),
+          JSON.stringify(state),
           { qos: 1, retain: true, properties: { userProperties: { sent: String(stamp) } } },
-          (e) => { if (e) failed += 1; });
+          (e) => {
+            if (e) failed += 1;
+          }
+        );
         if (stamp >= from && stamp < to) sent += 1;
         due[i] += 1e6;
       }
@@ -144,9 +173,21 @@ async function run(broker, clients, transport, { seconds, warmup, boards }) {
   await subDone;
   const result = JSON.parse(output.trim().split('\n').at(-1));
   lags.sort((a, b) => a - b);
-  return { tables: count, transport, boards, sent, received: result.count, lost: sent * boards - result.count,
-    refused: result.outcomes.refused ?? 0, failed, p50ms: result.p50 / 1000, p99ms: result.p99 / 1000,
-    maxms: result.max / 1000, brokerCpu: cpu, publisherLagP99ms: percentile(lags, 99) / 1000 };
+  return {
+    tables: count,
+    transport,
+    boards,
+    sent,
+    received: result.count,
+    lost: sent * boards - result.count,
+    refused: result.outcomes.refused ?? 0,
+    failed,
+    p50ms: result.p50 / 1000,
+    p99ms: result.p99 / 1000,
+    maxms: result.max / 1000,
+    brokerCpu: cpu,
+    publisherLagP99ms: percentile(lags, 99) / 1000,
+  };
 }
 
 async function main() {
@@ -167,16 +208,21 @@ async function main() {
     return;
   }
   if (values.help) {
-    console.log('Usage: tests/live/run.sh load [--tables 100,500,2000] [--transports tcp,ws] '
-      + '[--seconds 20] [--warmup 3] [--boards 1]');
+    console.log(
+      'Usage: tests/live/run.sh load [--tables 100,500,2000] [--transports tcp,ws] ' +
+        '[--seconds 20] [--warmup 3] [--boards 1]'
+    );
     return;
   }
   const counts = values.tables.split(',').map(Number);
   const seconds = Number(values.seconds);
   const warmup = Number(values.warmup);
   const boards = Number(values.boards);
-  if (counts.some((n) => !(n >= 1 && n <= 5000)) || !(seconds >= 1 && seconds <= 300)
-    || !(boards >= 1 && boards <= 500)) {
+  if (
+    counts.some((n) => !(n >= 1 && n <= 5000)) ||
+    !(seconds >= 1 && seconds <= 300) ||
+    !(boards >= 1 && boards <= 500)
+  ) {
     throw new Error('--tables are 1 to 5000 each, --seconds 1 to 300, --boards 1 to 500');
   }
   const rows = [];
@@ -195,15 +241,22 @@ async function main() {
       await broker.stop();
     }
   }
-  console.log('\n| tables | boards | board over | states sent | lost | p50 ms | p99 ms | max ms | broker CPU | publisher lag p99 ms |');
+  console.log(
+    '\n| tables | boards | board over | states sent | lost | p50 ms | p99 ms | max ms | broker CPU | publisher lag p99 ms |'
+  );
   console.log('| ---: | ---: | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |');
   for (const r of rows) {
-    console.log(`| ${r.tables} | ${r.boards} | ${r.transport} | ${r.sent} | ${r.lost} | ${r.p50ms.toFixed(2)} | ${r.p99ms.toFixed(2)} `
-      + `| ${r.maxms.toFixed(1)} | ${(r.brokerCpu * 100).toFixed(1)} % | ${r.publisherLagP99ms.toFixed(1)} |`);
+    console.log(
+      `| ${r.tables} | ${r.boards} | ${r.transport} | ${r.sent} | ${r.lost} | ${r.p50ms.toFixed(2)} | ${r.p99ms.toFixed(2)} ` +
+        `| ${r.maxms.toFixed(1)} | ${(r.brokerCpu * 100).toFixed(1)} % | ${r.publisherLagP99ms.toFixed(1)} |`
+    );
   }
 }
 
-main().then(() => process.exit(0), (e) => {
-  console.error(`load: ${e.stack ?? e}`);
-  process.exit(1);
-});
+main().then(
+  () => process.exit(0),
+  (e) => {
+    console.error(`load: ${e.stack ?? e}`);
+    process.exit(1);
+  }
+);

@@ -5,8 +5,14 @@
 // makes; state() gives the state message (without seq and time, which the publisher adds).
 
 export class Match {
-  constructor({ type = 'singles', setCount = 3, names = ['ANN', 'BOB'], partners = ['CLARA', 'DAN'],
-    firstServer = 1, now = 0 } = {}) {
+  constructor({
+    type = 'singles',
+    setCount = 3,
+    names = ['ANN', 'BOB'],
+    partners = ['CLARA', 'DAN'],
+    firstServer = 1,
+    now = 0,
+  } = {}) {
     this.type = type;
     this.setCount = setCount;
     this.players = [0, 1].map((i) => (type === 'doubles' ? [names[i], partners[i]] : [names[i]]));
@@ -60,8 +66,14 @@ export class Match {
     const seconds = Math.floor((now - this.setStart) / 1000);
     this.sets.push({ score: [...this.score], seconds });
     this.setsWon[side - 1] += 1;
-    events.push({ kind: 'setEnd', set: this.set, score: [...this.score], winner: side, seconds,
-      sets: [...this.setsWon] });
+    events.push({
+      kind: 'setEnd',
+      set: this.set,
+      score: [...this.score],
+      winner: side,
+      seconds,
+      sets: [...this.setsWon],
+    });
     if (this.setsWon[side - 1] === this.toWin) {
       this.over = true;
       this.winner = side;
@@ -169,11 +181,17 @@ export function playedMatch({ seed = 1, setCount = 3, bias = 0.5, timeOutSide = 
 /** Carries out one step of playedMatch() on `match`; returns its events. */
 export function apply(match, step, now) {
   switch (step.op) {
-    case 'point': return match.point(step.side, now);
-    case 'takeBack': return match.takeBack(step.side);
-    case 'nextSet': return match.nextSet(now);
-    case 'startTimeOut': return match.startTimeOut(step.side);
-    case 'endTimeOut': return match.endTimeOut();
-    default: throw new Error(`unknown step ${step.op}`);
+    case 'point':
+      return match.point(step.side, now);
+    case 'takeBack':
+      return match.takeBack(step.side);
+    case 'nextSet':
+      return match.nextSet(now);
+    case 'startTimeOut':
+      return match.startTimeOut(step.side);
+    case 'endTimeOut':
+      return match.endTimeOut();
+    default:
+      throw new Error(`unknown step ${step.op}`);
   }
 }

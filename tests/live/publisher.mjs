@@ -29,18 +29,36 @@ export class TablePublisher {
     this.seq += 1;
     const time = this.clock();
     const state = { v: 1, seq: this.seq, time, ...match.state(time) };
-    await this.client.publishAsync(stateTopic(this.venue, this.table), JSON.stringify(state),
-      { qos: 1, retain: true });
+    await this.client.publishAsync(stateTopic(this.venue, this.table), JSON.stringify(state), { qos: 1, retain: true });
     for (const event of events) {
-      await this.client.publishAsync(eventsTopic(this.venue, this.table),
-        JSON.stringify({ v: 1, seq: this.seq, time, ...event }), { qos: 1 });
+      await this.client.publishAsync(
+        eventsTopic(this.venue, this.table),
+        JSON.stringify({ v: 1, seq: this.seq, time, ...event }),
+        { qos: 1 }
+      );
     }
     return state;
   }
 }
 
-const NAMES = ['ANN', 'BOB', 'CHEN WEI', 'DORA', 'EMIL', 'FATIMA', 'GUNNAR', 'HANA', 'IVO',
-  'JULIA', 'KOFI', 'LENA', 'MARCO', 'NOOR', 'OSKAR', 'PRIYA'];
+const NAMES = [
+  'ANN',
+  'BOB',
+  'CHEN WEI',
+  'DORA',
+  'EMIL',
+  'FATIMA',
+  'GUNNAR',
+  'HANA',
+  'IVO',
+  'JULIA',
+  'KOFI',
+  'LENA',
+  'MARCO',
+  'NOOR',
+  'OSKAR',
+  'PRIYA',
+];
 
 async function demo(options) {
   const client = await mqtt.connectAsync(options.url, {
@@ -66,8 +84,14 @@ async function demo(options) {
     for (;;) {
       const doubles = next() < 0.3;
       const [a, b, c, d] = players();
-      const match = new Match({ type: doubles ? 'doubles' : 'singles', setCount: [1, 3, 5, 5, 7][n % 5],
-        names: [a, b], partners: [c, d], firstServer: next() < 0.5 ? 1 : 2, now: Date.now() });
+      const match = new Match({
+        type: doubles ? 'doubles' : 'singles',
+        setCount: [1, 3, 5, 5, 7][n % 5],
+        names: [a, b],
+        partners: [c, d],
+        firstServer: next() < 0.5 ? 1 : 2,
+        now: Date.now(),
+      });
       const bias = 0.35 + next() * 0.3;
       await publisher.publish(match);
       while (!match.over) {

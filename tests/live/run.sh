@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The live scores' tests: installs what they need (Debian's mosquitto, mosquitto-clients,
-# chromium, openssl and iproute2 when missing; the npm packages of spectators/ and tests/live/ from
-# their lockfiles), builds the board and runs the tests with node's test runner. The app's
+# chromium, openssl and iproute2 when missing; the npm packages of spectators/, tests/live/ and
+# tools/ from their lockfiles), builds the board and runs the tests with node's test runner. The app's
 # tests run the program built in BUILD_DIR (default build), or KESTRELMARK_BINARY.
 #
 #   tests/live/run.sh                 install, build, run the tests
@@ -26,8 +26,8 @@ if ((install)); then
   source "$root/scripts/lib/packages.sh"
   # Where systemd runs, the mosquitto package also starts a system broker on 1883; the tests use free ports.
   install_packages "live tests" "${packages[@]}"
-  for dir in "$root/spectators" "$here"; do
-    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  for dir in "$root/spectators" "$here" "$root/tools"; do
+    npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >/dev/null
   done
 fi
 

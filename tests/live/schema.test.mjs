@@ -7,7 +7,14 @@ import { stateError } from '../../spectators/src/validate.js';
 import { levelError } from '../../spectators/src/topic.js';
 import { Match, playedMatch, apply, random } from './match.mjs';
 import {
-  stateSchemaValid, eventSchemaValid, schemaErrors, singlesState, doublesState, finishedState, edited, repo,
+  stateSchemaValid,
+  eventSchemaValid,
+  schemaErrors,
+  singlesState,
+  doublesState,
+  finishedState,
+  edited,
+  repo,
 } from './lib/schemas.mjs';
 
 const long = (n) => '🏓'.repeat(n); // one code point, two UTF-16 units
@@ -16,61 +23,348 @@ const stateCases = [
   ['singles in play', singlesState(), true],
   ['doubles with a time-out running and an empty partner', doublesState(), true],
   ['finished match', finishedState(), true],
-  ['no server known yet', edited(singlesState(), (m) => { m.serve = null; }), true],
-  ['empty names', edited(singlesState(), (m) => { m.sides[0].name = ''; m.serve.receiver = ''; }), true],
-  ['name of 100 characters outside the BMP', edited(singlesState(), (m) => { m.sides[0].name = long(100); }), true],
-  ['markup in a name is only text', edited(singlesState(), (m) => { m.sides[0].name = '<img src=x onerror=alert(1)>'; }), true],
-  ['best of seven in its seventh set', edited(singlesState(), (m) => {
-    m.setCount = 7; m.set = 7; m.sides[0].sets = 3; m.sides[1].sets = 3;
-    m.sets = Array.from({ length: 6 }, () => ({ score: [11, 9], seconds: 1 }));
-  }), true],
-  ['integral float seq', edited(singlesState(), (m) => { m.seq = 42.0; }), true],
-  ['time-out with 0 s left', edited(doublesState(), (m) => { m.timeOut.secondsLeft = 0; }), true],
-  ['largest seq', edited(singlesState(), (m) => { m.seq = Number.MAX_SAFE_INTEGER; }), true],
+  [
+    'no server known yet',
+    edited(singlesState(), (m) => {
+      m.serve = null;
+    }),
+    true,
+  ],
+  [
+    'empty names',
+    edited(singlesState(), (m) => {
+      m.sides[0].name = '';
+      m.serve.receiver = '';
+    }),
+    true,
+  ],
+  [
+    'name of 100 characters outside the BMP',
+    edited(singlesState(), (m) => {
+      m.sides[0].name = long(100);
+    }),
+    true,
+  ],
+  [
+    'markup in a name is only text',
+    edited(singlesState(), (m) => {
+      m.sides[0].name = '<img src=x onerror=alert(1)>';
+    }),
+    true,
+  ],
+  [
+    'best of seven in its seventh set',
+    edited(singlesState(), (m) => {
+      m.setCount = 7;
+      m.set = 7;
+      m.sides[0].sets = 3;
+      m.sides[1].sets = 3;
+      m.sets = Array.from({ length: 6 }, () => ({ score: [11, 9], seconds: 1 }));
+    }),
+    true,
+  ],
+  [
+    'integral float seq',
+    edited(singlesState(), (m) => {
+      m.seq = 42.0;
+    }),
+    true,
+  ],
+  [
+    'time-out with 0 s left',
+    edited(doublesState(), (m) => {
+      m.timeOut.secondsLeft = 0;
+    }),
+    true,
+  ],
+  [
+    'largest seq',
+    edited(singlesState(), (m) => {
+      m.seq = Number.MAX_SAFE_INTEGER;
+    }),
+    true,
+  ],
 
   ['not an object: array', [singlesState()], false],
   ['not an object: null', null, false],
   ['not an object: text', 'state', false],
-  ['version 2', edited(singlesState(), (m) => { m.v = 2; }), false],
-  ['seq 0', edited(singlesState(), (m) => { m.seq = 0; }), false],
-  ['seq fractional', edited(singlesState(), (m) => { m.seq = 4.5; }), false],
-  ['seq as text', edited(singlesState(), (m) => { m.seq = '43'; }), false],
-  ['seq beyond exact integers', edited(singlesState(), (m) => { m.seq = 2 ** 53; }), false],
-  ['time negative', edited(singlesState(), (m) => { m.time = -1; }), false],
-  ['time as RFC 3339 text', edited(singlesState(), (m) => { m.time = '2026-01-01T10:00:00Z'; }), false],
-  ['unknown match type', edited(singlesState(), (m) => { m.type = 'triples'; }), false],
-  ['set count 2', edited(singlesState(), (m) => { m.setCount = 2; }), false],
-  ['set 0', edited(singlesState(), (m) => { m.set = 0; }), false],
-  ['set beyond the set count', edited(singlesState(), (m) => { m.setCount = 3; m.set = 4; }), false],
-  ['more sets won than the match needs', edited(singlesState(), (m) => { m.setCount = 3; m.set = 3; m.sides[0].sets = 3; }), false],
-  ['more finished sets than the match has', edited(finishedState(), (m) => { m.sets.push({ score: [11, 0], seconds: 1 }); }), false],
-  ['one side', edited(singlesState(), (m) => { m.sides.pop(); }), false],
-  ['three sides', edited(singlesState(), (m) => { m.sides.push(m.sides[0]); }), false],
-  ['sides as an object', edited(singlesState(), (m) => { m.sides = { 0: m.sides[0], 1: m.sides[1] }; }), false],
-  ['score negative', edited(singlesState(), (m) => { m.sides[1].score = -1; }), false],
-  ['score 100', edited(singlesState(), (m) => { m.sides[1].score = 100; }), false],
-  ['score as text', edited(singlesState(), (m) => { m.sides[1].score = '5'; }), false],
-  ['name not text', edited(singlesState(), (m) => { m.sides[0].name = 7; }), false],
-  ['name of 101 characters', edited(singlesState(), (m) => { m.sides[0].name = long(101); }), false],
-  ['partner missing in doubles', edited(doublesState(), (m) => { delete m.sides[1].partner; }), false],
-  ['partner in singles', edited(singlesState(), (m) => { m.sides[0].partner = 'X'; }), false],
-  ['time-out used as 1', edited(singlesState(), (m) => { m.sides[0].timeOutUsed = 1; }), false],
-  ['unknown field', edited(singlesState(), (m) => { m.colour = 'red'; }), false],
-  ['unknown field in a side', edited(singlesState(), (m) => { m.sides[0].club = 'TTC'; }), false],
+  [
+    'version 2',
+    edited(singlesState(), (m) => {
+      m.v = 2;
+    }),
+    false,
+  ],
+  [
+    'seq 0',
+    edited(singlesState(), (m) => {
+      m.seq = 0;
+    }),
+    false,
+  ],
+  [
+    'seq fractional',
+    edited(singlesState(), (m) => {
+      m.seq = 4.5;
+    }),
+    false,
+  ],
+  [
+    'seq as text',
+    edited(singlesState(), (m) => {
+      m.seq = '43';
+    }),
+    false,
+  ],
+  [
+    'seq beyond exact integers',
+    edited(singlesState(), (m) => {
+      m.seq = 2 ** 53;
+    }),
+    false,
+  ],
+  [
+    'time negative',
+    edited(singlesState(), (m) => {
+      m.time = -1;
+    }),
+    false,
+  ],
+  [
+    'time as RFC 3339 text',
+    edited(singlesState(), (m) => {
+      m.time = '2026-01-01T10:00:00Z';
+    }),
+    false,
+  ],
+  [
+    'unknown match type',
+    edited(singlesState(), (m) => {
+      m.type = 'triples';
+    }),
+    false,
+  ],
+  [
+    'set count 2',
+    edited(singlesState(), (m) => {
+      m.setCount = 2;
+    }),
+    false,
+  ],
+  [
+    'set 0',
+    edited(singlesState(), (m) => {
+      m.set = 0;
+    }),
+    false,
+  ],
+  [
+    'set beyond the set count',
+    edited(singlesState(), (m) => {
+      m.setCount = 3;
+      m.set = 4;
+    }),
+    false,
+  ],
+  [
+    'more sets won than the match needs',
+    edited(singlesState(), (m) => {
+      m.setCount = 3;
+      m.set = 3;
+      m.sides[0].sets = 3;
+    }),
+    false,
+  ],
+  [
+    'more finished sets than the match has',
+    edited(finishedState(), (m) => {
+      m.sets.push({ score: [11, 0], seconds: 1 });
+    }),
+    false,
+  ],
+  [
+    'one side',
+    edited(singlesState(), (m) => {
+      m.sides.pop();
+    }),
+    false,
+  ],
+  [
+    'three sides',
+    edited(singlesState(), (m) => {
+      m.sides.push(m.sides[0]);
+    }),
+    false,
+  ],
+  [
+    'sides as an object',
+    edited(singlesState(), (m) => {
+      m.sides = { 0: m.sides[0], 1: m.sides[1] };
+    }),
+    false,
+  ],
+  [
+    'score negative',
+    edited(singlesState(), (m) => {
+      m.sides[1].score = -1;
+    }),
+    false,
+  ],
+  [
+    'score 100',
+    edited(singlesState(), (m) => {
+      m.sides[1].score = 100;
+    }),
+    false,
+  ],
+  [
+    'score as text',
+    edited(singlesState(), (m) => {
+      m.sides[1].score = '5';
+    }),
+    false,
+  ],
+  [
+    'name not text',
+    edited(singlesState(), (m) => {
+      m.sides[0].name = 7;
+    }),
+    false,
+  ],
+  [
+    'name of 101 characters',
+    edited(singlesState(), (m) => {
+      m.sides[0].name = long(101);
+    }),
+    false,
+  ],
+  [
+    'partner missing in doubles',
+    edited(doublesState(), (m) => {
+      delete m.sides[1].partner;
+    }),
+    false,
+  ],
+  [
+    'partner in singles',
+    edited(singlesState(), (m) => {
+      m.sides[0].partner = 'X';
+    }),
+    false,
+  ],
+  [
+    'time-out used as 1',
+    edited(singlesState(), (m) => {
+      m.sides[0].timeOutUsed = 1;
+    }),
+    false,
+  ],
+  [
+    'unknown field',
+    edited(singlesState(), (m) => {
+      m.colour = 'red';
+    }),
+    false,
+  ],
+  [
+    'unknown field in a side',
+    edited(singlesState(), (m) => {
+      m.sides[0].club = 'TTC';
+    }),
+    false,
+  ],
   ['__proto__ field', JSON.parse(JSON.stringify(singlesState()).replace('{', '{"__proto__":{"over":true},')), false],
-  ['missing field', edited(singlesState(), (m) => { delete m.setSeconds; }), false],
-  ['serve side 3', edited(singlesState(), (m) => { m.serve.side = 3; }), false],
-  ['serve without receiver', edited(singlesState(), (m) => { delete m.serve.receiver; }), false],
-  ['serve as a side number', edited(singlesState(), (m) => { m.serve = 2; }), false],
-  ['finished set with three scores', edited(singlesState(), (m) => { m.sets[0].score.push(0); }), false],
-  ['finished set with fractional seconds', edited(singlesState(), (m) => { m.sets[0].seconds = 1.5; }), false],
-  ['set clock negative', edited(singlesState(), (m) => { m.setSeconds = -3; }), false],
-  ['time-out of 61 s', edited(doublesState(), (m) => { m.timeOut.secondsLeft = 61; }), false],
-  ['time-out seconds as text', edited(doublesState(), (m) => { m.timeOut.secondsLeft = '40'; }), false],
-  ['time-out of side 0', edited(doublesState(), (m) => { m.timeOut.side = 0; }), false],
-  ['over without winner', edited(finishedState(), (m) => { m.winner = null; }), false],
-  ['winner before the end', edited(singlesState(), (m) => { m.winner = 1; }), false],
-  ['over as text', edited(finishedState(), (m) => { m.over = 'true'; }), false],
+  [
+    'missing field',
+    edited(singlesState(), (m) => {
+      delete m.setSeconds;
+    }),
+    false,
+  ],
+  [
+    'serve side 3',
+    edited(singlesState(), (m) => {
+      m.serve.side = 3;
+    }),
+    false,
+  ],
+  [
+    'serve without receiver',
+    edited(singlesState(), (m) => {
+      delete m.serve.receiver;
+    }),
+    false,
+  ],
+  [
+    'serve as a side number',
+    edited(singlesState(), (m) => {
+      m.serve = 2;
+    }),
+    false,
+  ],
+  [
+    'finished set with three scores',
+    edited(singlesState(), (m) => {
+      m.sets[0].score.push(0);
+    }),
+    false,
+  ],
+  [
+    'finished set with fractional seconds',
+    edited(singlesState(), (m) => {
+      m.sets[0].seconds = 1.5;
+    }),
+    false,
+  ],
+  [
+    'set clock negative',
+    edited(singlesState(), (m) => {
+      m.setSeconds = -3;
+    }),
+    false,
+  ],
+  [
+    'time-out of 61 s',
+    edited(doublesState(), (m) => {
+      m.timeOut.secondsLeft = 61;
+    }),
+    false,
+  ],
+  [
+    'time-out seconds as text',
+    edited(doublesState(), (m) => {
+      m.timeOut.secondsLeft = '40';
+    }),
+    false,
+  ],
+  [
+    'time-out of side 0',
+    edited(doublesState(), (m) => {
+      m.timeOut.side = 0;
+    }),
+    false,
+  ],
+  [
+    'over without winner',
+    edited(finishedState(), (m) => {
+      m.winner = null;
+    }),
+    false,
+  ],
+  [
+    'winner before the end',
+    edited(singlesState(), (m) => {
+      m.winner = 1;
+    }),
+    false,
+  ],
+  [
+    'over as text',
+    edited(finishedState(), (m) => {
+      m.over = 'true';
+    }),
+    false,
+  ],
 ];
 
 test('state messages: the schema and the board agree on each case', async (t) => {
@@ -85,8 +379,33 @@ test('state messages: the schema and the board agree on each case', async (t) =>
 });
 
 // Values that break a field in most of the ways a sender can get one wrong.
-const replacements = [null, true, false, 0, 1, 2, 3, 7, 8, -1, 0.5, 60, 61, 99, 100, 1e300, '',
-  '1', 'doubles', 'singles', [], [0, 0], [1, 2, 3], {}, { side: 1 }];
+const replacements = [
+  null,
+  true,
+  false,
+  0,
+  1,
+  2,
+  3,
+  7,
+  8,
+  -1,
+  0.5,
+  60,
+  61,
+  99,
+  100,
+  1e300,
+  '',
+  '1',
+  'doubles',
+  'singles',
+  [],
+  [0, 0],
+  [1, 2, 3],
+  {},
+  { side: 1 },
+];
 
 /** Every path to a value inside `value`, as a list of keys. */
 function paths(value, prefix = []) {
@@ -113,8 +432,11 @@ test('state messages: the schema and the board agree on thousands of broken ones
     }
     const bySchema = stateSchemaValid(message);
     const byBoard = stateError(message);
-    assert.equal(byBoard === null, bySchema,
-      `${JSON.stringify(message)}\nschema: ${schemaErrors(stateSchemaValid)}\nboard: ${byBoard}`);
+    assert.equal(
+      byBoard === null,
+      bySchema,
+      `${JSON.stringify(message)}\nschema: ${schemaErrors(stateSchemaValid)}\nboard: ${byBoard}`
+    );
     if (!bySchema) refused += 1;
   }
   assert.ok(refused > 2000, `only ${refused} of the broken messages were refused`);
@@ -139,8 +461,11 @@ const eventCases = [
 test('event messages: each case against the schema', async (t) => {
   for (const [name, body, valid] of eventCases) {
     await t.test(name, () => {
-      assert.equal(eventSchemaValid({ v: 1, seq: 3, time: 1767261600000, ...body }), valid,
-        schemaErrors(eventSchemaValid));
+      assert.equal(
+        eventSchemaValid({ v: 1, seq: 3, time: 1767261600000, ...body }),
+        valid,
+        schemaErrors(eventSchemaValid)
+      );
     });
   }
   await t.test('without seq', () => {

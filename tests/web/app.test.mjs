@@ -5,22 +5,40 @@
 // download with its focus notices, links in a new tab, the one-tap prompts, sound after the
 // first touch, quitting, and the wake lock over the scoreboard.
 import assert from 'node:assert/strict';
-import {existsSync, readFileSync, readdirSync} from 'node:fs';
-import {join} from 'node:path';
-import {test} from 'node:test';
-import {appState, browserAndServer, centreOf, closeAdvert, landscape, nextFrames, phonePage, portrait, settled, setUpSingles,
-        tapElement, tapThrough, temporaryFolder, typeNames, waitForApp, waitForElement, waitForScene} from './support.mjs';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import {
+  appState,
+  centreOf,
+  closeAdvert,
+  landscape,
+  nextFrames,
+  phonePage,
+  portrait,
+  settled,
+  setUpSingles,
+  tapElement,
+  tapThrough,
+  typeNames,
+  waitForApp,
+  waitForElement,
+  waitForScene,
+} from '../../tools/index.mjs';
+import { browserAndServer, temporaryFolder } from './support.mjs';
 
 const held = browserAndServer();
 
 // Opens the page (at `path`, such as '?scene=MainMenu') in a browser context of its own, waits
 // until the app has started, and runs `body` on it.
-async function withApp(viewport, path, body, {prepare, context: given} = {}) {
-  const context = given || await held.browser.createBrowserContext();
+async function withApp(viewport, path, body, { prepare, context: given } = {}) {
+  const context = given || (await held.browser.createBrowserContext());
   try {
     const page = await phonePage(context, viewport);
     // Fullscreen has a test of its own; here it would only resize the page under the taps.
-    await page.evaluateOnNewDocument(() => { Element.prototype.requestFullscreen = undefined; });
+    await page.evaluateOnNewDocument(() => {
+      Element.prototype.requestFullscreen = undefined;
+    });
     if (prepare) await prepare(page, context);
     await page.goto(held.server.url + path);
     const result = await settled(page);
@@ -31,43 +49,62 @@ async function withApp(viewport, path, body, {prepare, context: given} = {}) {
   }
 }
 
-for (const [held, viewport] of [['upright', portrait], ['turned', landscape]]) {
+for (const [held, viewport] of [
+  ['upright', portrait],
+  ['turned', landscape],
+]) {
   test(`held ${held}: the splash leads to the menu`, async () => {
     await withApp(viewport, '', async (page) => {
       assert.equal((await appState(page)).scene, 'Splash');
       const menu = await waitForScene(page, 'MainMenu', 12000);
       assert.ok(menu.elements.nameScreen, 'the names page is shown');
-      assert.deepEqual(page.messages.filter((m) => /^(error|pageerror)/.test(m)), []);
+      assert.deepEqual(
+        page.messages.filter((m) => /^(error|pageerror)/.test(m)),
+        []
+      );
     });
   });
 }
 
-test('names are typed through the page\'s input over the field, which follows the field and goes with Enter', async () => {
+test("names are typed through the page's input over the field, which follows the field and goes with Enter", async () => {
   await withApp(portrait, '?scene=MainMenu', async (page) => {
     await tapElement(page, 'editText1');
     const field = await page.evaluate(() => {
-      const input = document.activeElement, box = input.getBoundingClientRect();
-      return {id: input.id, box: [box.left, box.top, box.width, box.height], autocorrect: input.getAttribute('autocorrect'),
-              autocapitalize: input.getAttribute('autocapitalize'), spellcheck: input.getAttribute('spellcheck')};
+      const input = document.activeElement,
+        box = input.getBoundingClientRect();
+      return {
+        id: input.id,
+        box: [box.left, box.top, box.width, box.height],
+        autocorrect: input.getAttribute('autocorrect'),
+        autocapitalize: input.getAttribute('autocapitalize'),
+        spellcheck: input.getAttribute('spellcheck'),
+      };
     });
     const state = await waitForApp(page, (s) => s.focusedInput === 'editText1');
     assert.equal(field.id, 'text-input');
     assert.deepEqual([field.autocorrect, field.autocapitalize, field.spellcheck], ['off', 'off', 'false']);
-    field.box.forEach((v, i) => assert.ok(Math.abs(v - state.elements.editText1.css[i]) <= 1, `${field.box} over ${state.elements.editText1.css}`));
+    field.box.forEach((v, i) =>
+      assert.ok(Math.abs(v - state.elements.editText1.css[i]) <= 1, `${field.box} over ${state.elements.editText1.css}`)
+    );
     await page.keyboard.type('Ann');
     await waitForApp(page, (s) => s.elements.editText1.text === 'ANN', 3000, 'Ann typed, kept in upper case');
     assert.equal(await page.evaluate(() => document.activeElement.value), 'ANN', 'the input shows what the field kept');
     // A composed character (an input method's) lands once composed.
     const cdp = await page.createCDPSession();
-    await cdp.send('Input.imeSetComposition', {text: 'é', selectionStart: 1, selectionEnd: 1});
-    await cdp.send('Input.insertText', {text: 'é'});
+    await cdp.send('Input.imeSetComposition', { text: 'é', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.insertText', { text: 'é' });
     await waitForApp(page, (s) => s.elements.editText1.text === 'ANNÉ', 3000, 'the composed é');
     // The next field takes the input; Enter lets go of it.
     await tapElement(page, 'editText2');
     await waitForApp(page, (s) => s.focusedInput === 'editText2');
     await page.keyboard.type('Bob');
     await page.keyboard.press('Enter');
-    const done = await waitForApp(page, (s) => s.focusedInput === '' && s.elements.editText2.text === 'BOB', 3000, 'Enter');
+    const done = await waitForApp(
+      page,
+      (s) => s.focusedInput === '' && s.elements.editText2.text === 'BOB',
+      3000,
+      'Enter'
+    );
     assert.equal(done.elements.editText1.text, 'ANNÉ');
     assert.equal(await page.evaluate(() => document.getElementById('text-input').hidden), true);
   });
@@ -82,8 +119,12 @@ test('a match is set up and scored by touch taps, with the screen kept awake on 
       await tapElement(page, side);
       await new Promise((done) => setTimeout(done, 350));
     }
-    const board = await waitForApp(page, (s) => s.elements.team1ScoreText?.text === '3' && s.elements.team2ScoreText?.text === '1',
-                                   3000, 'the score 3 : 1');
+    const board = await waitForApp(
+      page,
+      (s) => s.elements.team1ScoreText?.text === '3' && s.elements.team2ScoreText?.text === '1',
+      3000,
+      'the score 3 : 1'
+    );
     assert.equal(board.elements.team1Name.text, 'ANN');
     assert.equal(await page.evaluate(() => KestrelmarkPage.wakeLock.held()), true);
     assert.equal(board.store.Team1Name, 'ANN');
@@ -93,21 +134,27 @@ test('a match is set up and scored by touch taps, with the screen kept awake on 
 test('a press shows the button pressed in the very next animation frame, and a press that slides off taps nothing', async () => {
   await withApp(portrait, '?scene=MainMenu', async (page) => {
     const at = await centreOf(page, 'OnReadyClick');
-    const colour = () => page.evaluate(({x, y}) => {
-      const k = KestrelmarkPage.view.pixelRatio;
-      return Array.from(KestrelmarkPage.canvas.getContext('2d').getImageData(Math.round(x * k), Math.round(y * k) - 20, 1, 1).data.slice(0, 3));
-    }, at);
+    const colour = () =>
+      page.evaluate(({ x, y }) => {
+        const k = KestrelmarkPage.view.pixelRatio;
+        return Array.from(
+          KestrelmarkPage.canvas
+            .getContext('2d')
+            .getImageData(Math.round(x * k), Math.round(y * k) - 20, 1, 1)
+            .data.slice(0, 3)
+        );
+      }, at);
     await nextFrames(page, 2);
     const before = await colour();
     const cdp = await page.createCDPSession();
-    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: at.x, y: at.y}]});
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y }] });
     await nextFrames(page, 1);
     const pressed = await colour();
     // The held button's background at 78 % of each channel.
     pressed.forEach((v, i) => assert.ok(Math.abs(v - Math.round(before[i] * 0.78)) <= 2, `${pressed} after ${before}`));
     // Slid off and let go elsewhere: the look goes, and nothing is tapped.
-    await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: 4, y: 4}]});
-    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: 4, y: 4 }] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     await nextFrames(page, 2);
     assert.deepEqual(await colour(), before);
     await new Promise((done) => setTimeout(done, 500));
@@ -115,18 +162,20 @@ test('a press shows the button pressed in the very next animation frame, and a p
   });
 });
 
-test('the browser\'s back button steps back through the menu\'s pages, and quitting leaves a closing screen', async () => {
+test("the browser's back button steps back through the menu's pages, and quitting leaves a closing screen", async () => {
   await withApp(portrait, '?scene=MainMenu', async (page) => {
     await tapThrough(page, ['OnReadyClick']);
     await waitForElement(page, 'matchScreen');
     await page.goBack();
     await waitForElement(page, 'nameScreen', 3000);
     // The app's history entry is back in place: the next back is the back key again.
-    await new Promise((done) => setTimeout(done, 1100));  // the menu takes a back a second at most
+    await new Promise((done) => setTimeout(done, 1100)); // the menu takes a back a second at most
     await page.goBack();
     await waitForElement(page, 'confirmationScreen', 3000);
     await tapThrough(page, ['confirmationYesClick']);
-    await page.waitForFunction(() => KestrelmarkPage.closed && !document.getElementById('closed').hidden, {timeout: 3000});
+    await page.waitForFunction(() => KestrelmarkPage.closed && !document.getElementById('closed').hidden, {
+      timeout: 3000,
+    });
     assert.equal(await page.evaluate(() => KestrelmarkPage.canvas.hidden), true);
     assert.ok(page.url().startsWith(held.server.url), 'still on the page');
   });
@@ -143,71 +192,104 @@ test('Escape is the back key on a keyboard', async () => {
 
 // A gamepad the page can read: its buttons are flipped from the test.
 function fakeGamepad() {
-  const buttons = Array.from({length: 17}, () => ({pressed: false, value: 0}));
-  const pad = {index: 0, id: 'test pad', connected: true, mapping: 'standard', buttons, axes: [0, 0, 0, 0]};
+  const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
+  const pad = { index: 0, id: 'test pad', connected: true, mapping: 'standard', buttons, axes: [0, 0, 0, 0] };
   navigator.getGamepads = () => [pad];
   window.testPad = pad;
 }
 
-test('keys, a clicker\'s PageUp and PageDown and a gamepad\'s buttons score by the desktop\'s key names', async () => {
-  await withApp(landscape, '?scene=MainMenu', async (page) => {
-    await typeNames(page, 'ann', 'bob');
-    await tapThrough(page, setUpSingles);
-    await waitForScene(page, 'GamePlay', 5000);
-    const score = (one, two) => waitForApp(page, (s) => s.elements.team1ScoreText?.text === one &&
-                                                        s.elements.team2ScoreText?.text === two, 3000, `${one} : ${two}`);
-    // Side 1 plays on the left, side 2 on the right.
-    for (const [key, one, two] of [['ArrowLeft', '1', '0'], ['PageDown', '1', '1'], ['PageUp', '2', '1'],
-                                   ['ArrowRight', '2', '2'], ['Backspace', '2', '1'], ['Delete', '1', '1']]) {
-      await page.keyboard.press(key);
-      await score(one, two);
-    }
-    // A held key is one point.
-    await page.keyboard.down('ArrowLeft');
-    await page.keyboard.down('ArrowLeft');
-    await page.keyboard.up('ArrowLeft');
-    await score('2', '1');
-    // The right shoulder, then the B button.
-    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
-    for (const [button, one, two] of [[5, '2', '2'], [1, '2', '1']]) {
-      await page.evaluate((b) => { testPad.buttons[b].pressed = true; }, button);
-      await score(one, two);
-      await page.evaluate((b) => { testPad.buttons[b].pressed = false; }, button);
-      await nextFrames(page, 2);
-    }
-    // A typed ? shows the keys' help.
-    await page.keyboard.type('?');
-    await waitForElement(page, 'keyHelp', 3000);
-  }, {prepare: (page) => page.evaluateOnNewDocument(fakeGamepad)});
+test("keys, a clicker's PageUp and PageDown and a gamepad's buttons score by the desktop's key names", async () => {
+  await withApp(
+    landscape,
+    '?scene=MainMenu',
+    async (page) => {
+      await typeNames(page, 'ann', 'bob');
+      await tapThrough(page, setUpSingles);
+      await waitForScene(page, 'GamePlay', 5000);
+      const score = (one, two) =>
+        waitForApp(
+          page,
+          (s) => s.elements.team1ScoreText?.text === one && s.elements.team2ScoreText?.text === two,
+          3000,
+          `${one} : ${two}`
+        );
+      // Side 1 plays on the left, side 2 on the right.
+      for (const [key, one, two] of [
+        ['ArrowLeft', '1', '0'],
+        ['PageDown', '1', '1'],
+        ['PageUp', '2', '1'],
+        ['ArrowRight', '2', '2'],
+        ['Backspace', '2', '1'],
+        ['Delete', '1', '1'],
+      ]) {
+        await page.keyboard.press(key);
+        await score(one, two);
+      }
+      // A held key is one point.
+      await page.keyboard.down('ArrowLeft');
+      await page.keyboard.down('ArrowLeft');
+      await page.keyboard.up('ArrowLeft');
+      await score('2', '1');
+      // The right shoulder, then the B button.
+      await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+      for (const [button, one, two] of [
+        [5, '2', '2'],
+        [1, '2', '1'],
+      ]) {
+        await page.evaluate((b) => {
+          testPad.buttons[b].pressed = true;
+        }, button);
+        await score(one, two);
+        await page.evaluate((b) => {
+          testPad.buttons[b].pressed = false;
+        }, button);
+        await nextFrames(page, 2);
+      }
+      // A typed ? shows the keys' help.
+      await page.keyboard.type('?');
+      await waitForElement(page, 'keyHelp', 3000);
+    },
+    { prepare: (page) => page.evaluateOnNewDocument(fakeGamepad) }
+  );
 });
 
 // Kills the tab's renderer outright, as a phone discards a tab.
 async function killTheTab(page) {
   const cdp = await page.createCDPSession();
   const crashed = new Promise((done) => page.once('error', done));
-  cdp.send('Page.crash').catch(() => {});  // never answered: the renderer is gone
+  cdp.send('Page.crash').catch(() => {}); // never answered: the renderer is gone
   await crashed;
 }
 
 test('the store survives a reload and a killed tab', async () => {
   const context = await held.browser.createBrowserContext();
   try {
-    await withApp(landscape, '?scene=MainMenu', async (page) => {
-      await typeNames(page, 'zoë', 'bob');
-      await tapThrough(page, setUpSingles);
-      await waitForScene(page, 'GamePlay', 5000);
-      // Reloaded on the scoreboard (as the editor opens a scene, without the splash's reset).
-      await page.goto(held.server.url + '?scene=GamePlay');
-      await settled(page);
-      assert.equal((await waitForElement(page, 'team1Name')).elements.team1Name.text, 'ZOË');
-      // The tab's renderer killed outright: a new tab finds the store as it was.
-      await killTheTab(page);
-    }, {context});
-    await withApp(landscape, '?scene=GamePlay', async (page) => {
-      const state = await waitForElement(page, 'team1Name');
-      assert.equal(state.elements.team1Name.text, 'ZOË');
-      assert.equal(state.store.Team2Name, 'BOB');
-    }, {context});
+    await withApp(
+      landscape,
+      '?scene=MainMenu',
+      async (page) => {
+        await typeNames(page, 'zoë', 'bob');
+        await tapThrough(page, setUpSingles);
+        await waitForScene(page, 'GamePlay', 5000);
+        // Reloaded on the scoreboard (as the editor opens a scene, without the splash's reset).
+        await page.goto(held.server.url + '?scene=GamePlay');
+        await settled(page);
+        assert.equal((await waitForElement(page, 'team1Name')).elements.team1Name.text, 'ZOË');
+        // The tab's renderer killed outright: a new tab finds the store as it was.
+        await killTheTab(page);
+      },
+      { context }
+    );
+    await withApp(
+      landscape,
+      '?scene=GamePlay',
+      async (page) => {
+        const state = await waitForElement(page, 'team1Name');
+        assert.equal(state.elements.team1Name.text, 'ZOË');
+        assert.equal(state.store.Team2Name, 'BOB');
+      },
+      { context }
+    );
   } finally {
     await context.close();
   }
@@ -216,31 +298,49 @@ test('the store survives a reload and a killed tab', async () => {
 test('a match whose tab was killed mid-set comes back: the splash resets the record, then RESUME MATCH on the first page', async () => {
   const context = await held.browser.createBrowserContext();
   try {
-    await withApp(landscape, '?scene=MainMenu', async (page) => {
-      await typeNames(page, 'ann', 'bob');
-      await tapThrough(page, setUpSingles);
-      await waitForScene(page, 'GamePlay', 5000);
-      for (const side of ['team1Add', 'team2Add', 'team1Add']) {
-        await tapElement(page, side);
-        await new Promise((done) => setTimeout(done, 350));
-      }
-      await waitForApp(page, (s) => s.elements.team1ScoreText?.text === '2' && s.elements.team2ScoreText?.text === '1',
-                       3000, 'the score 2 : 1');
-      await killTheTab(page);
-    }, {context});
+    await withApp(
+      landscape,
+      '?scene=MainMenu',
+      async (page) => {
+        await typeNames(page, 'ann', 'bob');
+        await tapThrough(page, setUpSingles);
+        await waitForScene(page, 'GamePlay', 5000);
+        for (const side of ['team1Add', 'team2Add', 'team1Add']) {
+          await tapElement(page, side);
+          await new Promise((done) => setTimeout(done, 350));
+        }
+        await waitForApp(
+          page,
+          (s) => s.elements.team1ScoreText?.text === '2' && s.elements.team2ScoreText?.text === '1',
+          3000,
+          'the score 2 : 1'
+        );
+        await killTheTab(page);
+      },
+      { context }
+    );
     // From the splash, which resets the match record: the board comes back from the lasting store.
-    await withApp(landscape, '', async (page) => {
-      await waitForScene(page, 'MainMenu', 12000);
-      await closeAdvert(page);
-      const offer = await waitForElement(page, 'resumeMatch');
-      assert.match(offer.elements.resumeMatch.text, /\nANN 0 - 0 BOB, 2 : 1$/);  // a one-set match names no set
-      await tapElement(page, 'resumeMatch');
-      await waitForScene(page, 'GamePlay', 5000);
-      const board = await waitForApp(page, (s) => s.elements.team1ScoreText?.text === '2' &&
-                                                  s.elements.team2ScoreText?.text === '1', 3000, 'the score 2 : 1 again');
-      assert.equal(board.elements.team1Name.text, 'ANN');
-      assert.equal(board.store.Team2Name, 'BOB');
-    }, {context});
+    await withApp(
+      landscape,
+      '',
+      async (page) => {
+        await waitForScene(page, 'MainMenu', 12000);
+        await closeAdvert(page);
+        const offer = await waitForElement(page, 'resumeMatch');
+        assert.match(offer.elements.resumeMatch.text, /\nANN 0 - 0 BOB, 2 : 1$/); // a one-set match names no set
+        await tapElement(page, 'resumeMatch');
+        await waitForScene(page, 'GamePlay', 5000);
+        const board = await waitForApp(
+          page,
+          (s) => s.elements.team1ScoreText?.text === '2' && s.elements.team2ScoreText?.text === '1',
+          3000,
+          'the score 2 : 1 again'
+        );
+        assert.equal(board.elements.team1Name.text, 'ANN');
+        assert.equal(board.store.Team2Name, 'BOB');
+      },
+      { context }
+    );
   } finally {
     await context.close();
   }
@@ -249,10 +349,18 @@ test('a match whose tab was killed mid-set comes back: the splash resets the rec
 test('a share without the Web Share API downloads the picture and copies the message, with focus notices round it', async () => {
   const downloads = temporaryFolder();
   await withApp(portrait, '?scene=MainMenu', async (page, context) => {
-    await context.overridePermissions(held.server.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await context.overridePermissions(held.server.url, [
+      'clipboard-read',
+      'clipboard-write',
+      'clipboard-sanitized-write',
+    ]);
     const cdp = await held.browser.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior',
-                   {behavior: 'allow', downloadPath: downloads, browserContextId: context.id, eventsEnabled: true});
+    await cdp.send('Browser.setDownloadBehavior', {
+      behavior: 'allow',
+      downloadPath: downloads,
+      browserContextId: context.id,
+      eventsEnabled: true,
+    });
     await page.bringToFront();
     await tapElement(page, 'shareClick');
     const done = await waitForApp(page, (s) => s.focusNotices.length >= 2, 5000, 'the share over');
@@ -281,13 +389,23 @@ test('where the clipboard or a new tab wants a fresh tap, a one-tap prompt asks 
       const refuse = () => Promise.reject(new DOMException('no user gesture', 'NotAllowedError'));
       // A tap on the prompt is fresh for the one call it makes.
       let fresh = false;
-      const use = () => { const was = fresh; fresh = false; return was; };
+      const use = () => {
+        const was = fresh;
+        fresh = false;
+        return was;
+      };
       navigator.clipboard.writeText = (text) => (use() ? (window.copied.push(text), Promise.resolve()) : refuse());
-      window.open = (url) => (use() ? (window.opened = url, {opener: window}) : null);
-      document.getElementById('prompt').addEventListener('click', () => { fresh = true; }, true);
+      window.open = (url) => (use() ? ((window.opened = url), { opener: window }) : null);
+      document.getElementById('prompt').addEventListener(
+        'click',
+        () => {
+          fresh = true;
+        },
+        true
+      );
     });
     await tapElement(page, 'shareClick');
-    await page.waitForFunction(() => !document.getElementById('prompt').hidden, {timeout: 5000});
+    await page.waitForFunction(() => !document.getElementById('prompt').hidden, { timeout: 5000 });
     assert.match(await page.$eval('#prompt p', (p) => p.textContent), /Copy the message/);
     assert.deepEqual((await appState(page)).focusNotices, [false], 'the share is not over while the prompt is up');
     await page.click('#prompt .go');
@@ -298,7 +416,7 @@ test('where the clipboard or a new tab wants a fresh tap, a one-tap prompt asks 
     await new Promise((done) => setTimeout(done, 300));
     await closeAdvert(page);
     await tapElement(page, 'OnRateClick');
-    await page.waitForFunction(() => !document.getElementById('prompt').hidden, {timeout: 5000});
+    await page.waitForFunction(() => !document.getElementById('prompt').hidden, { timeout: 5000 });
     assert.match(await page.$eval('#prompt p', (p) => p.textContent), /^Open .* in a new tab\?$/);
     await page.click('#prompt .go');
     assert.match(await page.evaluate(() => window.opened), /^https:\/\//);
@@ -308,7 +426,12 @@ test('where the clipboard or a new tab wants a fresh tap, a one-tap prompt asks 
 
 test('a link opens in a new tab', async () => {
   await withApp(landscape, '?scene=MainMenu', async (page) => {
-    const opened = held.browser.waitForTarget((t) => t.opener() === page.target() && t.url() !== 'about:blank' || t.type() === 'page' && /play\.google|store/.test(t.url()), {timeout: 5000});
+    const opened = held.browser.waitForTarget(
+      (t) =>
+        (t.opener() === page.target() && t.url() !== 'about:blank') ||
+        (t.type() === 'page' && /play\.google|store/.test(t.url())),
+      { timeout: 5000 }
+    );
     await tapElement(page, 'OnRateClick');
     const target = await opened;
     assert.match(target.url(), /^https?:\/\//);
@@ -318,11 +441,11 @@ test('a link opens in a new tab', async () => {
 
 test('sound: the clips are made after the first frame, and the audio starts at the first touch', async () => {
   await withApp(portrait, '', async (page) => {
-    await page.waitForFunction(() => KestrelmarkPage.audio().clips === 4, {timeout: 5000});
+    await page.waitForFunction(() => KestrelmarkPage.audio().clips === 4, { timeout: 5000 });
     assert.deepEqual(await page.evaluate(() => KestrelmarkPage.audio().context), 'none', 'no audio before a touch');
     await page.touchscreen.tap(10, 10);
-    await page.waitForFunction(() => KestrelmarkPage.audio().context === 'running', {timeout: 3000});
-    assert.deepEqual(await page.evaluate(() => KestrelmarkPage.audio().waiting), [], 'the splash\'s music plays');
+    await page.waitForFunction(() => KestrelmarkPage.audio().context === 'running', { timeout: 3000 });
+    assert.deepEqual(await page.evaluate(() => KestrelmarkPage.audio().waiting), [], "the splash's music plays");
   });
 });
 
@@ -338,7 +461,7 @@ test('with the network gone the menu says so, as it does on a phone', async () =
 // The size of a drawn element's text on the screen, in CSS pixels.
 function textPixels(state, name) {
   const e = state.elements[name];
-  return e.fontSize * e.css[2] / e.canvas[2];
+  return (e.fontSize * e.css[2]) / e.canvas[2];
 }
 
 function assertFingerSized(state, where) {
@@ -351,20 +474,27 @@ function assertFingerSized(state, where) {
 test('held upright, every touch target is at least 48 CSS pixels and the score digits are as large as turned', async () => {
   const context = await held.browser.createBrowserContext();
   try {
-    await withApp(portrait, '?scene=MainMenu', async (page) => {
-      const menu = await appState(page);
-      assert.equal(menu.layout, 'tall');
-      assertFingerSized(menu, 'the names page');
-      await typeNames(page, 'ann', 'bob');
-      await tapThrough(page, setUpSingles);
-      const board = await waitForScene(page, 'GamePlay', 5000);
-      assertFingerSized(board, 'the scoreboard');
-      const upright = textPixels(board, 'team1ScoreText');
-      await page.setViewport(landscape);
-      const turned = await waitForApp(page, (s) => s.layout === 'wide', 3000, 'turned');
-      assert.ok(upright >= textPixels(turned, 'team1ScoreText'),
-                `${upright.toFixed(1)} px upright against ${textPixels(turned, 'team1ScoreText').toFixed(1)} px turned`);
-    }, {context});
+    await withApp(
+      portrait,
+      '?scene=MainMenu',
+      async (page) => {
+        const menu = await appState(page);
+        assert.equal(menu.layout, 'tall');
+        assertFingerSized(menu, 'the names page');
+        await typeNames(page, 'ann', 'bob');
+        await tapThrough(page, setUpSingles);
+        const board = await waitForScene(page, 'GamePlay', 5000);
+        assertFingerSized(board, 'the scoreboard');
+        const upright = textPixels(board, 'team1ScoreText');
+        await page.setViewport(landscape);
+        const turned = await waitForApp(page, (s) => s.layout === 'wide', 3000, 'turned');
+        assert.ok(
+          upright >= textPixels(turned, 'team1ScoreText'),
+          `${upright.toFixed(1)} px upright against ${textPixels(turned, 'team1ScoreText').toFixed(1)} px turned`
+        );
+      },
+      { context }
+    );
   } finally {
     await context.close();
   }
@@ -377,8 +507,12 @@ test('turning the phone mid-match lays the board out again in place: the time-ou
     await waitForScene(page, 'GamePlay', 5000);
     await tapThrough(page, ['team1Add', 'team1Add', 'tOut1Team1']);
     // The countdown shows from the time-out's first whole second on.
-    const before = await waitForApp(page, (s) => s.elements.team1Add.interactable === false &&
-                                                 s.elements.timeOutTeam1Txt.text !== '', 3000, 'the time-out');
+    const before = await waitForApp(
+      page,
+      (s) => s.elements.team1Add.interactable === false && s.elements.timeOutTeam1Txt.text !== '',
+      3000,
+      'the time-out'
+    );
     await page.setViewport(portrait);
     await waitForApp(page, (s) => s.layout === 'tall', 3000, 'upright');
     // The idle board runs a frame a second, for its clock and the countdown.
@@ -387,8 +521,10 @@ test('turning the phone mid-match lays the board out again in place: the time-ou
     assert.equal(after.sceneLoads, before.sceneLoads, 'no scene was loaded again');
     assert.equal(after.elements.team1ScoreText.text, '2');
     assert.equal(after.elements.team1Add.interactable, false, 'the time-out still runs');
-    assert.ok(Number(after.elements.timeOutTeam1Txt.text) < Number(before.elements.timeOutTeam1Txt.text),
-              `the time-out's count went on: ${before.elements.timeOutTeam1Txt.text} then ${after.elements.timeOutTeam1Txt.text}`);
+    assert.ok(
+      Number(after.elements.timeOutTeam1Txt.text) < Number(before.elements.timeOutTeam1Txt.text),
+      `the time-out's count went on: ${before.elements.timeOutTeam1Txt.text} then ${after.elements.timeOutTeam1Txt.text}`
+    );
     assert.ok(after.time > before.time + 1);
     // The board fills the upright screen: side 2 is under side 1.
     assert.ok(after.elements.team2Name.css[1] > after.elements.team1Add.css[1]);

@@ -4,10 +4,11 @@
 // rectangle as the app's test hook gives it. Text is drawn by two font engines (the browser's
 // and FreeType's) from the same DejaVu Sans: edges differ by a pixel, places do not.
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
-import {join} from 'node:path';
-import {test} from 'node:test';
-import {appState, browserAndServer, landscape, nativeOutput, phonePage, portrait, root, settled, temporaryFolder} from './support.mjs';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { appState, landscape, phonePage, portrait, root, settled } from '../../tools/index.mjs';
+import { browserAndServer, nativeOutput, temporaryFolder } from './support.mjs';
 
 const held = browserAndServer();
 
@@ -24,45 +25,62 @@ function today() {
 // The mean absolute difference per channel between two pictures, over the whole and over each
 // rect named: `ours` is a PNG, or null for the page's canvas as it stands; `theirs` a PNG.
 function compare(page, ours, theirs, rects) {
-  return page.evaluate(async (ours, theirs, rects) => {
-    const pixels = async (png) => {
-      const canvas = document.createElement('canvas');
-      const context = canvas.getContext('2d');
-      if (!png) return KestrelmarkPage.canvas.getContext('2d').getImageData(0, 0, KestrelmarkPage.canvas.width,
-                                                                           KestrelmarkPage.canvas.height);
-      const picture = await createImageBitmap(new Blob([new Uint8Array(png)], {type: 'image/png'}));
-      canvas.width = picture.width;
-      canvas.height = picture.height;
-      context.drawImage(picture, 0, 0);
-      return context.getImageData(0, 0, canvas.width, canvas.height);
-    };
-    const [a, b] = [await pixels(ours), await pixels(theirs)];
-    if (a.width !== b.width || a.height !== b.height) return {size: [a.width, a.height, b.width, b.height]};
-    const mad = ([x0, y0, w, h]) => {
-      const sum = [0, 0, 0];
-      for (let y = Math.max(0, y0); y < Math.min(a.height, y0 + h); ++y)
-        for (let x = Math.max(0, x0); x < Math.min(a.width, x0 + w); ++x) {
-          const i = 4 * (y * a.width + x);
-          for (let k = 0; k < 3; ++k) sum[k] += Math.abs(a.data[i + k] - b.data[i + k]);
-        }
-      return sum.map((s) => s / Math.max(1, w * h));
-    };
-    const elements = {};
-    for (const [name, rect] of Object.entries(rects)) if (rect[2] > 0 && rect[3] > 0) elements[name] = mad(rect);
-    return {whole: mad([0, 0, a.width, a.height]), elements};
-  }, ours && [...ours], [...theirs], rects);
+  return page.evaluate(
+    async (ours, theirs, rects) => {
+      const pixels = async (png) => {
+        const canvas = document.createElement('canvas');
+        const context = canvas.getContext('2d');
+        if (!png)
+          return KestrelmarkPage.canvas
+            .getContext('2d')
+            .getImageData(0, 0, KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height);
+        const picture = await createImageBitmap(new Blob([new Uint8Array(png)], { type: 'image/png' }));
+        canvas.width = picture.width;
+        canvas.height = picture.height;
+        context.drawImage(picture, 0, 0);
+        return context.getImageData(0, 0, canvas.width, canvas.height);
+      };
+      const [a, b] = [await pixels(ours), await pixels(theirs)];
+      if (a.width !== b.width || a.height !== b.height) return { size: [a.width, a.height, b.width, b.height] };
+      const mad = ([x0, y0, w, h]) => {
+        const sum = [0, 0, 0];
+        for (let y = Math.max(0, y0); y < Math.min(a.height, y0 + h); ++y)
+          for (let x = Math.max(0, x0); x < Math.min(a.width, x0 + w); ++x) {
+            const i = 4 * (y * a.width + x);
+            for (let k = 0; k < 3; ++k) sum[k] += Math.abs(a.data[i + k] - b.data[i + k]);
+          }
+        return sum.map((s) => s / Math.max(1, w * h));
+      };
+      const elements = {};
+      for (const [name, rect] of Object.entries(rects)) if (rect[2] > 0 && rect[3] > 0) elements[name] = mad(rect);
+      return { whole: mad([0, 0, a.width, a.height]), elements };
+    },
+    ours && [...ours],
+    [...theirs],
+    rects
+  );
 }
 
 function assertAlike(result, what) {
   assert.equal(result.size, undefined, `${what}: the pictures' sizes differ: ${result.size}`);
-  assert.ok(Math.max(...result.whole) <= wholeLimit, `${what}: ${result.whole.map((v) => v.toFixed(2))} of 255 over the screen`);
+  assert.ok(
+    Math.max(...result.whole) <= wholeLimit,
+    `${what}: ${result.whole.map((v) => v.toFixed(2))} of 255 over the screen`
+  );
   const off = Object.entries(result.elements).filter(([, m]) => Math.max(...m) > elementLimit);
-  assert.deepEqual(off.map(([n, m]) => `${n}: ${m.map((v) => v.toFixed(1))}`), [], `${what}: elements drawn otherwise`);
+  assert.deepEqual(
+    off.map(([n, m]) => `${n}: ${m.map((v) => v.toFixed(1))}`),
+    [],
+    `${what}: elements drawn otherwise`
+  );
   assert.ok(Object.keys(result.elements).length > 5, `${what}: no element rectangles to compare`);
 }
 
 for (const scene of ['MainMenu', 'GamePlay']) {
-  for (const [held_, viewport] of [['upright', portrait], ['turned', landscape]]) {
+  for (const [held_, viewport] of [
+    ['upright', portrait],
+    ['turned', landscape],
+  ]) {
     test(`the ${scene} scene on a phone held ${held_} looks as the desktop draws it`, async () => {
       const context = await held.browser.createBrowserContext();
       try {
@@ -72,7 +90,9 @@ for (const scene of ['MainMenu', 'GamePlay']) {
         const state = await appState(page);
         const [w, h] = state.view.pixels;
         const shot = join(temporaryFolder(), 'native.png');
-        nativeOutput(['--scene', scene, '--size', `${w}x${h}`, '--date', today()], {input: `frames 1\nscreenshot ${shot}\n`});
+        nativeOutput(['--scene', scene, '--size', `${w}x${h}`, '--date', today()], {
+          input: `frames 1\nscreenshot ${shot}\n`,
+        });
         const rects = Object.fromEntries(Object.entries(state.elements).map(([n, e]) => [n, e.pixels]));
         assertAlike(await compare(page, null, readFileSync(shot), rects), `${scene} at ${w}x${h}`);
       } finally {
@@ -92,21 +112,25 @@ test('the headless program in the page draws the whole app as the native one doe
     // of the set, on the final screen and with the share's panel up.
     const lines = readFileSync(join(root, 'tests/fixtures/scripts/whole-app.txt'), 'utf8').split('\n');
     const shots = [];
-    const script = lines.flatMap((line, i) => {
-      if (!/^(wait|tap (choice2OkBtn|resultOKBtn|shareBtnOnFinal))/.test(line) || i % 3) return [line];
-      shots.push(`/tmp/shot-${shots.length}.png`);
-      return [line, `screenshot ${shots.at(-1)}`];
-    }).join('\n');
+    const script = lines
+      .flatMap((line, i) => {
+        if (!/^(wait|tap (choice2OkBtn|resultOKBtn|shareBtnOnFinal))/.test(line) || i % 3) return [line];
+        shots.push(`/tmp/shot-${shots.length}.png`);
+        return [line, `screenshot ${shots.at(-1)}`];
+      })
+      .join('\n');
     const size = '1600x900';
     const cache = temporaryFolder();
     const options = ['--date', '2026-12-22', '--size', size, '--cache', cache];
     const inPage = await page.evaluate((s, o) => KestrelmarkPage.runScript(s, o), script, options);
     const nativeShots = temporaryFolder();
     const nativeScript = script.replaceAll('screenshot /tmp/', `screenshot ${nativeShots}/`);
-    assert.equal(inPage.output, nativeOutput(options, {input: nativeScript}));
+    assert.equal(inPage.output, nativeOutput(options, { input: nativeScript }));
     assert.ok(shots.length >= 6, `only ${shots.length} pictures`);
     for (const [i, shot] of shots.entries()) {
-      const ours = Buffer.from(await page.evaluate(async (path) => Array.from(await KestrelmarkPage.readFile(path)), shot));
+      const ours = Buffer.from(
+        await page.evaluate(async (path) => Array.from(await KestrelmarkPage.readFile(path)), shot)
+      );
       const result = await compare(page, ours, readFileSync(join(nativeShots, `shot-${i}.png`)), {});
       assert.ok(Math.max(...result.whole) <= wholeLimit, `picture ${i}: ${result.whole}`);
     }

@@ -2,20 +2,25 @@
 // the page reloads and runs with the network cut, a new build replaces the old cache, a failed
 // install is said on the page, and Chromium finds nothing that keeps the app from installing.
 import assert from 'node:assert/strict';
-import {appendFileSync, cpSync, readFileSync, writeFileSync} from 'node:fs';
-import {join} from 'node:path';
-import {after, before, test} from 'node:test';
-import {launch, phonePage, serve, settled, site, siteFiles, temporaryFolder} from './support.mjs';
+import { appendFileSync, cpSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { launch, phonePage, serveSite, settled, site, siteFiles } from '../../tools/index.mjs';
+import { temporaryFolder } from './support.mjs';
 
 let browser;
-before(async () => { browser = await launch(); });
-after(async () => { await browser?.close(); });
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
 
 // A fresh browser context on a server of its own, over `folder` (default the built site).
 // Chromium installs nothing from an incognito context, so an installability check uses the
 // browser's own context; its server's new port is an origin that no other test has seen.
-async function visit(t, folder, {installable = false} = {}) {
-  const server = await serve(folder);
+async function visit(t, folder, { installable = false } = {}) {
+  const server = await serveSite(folder);
   const context = installable ? browser.defaultBrowserContext() : await browser.createBrowserContext();
   const page = await phonePage(context);
   t.after(async () => {
@@ -23,14 +28,16 @@ async function visit(t, folder, {installable = false} = {}) {
     else await context.close();
     await server.close();
   });
-  return {server, page};
+  return { server, page };
 }
 
 // Loads the page and waits until the service worker controls it.
 async function loadControlled(page, url) {
   await page.goto(url);
   assert.equal((await settled(page)).state, 'ready', page.messages.join('\n'));
-  await page.waitForFunction(() => navigator.serviceWorker.controller && KestrelmarkPage.offline === 'ready', {timeout: 15000});
+  await page.waitForFunction(() => navigator.serviceWorker.controller && KestrelmarkPage.offline === 'ready', {
+    timeout: 15000,
+  });
 }
 
 function cachedFiles(page) {
@@ -47,21 +54,21 @@ function versionOf(folder) {
   return /const VERSION = '([0-9a-f]+)'/.exec(readFileSync(join(folder, 'sw.js'), 'utf8'))[1];
 }
 
-test('the service worker stores exactly the build\'s files, under the build\'s version', async (t) => {
-  const {server, page} = await visit(t);
+test("the service worker stores exactly the build's files, under the build's version", async (t) => {
+  const { server, page } = await visit(t);
   await loadControlled(page, server.url);
   const expected = siteFiles().filter((f) => f !== 'sw.js');
   assert.ok(expected.includes('kestrelmark-app.wasm') && expected.includes('index.html'), expected.join(' '));
-  assert.deepEqual(await cachedFiles(page), {[`kestrelmark-${versionOf(site)}`]: expected});
+  assert.deepEqual(await cachedFiles(page), { [`kestrelmark-${versionOf(site)}`]: expected });
 });
 
 test('the page reloads and runs with the network cut', async (t) => {
-  const {server, page} = await visit(t);
+  const { server, page } = await visit(t);
   await loadControlled(page, server.url);
   await page.setOfflineMode(true);
   const asked = server.requests.length;
   await page.reload();
-  assert.deepEqual(await settled(page), {state: 'ready', failure: null}, page.messages.join('\n'));
+  assert.deepEqual(await settled(page), { state: 'ready', failure: null }, page.messages.join('\n'));
   assert.equal(server.requests.length, asked, `asked the server for ${server.requests.slice(asked)}`);
   const run = await page.evaluate(() => KestrelmarkPage.runScript('frames 1\n', ['--date', '2026-12-22']));
   assert.equal(run.code, 0);
@@ -71,8 +78,8 @@ test('the page reloads and runs with the network cut', async (t) => {
 
 test('a new build replaces the old cache, and its files are the ones served', async (t) => {
   const folder = temporaryFolder();
-  cpSync(site, folder, {recursive: true});
-  const {server, page} = await visit(t, folder);
+  cpSync(site, folder, { recursive: true });
+  const { server, page } = await visit(t, folder);
   await loadControlled(page, server.url);
   const oldVersion = versionOf(folder);
 
@@ -80,32 +87,39 @@ test('a new build replaces the old cache, and its files are the ones served', as
   const newVersion = 'feedfacefeedface';
   writeFileSync(join(folder, 'sw.js'), readFileSync(join(folder, 'sw.js'), 'utf8').replace(oldVersion, newVersion));
   await page.reload();
-  await page.waitForFunction(async (v) => (await caches.keys()).join() === `kestrelmark-${v}`, {timeout: 15000}, newVersion);
+  await page.waitForFunction(
+    async (v) => (await caches.keys()).join() === `kestrelmark-${v}`,
+    { timeout: 15000 },
+    newVersion
+  );
   await page.reload();
   await settled(page);
   assert.equal(await page.evaluate(() => window.kestrelmarkNewBuild), true);
 });
 
 test('a service worker that cannot store the files says so, and the app still starts', async (t) => {
-  const {server, page} = await visit(t);
+  const { server, page } = await visit(t);
   server.missing.add('/fonts/DejaVuSans-latin-ext.woff2');
   await page.goto(server.url);
   assert.equal((await settled(page)).state, 'ready', page.messages.join('\n'));
-  await page.waitForFunction(() => KestrelmarkPage.offline === 'failed', {timeout: 15000});
+  await page.waitForFunction(() => KestrelmarkPage.offline === 'failed', { timeout: 15000 });
   const notice = await page.evaluate(() => {
     const box = document.getElementById('offline-notice');
-    return {hidden: box.hidden, text: box.textContent};
+    return { hidden: box.hidden, text: box.textContent };
   });
   assert.equal(notice.hidden, false);
-  assert.match(notice.text, /could not be stored for use without a network \(fonts\/DejaVuSans-latin-ext\.woff2 answered 404/);
+  assert.match(
+    notice.text,
+    /could not be stored for use without a network \(fonts\/DejaVuSans-latin-ext\.woff2 answered 404/
+  );
   assert.deepEqual(await cachedFiles(page), {});
 });
 
 test('Chromium reports no installability errors', async (t) => {
-  const {server, page} = await visit(t, undefined, {installable: true});
+  const { server, page } = await visit(t, undefined, { installable: true });
   await loadControlled(page, server.url);
   const cdp = await page.createCDPSession();
-  const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors, []);
   const manifest = await cdp.send('Page.getAppManifest');
   assert.deepEqual(manifest.errors, []);

@@ -2,10 +2,11 @@
 // before the first frame, runs the app's scripts inside the page, and says clearly what went
 // wrong when it cannot start.
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
-import {join} from 'node:path';
-import {test} from 'node:test';
-import {browserAndServer, landscape, nativeOutput, phonePage, portrait, root, settled, temporaryFolder} from './support.mjs';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { landscape, phonePage, portrait, root, settled } from '../../tools/index.mjs';
+import { browserAndServer, nativeOutput, temporaryFolder } from './support.mjs';
 
 const held = browserAndServer();
 
@@ -27,33 +28,45 @@ async function onPage(viewport, body, prepare) {
 // The largest rectangle of the canvas's shape that fits the window, centred, in CSS pixels.
 function letterboxed(viewport, shape = [1280, 720]) {
   const scale = Math.min(viewport.width / shape[0], viewport.height / shape[1]);
-  const width = shape[0] * scale, height = shape[1] * scale;
-  return {left: (viewport.width - width) / 2, top: (viewport.height - height) / 2, width, height};
+  const width = shape[0] * scale,
+    height = shape[1] * scale;
+  return { left: (viewport.width - width) / 2, top: (viewport.height - height) / 2, width, height };
 }
 
-for (const [name, viewport] of [['upright', portrait], ['turned', landscape]]) {
+for (const [name, viewport] of [
+  ['upright', portrait],
+  ['turned', landscape],
+]) {
   test(`the page starts on a phone held ${name}: the scene in its layout, letterboxed at the screen's pixels, font before the first frame`, async () => {
     await onPage(viewport, async (page, result) => {
-      assert.deepEqual(result, {state: 'ready', failure: null}, page.messages.join('\n'));
+      assert.deepEqual(result, { state: 'ready', failure: null }, page.messages.join('\n'));
       const shown = await page.evaluate(() => {
         const box = KestrelmarkPage.canvas.getBoundingClientRect();
         const app = KestrelmarkPage.appState();
-        return {box: {left: box.left, top: box.top, width: box.width, height: box.height},
-                pixels: [KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height], scene: app.view.cssCanvas,
-                appPixels: app.view.pixels, fonts: KestrelmarkPage.fontsLoaded, firstFrameMs: KestrelmarkPage.firstFrameMs,
-                regular: document.fonts.check('28px "Kestrelmark Sans"', 'Kestrelmark'),
-                bold: document.fonts.check('bold 28px "Kestrelmark Sans"', 'Kestrelmark'),
-                failureShown: !document.getElementById('failure').hidden};
+        return {
+          box: { left: box.left, top: box.top, width: box.width, height: box.height },
+          pixels: [KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height],
+          scene: app.view.cssCanvas,
+          appPixels: app.view.pixels,
+          fonts: KestrelmarkPage.fontsLoaded,
+          firstFrameMs: KestrelmarkPage.firstFrameMs,
+          regular: document.fonts.check('28px "Kestrelmark Sans"', 'Kestrelmark'),
+          bold: document.fonts.check('bold 28px "Kestrelmark Sans"', 'Kestrelmark'),
+          failureShown: !document.getElementById('failure').hidden,
+        };
       });
       // The canvas covers the window, its backing store at the pixel ratio; the scene is the
       // largest rectangle of its layout's shape that fits, centred (to the pixel).
-      assert.deepEqual(shown.box, {left: 0, top: 0, width: viewport.width, height: viewport.height});
+      assert.deepEqual(shown.box, { left: 0, top: 0, width: viewport.width, height: viewport.height });
       assert.deepEqual(shown.pixels, [Math.round(viewport.width * 2.6), Math.round(viewport.height * 2.6)]);
       assert.deepEqual(shown.appPixels, shown.pixels);
       // Held upright, the tall canvas (720 x 1280) is laid out; turned, the wide one.
       const expected = letterboxed(viewport, viewport.width < viewport.height ? [720, 1280] : [1280, 720]);
       for (const [i, key] of ['left', 'top', 'width', 'height'].entries())
-        assert.ok(Math.abs(shown.scene[i] - expected[key]) <= 1, `${key}: ${shown.scene} against ${JSON.stringify(expected)}`);
+        assert.ok(
+          Math.abs(shown.scene[i] - expected[key]) <= 1,
+          `${key}: ${shown.scene} against ${JSON.stringify(expected)}`
+        );
       assert.equal(shown.fonts, true);
       assert.equal(shown.regular && shown.bold, true);
       assert.ok(shown.firstFrameMs > 0, 'no first frame');
@@ -61,9 +74,16 @@ for (const [name, viewport] of [['upright', portrait], ['turned', landscape]]) {
       // The splash's first frame is drawn: the scene's navy fills its rectangle, the bars beside
       // it are darker.
       const drawn = await page.evaluate((box) => {
-        const c = KestrelmarkPage.canvas, k = KestrelmarkPage.view.pixelRatio;
-        const at = (x, y) => Array.from(c.getContext('2d').getImageData(Math.round(x * k), Math.round(y * k), 1, 1).data.slice(0, 3));
-        return {scene: at(box[0] + 4, box[1] + 4), bar: box[0] > 8 ? at(box[0] / 2, box[1] + 4) : at(4, box[1] / 2)};
+        const c = KestrelmarkPage.canvas,
+          k = KestrelmarkPage.view.pixelRatio;
+        const at = (x, y) =>
+          Array.from(
+            c
+              .getContext('2d')
+              .getImageData(Math.round(x * k), Math.round(y * k), 1, 1)
+              .data.slice(0, 3)
+          );
+        return { scene: at(box[0] + 4, box[1] + 4), bar: box[0] > 8 ? at(box[0] / 2, box[1] + 4) : at(4, box[1] / 2) };
       }, shown.scene);
       assert.deepEqual(drawn.scene, [0x0e, 0x1a, 0x2b]);
       assert.deepEqual(drawn.bar, [8, 16, 26]);
@@ -74,9 +94,11 @@ for (const [name, viewport] of [['upright', portrait], ['turned', landscape]]) {
 test('turning the phone lays the canvas out again', async () => {
   await onPage(portrait, async (page) => {
     await page.setViewport(landscape);
-    await page.waitForFunction(() => KestrelmarkPage.appState().view.cssCanvas[3] === 412, {timeout: 5000});
-    assert.deepEqual(await page.evaluate(() => [KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height]),
-                     [Math.round(915 * 2.6), Math.round(412 * 2.6)]);
+    await page.waitForFunction(() => KestrelmarkPage.appState().view.cssCanvas[3] === 412, { timeout: 5000 });
+    assert.deepEqual(await page.evaluate(() => [KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height]), [
+      Math.round(915 * 2.6),
+      Math.round(412 * 2.6),
+    ]);
     assert.deepEqual(await page.evaluate(() => KestrelmarkPage.appState().view.cssCanvas), [91, 0, 732, 412]);
   });
 });
@@ -88,83 +110,149 @@ test('the whole-app script run inside the page prints what the native driver pri
     const script = readFileSync(join(root, 'tests/fixtures/scripts/whole-app.txt'), 'utf8');
     const inPage = await page.evaluate((s, o) => KestrelmarkPage.runScript(s, o), script, options);
     assert.equal(inPage.code, 0);
-    assert.equal(inPage.output, nativeOutput([...options, '--script', join(root, 'tests/fixtures/scripts/whole-app.txt')]));
+    assert.equal(
+      inPage.output,
+      nativeOutput([...options, '--script', join(root, 'tests/fixtures/scripts/whole-app.txt')])
+    );
   });
 });
 
 test('bad states get a message, never a blank page', async (t) => {
   const cases = [
-    {name: 'no WebAssembly', prepare: (page) => page.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
-     title: 'This browser cannot run Kestrelmark', text: /needs WebAssembly/},
-    {name: 'the wasm does not load', missing: '/kestrelmark-app.wasm',
-     title: 'Kestrelmark could not start', text: /did not load .*Check the connection and reload/},
-    {name: 'the module script does not load', missing: '/kestrelmark-app.js',
-     title: 'Kestrelmark could not start', text: /kestrelmark-app\.js did not load/},
+    {
+      name: 'no WebAssembly',
+      prepare: (page) =>
+        page.evaluateOnNewDocument(() => {
+          delete window.WebAssembly;
+        }),
+      title: 'This browser cannot run Kestrelmark',
+      text: /needs WebAssembly/,
+    },
+    {
+      name: 'the wasm does not load',
+      missing: '/kestrelmark-app.wasm',
+      title: 'Kestrelmark could not start',
+      text: /did not load .*Check the connection and reload/,
+    },
+    {
+      name: 'the module script does not load',
+      missing: '/kestrelmark-app.js',
+      title: 'Kestrelmark could not start',
+      text: /kestrelmark-app\.js did not load/,
+    },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
       if (c.missing) held.server.missing.add(c.missing);
-      await onPage(portrait, async (page, result) => {
-        assert.equal(result.state, 'failed');
-        const shown = await page.evaluate(() => {
-          const box = document.getElementById('failure');
-          return {hidden: box.hidden, title: box.querySelector('h1').textContent, text: box.querySelector('p').textContent,
-                  canvasHidden: KestrelmarkPage.canvas.hidden, height: box.getBoundingClientRect().height};
-        });
-        assert.equal(shown.hidden, false);
-        assert.ok(shown.height > 40, 'the message takes no room');
-        assert.equal(shown.canvasHidden, true);
-        assert.equal(shown.title, c.title);
-        assert.match(shown.text, c.text);
-      }, c.prepare).finally(() => held.server.missing.clear());
+      await onPage(
+        portrait,
+        async (page, result) => {
+          assert.equal(result.state, 'failed');
+          const shown = await page.evaluate(() => {
+            const box = document.getElementById('failure');
+            return {
+              hidden: box.hidden,
+              title: box.querySelector('h1').textContent,
+              text: box.querySelector('p').textContent,
+              canvasHidden: KestrelmarkPage.canvas.hidden,
+              height: box.getBoundingClientRect().height,
+            };
+          });
+          assert.equal(shown.hidden, false);
+          assert.ok(shown.height > 40, 'the message takes no room');
+          assert.equal(shown.canvasHidden, true);
+          assert.equal(shown.title, c.title);
+          assert.match(shown.text, c.text);
+        },
+        c.prepare
+      ).finally(() => held.server.missing.clear());
     });
   }
 });
 
 test('storage that is refused, full or damaged is said, and the app runs on with its settings in memory', async (t) => {
   const cases = [
-    {name: 'refused', notice: /does not let Kestrelmark keep its settings/, log: /cannot be read: the browser does not let this page keep data/,
-     prepare: (page) => page.evaluateOnNewDocument(() => {
-       Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('storage is off', 'SecurityError'); }});
-     })},
-    {name: 'full', notice: /storage for Kestrelmark is full/, log: /cannot be stored: the browser's storage for this page is full/,
-     prepare: (page) => page.evaluateOnNewDocument(() => {
-       Storage.prototype.setItem = () => { throw new DOMException('no room', 'QuotaExceededError'); };
-     })},
-    {name: 'damaged', notice: null, log: /not readable \(not a JSON object\); moved aside to kestrelmark\.settings\.damaged/,
-     prepare: (page) => page.evaluateOnNewDocument(() => {
-       if (!sessionStorage.getItem('seeded')) {
-         sessionStorage.setItem('seeded', '1');
-         localStorage.setItem('kestrelmark.settings', '{"Team1Name": "ANN", broken');
-       }
-     })},
+    {
+      name: 'refused',
+      notice: /does not let Kestrelmark keep its settings/,
+      log: /cannot be read: the browser does not let this page keep data/,
+      prepare: (page) =>
+        page.evaluateOnNewDocument(() => {
+          Object.defineProperty(window, 'localStorage', {
+            get() {
+              throw new DOMException('storage is off', 'SecurityError');
+            },
+          });
+        }),
+    },
+    {
+      name: 'full',
+      notice: /storage for Kestrelmark is full/,
+      log: /cannot be stored: the browser's storage for this page is full/,
+      prepare: (page) =>
+        page.evaluateOnNewDocument(() => {
+          Storage.prototype.setItem = () => {
+            throw new DOMException('no room', 'QuotaExceededError');
+          };
+        }),
+    },
+    {
+      name: 'damaged',
+      notice: null,
+      log: /not readable \(not a JSON object\); moved aside to kestrelmark\.settings\.damaged/,
+      prepare: (page) =>
+        page.evaluateOnNewDocument(() => {
+          if (!sessionStorage.getItem('seeded')) {
+            sessionStorage.setItem('seeded', '1');
+            localStorage.setItem('kestrelmark.settings', '{"Team1Name": "ANN", broken');
+          }
+        }),
+    },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
-      await onPage(portrait, async (page, result) => {
-        assert.equal(result.state, 'ready', page.messages.join('\n'));
-        // The splash writes the match record as it ends: the store holds it in memory either way.
-        await page.waitForFunction(() => KestrelmarkPage.appState().store.Set === 3, {timeout: 10000});
-        const shown = await page.evaluate(() => {
-          const box = document.getElementById('storage-notice');
-          return {hidden: box.hidden, text: box.textContent, log: KestrelmarkPage.log || [], failure: KestrelmarkPage.failure};
-        });
-        assert.equal(shown.failure, null);
-        if (c.notice) assert.match(shown.text, c.notice);
-        else assert.equal(shown.hidden, true);
-        assert.ok(shown.log.some((l) => c.log.test(l)), shown.log.join('\n'));
-        if (c.name === 'damaged')
-          assert.equal(await page.evaluate(() => localStorage.getItem('kestrelmark.settings.damaged')), '{"Team1Name": "ANN", broken');
-      }, c.prepare);
+      await onPage(
+        portrait,
+        async (page, result) => {
+          assert.equal(result.state, 'ready', page.messages.join('\n'));
+          // The splash writes the match record as it ends: the store holds it in memory either way.
+          await page.waitForFunction(() => KestrelmarkPage.appState().store.Set === 3, { timeout: 10000 });
+          const shown = await page.evaluate(() => {
+            const box = document.getElementById('storage-notice');
+            return {
+              hidden: box.hidden,
+              text: box.textContent,
+              log: KestrelmarkPage.log || [],
+              failure: KestrelmarkPage.failure,
+            };
+          });
+          assert.equal(shown.failure, null);
+          if (c.notice) assert.match(shown.text, c.notice);
+          else assert.equal(shown.hidden, true);
+          assert.ok(
+            shown.log.some((l) => c.log.test(l)),
+            shown.log.join('\n')
+          );
+          if (c.name === 'damaged')
+            assert.equal(
+              await page.evaluate(() => localStorage.getItem('kestrelmark.settings.damaged')),
+              '{"Team1Name": "ANN", broken'
+            );
+        },
+        c.prepare
+      );
     });
   }
 });
 
-test('without the webfont the app starts all the same, in the phone\'s fonts', async () => {
+test("without the webfont the app starts all the same, in the phone's fonts", async () => {
   held.server.missing.add('/fonts/DejaVuSans-latin.woff2');
   await onPage(portrait, async (page, result) => {
-    assert.deepEqual(result, {state: 'ready', failure: null});
-    assert.deepEqual(await page.evaluate(() => [KestrelmarkPage.fontsLoaded, KestrelmarkPage.firstFrameMs > 0]), [false, true]);
+    assert.deepEqual(result, { state: 'ready', failure: null });
+    assert.deepEqual(await page.evaluate(() => [KestrelmarkPage.fontsLoaded, KestrelmarkPage.firstFrameMs > 0]), [
+      false,
+      true,
+    ]);
   }).finally(() => held.server.missing.clear());
 });
 
@@ -185,7 +273,10 @@ test('the first tap asks for fullscreen, once', async () => {
     await page.evaluate(() => {
       window.fullscreenAsks = 0;
       const real = document.documentElement.requestFullscreen.bind(document.documentElement);
-      document.documentElement.requestFullscreen = (o) => { ++window.fullscreenAsks; return real(o); };
+      document.documentElement.requestFullscreen = (o) => {
+        ++window.fullscreenAsks;
+        return real(o);
+      };
     });
     await page.touchscreen.tap(200, 400);
     await page.touchscreen.tap(200, 400);

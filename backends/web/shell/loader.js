@@ -12,26 +12,27 @@
   var FONT_FAMILY = 'Kestrelmark Sans';
   // The phone's own fonts take over for what the webfont does not cover (names in other scripts).
   var FONT_FALLBACK = '"DejaVu Sans", system-ui, -apple-system, "Segoe UI", Roboto, sans-serif';
-  var LATIN = 'U+0000-00FF, U+0131, U+0152-0153, U+02BB-02BC, U+02C6, U+02DA, U+02DC, U+2000-206F, ' +
-              'U+2074, U+20AC, U+2122, U+2191, U+2193, U+2212, U+2215, U+FEFF, U+FFFD';
-  var LATIN_EXT = 'U+0100-024F, U+0259, U+1E00-1EFF, U+2020, U+20A0-20AB, U+20AD-20CF, U+2113, ' +
-                  'U+2C60-2C7F, U+A720-A7FF';
+  var LATIN =
+    'U+0000-00FF, U+0131, U+0152-0153, U+02BB-02BC, U+02C6, U+02DA, U+02DC, U+2000-206F, ' +
+    'U+2074, U+20AC, U+2122, U+2191, U+2193, U+2212, U+2215, U+FEFF, U+FFFD';
+  var LATIN_EXT =
+    'U+0100-024F, U+0259, U+1E00-1EFF, U+2020, U+20A0-20AB, U+20AD-20CF, U+2113, ' + 'U+2C60-2C7F, U+A720-A7FF';
 
   var canvas = document.getElementById('screen');
   var page = {
     canvas: canvas,
-    state: 'loading',   // loading, ready, failed
-    failure: null,      // {title, text} once failed
-    offline: 'none',    // none, unsupported, installing, ready, failed
+    state: 'loading', // loading, ready, failed
+    failure: null, // {title, text} once failed
+    offline: 'none', // none, unsupported, installing, ready, failed
     offlineFailure: null,
     fontsLoaded: false,
     firstFrameMs: null, // from navigation start to the first drawn frame
     view: null,
     module: null,
-    started: false,     // the app has drawn its first frame
-    closed: false,      // the app has quit
-    storage: 'ok',      // ok, refused, full
-    onlayout: null,     // a hook: called with the new view after every layout
+    started: false, // the app has drawn its first frame
+    closed: false, // the app has quit
+    storage: 'ok', // ok, refused, full
+    onlayout: null, // a hook: called with the new view after every layout
   };
   window.KestrelmarkPage = page;
 
@@ -47,7 +48,7 @@
   function fail(title, text) {
     if (page.state === 'failed') return;
     page.state = 'failed';
-    page.failure = {title: title, text: text};
+    page.failure = { title: title, text: text };
     canvas.hidden = true;
     show('failure', title, text);
   }
@@ -61,13 +62,21 @@
   // --- The canvas covers the window; its pixels are the screen's pixels, so nothing is scaled
   // up by the browser. The app places its scenes in it, letterboxed.
   function layout() {
-    var width = window.innerWidth, height = window.innerHeight;
+    var width = window.innerWidth,
+      height = window.innerHeight;
     var ratio = window.devicePixelRatio || 1;
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
-    var pixelWidth = Math.round(width * ratio), pixelHeight = Math.round(height * ratio);
+    var pixelWidth = Math.round(width * ratio),
+      pixelHeight = Math.round(height * ratio);
     var changed = canvas.width !== pixelWidth || canvas.height !== pixelHeight;
-    page.view = {cssWidth: width, cssHeight: height, pixelRatio: ratio, pixelWidth: pixelWidth, pixelHeight: pixelHeight};
+    page.view = {
+      cssWidth: width,
+      cssHeight: height,
+      pixelRatio: ratio,
+      pixelWidth: pixelWidth,
+      pixelHeight: pixelHeight,
+    };
     if (page.module && (changed || !page.started)) {
       // The app sizes the canvas's backing store itself, and draws it again at once.
       page.module._kestrelmark_layout(pixelWidth, pixelHeight, width, height);
@@ -97,31 +106,42 @@
   // Starts loading what `text` needs; resolves when it can be drawn in the webfont.
   page.fontsFor = function (text, bold) {
     if (!document.fonts || !document.fonts.load) return Promise.resolve();
-    return document.fonts.load(page.font(28, bold), text).then(function () {}, function () {});
+    return document.fonts.load(page.font(28, bold), text).then(
+      function () {},
+      function () {}
+    );
   };
 
   function loadFonts() {
     if (!window.FontFace || !document.fonts) return Promise.resolve(false);
     var first = [];
     var faces = [
-      ['DejaVuSans-latin.woff2', '400', LATIN, true], ['DejaVuSans-Bold-latin.woff2', '700', LATIN, true],
-      ['DejaVuSans-latin-ext.woff2', '400', LATIN_EXT, false], ['DejaVuSans-Bold-latin-ext.woff2', '700', LATIN_EXT, false],
+      ['DejaVuSans-latin.woff2', '400', LATIN, true],
+      ['DejaVuSans-Bold-latin.woff2', '700', LATIN, true],
+      ['DejaVuSans-latin-ext.woff2', '400', LATIN_EXT, false],
+      ['DejaVuSans-Bold-latin-ext.woff2', '700', LATIN_EXT, false],
     ];
     faces.forEach(function (f) {
-      var face = new FontFace(FONT_FAMILY, 'url(fonts/' + f[0] + ') format("woff2")',
-                              {weight: f[1], unicodeRange: f[2], display: 'block'});
+      var face = new FontFace(FONT_FAMILY, 'url(fonts/' + f[0] + ') format("woff2")', {
+        weight: f[1],
+        unicodeRange: f[2],
+        display: 'block',
+      });
       document.fonts.add(face);
       if (f[3]) first.push(face.load());
     });
     // Without the webfont the app still runs, in the phone's fonts.
-    return Promise.all(first).then(function () {
-      page.fontsLoaded = true;
-      mark('kestrelmark-fonts');
-      return true;
-    }, function (error) {
-      if (window.console) console.warn('Kestrelmark: the webfont did not load; using the system fonts', error);
-      return false;
-    });
+    return Promise.all(first).then(
+      function () {
+        page.fontsLoaded = true;
+        mark('kestrelmark-fonts');
+        return true;
+      },
+      function (error) {
+        if (window.console) console.warn('Kestrelmark: the webfont did not load; using the system fonts', error);
+        return false;
+      }
+    );
   }
 
   // --- The wasm module.
@@ -130,7 +150,9 @@
       var script = document.createElement('script');
       script.src = src;
       script.onload = resolve;
-      script.onerror = function () { reject(new Error(src + ' did not load')); };
+      script.onerror = function () {
+        reject(new Error(src + ' did not load'));
+      };
       document.head.appendChild(script);
     });
   }
@@ -144,14 +166,20 @@
     return loadScript('kestrelmark-app.js').then(function () {
       mark('kestrelmark-script');
       if (typeof window.createKestrelmark !== 'function') throw new Error('kestrelmark-app.js holds no module');
-      return window.createKestrelmark({
-        canvas: canvas,
-        print: function (text) { if (window.console) console.log(text); },
-        printErr: function (text) { if (window.console) console.warn(text); },
-      }).then(function (module) {
-        mark('kestrelmark-module');
-        return module;
-      });
+      return window
+        .createKestrelmark({
+          canvas: canvas,
+          print: function (text) {
+            if (window.console) console.log(text);
+          },
+          printErr: function (text) {
+            if (window.console) console.warn(text);
+          },
+        })
+        .then(function (module) {
+          mark('kestrelmark-module');
+          return module;
+        });
     });
   }
 
@@ -164,18 +192,25 @@
   function loadScriptModule() {
     if (!scriptModule)
       scriptModule = loadScript('test/kestrelmark-script.js').then(function () {
-        return window.createKestrelmarkScript({print: function () {}, printErr: function () {}});
+        return window.createKestrelmarkScript({ print: function () {}, printErr: function () {} });
       });
     return scriptModule;
   }
   page.runScript = function (text, options) {
     return loadScriptModule().then(function (m) {
-      var output = m.ccall('kestrelmark_run_script', 'string', ['string', 'string'], [text, (options || []).join('\n')]);
-      return {code: m.ccall('kestrelmark_last_exit_code', 'number', [], []), output: output};
+      var output = m.ccall(
+        'kestrelmark_run_script',
+        'string',
+        ['string', 'string'],
+        [text, (options || []).join('\n')]
+      );
+      return { code: m.ccall('kestrelmark_last_exit_code', 'number', [], []), output: output };
     });
   };
   page.readFile = function (path) {
-    return loadScriptModule().then(function (m) { return m.FS.readFile(path); });
+    return loadScriptModule().then(function (m) {
+      return m.FS.readFile(path);
+    });
   };
   page.appState = function () {
     if (!page.module) throw new Error('the app has not started');
@@ -197,7 +232,9 @@
     page.wakeLock.release();
     canvas.hidden = true;
     var box = document.getElementById('closed');
-    box.querySelector('button').onclick = function () { location.reload(); };
+    box.querySelector('button').onclick = function () {
+      location.reload();
+    };
     box.hidden = false;
   };
 
@@ -206,17 +243,24 @@
     var kind = failure === 1 ? 'refused' : failure === 2 ? 'full' : 'failed';
     if (page.storage === kind) return;
     page.storage = kind;
-    show('storage-notice', null, kind === 'refused'
-      ? 'This browser does not let Kestrelmark keep its settings. They last until the page is closed.'
-      : kind === 'full'
-        ? 'This browser\'s storage for Kestrelmark is full. The latest settings last until the page is closed.'
-        : 'Kestrelmark could not store its settings. They last until the page is closed.');
+    show(
+      'storage-notice',
+      null,
+      kind === 'refused'
+        ? 'This browser does not let Kestrelmark keep its settings. They last until the page is closed.'
+        : kind === 'full'
+          ? "This browser's storage for Kestrelmark is full. The latest settings last until the page is closed."
+          : 'Kestrelmark could not store its settings. They last until the page is closed.'
+    );
   };
 
   // The browser may clear an uninstalled site's data to make room; ask it to keep this one's.
   function askToKeepStorage() {
     if (navigator.storage && navigator.storage.persist)
-      navigator.storage.persist().then(function () {}, function () {});
+      navigator.storage.persist().then(
+        function () {},
+        function () {}
+      );
   }
 
   // --- Offline: the service worker stores the build; say so when it cannot.
@@ -227,63 +271,93 @@
     }
     navigator.serviceWorker.addEventListener('message', function (event) {
       if (event.data && event.data.kind === 'install-failed')
-        offlineFailed('Kestrelmark could not be stored for use without a network (' + event.data.reason +
-                      '). It works while this page has a connection; reload to try again.');
+        offlineFailed(
+          'Kestrelmark could not be stored for use without a network (' +
+            event.data.reason +
+            '). It works while this page has a connection; reload to try again.'
+        );
     });
     page.offline = 'installing';
-    navigator.serviceWorker.register('sw.js').then(function (registration) {
-      var watch = function (worker) {
-        if (!worker) return;
-        var last = worker.state;
-        worker.addEventListener('statechange', function () {
-          // A worker that goes redundant straight from installing failed to store the files;
-          // one replaced later by a newer version went through installed first.
-          if (worker.state === 'redundant' && last === 'installing' && page.offline !== 'failed')
-            offlineFailed('Kestrelmark could not be stored for use without a network. It works while this ' +
-                          'page has a connection; reload to try again.');
-          last = worker.state;
+    navigator.serviceWorker.register('sw.js').then(
+      function (registration) {
+        var watch = function (worker) {
+          if (!worker) return;
+          var last = worker.state;
+          worker.addEventListener('statechange', function () {
+            // A worker that goes redundant straight from installing failed to store the files;
+            // one replaced later by a newer version went through installed first.
+            if (worker.state === 'redundant' && last === 'installing' && page.offline !== 'failed')
+              offlineFailed(
+                'Kestrelmark could not be stored for use without a network. It works while this ' +
+                  'page has a connection; reload to try again.'
+              );
+            last = worker.state;
+          });
+        };
+        watch(registration.installing);
+        registration.addEventListener('updatefound', function () {
+          watch(registration.installing);
         });
-      };
-      watch(registration.installing);
-      registration.addEventListener('updatefound', function () { watch(registration.installing); });
-      return navigator.serviceWorker.ready.then(function () {
-        if (page.offline !== 'failed') page.offline = 'ready';
-      });
-    }, function (error) {
-      offlineFailed('Kestrelmark cannot be set up for use without a network here (' + error.message +
-                    '). It works while this page has a connection.');
-    });
+        return navigator.serviceWorker.ready.then(function () {
+          if (page.offline !== 'failed') page.offline = 'ready';
+        });
+      },
+      function (error) {
+        offlineFailed(
+          'Kestrelmark cannot be set up for use without a network here (' +
+            error.message +
+            '). It works while this page has a connection.'
+        );
+      }
+    );
   }
 
   // --- The screen wake lock, held while the app asks for it and taken again whenever the page
   // becomes visible (the browser lets go of it when the page is hidden).
   page.wakeLock = (function () {
-    var wanted = false, sentinel = null, pending = null;
+    var wanted = false,
+      sentinel = null,
+      pending = null;
     function take() {
       if (!wanted || sentinel || pending || !navigator.wakeLock || document.visibilityState !== 'visible')
         return Promise.resolve(!!sentinel);
-      pending = navigator.wakeLock.request('screen').then(function (lock) {
-        pending = null;
-        if (!wanted) return lock.release().then(function () { return false; });
-        sentinel = lock;
-        lock.addEventListener('release', function () { if (sentinel === lock) sentinel = null; });
-        return true;
-      }, function () {
-        pending = null;  // refused (battery saver, no gesture yet): asked again at the next chance
-        return false;
-      });
+      pending = navigator.wakeLock.request('screen').then(
+        function (lock) {
+          pending = null;
+          if (!wanted)
+            return lock.release().then(function () {
+              return false;
+            });
+          sentinel = lock;
+          lock.addEventListener('release', function () {
+            if (sentinel === lock) sentinel = null;
+          });
+          return true;
+        },
+        function () {
+          pending = null; // refused (battery saver, no gesture yet): asked again at the next chance
+          return false;
+        }
+      );
       return pending;
     }
-    document.addEventListener('visibilitychange', function () { if (document.visibilityState === 'visible') take(); });
+    document.addEventListener('visibilitychange', function () {
+      if (document.visibilityState === 'visible') take();
+    });
     return {
-      hold: function () { wanted = true; return take(); },
+      hold: function () {
+        wanted = true;
+        return take();
+      },
       release: function () {
         wanted = false;
         var lock = sentinel;
         sentinel = null;
         return lock ? lock.release() : Promise.resolve();
       },
-      held: function () { return !!sentinel; },
+      held: function () {
+        return !!sentinel;
+      },
     };
   })();
 
@@ -291,16 +365,18 @@
   // which has the whole screen already, and never asked twice.
   function fullscreenOnFirstTap() {
     var root = document.documentElement;
-    var standalone = (window.matchMedia && window.matchMedia('(display-mode: standalone)').matches) ||
-                     navigator.standalone === true;
+    var standalone =
+      (window.matchMedia && window.matchMedia('(display-mode: standalone)').matches) || navigator.standalone === true;
     if (!(root.requestFullscreen || root.webkitRequestFullscreen) || standalone) return;
     var onTap = function () {
       window.removeEventListener('pointerup', onTap, true);
       if (document.fullscreenElement || document.webkitFullscreenElement) return;
       try {
-        var asked = (root.requestFullscreen || root.webkitRequestFullscreen).call(root, {navigationUI: 'hide'});
+        var asked = (root.requestFullscreen || root.webkitRequestFullscreen).call(root, { navigationUI: 'hide' });
         if (asked && asked.catch) asked.catch(function () {});
-      } catch (e) { /* refused: the page stays as it is */ }
+      } catch (e) {
+        /* refused: the page stays as it is */
+      }
     };
     // A pointerup counts as a user gesture for touch, pen and mouse alike.
     window.addEventListener('pointerup', onTap, true);
@@ -308,29 +384,38 @@
 
   // --- Start.
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    fail('This browser cannot run Kestrelmark',
-         'Kestrelmark needs WebAssembly, which this browser does not have or has turned off. ' +
-         'Open this page in a current Chrome, Safari, Firefox or Edge.');
+    fail(
+      'This browser cannot run Kestrelmark',
+      'Kestrelmark needs WebAssembly, which this browser does not have or has turned off. ' +
+        'Open this page in a current Chrome, Safari, Firefox or Edge.'
+    );
     return;
   }
   layout();
   window.addEventListener('resize', layout);
   watchPixelRatio();
   fullscreenOnFirstTap();
-  Promise.all([loadFonts(), loadModule()]).then(function (loaded) {
-    if (page.state === 'failed') return;
-    page.module = loaded[1];
-    layout();
-    page.module._kestrelmark_start();
-    if (page.state === 'failed') return;
-    page.state = 'ready';
-    // Storing the build for offline use waits for the first frame, so that it does not take
-    // the network from what the first view needs.
-    setUpOffline();
-    askToKeepStorage();
-  }, function (error) {
-    fail('Kestrelmark could not start',
-         'Its program did not load (' + (error && error.message || error) + '). ' +
-         'Check the connection and reload the page.');
-  });
+  Promise.all([loadFonts(), loadModule()]).then(
+    function (loaded) {
+      if (page.state === 'failed') return;
+      page.module = loaded[1];
+      layout();
+      page.module._kestrelmark_start();
+      if (page.state === 'failed') return;
+      page.state = 'ready';
+      // Storing the build for offline use waits for the first frame, so that it does not take
+      // the network from what the first view needs.
+      setUpOffline();
+      askToKeepStorage();
+    },
+    function (error) {
+      fail(
+        'Kestrelmark could not start',
+        'Its program did not load (' +
+          ((error && error.message) || error) +
+          '). ' +
+          'Check the connection and reload the page.'
+      );
+    }
+  );
 })();

@@ -9,35 +9,41 @@ const CACHE = 'kestrelmark-' + VERSION;
 
 // Tells the open pages why the files could not be stored, so that they can say so.
 async function reportInstallFailure(reason) {
-  const pages = await self.clients.matchAll({includeUncontrolled: true, type: 'window'});
-  for (const page of pages) page.postMessage({kind: 'install-failed', version: VERSION, reason});
+  const pages = await self.clients.matchAll({ includeUncontrolled: true, type: 'window' });
+  for (const page of pages) page.postMessage({ kind: 'install-failed', version: VERSION, reason });
 }
 
 self.addEventListener('install', (event) => {
-  event.waitUntil((async () => {
-    const cache = await caches.open(CACHE);
-    try {
-      // Past the browser's HTTP cache, so that a new version never stores an old file.
-      await Promise.all(FILES.map(async (file) => {
-        const response = await fetch(new Request(file, {cache: 'reload'}));
-        if (!response.ok) throw new Error(file + ' answered ' + response.status + ' ' + response.statusText);
-        await cache.put(file, response);
-      }));
-    } catch (error) {
-      await caches.delete(CACHE);
-      await reportInstallFailure(String(error && error.message || error));
-      throw error;
-    }
-    await self.skipWaiting();
-  })());
+  event.waitUntil(
+    (async () => {
+      const cache = await caches.open(CACHE);
+      try {
+        // Past the browser's HTTP cache, so that a new version never stores an old file.
+        await Promise.all(
+          FILES.map(async (file) => {
+            const response = await fetch(new Request(file, { cache: 'reload' }));
+            if (!response.ok) throw new Error(file + ' answered ' + response.status + ' ' + response.statusText);
+            await cache.put(file, response);
+          })
+        );
+      } catch (error) {
+        await caches.delete(CACHE);
+        await reportInstallFailure(String((error && error.message) || error));
+        throw error;
+      }
+      await self.skipWaiting();
+    })()
+  );
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil((async () => {
-    for (const name of await caches.keys())
-      if (name.startsWith('kestrelmark-') && name !== CACHE) await caches.delete(name);
-    await self.clients.claim();
-  })());
+  event.waitUntil(
+    (async () => {
+      for (const name of await caches.keys())
+        if (name.startsWith('kestrelmark-') && name !== CACHE) await caches.delete(name);
+      await self.clients.claim();
+    })()
+  );
 });
 
 // Opened once for the worker's life: a page's start asks for a handful of files at once.
@@ -46,12 +52,15 @@ let opened = null;
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith((async () => {
-    if (!opened) opened = caches.open(CACHE);
-    const cache = await opened;
-    // The address of the folder is the page itself.
-    const found = await cache.match(request, {ignoreSearch: true}) ||
-                  (request.mode === 'navigate' ? await cache.match('index.html') : undefined);
-    return found || fetch(request);
-  })());
+  event.respondWith(
+    (async () => {
+      if (!opened) opened = caches.open(CACHE);
+      const cache = await opened;
+      // The address of the folder is the page itself.
+      const found =
+        (await cache.match(request, { ignoreSearch: true })) ||
+        (request.mode === 'navigate' ? await cache.match('index.html') : undefined);
+      return found || fetch(request);
+    })()
+  );
 });

@@ -24,9 +24,21 @@ export function doublesMatch() {
  * the sides that win each rally ('1' or '2'), `pace` the seconds between taps. Ends with a dump.
  */
 export function singlesMatch({ names = ['ANN', 'BOB'], setCount = 3, sets, pace = 0.35 }) {
-  const lines = ['store clear', `store int Set ${setCount}`, 'store int noOfPoints 11', 'store int CurrentSet 1',
-    'store int match 1', `store str Team1Name ${names[0]}`, `store str Team2Name ${names[1]}`, 'store int toss 1',
-    'store int choiceSelected 1', 'store int Originalserve 1', 'store int serve 1', 'load GamePlay', 'frames 2'];
+  const lines = [
+    'store clear',
+    `store int Set ${setCount}`,
+    'store int noOfPoints 11',
+    'store int CurrentSet 1',
+    'store int match 1',
+    `store str Team1Name ${names[0]}`,
+    `store str Team2Name ${names[1]}`,
+    'store int toss 1',
+    'store int choiceSelected 1',
+    'store int Originalserve 1',
+    'store int serve 1',
+    'load GamePlay',
+    'frames 2',
+  ];
   for (const rallies of sets) {
     for (const side of rallies) lines.push(`tap team${side}Add`, `wait ${pace}`);
     lines.push('wait 0.5', 'tap resultOKBtn', 'wait 0.5');
@@ -44,17 +56,29 @@ export function runApp(script, args, { dir, env = {} }) {
   const file = join(dir, `script-${Math.random().toString(36).slice(2)}.txt`);
   writeFileSync(file, script);
   return new Promise((resolve) => {
-    const child = spawn(binary, ['--headless', '--scene', 'GamePlay', '--date', '2026-12-22', '--script', file,
-      ...args], { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } });
+    const child = spawn(
+      binary,
+      ['--headless', '--scene', 'GamePlay', '--date', '2026-12-22', '--script', file, ...args],
+      { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } }
+    );
     let out = '';
     let err = '';
-    child.stdout.setEncoding('utf8').on('data', (c) => { out += c; });
-    child.stderr.setEncoding('utf8').on('data', (c) => { err += c; });
-    child.on('close', (code) => resolve({
-      code,
-      lines: out.split('\n').filter(Boolean).map((line) => JSON.parse(line)),
-      stderr: err,
-    }));
+    child.stdout.setEncoding('utf8').on('data', (c) => {
+      out += c;
+    });
+    child.stderr.setEncoding('utf8').on('data', (c) => {
+      err += c;
+    });
+    child.on('close', (code) =>
+      resolve({
+        code,
+        lines: out
+          .split('\n')
+          .filter(Boolean)
+          .map((line) => JSON.parse(line)),
+        stderr: err,
+      })
+    );
   });
 }
 

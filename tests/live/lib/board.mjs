@@ -1,5 +1,10 @@
 // The board's page as a spectator sees it, for the tests that read it in headless Chromium.
 import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { repo } from './schemas.mjs';
+
+/** The built board, as spectators/build.mjs leaves it. */
+export const boardSite = join(repo, 'spectators/dist');
 
 /** Opens the board for `venue` on the page server at `pageUrl`, reading the broker at `wsUrl`. */
 export async function openBoard(browser, pageUrl, wsUrl, venue, { width = 1280, height = 800, query = '' } = {}) {
@@ -14,8 +19,12 @@ export async function openBoard(browser, pageUrl, wsUrl, venue, { width = 1280, 
 
 /** Waits until the card of `table` shows the state with `seq`. */
 export function cardShows(page, table, seq) {
-  return page.waitForFunction((t, s) => [...document.querySelectorAll('.card')]
-    .some((c) => c.dataset.table === t && c.dataset.seq === String(s)), { timeout: 5000 }, table, seq);
+  return page.waitForFunction(
+    (t, s) => [...document.querySelectorAll('.card')].some((c) => c.dataset.table === t && c.dataset.seq === String(s)),
+    { timeout: 5000 },
+    table,
+    seq
+  );
 }
 
 /** What the card of `table` shows, read from the page as a spectator would see it. */
@@ -47,8 +56,8 @@ export function readCard(page, table) {
 
 /** What a card must show for `state`. */
 export function expectedCard(table, state) {
-  const serveLine = state.type === 'doubles' && !state.over && state.serve
-    ? `${state.serve.server} → ${state.serve.receiver}` : '';
+  const serveLine =
+    state.type === 'doubles' && !state.over && state.serve ? `${state.serve.server} → ${state.serve.receiver}` : '';
   return {
     table,
     finished: state.over,
@@ -69,7 +78,9 @@ export async function assertCardShows(page, table, state) {
   const card = await readCard(page, table);
   const { status, set, stale, elements, ...shown } = card;
   assert.deepEqual(shown, expectedCard(table, state), `seq ${state.seq}`);
-  assert.match(set, state.over ? new RegExp(`best of ${state.setCount}$`)
-    : new RegExp(`^set ${state.set} · best of ${state.setCount}$`));
+  assert.match(
+    set,
+    state.over ? new RegExp(`best of ${state.setCount}$`) : new RegExp(`^set ${state.set} · best of ${state.setCount}$`)
+  );
   return card;
 }

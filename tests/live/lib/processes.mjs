@@ -1,5 +1,5 @@
 // Processes the tests start: the broker (scripts/broker.sh on free loopback ports in a temporary
-// folder) and the board's static server. Each runs in a process group of its own, so that
+// folder) and the organiser's server of the board. Each runs in a process group of its own, so that
 // stopping it stops what it started, and every group still running is killed when the test
 // process exits, however it exits.
 import { spawn } from 'node:child_process';
@@ -58,14 +58,19 @@ export function freePort() {
  * rejects with its output when it exits first or `seconds` pass.
  */
 export function startProcess(command, args, { ready, seconds = 20, env } = {}) {
-  const child = spawn(command, args, { detached: true, stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, ...env } });
+  const child = spawn(command, args, {
+    detached: true,
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, ...env },
+  });
   running.add(child);
   let output = '';
-  const exited = new Promise((resolve) => child.once('exit', (code, signal) => {
-    running.delete(child);
-    resolve({ code, signal });
-  }));
+  const exited = new Promise((resolve) =>
+    child.once('exit', (code, signal) => {
+      running.delete(child);
+      resolve({ code, signal });
+    })
+  );
   const stop = async () => {
     if (child.exitCode !== null || child.signalCode !== null) return exited;
     try {
@@ -112,8 +117,12 @@ export function runProcess(command, args) {
   return new Promise((resolve) => {
     const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'] });
     let output = '';
-    child.stdout.setEncoding('utf8').on('data', (c) => { output += c; });
-    child.stderr.setEncoding('utf8').on('data', (c) => { output += c; });
+    child.stdout.setEncoding('utf8').on('data', (c) => {
+      output += c;
+    });
+    child.stderr.setEncoding('utf8').on('data', (c) => {
+      output += c;
+    });
     child.on('close', (code) => resolve({ code, output }));
   });
 }
@@ -130,11 +139,24 @@ export async function startBroker(scorers = [], extra = [], { dir, port: fixedPo
   const scorersFile = join(folder.dir, 'scorers.txt');
   writeFileSync(scorersFile, scorers.map((s) => s.join(' ')).join('\n'), { mode: 0o600 });
   for (let attempt = 1; ; attempt++) {
-    const port = fixedPort ?? await freePort();
-    const wsPort = fixedWsPort ?? await freePort();
-    const broker = startProcess('bash', [brokerScript, '--dir', join(folder.dir, 'broker'),
-      '--scorers', scorersFile, '--port', String(port), '--ws-port', String(wsPort), ...extra],
-    { ready: /broker: ready.*\n/ });
+    const port = fixedPort ?? (await freePort());
+    const wsPort = fixedWsPort ?? (await freePort());
+    const broker = startProcess(
+      'bash',
+      [
+        brokerScript,
+        '--dir',
+        join(folder.dir, 'broker'),
+        '--scorers',
+        scorersFile,
+        '--port',
+        String(port),
+        '--ws-port',
+        String(wsPort),
+        ...extra,
+      ],
+      { ready: /broker: ready.*\n/ }
+    );
     try {
       await broker.started;
     } catch (e) {
@@ -160,10 +182,14 @@ export async function startBroker(scorers = [], extra = [], { dir, port: fixedPo
   }
 }
 
-/** Serves the built board on a free port; resolves to { url, stop }. */
+/**
+ * Starts the organiser's server of the built board (spectators/serve.mjs, as scripts/board.sh runs
+ * it) on a free port; resolves to { url, stop }.
+ */
 export async function serveBoard() {
-  const server = startProcess('node', [join(repo, 'spectators/serve.mjs'), '--port', '0'],
-    { ready: /board: serving (\S+)/ });
+  const server = startProcess('node', [join(repo, 'spectators/serve.mjs'), '--port', '0'], {
+    ready: /board: serving (\S+)/,
+  });
   const [, url] = await server.started;
   return { url, stop: server.stop };
 }
@@ -181,12 +207,54 @@ export async function testCertificates(dir) {
   const ext = join(dir, 'ext.cnf');
   writeFileSync(ext, 'subjectAltName=IP:127.0.0.1,DNS:localhost\n');
   const steps = [
-    ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-days', '2',
-      '-subj', '/CN=Test venue CA', '-keyout', caKey, '-out', ca],
-    ['req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-subj', '/CN=localhost',
-      '-keyout', key, '-out', csr],
-    ['x509', '-req', '-in', csr, '-CA', ca, '-CAkey', caKey, '-CAcreateserial', '-days', '2',
-      '-extfile', ext, '-out', cert],
+    [
+      'req',
+      '-x509',
+      '-newkey',
+      'ec',
+      '-pkeyopt',
+      'ec_paramgen_curve:P-256',
+      '-nodes',
+      '-days',
+      '2',
+      '-subj',
+      '/CN=Test venue CA',
+      '-keyout',
+      caKey,
+      '-out',
+      ca,
+    ],
+    [
+      'req',
+      '-newkey',
+      'ec',
+      '-pkeyopt',
+      'ec_paramgen_curve:P-256',
+      '-nodes',
+      '-subj',
+      '/CN=localhost',
+      '-keyout',
+      key,
+      '-out',
+      csr,
+    ],
+    [
+      'x509',
+      '-req',
+      '-in',
+      csr,
+      '-CA',
+      ca,
+      '-CAkey',
+      caKey,
+      '-CAcreateserial',
+      '-days',
+      '2',
+      '-extfile',
+      ext,
+      '-out',
+      cert,
+    ],
   ];
   for (const args of steps) {
     const { code, output } = await runProcess('openssl', args);

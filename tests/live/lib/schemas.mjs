@@ -32,7 +32,10 @@ export function singlesState() {
       { name: 'BOB', sets: 1, score: 5, timeOutUsed: false },
     ],
     serve: { side: 2, server: 'BOB', receiver: 'ANN' },
-    sets: [{ score: [11, 7], seconds: 512 }, { score: [9, 11], seconds: 601 }],
+    sets: [
+      { score: [11, 7], seconds: 512 },
+      { score: [9, 11], seconds: 601 },
+    ],
     setSeconds: 245,
     timeOut: null,
     over: false,
