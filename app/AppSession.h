@@ -1,9 +1,10 @@
 #pragma once
 
-// What one scene asks of the next, beyond the match record, within one run of the app. The
-// match record stays the only state the specified controllers share; this carries only what
-// the resume and the archive need. registerAppComponents makes one for all the components
-// it registers, so every app (and every test's) has its own.
+// What one scene asks of the next within one run of the app, beside the match record. The
+// scene controllers (gamePlayManager, manager_mainMenu and the rest) share nothing but the match
+// record; this is for the resume offer, the match keeper, the MATCHES page and the result view
+// alone. registerAppComponents makes one for all the components it registers, so every app (and
+// every test) has its own.
 
 #include "platform/LastingStore.h"
 

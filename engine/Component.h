@@ -1,5 +1,10 @@
 #pragma once
 
+// Components: C++ classes attached to a scene's elements, with optional lifecycle hooks (awake,
+// enable, disable, per-frame update, late update, focus, key) and the coroutines they own. Also
+// the handler table a scene's listeners call and the binder that resolves a component's fields.
+// A component is not an element: it lives on one and goes with it.
+
 #include <functional>
 #include <map>
 #include <string>

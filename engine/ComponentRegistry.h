@@ -1,5 +1,8 @@
 #pragma once
 
+// The factory table from a scene file's component type name to the class that makes it. The
+// composition root fills it (app::registerAppComponents); the engine itself knows no component.
+
 #include <functional>
 #include <map>
 #include <memory>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Damage tracking's region: the dirty rectangles of the screen to draw again, in canvas units.
+// It says where to draw, not what: the runtime fills it, a renderer clips to it.
+
 #include <cstddef>
 #include <vector>
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// The scene tree's node: one class for every kind of element (object, panel, label, button,
+// image, text input, audio source), its properties, its children and its listeners. An element
+// draws nothing itself: it reports each change that alters the picture as damage, and a
+// renderer draws it.
+
 #include <functional>
 #include <memory>
 #include <optional>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The engine's value types: colour, point, rect, scale, size and placement, and the canvas every
+// scene is laid out on (1280 x 720 units, wide or tall). Plain values: nothing here knows a
+// screen's pixels; mapping the canvas to them is a backend's.
+
 #include <cstdint>
 
 namespace engine {

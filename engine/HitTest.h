@@ -1,5 +1,8 @@
 #pragma once
 
+// The one hit test over an element tree: the topmost element under a point that a predicate
+// takes. It decides nothing about taps: Runtime::hitTest says which elements catch them.
+
 #include "engine/Element.h"
 #include "engine/Geometry.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// A picture in memory, 8-bit RGB, as a renderer reads the screen back and PNG encoding takes it.
+// No drawing and no file format here.
+
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The renderer interface, the seam between the engine and a backend's drawing: draw the layers
+// inside the damage, read the picture back. The engine decides when and where (damage
+// tracking); each backend decides how (SDL, canvas 2D).
+
 #include <vector>
 
 #include "engine/Damage.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// Result<T> and Status: a value, or an Error that says what went wrong and where (in the manner
+// of ErrorOr). For runtime failures (a file, a database, a scene file), never for a programmer's
+// mistake.
+
 #include <cassert>
 #include <string>
 #include <utility>

@@ -1,5 +1,10 @@
 #pragma once
 
+// The engine's runtime: one frame's phases (input, per-frame updates, coroutines whose waits are
+// over, drawing with damage tracking, end-of-frame waits, a scene load, the stores' commits),
+// taps and keys, and the static fields of component classes. Not a loop: a backend's loop runs
+// its frames; and not global: each program and each test makes its own.
+
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The saving notice: a one-line layer drawn over every scene while the store's writes do not
+// last. A layer of its own, in no scene: no dump, name lookup or tap reaches it.
+
 #include <memory>
 #include <string>
 

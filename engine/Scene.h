@@ -1,5 +1,9 @@
 #pragma once
 
+// A loaded scene and its bookkeeping: the element tree, the name index, the components in scene
+// order, which of them are active, the destroyed elements still to remove. Building one from a
+// file is the scene loader's (engine/SceneLoader.h); loading and swapping scenes is the runtime's.
+
 #include <memory>
 #include <string>
 #include <unordered_map>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The scene loader: a scene file's JSON text into a Scene, with every problem named by file and
+// element. It reads no file (the runtime does) and runs no lifecycle hook (awake and enable
+// are the runtime's, once the scene is swapped in).
+
 #include <memory>
 #include <string>
 

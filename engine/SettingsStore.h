@@ -1,5 +1,9 @@
 #pragma once
 
+// The settings store: keys to whole numbers or texts, read from memory, the writes of a frame
+// committed together at its end. The interface and the in-memory store; the stores that last
+// are the backends' (SQLite, localStorage).
+
 #include <cstdint>
 #include <map>
 #include <optional>

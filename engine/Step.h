@@ -1,5 +1,9 @@
 #pragma once
 
+// Delayed steps: C++20 coroutines that a component starts and owns, and the awaitables they wait
+// on (seconds, the end of the frame, a condition). No threads: the runtime resumes each one in a
+// phase of its frame.
+
 #include <cstdint>
 #include <functional>
 #include <limits>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The interstitial advert SDK as the app calls it: create, register, load, show, release, and
+// its callbacks. An interface only: the house adverts (backends/shared) and the recording SDK
+// (backends/sim) implement it.
+
 #include <functional>
 #include <string>
 

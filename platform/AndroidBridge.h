@@ -1,5 +1,9 @@
 #pragma once
 
+// The Android bridge: the few Android platform objects the app's share builds an intent with
+// (Intent, Uri, createChooser, startActivity). Called only on a device; the desktop, the browser
+// and the simulated backend answer it without Android.
+
 #include <string>
 #include <utility>
 #include <vector>

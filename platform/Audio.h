@@ -1,5 +1,8 @@
 #pragma once
 
+// Audio: plays a named clip of an audio source, once or looping. No mixing or synthesis here:
+// those are the backends'.
+
 #include <string>
 
 namespace platform {

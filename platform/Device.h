@@ -1,5 +1,9 @@
 #pragma once
 
+// The device the app runs on: network, quit, links, date and time, the screen's size, the cache
+// folder and its files, PNG encoding, whether it is a device at all, the log, keeping the screen
+// awake. An interface only: every backend implements it.
+
 #include <cstdint>
 #include <string>
 #include <vector>

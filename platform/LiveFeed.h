@@ -1,5 +1,8 @@
 #pragma once
 
+// The live scores' feed: publishes one table's state and events to a broker without ever
+// holding up a frame. The interface and the feed that publishes nowhere; MQTT is backends/mqtt's.
+
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The platform bundle: a reference to every service outside the engine, which a composition root
+// builds and hands to the runtime. It owns nothing.
+
 #include "platform/AdvertSdk.h"
 #include "platform/AndroidBridge.h"
 #include "platform/Audio.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The share sheet: a request (a file, a subject, a text) handed to the system's share sheet.
+// Nothing comes back but the focus notices.
+
 #include <string>
 
 namespace platform {
