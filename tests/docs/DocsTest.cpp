@@ -97,10 +97,6 @@ std::set<std::string> subfolders(const std::string& relative) {
     return out;
 }
 
-// FIXME: folders that work going on beside this one brings; the map shows them already. Each
-// must still be missing from the tree: once it is there, take it off this list.
-const std::set<std::string> stillToCome = {"app/rules", "tools"};
-
 class LayerMap : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -114,14 +110,8 @@ protected:
 TEST_F(LayerMap, EveryFolderOnTheMapIsInTheTree) {
     for (const std::string& f : folders) {
         const bool there = fs::is_directory(root / f);
-        if (stillToCome.count(f))
-            EXPECT_FALSE(there) << f
-                                << "/ is in the tree now: take it off stillToCome in tests/docs/DocsTest.cpp";
-        else
-            EXPECT_TRUE(there) << f << "/ is on " << mapDoc << "'s layer map but not in the tree";
+        EXPECT_TRUE(there) << f << "/ is on " << mapDoc << "'s layer map but not in the tree";
     }
-    for (const std::string& f : stillToCome)
-        EXPECT_TRUE(folders.count(f)) << f << "/ is on stillToCome but not on " << mapDoc << "'s layer map";
 }
 
 TEST_F(LayerMap, EveryFolderOfTheTreeIsOnTheMap) {
