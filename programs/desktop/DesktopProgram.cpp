@@ -13,9 +13,7 @@
 
 #include "app/AppComponents.h"
 #include "app/BuildSettings.h"
-#include "programs/LivePublishing.h"
 #include "backends/desktop/AppLog.h"
-#include "backends/desktop/DesktopAndroidBridge.h"
 #include "backends/desktop/DesktopAudio.h"
 #include "backends/desktop/DesktopDevice.h"
 #include "backends/desktop/DesktopShareSheet.h"
@@ -29,7 +27,9 @@
 #include "backends/desktop/UserFolders.h"
 #include "backends/desktop/WindowInput.h"
 #include "backends/shared/HouseAdvertSdk.h"
+#include "backends/shared/StandInAndroidBridge.h"
 #include "engine/Runtime.h"
+#include "programs/LivePublishing.h"
 
 namespace apps {
 
@@ -68,7 +68,8 @@ public:
           device_(deviceSettings(), log),
           audio_([this](const std::string& line) { log_.line(line); }),
           shareSheet_(shareServices()),
-          android_([this](const std::string& line) { log_.line(line); }) {
+          android_(
+              "on a desktop", [this](const std::string& line) { log_.line(line); }, desktop::fileUrl) {
         if (live) startLive(*live);
         platform::LiveFeed& feed = liveFeed_ ? static_cast<platform::LiveFeed&>(*liveFeed_) : noFeed_;
         app::registerAppComponents(registry_);
@@ -173,7 +174,7 @@ private:
     desktop::DesktopAudio audio_;
     shared::HouseAdvertSdk ads_;
     desktop::DesktopShareSheet shareSheet_;
-    desktop::DesktopAndroidBridge android_;
+    shared::StandInAndroidBridge android_;
     // Before the runtime, which reaches the feed to its last component.
     std::unique_ptr<mqtt::MosquittoFeed> liveFeed_;
     platform::NoLiveFeed noFeed_;
