@@ -13,6 +13,7 @@
 
 #include "app/AppComponents.h"
 #include "app/BuildSettings.h"
+#include "app/SavingNoticeWords.h"
 #include "backends/desktop/AppLog.h"
 #include "backends/desktop/DesktopAudio.h"
 #include "backends/desktop/DesktopDevice.h"
@@ -76,6 +77,10 @@ public:
         runtime_ = std::make_unique<engine::Runtime>(
             *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, feed},
             registry_, engine::SceneSource{options.scenes});
+        runtime_->setSavingNoticeWords(app::savingNoticeWords());
+        // At the start of every frame: the house advert's loads, then what the feed's network did.
+        runtime_->addFrameService([this](double now) { ads_.poll(now); });
+        runtime_->addFrameService([&feed](double) { feed.poll(); });
         runtime_->setRenderer(renderer_.get());
         if (liveFeed_) renderer_->addOverlay(liveFeed_.get());
         renderer_->addOverlay(&ads_);

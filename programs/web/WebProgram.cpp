@@ -15,6 +15,7 @@
 
 #include "app/AppComponents.h"
 #include "app/BuildSettings.h"
+#include "app/SavingNoticeWords.h"
 #include "backends/shared/HouseAdvertSdk.h"
 #include "backends/shared/StandInAndroidBridge.h"
 #include "backends/web/PageEvents.h"
@@ -58,6 +59,9 @@ public:
         runtime_ = std::make_unique<engine::Runtime>(
             *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, noFeed_},
             registry_, engine::SceneSource{"/scenes"});
+        runtime_->setSavingNoticeWords(app::savingNoticeWords());
+        // At the start of every frame: the house advert's loads (the page publishes no live scores).
+        runtime_->addFrameService([this](double now) { ads_.poll(now); });
         runtime_->setRenderer(renderer_.get());
         runtime_->setObserver(this);
         renderer_->addOverlay(&ads_);
