@@ -130,8 +130,7 @@ void Runtime::beginFrame(std::int64_t dtUs) {
     dtUs_ = dtUs;
     nowUs_ += dtUs;
     ++frame_;
-    platform_.ads.poll(now());
-    platform_.live.poll();
+    for (const FrameService& service : frameServices_) service(now());
 }
 
 void Runtime::finishFrame() {
@@ -179,7 +178,7 @@ void Runtime::followStore() {
         case SavingNotice::Change::None: break;
         case SavingNotice::Change::Shown:
         case SavingNotice::Change::Reworded: platform_.device.log(savingNotice_.text()); break;
-        case SavingNotice::Change::Gone: platform_.device.log("Scores are being saved again"); break;
+        case SavingNotice::Change::Gone: platform_.device.log(savingNotice_.words().savingAgain); break;
     }
 }
 

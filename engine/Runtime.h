@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ComponentRegistry.h"
@@ -110,6 +111,14 @@ public:
     // The scene a load has been asked for in this frame; empty when none.
     const std::string& requestedScene() const { return pendingLoad_; }
 
+    // What a service outside the engine takes in at the start of every frame, before the
+    // frame's input: an advert SDK's loads that have completed, what a live feed's network did.
+    // The composition root adds them before the first frame; they run in the order added,
+    // with the frame's time in seconds. A sleeping loop does not wake for them: they are
+    // seen in the next frame that runs for another reason, or the idle frame.
+    using FrameService = std::function<void(double nowSeconds)>;
+    void addFrameService(FrameService service) { frameServices_.push_back(std::move(service)); }
+
     // A whole frame of dt microseconds.
     void runFrame(std::int64_t dtUs);
     // The same frame in two halves, for a backend that delivers input in between.
@@ -194,8 +203,9 @@ public:
     // The same for a class-wide setting (a display choice kept from one scene load to the next).
     std::int64_t& classValue(const std::string& name) { return classValues_[name]; }
 
-    // The line drawn over the scenes while the store's writes do not last.
+    // The line drawn over the scenes while the store's writes do not last, and its words.
     const SavingNotice& savingNotice() const { return savingNotice_; }
+    void setSavingNoticeWords(SavingNotice::Words words) { savingNotice_.setWords(std::move(words)); }
 
     // Damage that only a backend knows of, drawn in the next drawing phase: a canvas rect
     // whose look changed (an overlay's), an element of the layers whose look changed (the
@@ -238,6 +248,7 @@ private:
     SceneSource scenes_;
     Renderer* renderer_ = nullptr;
     RuntimeObserver* observer_ = nullptr;
+    std::vector<FrameService> frameServices_;
 
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> survivors_;

@@ -45,7 +45,7 @@ SavingNotice::Change SavingNotice::follow(const std::string& reason) {
         line_->setText("");
         return Change::Gone;
     }
-    std::string text = lead + reason;
+    std::string text = words_.lead + reason;
     if (shown() && text == line_->text()) return Change::None;
     Change change = shown() ? Change::Reworded : Change::Shown;
     line_->setText(std::move(text));

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/Scene.h"
 
@@ -13,14 +14,21 @@ namespace engine {
 class Runtime;
 
 // The one line the runtime draws over every scene while the settings store's writes do not
-// last (a full disk, a file that cannot be opened or written): "Scores are not being saved:
-// " and the store's reason. It is a layer of its own, handed to the renderer after the
-// scenes, so no scene dump, name lookup or tap ever reaches it.
+// last (a full disk, a file that cannot be opened or written): the words' lead and the
+// store's reason. It is a layer of its own, handed to the renderer after the scenes, so no
+// scene dump, name lookup or tap ever reaches it.
 class SavingNotice {
 public:
-    static constexpr const char* lead = "Scores are not being saved: ";
+    // What the notice says, in the app's words (the composition root gives them).
+    struct Words {
+        std::string lead;         // before the store's reason
+        std::string savingAgain;  // logged once the writes last again
+    };
 
     explicit SavingNotice(Runtime* runtime);
+
+    void setWords(Words words) { words_ = std::move(words); }
+    const Words& words() const { return words_; }
 
     // What following the store changed.
     enum class Change { None, Shown, Reworded, Gone };
@@ -35,6 +43,7 @@ public:
     const Scene& layer() const { return layer_; }
 
 private:
+    Words words_;
     Scene layer_;
     Element* strip_ = nullptr;
     Element* line_ = nullptr;

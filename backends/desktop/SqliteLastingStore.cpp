@@ -6,52 +6,26 @@
 #include <filesystem>
 #include <map>
 
-#include "backends/desktop/SqliteStatement.h"
-
 namespace desktop {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* schema =
-    "PRAGMA journal_mode=WAL;"
-    "PRAGMA synchronous=NORMAL;"
-    "CREATE TABLE IF NOT EXISTS lasting (shelf TEXT NOT NULL, id INTEGER NOT NULL, value TEXT NOT NULL, "
-    "PRIMARY KEY (shelf, id)) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS lasting_counters (shelf TEXT PRIMARY KEY NOT NULL, last INTEGER NOT NULL) "
-    "WITHOUT ROWID;";
-
-// The tables this store keeps, each with its columns in order and their places in the
-// primary key (0 for none).
-struct TableShape {
-    const char* name;
-    std::vector<std::pair<const char*, int>> columns;
-    const char* keyedBy;
-};
+// The tables this store keeps.
 const TableShape shapes[] = {
     {"lasting", {{"shelf", 1}, {"id", 2}, {"value", 0}}, "shelf and id"},
     {"lasting_counters", {{"shelf", 1}, {"last", 0}}, "shelf"},
 };
 
-void bindText(sqlite3_stmt* s, int index, const std::string& text) {
-    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
 std::string rowCount(int n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); }
 
 }  // namespace
 
-SqliteLastingStore::SqliteLastingStore(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+SqliteLastingStore::SqliteLastingStore(std::string path, SqliteConnection db)
+    : path_(std::move(path)), db_(std::move(db)) {}
 
-SqliteLastingStore::~SqliteLastingStore() {
-    sqlite3_finalize(putEntry_);
-    sqlite3_finalize(eraseEntry_);
-    sqlite3_finalize(putCounter_);
-    sqlite3_close(db_);
-}
-
-std::string SqliteLastingStore::lastError() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
+SqliteLastingStore::~SqliteLastingStore() = default;
 
 engine::Result<std::unique_ptr<SqliteLastingStore>> SqliteLastingStore::open(const std::string& path,
                                                                              const Logger& log,
@@ -63,14 +37,12 @@ engine::Result<std::unique_ptr<SqliteLastingStore>> SqliteLastingStore::open(con
     if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
         return engine::Error{named + ": it is not a file"};
 
-    sqlite3* db = nullptr;
-    int flags =
-        access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-    std::unique_ptr<SqliteLastingStore> store(new SqliteLastingStore(path, db));
-    if (rc != SQLITE_OK) return engine::Error{named + " cannot be opened: " + store->lastError()};
-    if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1)
-        return engine::Error{named + " cannot be written"};
+    SqliteConnection db(named, path,
+                        access == Access::ReadOnly ? SqliteConnection::Access::ReadOnly
+                                                   : SqliteConnection::Access::ReadWrite);
+    if (!db.opened()) return engine::Error{named + " cannot be opened: " + db.message()};
+    if (access == Access::ReadWrite && db.readOnly()) return engine::Error{named + " cannot be written"};
+    std::unique_ptr<SqliteLastingStore> store(new SqliteLastingStore(path, std::move(db)));
 
     engine::Status ready = store->checkShape();
     if (ready.ok() && access == Access::ReadWrite) ready = store->prepare();
@@ -81,57 +53,33 @@ engine::Result<std::unique_ptr<SqliteLastingStore>> SqliteLastingStore::open(con
 
 engine::Status SqliteLastingStore::checkShape() {
     for (const TableShape& shape : shapes) {
-        SqliteStatement kind(db_, "SELECT type FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
-        if (!kind.prepared()) return engine::Error{lastError()};
-        sqlite3_bind_text(kind.get(), 1, shape.name, -1, SQLITE_STATIC);
-        if (!kind.step()) {
-            if (kind.finished()) continue;  // not there yet
-            return engine::Error{lastError()};
-        }
-        if (kind.text(0) != "table")
-            return engine::Error{std::string("its ") + shape.name + " is a " + kind.text(0) +
-                                 ", not a table"};
-
-        SqliteStatement columns(db_, (std::string("PRAGMA table_info(") + shape.name + ")").c_str());
-        if (!columns.prepared()) return engine::Error{lastError()};
-        std::vector<std::pair<std::string, int>> found;
-        while (columns.step()) found.emplace_back(columns.text(1), static_cast<int>(columns.integer(5)));
-        if (!columns.finished()) return engine::Error{lastError()};
-        bool same = found.size() == shape.columns.size();
-        std::string names, wanted;
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            names += (i ? ", " : "") + found[i].first;
-            same = same && sqlite3_stricmp(found[i].first.c_str(), shape.columns[i].first) == 0 &&
-                   found[i].second == shape.columns[i].second;
-        }
-        for (std::size_t i = 0; i < shape.columns.size(); ++i)
-            wanted += (i ? ", " : "") + std::string(shape.columns[i].first);
-        if (!same)
-            return engine::Error{std::string("its table ") + shape.name + " has the columns (" + names +
-                                 "), not (" + wanted + ") keyed by " + shape.keyedBy};
+        auto found = db_.find(shape);
+        if (!found) return found.error();
+        const TableFound& f = found.value();
+        if (f.kind == TableFound::Kind::NotATable)
+            return engine::Error{std::string("its ") + shape.name + " is a " + f.what + ", not a table"};
+        if (f.kind == TableFound::Kind::OtherColumns)
+            return engine::Error{std::string("its table ") + shape.name + " has the columns (" + f.what +
+                                 "), not (" + shape.columnNames() + ") keyed by " + shape.keyedBy};
     }
     return engine::success();
 }
 
 engine::Status SqliteLastingStore::prepare() {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, schema, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string text = message ? message : lastError();
-        sqlite3_free(message);
-        return engine::Error{text};
-    }
-    if (sqlite3_prepare_v2(db_,
-                           "INSERT INTO lasting(shelf, id, value) VALUES(?1, ?2, ?3) "
-                           "ON CONFLICT(shelf, id) DO UPDATE SET value = excluded.value",
-                           -1, &putEntry_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "DELETE FROM lasting WHERE shelf = ?1 AND id = ?2", -1, &eraseEntry_,
-                           nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_,
-                           "INSERT INTO lasting_counters(shelf, last) VALUES(?1, ?2) "
-                           "ON CONFLICT(shelf) DO UPDATE SET last = max(last, excluded.last)",
-                           -1, &putCounter_, nullptr) != SQLITE_OK)
-        return engine::Error{lastError()};
-    return engine::success();
+    engine::Status created = db_.createTables(
+        "CREATE TABLE IF NOT EXISTS lasting (shelf TEXT NOT NULL, id INTEGER NOT NULL, value TEXT NOT NULL, "
+        "PRIMARY KEY (shelf, id)) WITHOUT ROWID;"
+        "CREATE TABLE IF NOT EXISTS lasting_counters (shelf TEXT PRIMARY KEY NOT NULL, last INTEGER NOT "
+        "NULL) "
+        "WITHOUT ROWID;");
+    if (!created.ok()) return created;
+    return db_.prepareAll({{&putEntry_,
+                            "INSERT INTO lasting(shelf, id, value) VALUES(?1, ?2, ?3) "
+                            "ON CONFLICT(shelf, id) DO UPDATE SET value = excluded.value"},
+                           {&eraseEntry_, "DELETE FROM lasting WHERE shelf = ?1 AND id = ?2"},
+                           {&putCounter_,
+                            "INSERT INTO lasting_counters(shelf, last) VALUES(?1, ?2) "
+                            "ON CONFLICT(shelf) DO UPDATE SET last = max(last, excluded.last)"}});
 }
 
 engine::Status SqliteLastingStore::loadAll(const Logger& log) {
@@ -146,14 +94,14 @@ engine::Status SqliteLastingStore::loadAll(const Logger& log) {
     };
     bool tables = false;
     {
-        SqliteStatement present(
-            db_, "SELECT count(*) FROM sqlite_master WHERE name IN ('lasting', 'lasting_counters')");
-        if (!present.prepared() || !present.step()) return engine::Error{lastError()};
+        SqliteStatement present =
+            db_.statement("SELECT count(*) FROM sqlite_master WHERE name IN ('lasting', 'lasting_counters')");
+        if (!present.prepared() || !present.step()) return engine::Error{db_.message()};
         tables = present.integer(0) == 2;
     }
     if (tables) {
-        SqliteStatement rows(db_, "SELECT shelf, id, value FROM lasting");
-        if (!rows.prepared()) return engine::Error{lastError()};
+        SqliteStatement rows = db_.statement("SELECT shelf, id, value FROM lasting");
+        if (!rows.prepared()) return engine::Error{db_.message()};
         while (rows.step()) {
             if (rows.type(0) != SQLITE_TEXT)
                 skip("a shelf that is not text");
@@ -164,17 +112,17 @@ engine::Status SqliteLastingStore::loadAll(const Logger& log) {
             else
                 contents.entries[{rows.text(0), rows.integer(1)}] = rows.text(2);
         }
-        if (!rows.finished()) return engine::Error{lastError()};
+        if (!rows.finished()) return engine::Error{db_.message()};
 
-        SqliteStatement counters(db_, "SELECT shelf, last FROM lasting_counters");
-        if (!counters.prepared()) return engine::Error{lastError()};
+        SqliteStatement counters = db_.statement("SELECT shelf, last FROM lasting_counters");
+        if (!counters.prepared()) return engine::Error{db_.message()};
         while (counters.step()) {
             if (counters.type(0) != SQLITE_TEXT || counters.type(1) != SQLITE_INTEGER)
                 skip("a counter that is not a whole number");
             else
                 contents.counters[counters.text(0)] = counters.integer(1);
         }
-        if (!counters.finished()) return engine::Error{lastError()};
+        if (!counters.finished()) return engine::Error{db_.message()};
     }
     // A counter is never below an id its shelf holds, whatever the counters' table says.
     for (const auto& [key, value] : contents.entries) {
@@ -193,32 +141,19 @@ engine::Status SqliteLastingStore::loadAll(const Logger& log) {
 }
 
 engine::Status SqliteLastingStore::persist(const std::vector<Write>& journal) {
-    const std::string named = "lasting store " + path_ + ": ";
-    if (!putEntry_) return engine::Error{named + "opened to be read only"};
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return engine::Error{named + lastError()};
-    for (const Write& w : journal) {
-        sqlite3_stmt* statement = w.op == Write::Op::Put     ? putEntry_
-                                  : w.op == Write::Op::Erase ? eraseEntry_
-                                                             : putCounter_;
-        bindText(statement, 1, w.shelf);
-        sqlite3_bind_int64(statement, 2, w.id);
-        if (w.op == Write::Op::Put) bindText(statement, 3, w.value);
-        int rc = sqlite3_step(statement);
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        if (rc != SQLITE_DONE) {
-            std::string error = lastError();
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            return engine::Error{named + error};
+    if (!putEntry_.prepared()) return engine::Error{"lasting store " + path_ + ": opened to be read only"};
+    return db_.transaction([&] {
+        for (const Write& w : journal) {
+            SqliteStatement& statement = w.op == Write::Op::Put     ? putEntry_
+                                         : w.op == Write::Op::Erase ? eraseEntry_
+                                                                    : putCounter_;
+            statement.bind(1, w.shelf);
+            statement.bind(2, w.id);
+            if (w.op == Write::Op::Put) statement.bind(3, w.value);
+            if (!statement.run()) return false;
         }
-    }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::string error = lastError();
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return engine::Error{named + error};
-    }
-    return engine::success();
+        return true;
+    });
 }
 
 std::unique_ptr<platform::LastingStore> openLastingStore(const std::string& path,

@@ -13,10 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "backends/desktop/SqliteConnection.h"
 #include "platform/LastingStore.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace desktop {
 
@@ -39,17 +37,17 @@ protected:
     engine::Status persist(const std::vector<Write>& journal) override;
 
 private:
-    SqliteLastingStore(std::string path, sqlite3* db);
+    SqliteLastingStore(std::string path, SqliteConnection db);
     engine::Status checkShape();
     engine::Status prepare();
     engine::Status loadAll(const Logger& log);
-    std::string lastError() const;
 
     std::string path_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* putEntry_ = nullptr;
-    sqlite3_stmt* eraseEntry_ = nullptr;
-    sqlite3_stmt* putCounter_ = nullptr;
+    // Before its statements, which go first.
+    SqliteConnection db_;
+    SqliteStatement putEntry_;
+    SqliteStatement eraseEntry_;
+    SqliteStatement putCounter_;
 };
 
 // The lasting store the programs run on: the tables in the SQLite file at `path`, or, when

@@ -17,10 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "backends/desktop/SqliteConnection.h"
 #include "engine/SettingsStore.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace desktop {
 
@@ -44,22 +42,23 @@ protected:
 private:
     class CommitReport;
 
-    SqliteStore(std::string path, sqlite3* db);
+    SqliteStore(std::string path, SqliteConnection db);
     enum class SettingsTable { Present, NotYet };
     // The store on a connection whose file has passed its checks; `whyUnusable` says why a
     // writable connection could not be had, when it could not.
-    static engine::Result<std::unique_ptr<SqliteStore>> fromConnection(const std::string& path, sqlite3* db,
+    static engine::Result<std::unique_ptr<SqliteStore>> fromConnection(const std::string& path,
+                                                                       SqliteConnection db,
                                                                        SettingsTable table,
                                                                        const std::string& whyUnusable,
                                                                        const Logger& log);
     engine::Status prepare();
     engine::Status loadAll(const Logger& log);
-    std::string lastError() const;
 
     std::string path_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* clearAll_ = nullptr;
+    // Before its statements, which go first.
+    SqliteConnection db_;
+    SqliteStatement upsert_;
+    SqliteStatement clearAll_;
     std::unique_ptr<CommitReport> report_;
 };
 

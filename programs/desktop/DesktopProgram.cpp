@@ -13,9 +13,8 @@
 
 #include "app/AppComponents.h"
 #include "app/BuildSettings.h"
-#include "programs/LivePublishing.h"
+#include "app/SavingNoticeWords.h"
 #include "backends/desktop/AppLog.h"
-#include "backends/desktop/DesktopAndroidBridge.h"
 #include "backends/desktop/DesktopAudio.h"
 #include "backends/desktop/DesktopDevice.h"
 #include "backends/desktop/DesktopShareSheet.h"
@@ -29,7 +28,9 @@
 #include "backends/desktop/UserFolders.h"
 #include "backends/desktop/WindowInput.h"
 #include "backends/shared/HouseAdvertSdk.h"
+#include "backends/shared/StandInAndroidBridge.h"
 #include "engine/Runtime.h"
+#include "programs/LivePublishing.h"
 
 namespace apps {
 
@@ -68,13 +69,18 @@ public:
           device_(deviceSettings(), log),
           audio_([this](const std::string& line) { log_.line(line); }),
           shareSheet_(shareServices()),
-          android_([this](const std::string& line) { log_.line(line); }) {
+          android_(
+              "on a desktop", [this](const std::string& line) { log_.line(line); }, desktop::fileUrl) {
         if (live) startLive(*live);
         platform::LiveFeed& feed = liveFeed_ ? static_cast<platform::LiveFeed&>(*liveFeed_) : noFeed_;
         app::registerAppComponents(registry_);
         runtime_ = std::make_unique<engine::Runtime>(
             *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, feed},
             registry_, engine::SceneSource{options.scenes});
+        runtime_->setSavingNoticeWords(app::savingNoticeWords());
+        // At the start of every frame: the house advert's loads, then what the feed's network did.
+        runtime_->addFrameService([this](double now) { ads_.poll(now); });
+        runtime_->addFrameService([&feed](double) { feed.poll(); });
         runtime_->setRenderer(renderer_.get());
         if (liveFeed_) renderer_->addOverlay(liveFeed_.get());
         renderer_->addOverlay(&ads_);
@@ -173,7 +179,7 @@ private:
     desktop::DesktopAudio audio_;
     shared::HouseAdvertSdk ads_;
     desktop::DesktopShareSheet shareSheet_;
-    desktop::DesktopAndroidBridge android_;
+    shared::StandInAndroidBridge android_;
     // Before the runtime, which reaches the feed to its last component.
     std::unique_ptr<mqtt::MosquittoFeed> liveFeed_;
     platform::NoLiveFeed noFeed_;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/AppComponents.h"
+#include "app/SavingNoticeWords.h"
 #include "backends/shared/Today.h"
 #include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
@@ -142,6 +143,10 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
     app::registerAppComponents(registry);
     engine::Runtime runtime(*store, sim.bundle(), registry, {o.scenes});
     runtimePtr = &runtime;
+    runtime.setSavingNoticeWords(app::savingNoticeWords());
+    // At the start of every frame: the adverts' loads, then what the live feed's network did.
+    runtime.addFrameService([&sim](double now) { sim.ads.poll(now); });
+    runtime.addFrameService([feed = sim.liveFeed](double) { feed->poll(); });
     runtime.setRenderer(renderer ? renderer.value() : nullptr);
     // Nobody looks at the offscreen picture: it is drawn only when a screenshot or a share
     // reads it, as it would have been drawn in its frame.

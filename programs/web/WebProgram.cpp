@@ -15,11 +15,12 @@
 
 #include "app/AppComponents.h"
 #include "app/BuildSettings.h"
+#include "app/SavingNoticeWords.h"
 #include "backends/shared/HouseAdvertSdk.h"
+#include "backends/shared/StandInAndroidBridge.h"
 #include "backends/web/PageEvents.h"
 #include "backends/web/PageInput.h"
 #include "backends/web/PageLoop.h"
-#include "backends/web/WebAndroidBridge.h"
 #include "backends/web/WebAudio.h"
 #include "backends/web/WebDevice.h"
 #include "backends/web/WebLastingStore.h"
@@ -53,11 +54,14 @@ public:
         : renderer_(web::WebRenderer::onPage()),
           store_(web::WebStore::open([this](const std::string& line) { device_.log(line); })),
           lasting_(web::WebLastingStore::open([this](const std::string& line) { device_.log(line); })),
-          android_([this](const std::string& line) { device_.log(line); }) {
+          android_("in a browser", [this](const std::string& line) { device_.log(line); }) {
         app::registerAppComponents(registry_);
         runtime_ = std::make_unique<engine::Runtime>(
             *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, noFeed_},
             registry_, engine::SceneSource{"/scenes"});
+        runtime_->setSavingNoticeWords(app::savingNoticeWords());
+        // At the start of every frame: the house advert's loads (the page publishes no live scores).
+        runtime_->addFrameService([this](double now) { ads_.poll(now); });
         runtime_->setRenderer(renderer_.get());
         runtime_->setObserver(this);
         renderer_->addOverlay(&ads_);
@@ -206,7 +210,7 @@ private:
     // The browser app publishes no live scores.
     platform::NoLiveFeed noFeed_;
     web::WebShareSheet shareSheet_;
-    web::WebAndroidBridge android_;
+    shared::StandInAndroidBridge android_;
     engine::ComponentRegistry registry_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<web::PageInput> input_;

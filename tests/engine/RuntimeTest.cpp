@@ -428,10 +428,15 @@ TEST(RuntimeFrame, PhasesRunInOrder) {
                         "P", R"({"root":{"name":"p","components":[{"type":"PhaseRecorder"}]}})", "P.json")
                     .ok());
     runtime.setObserver(&observer);
+    for (const char* service : {"advert SDK", "live feed"})
+        runtime.addFrameService([&journal, service](double now) {
+            journal.push_back(std::string(service) + " at " + std::to_string(now));
+        });
     runtime.runFrame(10'000);
-    EXPECT_EQ(journal, (std::vector<std::string>{"update", "step", "draw", "end of frame",
-                                                 "late update, asked for Second", "load Second",
-                                                 "lasting commit", "commit"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"advert SDK at 0.010000", "live feed at 0.010000", "update", "step",
+                                        "draw", "end of frame", "late update, asked for Second",
+                                        "load Second", "lasting commit", "commit"}));
 }
 
 TEST_F(RuntimeTest, ACopyThatRemovesItselfOnWakeIsNeverEnabled) {

@@ -105,6 +105,7 @@ TEST(SavingNotice, TheLastingStoresFailuresAreSaidLikeTheSettingsStores) {
     world.sim.useLastingStore(lasting);
     world.runtime = std::make_unique<engine::Runtime>(world.store, world.sim.bundle(), world.registry,
                                                       engine::SceneSource{KESTRELMARK_FIXTURES_DIR});
+    world.wire(*world.runtime);
     world.driver = std::make_unique<sim::ScriptDriver>(*world.runtime, world.sim, world.log, 10'000);
     world.open("Driver");
     lasting.put("resume", 1, "a match");
@@ -117,6 +118,23 @@ TEST(SavingNotice, TheLastingStoresFailuresAreSaidLikeTheSettingsStores) {
     EXPECT_EQ(logged,
               (std::vector<std::string>{"Scores are not being saved: lasting store: disk full", again}));
     EXPECT_FALSE(world.runtime->savingNotice().shown());
+}
+
+// The engine holds no words of its own: the notice and its log lines say what the program gave.
+TEST(SavingNotice, SaysTheWordsTheProgramGives) {
+    auto owned = std::make_unique<ScriptedStore>();
+    ScriptedStore& store = *owned;
+    World world(std::move(owned), KESTRELMARK_FIXTURES_DIR);
+    world.runtime->setSavingNoticeWords({"Not kept: ", "Kept again"});
+    world.open("Driver");
+    store.failure = "disk full";
+    world.script("store int written 1\nframes 3");
+    EXPECT_EQ(world.runtime->savingNotice().text(), "Not kept: disk full");
+    store.failure = "";
+    world.script("store int written 2\nframes 3");
+    std::vector<std::string> logged;
+    for (const auto& event : world.log.events("log")) logged.push_back(event["line"]);
+    EXPECT_EQ(logged, (std::vector<std::string>{"Not kept: disk full", "Kept again"}));
 }
 
 }  // namespace

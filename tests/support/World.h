@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/AppComponents.h"
+#include "app/SavingNoticeWords.h"
 #include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
 #include "engine/Runtime.h"
@@ -42,8 +43,16 @@ struct World {
         sim.device.setDate({2026, 12, 22});
         runtime = std::make_unique<engine::Runtime>(store, sim.bundle(), registry,
                                                     engine::SceneSource{scenesFolder});
+        wire(*runtime);
         runtime->setObserver(&sceneEvents);
         driver = std::make_unique<sim::ScriptDriver>(*runtime, sim, log, frameUs);
+    }
+
+    // What a program's composition root hands its runtime, as the headless program does.
+    void wire(engine::Runtime& r) {
+        r.setSavingNoticeWords(app::savingNoticeWords());
+        r.addFrameService([this](double now) { sim.ads.poll(now); });
+        r.addFrameService([feed = sim.liveFeed](double) { feed->poll(); });
     }
 
     // Loads a scene at once; the test fails when it cannot.

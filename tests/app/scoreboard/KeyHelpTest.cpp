@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "app/scoreboard/ScoreKeys.h"
 #include "tests/app/scoreboard/ScoreboardFixture.h"
 
 namespace {
@@ -16,11 +16,14 @@ using scoreboard_testing::Scoreboard;
 class KeyHelpTest : public Scoreboard {
 protected:
     void SetUp() override { open(); }
-    std::string listed() {
-        std::string all;
+    // Each row as "KEYS | WHAT THEY DO".
+    std::vector<std::string> listed() {
+        std::vector<std::string> out;
         const engine::Element& rows = world.el("keyHelpRows");
-        for (std::size_t i = 0; i < rows.childCount(); ++i) all += rows.child(i)->text() + "\n";
-        return all;
+        for (std::size_t i = 0; i + 1 < rows.childCount(); i += 2)
+            out.push_back(rows.child(i)->text() + " | " + rows.child(i + 1)->text());
+        EXPECT_EQ(rows.childCount() % 2, 0u) << "a key's row without what it does";
+        return out;
     }
 };
 
@@ -40,14 +43,14 @@ TEST_F(KeyHelpTest, F1OrAQuestionMarkShowsAndHidesIt) {
 }
 
 TEST_F(KeyHelpTest, ListsEveryKeyOfTheBoardAndWhatItDoes) {
-    std::string all = listed();
-    for (const scoreboard::KeyUse& use : scoreboard::boardKeys()) {
-        EXPECT_NE(all.find(use.what), std::string::npos) << use.what;
-        for (const std::string& k : use.keys)
-            EXPECT_NE(all.find(scoreboard::keyLabel(k)), std::string::npos) << k;
-    }
-    EXPECT_NE(all.find("gamepad left shoulder"), std::string::npos) << all;
-    EXPECT_NE(all.find("F1 or ?"), std::string::npos) << all;
+    EXPECT_EQ(listed(), (std::vector<std::string>{
+                            "Left, PageUp or gamepad left shoulder | a point to the side on the left",
+                            "Right, PageDown or gamepad right shoulder | a point to the side on the right",
+                            "Backspace, Delete or gamepad B | takes back the last point",
+                            "Return, Keypad Enter or gamepad A | OK on the result of a set",
+                            "F1 or ? | shows or hides this list",
+                            "Escape | closes this list",
+                        }));
 }
 
 TEST_F(KeyHelpTest, WhileShownItCoversTheBoardFromKeysAndTaps) {

@@ -26,26 +26,47 @@ protected:
     std::string rows() { return world.text("finalSet1AScore") + " /" + world.text("finalSet1BScore"); }
 };
 
-struct PointCase {
+// What a key of the board does: the list of keys in the README and in the keys' help.
+enum class Does { PointLeft, PointRight, TakeBack, Ok };
+
+struct KeyCase {
     const char* key;
-    const char* score;
+    Does does;
 };
 
-class PointKeys : public ScoreKeys, public ::testing::WithParamInterface<PointCase> {};
+class BoardKeys : public ScoreKeys, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(PointKeys, AddAPointToTheSideOnThatSideWithTheButtonsSound) {
-    world.script(keyLines(GetParam().key));
-    EXPECT_EQ(score(), GetParam().score);
-    EXPECT_EQ(countSounds("click"), 1u);
+TEST_P(BoardKeys, DoWhatTheListOfKeysSaysWithTheButtonsSound) {
+    const KeyCase& c = GetParam();
+    if (c.does == Does::TakeBack) play("12");
+    if (c.does == Does::Ok) {
+        play("11111111111");
+        ASSERT_TRUE(world.visible("resultDisplay"));
+    }
+    std::size_t clicks = countSounds("click");
+    world.script(keyLines(c.key) + "frames 1\n");
+    EXPECT_EQ(countSounds("click"), clicks + 1) << "the sound of the button the key taps";
+    switch (c.does) {
+        case Does::PointLeft: EXPECT_EQ(score(), "1:0"); break;
+        case Does::PointRight: EXPECT_EQ(score(), "0:1"); break;
+        case Does::TakeBack: EXPECT_EQ(score(), "1:0") << "the last point, side 2's, is taken back"; break;
+        case Does::Ok:
+            EXPECT_EQ(world.i(key::CurrentSet), 2) << "the result panel's OK starts the next set";
+            EXPECT_EQ(score(), "0:0");
+            break;
+    }
     EXPECT_TRUE(world.errors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PointKeys,
-                         ::testing::Values(PointCase{"Left", "1:0"}, PointCase{"PageUp", "1:0"},
-                                           PointCase{"Pad leftshoulder", "1:0"}, PointCase{"Right", "0:1"},
-                                           PointCase{"PageDown", "0:1"},
-                                           PointCase{"Pad rightshoulder", "0:1"}),
-                         [](const auto& info) { return testing_support::caseName(info.param.key); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BoardKeys,
+    ::testing::Values(KeyCase{"Left", Does::PointLeft}, KeyCase{"PageUp", Does::PointLeft},
+                      KeyCase{"Pad leftshoulder", Does::PointLeft}, KeyCase{"Right", Does::PointRight},
+                      KeyCase{"PageDown", Does::PointRight}, KeyCase{"Pad rightshoulder", Does::PointRight},
+                      KeyCase{"Backspace", Does::TakeBack}, KeyCase{"Delete", Does::TakeBack},
+                      KeyCase{"Pad b", Does::TakeBack}, KeyCase{"Return", Does::Ok},
+                      KeyCase{"Keypad Enter", Does::Ok}, KeyCase{"Pad a", Does::Ok}),
+    [](const auto& info) { return testing_support::caseName(info.param.key); });
 
 TEST_F(ScoreKeys, LeftAndRightFollowTheBoardAsShown) {
     world.script("tap swapSides\n" + keyLines("Left") + keyLines("Left") + keyLines("Right"));
