@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/MatchRecord.h"
+#include "app/rules/Match.h"
 #include "engine/Runtime.h"
 
 namespace probe {
@@ -159,14 +160,14 @@ private:
                 if (!expected) continue;
                 std::int64_t a = 0, b = 0;
                 const std::string score = s(record::setScoreKey(n, k));
-                // A set ends at a lead of two (11 against 9 or fewer, or in the deuce stage)
-                // or at the 21-point cap one point ahead.
-                bool ends = parseScore(score, a, b) && a <= 21 && b <= 21 &&
-                            (a - b >= 2 || b - a >= 2 || (std::max(a, b) == 21 && std::min(a, b) == 20));
-                if (!ends)
+                // The score that ended it, as the rules end a set: exactly at 11 with a lead
+                // of two, or at the cap one point ahead, and no further.
+                auto result = parseScore(score, a, b) ? app::rules::setResult(a, b) : std::nullopt;
+                bool justEnded = result && !app::rules::setResult(a - (a > b), b - (b > a));
+                if (!justEnded)
                     return fail("a set record holds the score that ended it",
                                 record::setScoreKey(n, k) + " \"" + score + "\"");
-                (a > b ? wonByOne : wonByTwo) += 1;
+                (app::rules::setWinner(a, b) == Side::One ? wonByOne : wonByTwo) += 1;
                 if (s(record::hourKey(n, k)).size() < 2 || !twoDigits(s(record::minKey(n, k)), 59) ||
                     !twoDigits(s(record::secKey(n, k)), 59))
                     return fail("a set record holds the clock that timed it",
@@ -221,6 +222,18 @@ private:
         const engine::Element* b = scene->findByName("serveTxtB");
         if (a && b && a->visible() && b->visible())
             return fail("the board shows one server at most", "both serve markers shown");
+        // The server shown is the rules' for the set's first server and the points played.
+        const std::int64_t first = i(key::Originalserve);
+        const engine::Element* result = scene->findByName("resultDisplay");
+        if (a && b && (first == 1 || first == 2) && !(result && result->visible())) {
+            const std::int64_t played = i(key::TeamAScore) + i(key::TeamBScore);
+            const bool changed = app::rules::serviceAfter(played).handOvers % 2 != 0;
+            const bool sideOne = (first == 1) != changed;
+            if (a->shown() != sideOne || b->shown() == sideOne)
+                return fail("the board shows the server the rules give",
+                            "side " + std::string(sideOne ? "1" : "2") + " serves at " + show(i(key::TeamAScore)) +
+                                " : " + show(i(key::TeamBScore)) + ", first server " + show(first));
+        }
         return true;
     }
 
@@ -244,6 +257,13 @@ std::optional<Fault> MatchWatch::afterFrame(engine::Runtime& runtime) {
     // The result panel comes up with the decision; the set's record step waits 0.3 s.
     if (shown && !resultShown_) decision_ = Decision{runtime.nowUs(), played};
     resultShown_ = shown;
+    // A score the rules end is decided at once, or in the next frame's per-frame pass.
+    const std::int64_t a = store.getInt(key::TeamAScore), b = store.getInt(key::TeamBScore);
+    const bool ended = result && app::rules::setResult(a, b, store.getInt(key::noOfPoints));
+    framesUndecided_ = ended && !shown ? framesUndecided_ + 1 : 0;
+    if (framesUndecided_ > 1)
+        return Fault{"a set ends exactly when the rules end it for the score",
+                     show(a) + " : " + show(b) + " and no result panel"};
     if (decision_ && runtime.nowUs() >= decision_->atUs + 300'000) {
         Decision d = *decision_;
         decision_.reset();

@@ -35,6 +35,7 @@ private:
     };
     std::optional<Decision> decision_;
     bool resultShown_ = false;
+    int framesUndecided_ = 0;
 };
 
 }  // namespace probe
