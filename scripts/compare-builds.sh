@@ -7,8 +7,8 @@
 # Usage: scripts/compare-builds.sh OLD_BINARY NEW_BINARY [SCRIPT ...]
 #   (default: every script in tests/fixtures/scripts). A script that starts in another scene than
 #   the splash says so on a comment line of its own, "# Run it with: kestrelmark --headless
-#   --scene NAME ...", and runs with that --scene; a fixture with a line that cannot be carried
-#   out fails the comparison.
+#   --scene NAME ...", and runs with that --scene; a fixture with a line that the new build
+#   cannot carry out fails the comparison.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 old=${1:?usage: compare-builds.sh OLD_BINARY NEW_BINARY [SCRIPT ...]}
@@ -43,8 +43,8 @@ run() {  # binary script variant out_dir
   (cd "$out" && "$binary" --headless "${scene[@]}" --date 2026-12-22 --cache "$out/cache" --script "$lines") \
     | sed "s|$out|RUN|g" > "$out/output.jsonl"
   # A script run from the wrong scene fails line by line and compares nothing: a fixture's
-  # lines all carry out.
-  if [[ $variant == plain ]] && grep -q '"error":' "$out/output.jsonl"; then
+  # lines all carry out on the new build.
+  if [[ $variant == plain && $binary == "$new" ]] && grep -q '"error":' "$out/output.jsonl"; then
     echo "ERRORS: $script does not run as it is (from the wrong scene?):" >&2
     grep '"error":' "$out/output.jsonl" | head -n 3 >&2
     exit 1
