@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cassert>
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "engine/Check.h"
 
 namespace engine {
 
@@ -23,15 +24,15 @@ public:
     explicit operator bool() const { return ok(); }
 
     T& value() {
-        assert(ok() && "Result::value() on an error");
+        KESTRELMARK_CHECK(ok(), "Result::value() on an error");
         return std::get<T>(state_);
     }
     const T& value() const {
-        assert(ok() && "Result::value() on an error");
+        KESTRELMARK_CHECK(ok(), "Result::value() on an error");
         return std::get<T>(state_);
     }
     const Error& error() const {
-        assert(!ok() && "Result::error() on a value");
+        KESTRELMARK_CHECK(!ok(), "Result::error() on a value");
         return std::get<Error>(state_);
     }
 
