@@ -140,7 +140,7 @@ TEST_F(DamageWorld, TheFirstPictureOfASceneIsWholeAndAnUnchangedFrameDrawsNothin
     testing_support::EngineWorld fresh;
     RecordingRenderer r;
     fresh.runtime->setRenderer(&r);
-    ASSERT_TRUE(fresh.runtime->loadSceneFromText("Board", boardScene, "Board.json").ok());
+    fresh.openText("Board", boardScene);
     fresh.runtime->runFrame(10'000);
     ASSERT_EQ(r.regions.size(), 1u);
     EXPECT_TRUE(r.regions[0].whole());
