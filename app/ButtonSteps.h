@@ -8,10 +8,10 @@
 // its own, and the step takes that latch on its first line. The latch is then free again
 // exactly when the step has done its work or has been dropped.
 
-#include <cassert>
 #include <memory>
 #include <utility>
 
+#include "engine/Check.h"
 #include "engine/Component.h"
 
 namespace app {
@@ -56,7 +56,7 @@ public:
         click();
         if (latch.waiting()) return;
         (owner_.start(std::forward<Steps>(steps)), ...);
-        assert((latch.waiting() || !owner_.active()) && "pressOnce: the step takes its latch at once");
+        KESTRELMARK_CHECK(latch.waiting() || !owner_.active(), "pressOnce: the step takes its latch at once");
     }
 
 private:

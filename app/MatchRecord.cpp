@@ -1,7 +1,8 @@
 #include "app/MatchRecord.h"
 
 #include <algorithm>
-#include <cassert>
+
+#include "engine/Check.h"
 
 namespace record {
 
@@ -32,7 +33,7 @@ std::string minKey(int n, int k) { return setRecordKey("min", n, k); }
 std::string secKey(int n, int k) { return setRecordKey("sec", n, k); }
 
 std::string historyKey(int k, Side side) {
-    assert(k >= 1 && k <= 7 && "historyKey: sets run from 1 to 7");
+    KESTRELMARK_CHECK(k >= 1 && k <= 7, "historyKey: sets run from 1 to 7");
     return "finalSet" + std::to_string(k) + (side == Side::One ? "ADisplayScore" : "BDisplayScore");
 }
 

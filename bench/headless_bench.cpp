@@ -24,7 +24,8 @@
 namespace {
 
 std::string sevenSets() {
-    std::ifstream in(std::string(KESTRELMARK_SOURCE_DIR) + "/tests/fixtures/scripts/seven-sets-long-deuces.txt");
+    std::ifstream in(std::string(KESTRELMARK_SOURCE_DIR) +
+                     "/tests/fixtures/scripts/seven-sets-long-deuces.txt");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

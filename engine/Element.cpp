@@ -1,7 +1,8 @@
 #include "engine/Element.h"
 
-#include <cassert>
+#include <algorithm>
 
+#include "engine/Check.h"
 #include "engine/Component.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
@@ -30,8 +31,8 @@ Element* Element::child(std::size_t index) const {
 }
 
 Element& Element::addChild(std::unique_ptr<Element> child) {
-    assert(child && !child->parent_ && "addChild: the child already has a parent");
-    assert(walking_ == 0 && "addChild: a walk is going through this element's children");
+    KESTRELMARK_CHECK(child && !child->parent_, "addChild: the child already has a parent");
+    KESTRELMARK_CHECK(walking_ == 0, "addChild: a walk is going through this element's children");
     Runtime* runtime = this->runtime();
     if (runtime) runtime->beforeChange();
     child->parent_ = this;
@@ -43,18 +44,16 @@ Element& Element::addChild(std::unique_ptr<Element> child) {
 }
 
 std::unique_ptr<Element> Element::releaseChild(Element& child) {
-    assert(walking_ == 0 && "releaseChild: a walk is going through this element's children");
-    for (auto it = children_.begin(); it != children_.end(); ++it) {
-        if (it->get() != &child) continue;
-        // What the subtree drew is damaged while it still stands in the tree.
-        if (Runtime* runtime = this->runtime()) runtime->leaving(child);
-        std::unique_ptr<Element> released = std::move(*it);
-        children_.erase(it);
-        released->parent_ = nullptr;
-        return released;
-    }
-    assert(false && "releaseChild: not a child of this element");
-    return nullptr;
+    KESTRELMARK_CHECK(walking_ == 0, "releaseChild: a walk is going through this element's children");
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&child](const std::unique_ptr<Element>& c) { return c.get() == &child; });
+    KESTRELMARK_CHECK(it != children_.end(), "releaseChild: not a child of this element");
+    // What the subtree drew is damaged while it still stands in the tree.
+    if (Runtime* runtime = this->runtime()) runtime->leaving(child);
+    std::unique_ptr<Element> released = std::move(*it);
+    children_.erase(it);
+    released->parent_ = nullptr;
+    return released;
 }
 
 void Element::attachTo(Scene* scene) {
@@ -213,7 +212,7 @@ void Element::hold() {
 }
 
 void Element::letGo() {
-    assert(holds_ > 0 && "letGo: the element is not held");
+    KESTRELMARK_CHECK(holds_ > 0, "letGo: the element is not held");
     if (holds_ == 1) changing(ChangeReach::Self);
     --holds_;
 }

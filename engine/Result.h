@@ -4,10 +4,11 @@
 // of ErrorOr). For runtime failures (a file, a database, a scene file), never for a programmer's
 // mistake.
 
-#include <cassert>
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "engine/Check.h"
 
 namespace engine {
 
@@ -27,15 +28,15 @@ public:
     explicit operator bool() const { return ok(); }
 
     T& value() {
-        assert(ok() && "Result::value() on an error");
+        KESTRELMARK_CHECK(ok(), "Result::value() on an error");
         return std::get<T>(state_);
     }
     const T& value() const {
-        assert(ok() && "Result::value() on an error");
+        KESTRELMARK_CHECK(ok(), "Result::value() on an error");
         return std::get<T>(state_);
     }
     const Error& error() const {
-        assert(!ok() && "Result::error() on a value");
+        KESTRELMARK_CHECK(!ok(), "Result::error() on a value");
         return std::get<Error>(state_);
     }
 

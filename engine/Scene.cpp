@@ -1,9 +1,9 @@
 #include "engine/Scene.h"
 
-#include <cassert>
 #include <cstdlib>
 #include <utility>
 
+#include "engine/Check.h"
 #include "engine/Component.h"
 #include "engine/Runtime.h"
 
@@ -66,7 +66,8 @@ void Scene::rebuildComponentList() {
 }
 
 std::unique_ptr<Element> Scene::release(Element& element) {
-    assert(element.scene() == this && element.parent() && "release: not an element under this scene's root");
+    KESTRELMARK_CHECK(element.scene() == this && element.parent(),
+                      "release: not an element under this scene's root");
     unindex(element);
     std::unique_ptr<Element> released = element.parent()->releaseChild(element);
     rebuildComponentList();

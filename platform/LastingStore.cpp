@@ -1,8 +1,9 @@
 #include "platform/LastingStore.h"
 
 #include <algorithm>
-#include <cassert>
 #include <limits>
+
+#include "engine/Check.h"
 
 namespace platform {
 
@@ -22,7 +23,7 @@ std::vector<LastingStore::Entry> LastingStore::entries(const std::string& shelf)
 }
 
 void LastingStore::put(const std::string& shelf, Id id, std::string value) {
-    assert(id >= 1 && "a lasting entry's id is 1 or more");
+    KESTRELMARK_CHECK(id >= 1, "a lasting entry's id is 1 or more");
     contents_.entries[{shelf, id}] = value;
     record({Write::Op::Put, shelf, id, std::move(value)});
     if (id > counter(shelf)) raiseCounter(shelf, id);
@@ -41,7 +42,7 @@ void LastingStore::erase(const std::string& shelf, Id id) {
 
 LastingStore::Id LastingStore::next(const std::string& shelf) {
     Id value = counter(shelf);
-    assert(value < std::numeric_limits<Id>::max() && "a lasting counter has run out");
+    KESTRELMARK_CHECK(value < std::numeric_limits<Id>::max(), "a lasting counter has run out");
     raiseCounter(shelf, value + 1);
     return value + 1;
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "programs/AppOptions.h"
 #include "engine/Result.h"
+#include "programs/AppOptions.h"
 
 namespace apps {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "programs/LiveOptions.h"
 #include "backends/mqtt/MosquittoFeed.h"
 #include "engine/Result.h"
+#include "programs/LiveOptions.h"
 
 namespace apps {
 

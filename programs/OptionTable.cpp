@@ -1,7 +1,8 @@
 #include "programs/OptionTable.h"
 
-#include <cassert>
 #include <sstream>
+
+#include "engine/Check.h"
 
 namespace apps {
 
@@ -34,9 +35,9 @@ OptionTable::OptionTable(std::string synopsis, std::string about, std::string no
     : synopsis_(std::move(synopsis)), about_(std::move(about)), notes_(std::move(notes)) {}
 
 void OptionTable::add(Option option) {
-    assert(option.name.rfind("--", 0) == 0 && "an option's name starts with --");
-    assert(!find(option.name) && "an option is declared once");
-    assert(option.read && "an option says how its values are read");
+    KESTRELMARK_CHECK(option.name.rfind("--", 0) == 0, "an option's name starts with --");
+    KESTRELMARK_CHECK(!find(option.name), "an option is declared once");
+    KESTRELMARK_CHECK(option.read, "an option says how its values are read");
     options_.push_back(std::move(option));
 }
 
@@ -60,7 +61,7 @@ void OptionTable::addText(std::string name, std::string valueName, std::string n
 }
 
 void OptionTable::addAlias(std::string alias, std::string name) {
-    assert(find(name) && "an alias names a declared option");
+    KESTRELMARK_CHECK(find(name), "an alias names a declared option");
     aliases_.emplace_back(std::move(alias), std::move(name));
 }
 

@@ -52,8 +52,8 @@ while (($#)); do
   esac
   shift 2
 done
-[[ $tables =~ ^[0-9]+$ ]] && ((tables >= 1 && tables <= 500)) || die "--tables must be 1 to 500"
-command -v node >/dev/null && command -v npm >/dev/null || die "node and npm (Node.js 20 or later) are needed"
+if ! [[ $tables =~ ^[0-9]+$ ]] || ((tables < 1 || tables > 500)); then die "--tables must be 1 to 500"; fi
+{ command -v node && command -v npm; } >/dev/null || die "node and npm (Node.js 20 or later) are needed"
 for p in "$port" "$ws_port" "$http_port"; do
   [[ $p =~ ^[0-9]+$ ]] || die "port \"$p\" is not a number"
   [[ -z $(ss -Hltn "sport = :$p") ]] ||

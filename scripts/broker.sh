@@ -92,9 +92,9 @@ command -v mosquitto_passwd >/dev/null || die "mosquitto_passwd is missing (it c
 command -v ss >/dev/null || die "ss is missing (Debian: apt-get install iproute2)"
 
 for p in "$port" "$ws_port" "$tls_port" "$wss_port"; do
-  [[ $p =~ ^[0-9]+$ ]] && ((p >= 1 && p <= 65535)) || die "port \"$p\" is not a number from 1 to 65535"
+  if ! [[ $p =~ ^[0-9]+$ ]] || ((p < 1 || p > 65535)); then die "port \"$p\" is not a number from 1 to 65535"; fi
 done
-[[ $max_packet =~ ^[0-9]+$ ]] && ((max_packet >= 1024)) || die "--max-packet must be at least 1024"
+if ! [[ $max_packet =~ ^[0-9]+$ ]] || ((max_packet < 1024)); then die "--max-packet must be at least 1024"; fi
 if [[ -n $tls_cert || -n $tls_key ]]; then
   [[ -n $tls_cert && -n $tls_key ]] || die "TLS needs both --tls-cert and --tls-key"
   for f in "$tls_cert" "$tls_key"; do [[ -r $f ]] || die "cannot read $f"; done

@@ -26,16 +26,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt"
 
 # A build's output is shown only when it fails.
-quietly() {
-  local log
-  log=$(mktemp)
-  if ! "$@" >"$log" 2>&1; then
-    cat "$log"
-    rm -f "$log"
-    return 1
-  fi
-  rm -f "$log"
-}
+# shellcheck source=lib/quiet.sh
+source "$root/scripts/lib/quiet.sh"
 
 # The monkey in the sanitizer build (setup.sh installs what the build needs, clang among it).
 BUILD_DIR="$build" BUILD_TYPE=Debug BUILD_TARGET=kestrelmark_monkey \

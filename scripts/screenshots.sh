@@ -52,8 +52,8 @@ printf 'wait 6.2\nscreenshot %s\n' "$out/resume.png" >"$work/resume.txt"
 # The archive: three one-set matches played to their end, the MATCHES page, and the last one's
 # result view.
 for names in "ANN BOB" "CLARA DAN" "ZOË BOB"; do
-  set -- $names
-  sed -e "s/^type editText1 .*/type editText1 $1/" -e "s/^type editText2 .*/type editText2 $2/" \
+  read -r one two <<<"$names"
+  sed -e "s/^type editText1 .*/type editText1 $one/" -e "s/^type editText2 .*/type editText2 $two/" \
     -e 's/^tap set3$/tap set1/' "$setup" >"$work/one.txt"
   points() { for side in "$@"; do printf 'tap team%sAdd\nwait 0.4\n' "$side"; done >>"$work/one.txt"; }
   points 1 2 2 1 1 2 1 1 2 1 1 1 2 1 1 1

@@ -14,12 +14,16 @@ packages=(
   xvfb xdotool x11-utils dbus
   libmosquitto-dev mosquitto mosquitto-clients
   clang-14 libclang-rt-14-dev
+  zlib1g-dev clang-format shellcheck
 )
 # shellcheck source=lib/packages.sh
 source "$root/scripts/lib/packages.sh"
+# shellcheck source=lib/quiet.sh
+source "$root/scripts/lib/quiet.sh"
 install_packages setup "${packages[@]}"
 
 build=${BUILD_DIR:-$root/build}
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${BUILD_TARGET:-all}"
+# A build that goes well says nothing; warnings and errors show whole.
+cmake --build "$build" -j "$(nproc)" --target "${BUILD_TARGET:-all}" 2>&1 | no_progress

@@ -51,7 +51,10 @@ cp "$out/wasm/kestrelmark-script.js" "$out/wasm/kestrelmark-script.wasm" "$out/t
 # DejaVu Sans, as the desktop draws with it, in two parts per weight: Latin (loaded before the
 # first frame) and Latin Extended (loaded when a name needs it). Unhinted: phones scale text
 # without hinting, and it halves the files.
+# Read through ${!part} below.
+# shellcheck disable=SC2034
 latin='U+0000-00FF,U+0131,U+0152-0153,U+02BB-02BC,U+02C6,U+02DA,U+02DC,U+2000-206F,U+2074,U+20AC,U+2122,U+2190-2193,U+21C4,U+2212,U+2215,U+25B2,U+25B6,U+25BC,U+25C0,U+FEFF,U+FFFD'
+# shellcheck disable=SC2034
 latin_ext='U+0100-024F,U+0259,U+1E00-1EFF,U+2020,U+20A0-20AB,U+20AD-20CF,U+2113,U+2C60-2C7F,U+A720-A7FF'
 for face in DejaVuSans DejaVuSans-Bold; do
   for part in latin latin_ext; do
@@ -63,9 +66,9 @@ done
 
 # The service worker: its precache list is every file of the site but itself, and its version
 # is a hash of their contents and of the worker's own code, so any change makes a new cache.
-files=$(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
-version=$(cd "$site" && sha256sum $files "$root/backends/web/shell/sw.js" | sed "s|$root/||" | sha256sum | cut -c1-16)
-list=$(printf '%s\n' $files | sed 's/.*/"&"/' | paste -sd, -)
+mapfile -t files < <(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
+version=$(cd "$site" && sha256sum "${files[@]}" "$root/backends/web/shell/sw.js" | sed "s|$root/||" | sha256sum | cut -c1-16)
+list=$(printf '%s\n' "${files[@]}" | sed 's/.*/"&"/' | paste -sd, -)
 sed -e "s|'@VERSION@'|'$version'|" -e "s|'@FILES@'|[$list]|" "$root/backends/web/shell/sw.js" >"$site/sw.js"
 
 echo "web: built $site (version $version)"

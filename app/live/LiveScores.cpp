@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/AppComponents.h"
-#include "engine/Runtime.h"
 #include "app/scoreboard/gamePlayManager.h"
+#include "engine/Runtime.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/scoreboard/ScoreKeys.h"
 #include "engine/ElementBuilders.h"
 #include "engine/Runtime.h"
-#include "app/scoreboard/ScoreKeys.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "app/scoreboard/MatchKeeper.h"
 
-#include <cassert>
-
 #include "app/MatchArchive.h"
-#include "engine/Runtime.h"
 #include "app/scoreboard/gamePlayManager.h"
+#include "engine/Check.h"
+#include "engine/Runtime.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ bool setRecorded(const app::MatchSnapshot& s) {
 
 void MatchKeeper::awake() {
     board_ = element().findComponent<gamePlayManager>();
-    assert(board_ && "MatchKeeper sits beside the scoreboard's gamePlayManager");
+    KESTRELMARK_CHECK(board_, "MatchKeeper sits beside the scoreboard's gamePlayManager");
     if (!session_->resumeRequested) return;
     session_->resumeRequested = false;
     platform::Device& device = runtime().platform().device;

@@ -1,7 +1,7 @@
 #include "app/setup/MatchesPage.h"
 
-#include "engine/Runtime.h"
 #include "app/setup/manager_mainMenu.h"
+#include "engine/Runtime.h"
 
 namespace {
 

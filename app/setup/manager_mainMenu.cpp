@@ -2,12 +2,12 @@
 
 #include <initializer_list>
 
-#include "app/ads/InterstitialAdScene.h"
 #include "app/MatchRecord.h"
 #include "app/TossSideNames.h"
+#include "app/ads/InterstitialAdScene.h"
+#include "app/setup/NameText.h"
 #include "engine/Runtime.h"
 #include "engine/Utf8.h"
-#include "app/setup/NameText.h"
 
 namespace {
 

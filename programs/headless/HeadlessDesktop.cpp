@@ -5,13 +5,13 @@
 #include <iostream>
 #include <memory>
 
-#include "programs/LivePublishing.h"
-#include "programs/headless/HeadlessProgram.h"
 #include "backends/desktop/FontLibrary.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
 #include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/SqliteStore.h"
+#include "programs/LivePublishing.h"
+#include "programs/headless/HeadlessProgram.h"
 
 namespace apps {
 

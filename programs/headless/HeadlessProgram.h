@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "programs/AppOptions.h"
-#include "programs/LiveOptions.h"
 #include "engine/Image.h"
 #include "engine/Renderer.h"
 #include "engine/Result.h"
 #include "engine/SettingsStore.h"
 #include "platform/LastingStore.h"
 #include "platform/LiveFeed.h"
+#include "programs/AppOptions.h"
+#include "programs/LiveOptions.h"
 
 namespace apps {
 

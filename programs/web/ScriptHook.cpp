@@ -13,10 +13,10 @@
 #include <system_error>
 #include <vector>
 
-#include "programs/AppOptions.h"
-#include "programs/headless/BareBackend.h"
 #include "backends/web/WebDevice.h"
 #include "backends/web/WebRenderer.h"
+#include "programs/AppOptions.h"
+#include "programs/headless/BareBackend.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the set-up scripts: installs the Debian packages named, only those missing.
 #   install_packages LABEL PACKAGE...
 install_packages() {

@@ -11,7 +11,7 @@
 #include "engine/Damage.h"
 #include "engine/Runtime.h"
 #include "tests/support/CaseNames.h"
-#include "tests/support/World.h"
+#include "tests/support/EngineWorld.h"
 
 namespace {
 
@@ -125,23 +125,22 @@ const char* boardScene =
 struct DamageWorld : ::testing::Test {
     void SetUp() override {
         world.runtime->setRenderer(&renderer);
-        engine::Status loaded = world.runtime->loadSceneFromText("Board", boardScene, "Board.json");
-        ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+        world.openText("Board", boardScene);
         frame();
         renderer.regions.clear();
     }
     void frame() { world.runtime->runFrame(10'000); }
     engine::Element& el(const std::string& name) { return world.el(name); }
 
-    testing_support::World world{KESTRELMARK_FIXTURES_DIR};
+    testing_support::EngineWorld world;
     RecordingRenderer renderer;
 };
 
 TEST_F(DamageWorld, TheFirstPictureOfASceneIsWholeAndAnUnchangedFrameDrawsNothing) {
-    testing_support::World fresh{KESTRELMARK_FIXTURES_DIR};
+    testing_support::EngineWorld fresh;
     RecordingRenderer r;
     fresh.runtime->setRenderer(&r);
-    ASSERT_TRUE(fresh.runtime->loadSceneFromText("Board", boardScene, "Board.json").ok());
+    fresh.openText("Board", boardScene);
     fresh.runtime->runFrame(10'000);
     ASSERT_EQ(r.regions.size(), 1u);
     EXPECT_TRUE(r.regions[0].whole());

@@ -8,9 +8,9 @@
 
 #include "engine/Component.h"
 #include "engine/Runtime.h"
-#include "tests/support/World.h"
+#include "tests/support/EngineWorld.h"
 
-using testing_support::World;
+using testing_support::EngineWorld;
 
 namespace {
 
@@ -122,17 +122,14 @@ struct RuntimeTest : ::testing::Test {
         world.registry.add("Probe", [this] { return std::make_unique<Probe>(journal); });
         world.registry.add<Needy>("Needy");
     }
-    void open(const char* json, const std::string& name = "First") {
-        engine::Status s = world.runtime->loadSceneFromText(name, json, name + ".json");
-        ASSERT_TRUE(s.ok()) << s.error().message;
-    }
+    void open(const char* json) { world.openText("First", json); }
     Probe& probe(const std::string& name) { return *world.el(name).findComponent<Probe>(); }
     bool noted(const std::string& line) const {
         return std::find(journal.lines.begin(), journal.lines.end(), line) != journal.lines.end();
     }
 
     Journal journal;
-    World world{KESTRELMARK_FIXTURES_DIR};
+    EngineWorld world;
 };
 
 TEST_F(RuntimeTest, ComponentsAwakeThenEnableInSceneOrder) {
@@ -143,22 +140,23 @@ TEST_F(RuntimeTest, ComponentsAwakeThenEnableInSceneOrder) {
 TEST_F(RuntimeTest, WaitEndsInFirstFrameAtOrPastItsDeadline) {
     open(firstScene);
     // Begun at t = 0 with 10 ms frames: 0.3 s is over in frame 30, not 29 or 31.
-    world.script("tap go\nframes 29");
+    world.tap("go");
+    world.frames(29);
     EXPECT_FALSE(noted("a step resumes at frame 29"));
-    world.script("frames 2");
+    world.frames(2);
     EXPECT_TRUE(noted("a step begins at frame 0"));
     EXPECT_TRUE(noted("a step resumes at frame 30"));
     EXPECT_EQ(journal.framesAlive, journal.framesDestroyed);
 }
 
 TEST_F(RuntimeTest, ConsecutiveWaitsAreExactAtOddFrameTimes) {
-    World odd{KESTRELMARK_FIXTURES_DIR, 7'000};
+    EngineWorld odd{7'000};
     odd.registry.add("Probe", [this] { return std::make_unique<Probe>(journal); });
     ASSERT_TRUE(odd.runtime->loadSceneFromText("First", firstScene, "First.json").ok());
     engine::HandlerTable table;
     odd.el("a").findComponent<Probe>()->handlers(table);
     (*table.find("twoWaits"))();
-    odd.driver->runFrames(40);
+    odd.frames(40);
     // 0.1 s at 7 ms frames: frame 15 (105 ms) is the first at or past 100 ms; the second
     // wait begins at 105 ms and ends at or past 205 ms, in frame 30 (210 ms).
     EXPECT_TRUE(noted("a first wait over at frame 15"));
@@ -179,7 +177,7 @@ TEST_F(RuntimeTest, HidingDropsWaitingStepsAndARunningStepFinishesItsRun) {
     world.el("holder").show();
     (*table.find("hideSelf"))();
     EXPECT_TRUE(noted("b step still running after hiding"));
-    world.driver->runFrames(20);
+    world.frames(20);
     EXPECT_FALSE(noted("b must not resume"));
     EXPECT_EQ(journal.framesAlive, journal.framesDestroyed);
 }
@@ -221,7 +219,7 @@ TEST_F(RuntimeTest, ADestroyedElementMovedWithAKeptAncestorStillGoes) {
     world.runtime->destroy(world.el("b"));
     world.runtime->keepAcrossLoads(world.el("holder"));
     EXPECT_EQ(world.runtime->find("b"), nullptr);
-    world.driver->runFrames(2);
+    world.frames(2);
     ASSERT_NE(world.runtime->find("holder"), nullptr);
     EXPECT_EQ(world.el("holder").childCount(), 0u);
     EXPECT_TRUE(world.runtime->survivors().components().empty());
@@ -229,11 +227,13 @@ TEST_F(RuntimeTest, ADestroyedElementMovedWithAKeptAncestorStillGoes) {
 
 TEST_F(RuntimeTest, TapsHitTopDownAndACoveringPanelCatchesThem) {
     open(firstScene);
-    world.script("tap under\ntap locked\ntap go");
-    auto errors = world.errors();
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0]["error"], "under is covered by cover");
-    EXPECT_EQ(errors[1]["error"], "locked is not interactable");
+    engine::ElementTap under = world.runtime->tapCentreOf(world.el("under"));
+    EXPECT_FALSE(under.reaches);
+    EXPECT_EQ(under.hit.target, &world.el("cover"));
+    engine::ElementTap locked = world.runtime->tapCentreOf(world.el("locked"));
+    EXPECT_TRUE(locked.reaches);
+    EXPECT_EQ(locked.hit.outcome, engine::TapOutcome::NotInteractable);
+    world.tap("go");
     EXPECT_EQ(world.runtime->tap(world.el("locked").worldRect().centre()).outcome,
               engine::TapOutcome::NotInteractable);
     EXPECT_EQ(probe("a").stepCount(), 1u) << "only the tap on go started a step";
@@ -241,11 +241,11 @@ TEST_F(RuntimeTest, TapsHitTopDownAndACoveringPanelCatchesThem) {
 
 TEST_F(RuntimeTest, SceneLoadHappensAtTheEndOfTheFrameAndDropsOldSteps) {
     open(firstScene);
-    world.script("tap go");
+    world.tap("go");
     world.runtime->requestSceneLoad("Second");
     world.runtime->runFrame(10'000);
     ASSERT_EQ(world.runtime->scene()->name(), "Second");
-    world.driver->runFrames(40);
+    world.frames(40);
     EXPECT_FALSE(noted("a step resumes at frame 30"));
     EXPECT_EQ(journal.framesAlive, journal.framesDestroyed);
 }
@@ -256,10 +256,10 @@ TEST_F(RuntimeTest, EndOfFrameAndUntilWaits) {
     probe("a").handlers(table);
     (*table.find("endOfFrame"))();
     (*table.find("untilFlag"))();
-    world.driver->runFrames(2);
+    world.frames(2);
     EXPECT_TRUE(noted("a end of frame 1"));
     probe("a").flag = true;
-    world.driver->runFrames(1);
+    world.frames(1);
     EXPECT_TRUE(noted("a flag seen at frame 3"));
 }
 
@@ -269,7 +269,7 @@ TEST_F(RuntimeTest, AStepThatStartsStepsWhileItRunsResumesWithThem) {
     probe("a").handlers(table);
     (*table.find("spawn"))();
     EXPECT_EQ(probe("a").stepCount(), 17u);
-    world.driver->runFrames(2);
+    world.frames(2);
     EXPECT_TRUE(noted("a spawner resumes at frame 1"));
     EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "a step resumes at frame 1"), 16);
     EXPECT_EQ(probe("a").stepCount(), 0u);
@@ -286,7 +286,7 @@ TEST_F(RuntimeTest, ObjectKeptAcrossLoadsSurvivesAndFocusReachesIt) {
     ASSERT_NE(world.runtime->find("a"), nullptr);
     EXPECT_EQ(world.runtime->find("b"), nullptr);
     journal.lines.clear();
-    world.script("focus lost");
+    world.runtime->notifyFocus(false);
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"a focus lost"}));
 }
 
@@ -416,8 +416,7 @@ TEST(RuntimeFrame, PhasesRunInOrder) {
     } observer;
     observer.journal = &journal;
 
-    sim::EventLog log([] { return 0.0; });
-    sim::SimPlatform platform(log);
+    testing_support::NullPlatform platform;
     platform.useLastingStore(lasting);
     engine::ComponentRegistry registry;
     registry.add("PhaseRecorder", [&] { return std::make_unique<PhaseRecorder>(journal); });
@@ -444,7 +443,7 @@ TEST_F(RuntimeTest, ACopyThatRemovesItselfOnWakeIsNeverEnabled) {
     open(R"({"root":{"name":"r","children":[{"name":"copy","components":[{"type":"SelfRemover"}]}]}})");
     EXPECT_EQ(world.runtime->find("copy"), nullptr);
     EXPECT_TRUE(journal.lines.empty());
-    world.driver->runFrames(1);
+    world.frames(1);
     EXPECT_EQ(world.runtime->scene()->root().childCount(), 0u);
 }
 
@@ -459,9 +458,10 @@ TEST_F(RuntimeTest, TellsWhenTheNextWaitingStepMayResume) {
     open(firstScene);
     EXPECT_EQ(world.runtime->nextStepWakeUs(poll), never);
 
-    world.script("frames 5\ntap go");  // a wait of 0.3 s begun at 50 ms
+    world.frames(5);
+    world.tap("go");  // a wait of 0.3 s begun at 50 ms
     EXPECT_EQ(world.runtime->nextStepWakeUs(poll), 350'000);
-    world.script("frames 10");
+    world.frames(10);
     EXPECT_EQ(world.runtime->nextStepWakeUs(poll), 350'000);
 
     engine::HandlerTable table;
@@ -490,7 +490,7 @@ TEST_F(RuntimeTest, AFrameAskedForWakesTheLoopOnceAtItsTime) {
     probe("a").frameAt(now + 400'000);
     EXPECT_EQ(world.runtime->nextStepWakeUs(poll), now + 400'000);
 
-    world.script("wait 0.4");
+    world.wait(0.4);
     EXPECT_EQ(world.runtime->nextStepWakeUs(poll), never);
 
     probe("a").frameAt(world.runtime->nowUs() + 1'000);
@@ -541,7 +541,7 @@ TEST_F(RuntimeKeys, AKeyIsHeardOnceWhileHeldByEveryActiveComponent) {
 }
 
 TEST_F(RuntimeKeys, AFocusedInputTakesTheKeysThatEditTextAndComponentsHearOnlyFunctionKeys) {
-    world.script("tap field");
+    world.tap("field");
     rt().typeText("ab\xc3\xa9");
     EXPECT_EQ(world.text("field"), "ab\xc3\xa9");
     // Every press erases, a held and repeated Backspace too; a character is one, however long.
@@ -592,33 +592,39 @@ TEST_F(RuntimeKeys, ATapAtAnElementsCentreReachesItOnlyWhereAFingerWould) {
 
 TEST_F(RuntimeTest, AButtonIsHeldFromItsTapUntilTheStepItStartedRuns) {
     open(firstScene);
-    world.script("tap go\nframes 29");
+    world.tap("go");
+    world.frames(29);
     EXPECT_TRUE(world.el("go").held());
-    world.script("frames 1");
+    world.frames(1);
     EXPECT_TRUE(noted("a step resumes at frame 30"));
     EXPECT_FALSE(world.el("go").held());
     // A tap that starts no step holds nothing.
-    world.script("tap showHolder");
+    world.tap("showHolder");
     EXPECT_FALSE(world.el("showHolder").held());
 }
 
 TEST_F(RuntimeTest, EachTapHoldsUntilItsOwnStepRunsAndADroppedStepLetsGo) {
     open(firstScene);
-    world.script("tap go\nframes 10\ntap go\nframes 20");
+    world.tap("go");
+    world.frames(10);
+    world.tap("go");
+    world.frames(20);
     EXPECT_TRUE(world.el("go").held()) << "the second tap's step still waits";
-    world.script("frames 10");
+    world.frames(10);
     EXPECT_FALSE(world.el("go").held());
 
-    world.script("tap go\nframes 5");
+    world.tap("go");
+    world.frames(5);
     world.el("a").hide();  // its steps are dropped
     EXPECT_FALSE(world.el("go").held());
 }
 
 TEST_F(RuntimeTest, ADestroyedButtonIsLetGoBeforeItGoes) {
     open(firstScene);
-    world.script("tap go\nframes 5");
+    world.tap("go");
+    world.frames(5);
     world.runtime->destroy(world.el("go"));
-    world.script("frames 40");
+    world.frames(40);
     EXPECT_TRUE(noted("a step resumes at frame 30")) << "the step still runs, its button gone";
 }
 
@@ -637,11 +643,12 @@ const char* turningScene = R"({
 
 TEST_F(RuntimeTest, TurningTheScreenChangesRectsInPlaceWithoutALoad) {
     open(turningScene);
-    world.script("tap go\nframes 1");
+    world.tap("go");
+    world.frames(1);
     journal.lines.clear();
     world.runtime->setLayout(engine::Layout::Tall);
     EXPECT_EQ(world.el("go").worldRect(), (engine::Rect{100, 900, 400, 160}));
-    world.script("frames 40");
+    world.frames(40);
     // No component woke or was enabled again, and the step begun before the turn ran on.
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"a step resumes at frame 30"}));
     EXPECT_EQ(world.runtime->hitTest({300, 980}).target, &world.el("go"));

@@ -7,11 +7,11 @@
 #include "engine/SavingNotice.h"
 #include "platform/LastingStore.h"
 #include "tests/support/CaseNames.h"
-#include "tests/support/World.h"
+#include "tests/support/EngineWorld.h"
 
 namespace {
 
-using testing_support::World;
+using testing_support::EngineWorld;
 
 // A store whose commits fail with the reason it is given, and land while it has none.
 struct ScriptedStore final : engine::SettingsStore {
@@ -41,22 +41,19 @@ struct NoticeCase {
 
 class SavingNoticeTest : public ::testing::TestWithParam<NoticeCase> {};
 
-// The driver runs the frames; something is written before each stretch, so that every frame
-// has a commit to try.
+// Something is written before each stretch, so that every frame has a commit to try.
 TEST_P(SavingNoticeTest, LogsWhenSavingStopsAndStartsAgainAndShowsWhy) {
     const NoticeCase& c = GetParam();
     auto owned = std::make_unique<ScriptedStore>(c.memoryOnly);
     ScriptedStore& store = *owned;
-    World world(std::move(owned), KESTRELMARK_FIXTURES_DIR);
-    world.open("Driver");
+    EngineWorld world(std::move(owned));
+    world.open("Second");
     for (const Stretch& s : c.stretches) {
         store.failure = s.failure;
-        world.script("store int written " + std::to_string(world.runtime->frameCount()) + "\nframes " +
-                     std::to_string(s.frames));
+        world.store.setInt("written", world.runtime->frameCount());
+        world.frames(s.frames);
     }
-    std::vector<std::string> logged;
-    for (const auto& event : world.log.events("log")) logged.push_back(event["line"]);
-    EXPECT_EQ(logged, c.logged);
+    EXPECT_EQ(world.logged(), c.logged);
     const engine::SavingNotice& notice = world.runtime->savingNotice();
     EXPECT_EQ(notice.shown(), c.shownAtEnd != nullptr);
     EXPECT_EQ(notice.text(), c.shownAtEnd ? c.shownAtEnd : "");
@@ -101,21 +98,14 @@ TEST(SavingNotice, TheLastingStoresFailuresAreSaidLikeTheSettingsStores) {
             return failing ? engine::Status(engine::Error{"lasting store: disk full"}) : engine::success();
         }
     } lasting;
-    World world(KESTRELMARK_FIXTURES_DIR);
-    world.sim.useLastingStore(lasting);
-    world.runtime = std::make_unique<engine::Runtime>(world.store, world.sim.bundle(), world.registry,
-                                                      engine::SceneSource{KESTRELMARK_FIXTURES_DIR});
-    world.wire(*world.runtime);
-    world.driver = std::make_unique<sim::ScriptDriver>(*world.runtime, world.sim, world.log, 10'000);
-    world.open("Driver");
+    EngineWorld world(10'000, &lasting);
+    world.open("Second");
     lasting.put("resume", 1, "a match");
-    world.script("frames 50");
+    world.frames(50);
     EXPECT_TRUE(world.runtime->savingNotice().shown());
     lasting.failing = false;
-    world.script("frames 5");
-    std::vector<std::string> logged;
-    for (const auto& event : world.log.events("log")) logged.push_back(event["line"]);
-    EXPECT_EQ(logged,
+    world.frames(5);
+    EXPECT_EQ(world.logged(),
               (std::vector<std::string>{"Scores are not being saved: lasting store: disk full", again}));
     EXPECT_FALSE(world.runtime->savingNotice().shown());
 }
@@ -124,17 +114,17 @@ TEST(SavingNotice, TheLastingStoresFailuresAreSaidLikeTheSettingsStores) {
 TEST(SavingNotice, SaysTheWordsTheProgramGives) {
     auto owned = std::make_unique<ScriptedStore>();
     ScriptedStore& store = *owned;
-    World world(std::move(owned), KESTRELMARK_FIXTURES_DIR);
+    EngineWorld world(std::move(owned));
     world.runtime->setSavingNoticeWords({"Not kept: ", "Kept again"});
-    world.open("Driver");
+    world.open("Second");
     store.failure = "disk full";
-    world.script("store int written 1\nframes 3");
+    world.store.setInt("written", 1);
+    world.frames(3);
     EXPECT_EQ(world.runtime->savingNotice().text(), "Not kept: disk full");
     store.failure = "";
-    world.script("store int written 2\nframes 3");
-    std::vector<std::string> logged;
-    for (const auto& event : world.log.events("log")) logged.push_back(event["line"]);
-    EXPECT_EQ(logged, (std::vector<std::string>{"Not kept: disk full", "Kept again"}));
+    world.store.setInt("written", 2);
+    world.frames(3);
+    EXPECT_EQ(world.logged(), (std::vector<std::string>{"Not kept: disk full", "Kept again"}));
 }
 
 }  // namespace

@@ -13,12 +13,16 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 here=$root/tests/live
 
 install=1
-mode=test
+mode="test"
 if [[ ${1:-} == --no-install ]]; then install=0; shift; fi
 if [[ ${1:-} == load ]]; then mode=load; shift; fi
 
-command -v node >/dev/null && command -v npm >/dev/null ||
-  { echo "live tests: node and npm (Node.js 20 or later) are needed" >&2; exit 1; }
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "live tests: node and npm (Node.js 20 or later) are needed" >&2
+  exit 1
+fi
+# shellcheck source=../../scripts/lib/quiet.sh
+source "$root/scripts/lib/quiet.sh"
 
 if ((install)); then
   packages=(mosquitto mosquitto-clients chromium openssl iproute2)
@@ -27,11 +31,11 @@ if ((install)); then
   # Where systemd runs, the mosquitto package also starts a system broker on 1883; the tests use free ports.
   install_packages "live tests" "${packages[@]}"
   for dir in "$root/spectators" "$here" "$root/tools"; do
-    npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >/dev/null
+    (cd "$dir" && quietly npm ci --no-audit --no-fund --loglevel=error)
   done
 fi
 
-(cd "$root/spectators" && npm run --silent build)
+(cd "$root/spectators" && quietly npm run --silent build)
 
 if [[ $mode == load ]]; then
   # Thousands of connections: one descriptor each in the load process and in the broker.
@@ -39,5 +43,9 @@ if [[ $mode == load ]]; then
   exec node "$here/load.mjs" "$@"
 fi
 export KESTRELMARK_BINARY=${KESTRELMARK_BINARY:-${BUILD_DIR:-$root/build}/kestrelmark}
+# shellcheck source=../../scripts/lib/node-tests.sh
+source "$root/scripts/lib/node-tests.sh"
 cd "$here"
-exec node --test --test-concurrency=1 --test-timeout=120000 ./*.test.mjs
+# One file at a time; a line per file and the totals, a failing test's whole TAP. Each file's
+# TAP stays in BUILD_DIR/live-tests/.
+node_tests "live tests" 1 "${BUILD_DIR:-$root/build}/live-tests" --test-timeout=120000 -- ./*.test.mjs

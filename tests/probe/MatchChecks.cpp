@@ -231,8 +231,9 @@ private:
             const bool sideOne = (first == 1) != changed;
             if (a->shown() != sideOne || b->shown() == sideOne)
                 return fail("the board shows the server the rules give",
-                            "side " + std::string(sideOne ? "1" : "2") + " serves at " + show(i(key::TeamAScore)) +
-                                " : " + show(i(key::TeamBScore)) + ", first server " + show(first));
+                            "side " + std::string(sideOne ? "1" : "2") + " serves at " +
+                                show(i(key::TeamAScore)) + " : " + show(i(key::TeamBScore)) +
+                                ", first server " + show(first));
         }
         return true;
     }

@@ -12,7 +12,8 @@ namespace {
 using namespace robustness;
 using desktop_testing::Scratch;
 
-const fs::path matchScript = fs::path(KESTRELMARK_SOURCE_DIR) / "tests/fixtures/scripts/best-of-five-doubles.txt";
+const fs::path matchScript =
+    fs::path(KESTRELMARK_SOURCE_DIR) / "tests/fixtures/scripts/best-of-five-doubles.txt";
 const std::vector<std::string> matchOptions = {"--scene", "GamePlay", "--date", "2026-12-22"};
 
 class HeadlessKill : public ::testing::TestWithParam<unsigned> {};

@@ -26,7 +26,8 @@ const std::vector<std::string> runOptions = {"--date", "2026-12-22"};
 
 // Past the splash, a three-set singles match set up through the setup pages.
 std::string setUp() {
-    return desktop_testing::readFile(fs::path(KESTRELMARK_SOURCE_DIR) / "tests/fixtures/scripts/singles-to-scoreboard.txt");
+    return desktop_testing::readFile(fs::path(KESTRELMARK_SOURCE_DIR) /
+                                     "tests/fixtures/scripts/singles-to-scoreboard.txt");
 }
 
 // Each move (a tap), its step, and the dump once it has run; half a second apart, so that a

@@ -15,6 +15,7 @@
 #include "backends/sim/SceneEvents.h"
 #include "backends/sim/ScriptDriver.h"
 #include "engine/Runtime.h"
+#include "tests/support/ElementNamed.h"
 
 namespace testing_support {
 
@@ -77,12 +78,7 @@ struct World {
         while (std::getline(in, line)) driver->runLine(line, ++number);
     }
 
-    engine::Element& el(const std::string& name) {
-        engine::Element* e = runtime->find(name);
-        if (!e) ADD_FAILURE() << "no element " << name;
-        static engine::Element missing(engine::ElementKind::Object, "missing");
-        return e ? *e : missing;
-    }
+    engine::Element& el(const std::string& name) { return elementNamed(*runtime, name); }
     std::string text(const std::string& name) { return el(name).text(); }
     bool visible(const std::string& name) { return el(name).visible(); }
 

@@ -13,9 +13,13 @@ for need in "$WEB_BUILD_DIR/site/sw.js" "$WEB_BUILD_DIR/test/kestrelmark-script.
   [ -e "$need" ] || { echo "web tests: $need is missing: run scripts/web.sh first" >&2; exit 2; }
 done
 [ -x "$KESTRELMARK_NATIVE" ] || { echo "web tests: no native driver at $KESTRELMARK_NATIVE: run scripts/setup.sh first" >&2; exit 2; }
+# shellcheck source=../../scripts/lib/node-tests.sh
+source "$root/scripts/lib/node-tests.sh"
 tools=$root/tools
 if [ ! -f "$tools/node_modules/.package-lock.json" ] || [ "$tools/package-lock.json" -nt "$tools/node_modules/.package-lock.json" ]; then
-  npm ci --prefix "$tools" --no-audit --no-fund --loglevel=error >/dev/null
+  (cd "$tools" && quietly npm ci --no-audit --no-fund --loglevel=error)
 fi
 cd "$root/tests/web"
-exec node --test --test-concurrency=3 core.test.mjs shell.test.mjs offline.test.mjs app.test.mjs look.test.mjs
+# A line per file and the totals; a failing test's whole TAP. Each file's TAP stays in test-results/.
+node_tests "web tests" 3 "$WEB_BUILD_DIR/test-results" -- \
+  core.test.mjs shell.test.mjs offline.test.mjs app.test.mjs look.test.mjs

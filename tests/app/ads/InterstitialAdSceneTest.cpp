@@ -2,8 +2,8 @@
 
 #include <regex>
 
-#include "app/ads/InterstitialAdScene.h"
 #include "app/BuildSettings.h"
+#include "app/ads/InterstitialAdScene.h"
 #include "tests/support/World.h"
 
 namespace {

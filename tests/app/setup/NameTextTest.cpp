@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/Utf8.h"
 #include "app/setup/NameText.h"
+#include "engine/Utf8.h"
 #include "tests/support/CaseNames.h"
 
 namespace {

@@ -151,7 +151,8 @@ TEST(ResumeOffer, StartingANewMatchDiscardsTheOffer) {
     AppRun second(first);
     second.toTheFirstPage();
     ASSERT_TRUE(second.world.visible("resumeMatch"));
-    std::string setup = readFile(std::string(KESTRELMARK_SOURCE_DIR) + "/tests/fixtures/scripts/singles-to-scoreboard.txt");
+    std::string setup =
+        readFile(std::string(KESTRELMARK_SOURCE_DIR) + "/tests/fixtures/scripts/singles-to-scoreboard.txt");
     second.script(setup.substr(setup.find("type editText1")));
     ASSERT_EQ(second.world.log.events("scene").back()["name"], "GamePlay");
     AppRun third(second);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "backends/desktop/PngCodec.h"
+#include "tests/support/Png.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -49,12 +49,12 @@ TEST(ResultShare, TheSharedPictureIsTheWholeScreenWithoutItsButtons) {
     ASSERT_EQ(out.find("\"error\""), std::string::npos) << out;
     ASSERT_NE(out.find("\"event\":\"share\""), std::string::npos) << out;
 
-    auto shared = desktop::loadPng((work / "cache" / "shared img.png").string());
+    auto shared = testing_support::loadPng((work / "cache" / "shared img.png").string());
     ASSERT_TRUE(shared.ok()) << shared.error().message;
     EXPECT_EQ(shared.value().image.width, 960);
     EXPECT_EQ(shared.value().image.height, 540);
     EXPECT_FALSE(shared.value().hasAlpha);
-    auto after = desktop::loadPng((work / "after.png").string());
+    auto after = testing_support::loadPng((work / "after.png").string());
     ASSERT_TRUE(after.ok()) << after.error().message;
 
     // Where each button stands on a 960 x 540 screen: just inside its left edge, halfway down.

@@ -68,7 +68,7 @@ TEST_F(ScreenshotShareTest, CapturesAtTheEndOfTheFrameWithoutTheButtonsHiddenInT
     EXPECT_EQ(score().shareSubject(), "Kestrelmark App");
     EXPECT_EQ(score().shareMessage(), expectedShareMessage());
 
-    auto png = desktop::loadPng(w.screenshotPath());
+    auto png = testing_support::loadPng(w.screenshotPath());
     ASSERT_TRUE(png.ok()) << png.error().message;
     EXPECT_FALSE(png.value().hasAlpha);
     const engine::RgbImage& picture = png.value().image;
@@ -95,7 +95,7 @@ TEST_F(ScreenshotShareTest, ClosingShowsTheMainMenuButtonThenTheShareButtonAndHi
 TEST_F(ScreenshotShareTest, WithoutARendererThePictureIsBlankAtTheScreenSize) {
     world.sim.device.setScreenSize({40, 30});
     shareResult();
-    auto png = desktop::loadPng(w.screenshotPath());
+    auto png = testing_support::loadPng(w.screenshotPath());
     ASSERT_TRUE(png.ok()) << png.error().message;
     EXPECT_FALSE(png.value().hasAlpha);
     EXPECT_EQ(png.value().image.width, 40);
@@ -247,7 +247,7 @@ TEST_F(ScreenshotShareTest, BothComponentsReplaceTheSameFile) {
     auto shares = w.shares();
     ASSERT_EQ(shares.size(), 2u);
     EXPECT_EQ(shares[1]["path"], shares[0]["path"]);
-    auto png = desktop::loadPng(w.screenshotPath());
+    auto png = testing_support::loadPng(w.screenshotPath());
     ASSERT_TRUE(png.ok()) << png.error().message;
     EXPECT_EQ(pixel(png.value().image, 30, 40), navy) << "the menu's picture, not the result screen's";
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The simulated app for the share tests: a temporary cache folder, the real PNG encoder,
+// The simulated app for the share tests: a temporary cache folder, a PNG encoder (the tests' own),
 // a small screen, and a renderer that paints every visible background so that the picture
 // shows exactly what was on screen.
 
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/BuildSettings.h"
-#include "backends/desktop/PngCodec.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "tests/support/Png.h"
 #include "tests/support/World.h"
 
 namespace share_testing {
@@ -106,7 +106,7 @@ struct ShareWorld {
         world.registry.add("EnableJournal", [this] { return std::make_unique<EnableJournal>(enables); });
         world.sim.device.setCachePath(cache);
         world.sim.android.setCacheRoot(cache);
-        world.sim.device.setPngEncoder(desktop::encodePng);
+        world.sim.device.setPngEncoder(testing_support::encodePng);
         world.sim.device.setScreenSize(screen);
     }
     ~ShareWorld() {
