@@ -11,15 +11,17 @@ namespace app {
 // session.
 void registerAppComponents(engine::ComponentRegistry& registry);
 
-}  // namespace app
+using SessionPtr = std::shared_ptr<Session>;
 
-using SessionPtr = std::shared_ptr<app::Session>;
-
-void registerStartComponents(engine::ComponentRegistry& registry);                               // app/
-void registerArchiveComponents(engine::ComponentRegistry& registry, const SessionPtr& session);  // app/
-void registerSetupComponents(engine::ComponentRegistry& registry, const SessionPtr& session);    // setup/
+// Each part's components, registered in its own folder.
+void registerStartComponents(engine::ComponentRegistry& registry);  // splash/
+void registerArchiveComponents(engine::ComponentRegistry& registry,
+                               const SessionPtr& session);                                     // matchresult/
+void registerSetupComponents(engine::ComponentRegistry& registry, const SessionPtr& session);  // setup/
 void registerScoreboardComponents(engine::ComponentRegistry& registry,
                                   const SessionPtr& session);         // scoreboard/
 void registerSharingComponents(engine::ComponentRegistry& registry);  // sharing/
 void registerAdsComponents(engine::ComponentRegistry& registry);      // ads/
-void registerLiveComponents(engine::ComponentRegistry& registry);     // app/LiveScores.cpp
+void registerLiveComponents(engine::ComponentRegistry& registry);     // live/
+
+}  // namespace app

@@ -147,7 +147,7 @@ ArchivedMatch archivedMatchOf(const MatchSnapshot& s, platform::LocalDate date, 
     m.time = twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second);
     m.type = s.type;
     m.setCount = s.setCount;
-    auto points = s.record.find(record::key::noOfPoints);
+    auto points = s.record.find(app::record::key::noOfPoints);
     if (points != s.record.end())
         if (auto* n = std::get_if<std::int64_t>(&points->second)) m.points = *n;
     for (std::size_t i = 0; i < 2; ++i) m.sides[i] = {s.sides[i].name, s.sides[i].partner, s.sides[i].sets};

@@ -4,7 +4,7 @@
 
 #include "engine/Check.h"
 
-namespace record {
+namespace app::record {
 
 const std::vector<std::string>& fixedKeys() {
     static const std::vector<std::string> keys = {
@@ -64,4 +64,4 @@ void reset(engine::SettingsStore& store) {
     store.setInt(key::CurrentSet, 1);
 }
 
-}  // namespace record
+}  // namespace app::record

@@ -11,7 +11,7 @@
 #include "app/rules/Side.h"
 #include "engine/SettingsStore.h"
 
-namespace record {
+namespace app::record {
 
 namespace key {
 // What the setup scene writes: the description of the match.
@@ -66,4 +66,4 @@ std::vector<std::string> allKeys();
 // Clears every key of the store, then writes Set = 3, noOfPoints = 11, CurrentSet = 1.
 void reset(engine::SettingsStore& store);
 
-}  // namespace record
+}  // namespace app::record

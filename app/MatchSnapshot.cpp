@@ -12,7 +12,7 @@ namespace app {
 namespace {
 
 using Json = nlohmann::ordered_json;
-namespace key = record::key;
+namespace key = app::record::key;
 using Record = MatchSnapshot::Record;
 using rules::other;
 
@@ -63,12 +63,12 @@ std::vector<MatchSnapshot::FinishedSet> finishedSets(const Record& r, const Boar
     std::vector<MatchSnapshot::FinishedSet> sets;
     std::int64_t n = integer(r, key::Set);
     for (int k = 1; k <= 7; ++k) {
-        if (!record::hasSetRecord(static_cast<int>(n), k)) continue;
-        auto points = score(text(r, record::setScoreKey(static_cast<int>(n), k)));
+        if (!app::record::hasSetRecord(static_cast<int>(n), k)) continue;
+        auto points = score(text(r, app::record::setScoreKey(static_cast<int>(n), k)));
         if (!points) continue;
-        const std::string hour = text(r, record::hourKey(static_cast<int>(n), k));
-        const std::string min = text(r, record::minKey(static_cast<int>(n), k));
-        const std::string sec = text(r, record::secKey(static_cast<int>(n), k));
+        const std::string hour = text(r, app::record::hourKey(static_cast<int>(n), k));
+        const std::string min = text(r, app::record::minKey(static_cast<int>(n), k));
+        const std::string sec = text(r, app::record::secKey(static_cast<int>(n), k));
         std::int64_t seconds =
             number(hour).value_or(0) * 3600 + number(min).value_or(0) * 60 + number(sec).value_or(0);
         sets.push_back({k,
@@ -268,7 +268,7 @@ MatchSnapshot snapshotOf(Record record, BoardState board) {
         out.timeOutUsed = integer(r, k[4]) == 1;
     }
     s.sets = finishedSets(r, board);
-    const std::optional<int> historySet = record::historySet(s.setCount, s.set);
+    const std::optional<int> historySet = app::record::historySet(s.setCount, s.set);
     if (historySet)
         s.history = {board.histories[0][static_cast<std::size_t>(*historySet - 1)],
                      board.histories[1][static_cast<std::size_t>(*historySet - 1)]};

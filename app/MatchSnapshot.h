@@ -27,7 +27,7 @@
 
 namespace app {
 
-using Side = record::Side;
+using Side = app::record::Side;
 
 // What the scoreboard shows and holds beyond the match record. Per side, side 1 first.
 // Who serves and where the doubles players stand are not here: the rules give them from the

@@ -6,7 +6,7 @@ namespace app {
 
 void showTossSideNames(const engine::SettingsStore& store, engine::Element& tossTeam1,
                        engine::Element& tossTeam2) {
-    namespace key = record::key;
+    namespace key = app::record::key;
     switch (store.getInt(key::match)) {
         case 1:
             tossTeam1.setText(store.getString(key::Team1Name));

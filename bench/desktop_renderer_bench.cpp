@@ -32,7 +32,7 @@ struct Scoreboard {
         renderer = std::move(made.value());
         renderer->addOverlay(&ads);
         app::registerAppComponents(registry);
-        record::reset(store);
+        app::record::reset(store);
         store.setInt("match", 1);
         store.setString("Team1Name", "ZOË");
         store.setString("Team2Name", "BOB");

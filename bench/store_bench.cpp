@@ -23,7 +23,7 @@ struct AppSizedStore {
         auto opened = desktop::SqliteStore::open(path, nullptr);
         if (!opened.ok()) return;
         auto& store = *opened.value();
-        for (const std::string& key : record::allKeys()) {
+        for (const std::string& key : app::record::allKeys()) {
             if (key.rfind("finalSet", 0) == 0)
                 store.setString(key, " 0 1 1 2 3 3 4 5 6 6 7 8 9 10 10 11");
             else if (key.rfind("Set", 0) == 0 && key.size() > 3)
@@ -50,7 +50,7 @@ void BM_OpenAStoreOfTheAppsSize(benchmark::State& state) {
         if (!opened.ok()) return state.SkipWithError(opened.error().message.c_str());
         benchmark::DoNotOptimize(opened.value()->entries().size());
     }
-    state.counters["keys"] = static_cast<double>(record::allKeys().size());
+    state.counters["keys"] = static_cast<double>(app::record::allKeys().size());
     state.counters["file bytes"] = static_cast<double>(std::filesystem::file_size(file.path));
 }
 BENCHMARK(BM_OpenAStoreOfTheAppsSize)->Unit(benchmark::kMicrosecond);

@@ -15,7 +15,7 @@
 #define KESTRELMARK_SCENES_DIR "scenes"
 #endif
 
-namespace apps {
+namespace programs {
 
 namespace {
 
@@ -197,4 +197,4 @@ engine::Result<platform::LocalDate> parseDate(std::string_view text) {
     return platform::LocalDate{*year, *month, *day};
 }
 
-}  // namespace apps
+}  // namespace programs

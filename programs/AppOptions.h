@@ -13,7 +13,7 @@
 #include "engine/Result.h"
 #include "platform/Device.h"
 
-namespace apps {
+namespace programs {
 
 // Whether the network counts as reachable: as the machine's interfaces say, or fixed.
 enum class NetworkSetting { Machine, On, Off };
@@ -64,4 +64,4 @@ inline constexpr int firstYear = 1970;
 inline constexpr int lastYear = 9999;
 engine::Result<platform::LocalDate> parseDate(std::string_view text);
 
-}  // namespace apps
+}  // namespace programs

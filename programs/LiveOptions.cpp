@@ -15,7 +15,7 @@
 
 #include "engine/Utf8.h"
 
-namespace apps {
+namespace programs {
 
 namespace {
 
@@ -336,4 +336,4 @@ engine::Result<std::optional<LiveSetup>> liveSetup(const AppOptions& o, LiveConf
     return std::optional<LiveSetup>(std::move(setup));
 }
 
-}  // namespace apps
+}  // namespace programs

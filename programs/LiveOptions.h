@@ -13,7 +13,7 @@
 #include "engine/Result.h"
 #include "programs/AppOptions.h"
 
-namespace apps {
+namespace programs {
 
 // mqtt://[USER@]HOST[:PORT]/VENUE/TABLE, or mqtts:// for TLS.
 struct LiveAddress {
@@ -61,4 +61,4 @@ engine::Result<std::optional<LiveSetup>> liveSetup(const AppOptions& options, Li
 // 0400). Its first line is the password.
 engine::Result<std::string> readPasswordFile(const std::string& path);
 
-}  // namespace apps
+}  // namespace programs

@@ -1,6 +1,6 @@
 #include "programs/LivePublishing.h"
 
-namespace apps {
+namespace programs {
 
 engine::Result<std::unique_ptr<mqtt::MosquittoFeed>> startLiveFeed(
     const LiveSetup& setup, std::function<void(const std::string&)> log, std::function<void()> changed) {
@@ -27,4 +27,4 @@ void finishLiveFeed(mqtt::MosquittoFeed& feed, int boundMs,
             feed.address() + " not taken by the broker before the end");
 }
 
-}  // namespace apps
+}  // namespace programs

@@ -10,7 +10,7 @@
 #include "engine/Result.h"
 #include "programs/LiveOptions.h"
 
-namespace apps {
+namespace programs {
 
 // How long a program waits at its end for the broker to take what is still waiting: the
 // headless driver, whose last states a test reads, and the desktop, whose window has closed.
@@ -26,4 +26,4 @@ engine::Result<std::unique_ptr<mqtt::MosquittoFeed>> startLiveFeed(
 void finishLiveFeed(mqtt::MosquittoFeed& feed, int boundMs,
                     const std::function<void(const std::string&)>& log);
 
-}  // namespace apps
+}  // namespace programs

@@ -4,7 +4,7 @@
 
 #include "engine/Check.h"
 
-namespace apps {
+namespace programs {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::string OptionTable::alternatives(const std::vector<std::string>& words) {
     return out;
 }
 
-}  // namespace apps
+}  // namespace programs

@@ -12,7 +12,7 @@
 
 #include "engine/Result.h"
 
-namespace apps {
+namespace programs {
 
 class OptionTable {
 public:
@@ -78,4 +78,4 @@ private:
     std::vector<std::pair<std::string, std::string>> aliases_;
 };
 
-}  // namespace apps
+}  // namespace programs

@@ -10,15 +10,15 @@
 #include "programs/headless/HeadlessProgram.h"
 
 int main(int argc, char** argv) {
-    return apps::runWithOptions(argc, argv, [](const apps::AppOptions& o) {
-        if (o.exportFormat != apps::ExportSetting::None) return apps::runExport(o);
+    return programs::runWithOptions(argc, argv, [](const programs::AppOptions& o) {
+        if (o.exportFormat != programs::ExportSetting::None) return programs::runExport(o);
         // The headless driver publishes only when told to; the desktop reads its config file.
-        if (o.headless) return apps::runHeadless(o);
-        auto live = apps::liveSetup(o, apps::LiveConfigFile::Read, apps::takeLiveEnvironment());
+        if (o.headless) return programs::runHeadless(o);
+        auto live = programs::liveSetup(o, programs::LiveConfigFile::Read, programs::takeLiveEnvironment());
         if (!live) {
             std::cerr << "kestrelmark: " << live.error().message << "\n";
             return 2;
         }
-        return apps::runDesktop(o, live.value());
+        return programs::runDesktop(o, live.value());
     });
 }

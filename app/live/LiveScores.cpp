@@ -6,6 +6,8 @@
 #include "app/scoreboard/gamePlayManager.h"
 #include "engine/Runtime.h"
 
+namespace app::live {
+
 namespace {
 
 // The table's shelf of the lasting store: its last state under its seq, and so, as the shelf's
@@ -43,10 +45,10 @@ void LiveScores::update(double) {
     // The final result screen is shared as a picture: the mark stays out of it.
     feed.showMark(finalScreen_ && finalScreen_->visible() ? "" : markText(status));
 
-    live::State state = readMatch();
+    app::live::State state = readMatch();
     if (!published_ || !published_->sameAs(state)) {
-        std::vector<live::Event> events;
-        if (published_) events = live::eventsBetween(*published_, state);
+        std::vector<app::live::Event> events;
+        if (published_) events = app::live::eventsBetween(*published_, state);
         connectionsSeen_ = status.connections;
         publish(state, feed.wallClockMs(), events);
         return;
@@ -60,24 +62,32 @@ void LiveScores::update(double) {
     }
 }
 
-void LiveScores::publish(const live::State& state, std::int64_t timeMs,
-                         const std::vector<live::Event>& events) {
+void LiveScores::publish(const app::live::State& state, std::int64_t timeMs,
+                         const std::vector<app::live::Event>& events) {
     platform::LiveFeed& feed = runtime().platform().live;
     platform::LastingStore& lasting = runtime().platform().lasting;
     const std::string shelf = shelfOf(feed);
     const std::int64_t previous = lasting.counter(shelf);
     const std::int64_t seq = std::max(previous, feed.status().tableSeq) + 1;
-    const std::string json = live::stateJson(state, seq, timeMs);
+    const std::string json = app::live::stateJson(state, seq, timeMs);
     lasting.put(shelf, seq, json);
     if (previous) lasting.erase(shelf, previous);
     published_ = state;
     changedMs_ = timeMs;
     feed.publishState(json);
-    for (const live::Event& e : events) feed.publishEvent(live::eventJson(e, seq, timeMs));
+    for (const app::live::Event& e : events) feed.publishEvent(app::live::eventJson(e, seq, timeMs));
 }
 
-live::State LiveScores::readMatch() const {
-    return live::stateOf(app::snapshotOf(runtime().store().entries(), board_->boardState()));
+app::live::State LiveScores::readMatch() const {
+    return app::live::stateOf(app::snapshotOf(runtime().store().entries(), board_->boardState()));
 }
 
-void registerLiveComponents(engine::ComponentRegistry& registry) { registry.add<LiveScores>("LiveScores"); }
+}  // namespace app::live
+
+namespace app {
+
+void registerLiveComponents(engine::ComponentRegistry& registry) {
+    registry.add<live::LiveScores>("LiveScores");
+}
+
+}  // namespace app

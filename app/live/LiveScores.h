@@ -19,6 +19,7 @@
 #include "platform/LiveFeed.h"
 
 class gamePlayManager;
+namespace app::live {
 
 class LiveScores final : public engine::Component {
 public:
@@ -33,13 +34,16 @@ public:
     static std::string markText(const platform::LiveStatus& status);
 
 private:
-    live::State readMatch() const;
-    void publish(const live::State& state, std::int64_t timeMs, const std::vector<live::Event>& events);
+    app::live::State readMatch() const;
+    void publish(const app::live::State& state, std::int64_t timeMs,
+                 const std::vector<app::live::Event>& events);
 
     gamePlayManager* board_ = nullptr;
     engine::Element* finalScreen_ = nullptr;
     // What the last state published said, and when it changed (wall clock, milliseconds).
-    std::optional<live::State> published_;
+    std::optional<app::live::State> published_;
     std::int64_t changedMs_ = 0;
     std::uint64_t connectionsSeen_ = 0;
 };
+
+}  // namespace app::live

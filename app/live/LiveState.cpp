@@ -6,7 +6,7 @@
 
 #include "engine/Utf8.h"
 
-namespace live {
+namespace app::live {
 
 namespace {
 
@@ -217,4 +217,4 @@ std::string eventJson(const Event& e, std::int64_t seq, std::int64_t timeMs) {
     return text(j);
 }
 
-}  // namespace live
+}  // namespace app::live

@@ -13,7 +13,7 @@
 
 #include "app/MatchSnapshot.h"
 
-namespace live {
+namespace app::live {
 
 inline constexpr std::size_t longestName = 100;  // characters
 inline constexpr int mostPoints = 99;
@@ -97,4 +97,4 @@ std::vector<Event> eventsBetween(const State& before, const State& after);
 std::string stateJson(const State& state, std::int64_t seq, std::int64_t timeMs);
 std::string eventJson(const Event& event, std::int64_t seq, std::int64_t timeMs);
 
-}  // namespace live
+}  // namespace app::live

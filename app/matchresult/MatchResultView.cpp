@@ -5,6 +5,8 @@
 #include "app/sharing/shareAppScore.h"
 #include "engine/Runtime.h"
 
+namespace app::matchresult {
+
 namespace {
 
 constexpr double closeWait = 0.5;  // as the setup scene's buttons
@@ -99,5 +101,7 @@ engine::Step MatchResultView::waitForCloseMatch() {
 engine::Step MatchResultView::waitForShareMatch() {
     auto held = waiting_.share.hold();
     co_await engine::seconds(shareWait);
-    startResultShare(*shareDetails_, *closeMatch_, *shareMatch_);
+    sharing::startResultShare(*shareDetails_, *closeMatch_, *shareMatch_);
 }
+
+}  // namespace app::matchresult

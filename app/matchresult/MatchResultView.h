@@ -13,6 +13,7 @@
 #include "app/AppSession.h"
 #include "app/ButtonSteps.h"
 #include "engine/Component.h"
+namespace app::matchresult {
 
 class MatchResultView final : public engine::Component {
 public:
@@ -56,3 +57,5 @@ private:
         app::StepLatch close, share;
     } waiting_;
 };
+
+}  // namespace app::matchresult

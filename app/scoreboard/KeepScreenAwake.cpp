@@ -2,6 +2,8 @@
 
 #include "engine/Runtime.h"
 
+namespace app::scoreboard {
+
 KeepScreenAwake::~KeepScreenAwake() { hold(false); }
 
 void KeepScreenAwake::bind(engine::Binder& b) {
@@ -16,3 +18,5 @@ void KeepScreenAwake::hold(bool awake) {
     holding_ = awake;
     runtime().platform().device.keepScreenAwake(awake ? platform::KeepAwake::Yes : platform::KeepAwake::No);
 }
+
+}  // namespace app::scoreboard

@@ -6,6 +6,7 @@
 // locked.
 
 #include "engine/Component.h"
+namespace app::scoreboard {
 
 class KeepScreenAwake final : public engine::Component {
 public:
@@ -26,3 +27,5 @@ private:
     engine::Element* shareScreen_ = nullptr;
     bool holding_ = false;
 };
+
+}  // namespace app::scoreboard

@@ -7,6 +7,8 @@
 #include "engine/ElementBuilders.h"
 #include "engine/Runtime.h"
 
+namespace app::scoreboard {
+
 namespace {
 
 constexpr engine::Color keyColour{0xff, 0x8a, 0x1f, 255};   // the accent
@@ -24,7 +26,7 @@ std::string joined(const std::vector<std::string>& keys) {
     std::string out;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i) out += i + 1 == keys.size() ? " or " : ", ";
-        out += scoreboard::keyLabel(keys[i]);
+        out += app::scoreboard::keyLabel(keys[i]);
     }
     return out;
 }
@@ -38,7 +40,7 @@ void KeyHelp::bind(engine::Binder& b) {
 
 void KeyHelp::awake() {
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const scoreboard::KeyUse& use : scoreboard::boardKeys())
+    for (const app::scoreboard::KeyUse& use : app::scoreboard::boardKeys())
         rows.emplace_back(joined(use.keys), use.what);
     rows.emplace_back("F1 or ?", "shows or hides this list");
     rows.emplace_back("Escape", "closes this list");
@@ -70,3 +72,5 @@ void KeyHelp::update(double) {
 void KeyHelp::onKey(const std::string& key) {
     if (key == "F1" || key == "?") keyHelp_->setShown(!keyHelp_->shown());
 }
+
+}  // namespace app::scoreboard

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Component.h"
+namespace app::scoreboard {
 
 class KeyHelp final : public engine::Component {
 public:
@@ -19,3 +20,5 @@ private:
     engine::Element* keyHelp_ = nullptr;
     engine::Element* rows_ = nullptr;
 };
+
+}  // namespace app::scoreboard

@@ -5,6 +5,8 @@
 #include "engine/Check.h"
 #include "engine/Runtime.h"
 
+namespace app::scoreboard {
+
 namespace {
 
 constexpr std::int64_t secondUs = 1'000'000;
@@ -83,3 +85,5 @@ void MatchKeeper::archive(const app::MatchSnapshot& finished) {
     lasting.erase(app::resumeShelf, app::resumeId);
     archived_ = true;
 }
+
+}  // namespace app::scoreboard

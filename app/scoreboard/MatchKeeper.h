@@ -23,6 +23,7 @@
 #include "engine/Component.h"
 
 class gamePlayManager;
+namespace app::scoreboard {
 
 class MatchKeeper final : public engine::Component {
 public:
@@ -45,3 +46,5 @@ private:
     std::optional<app::MatchSnapshot> kept_;
     bool archived_ = false;
 };
+
+}  // namespace app::scoreboard

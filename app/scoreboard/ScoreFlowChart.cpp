@@ -12,8 +12,10 @@
 #include "engine/ElementBuilders.h"
 #include "engine/Runtime.h"
 
-using record::Side;
-namespace key = record::key;
+namespace app::scoreboard {
+
+using app::record::Side;
+namespace key = app::record::key;
 
 namespace {
 
@@ -83,3 +85,5 @@ void ScoreFlowChart::draw(engine::Element& chart, const std::string& rowA, const
                              lead[i] > 0 ? aheadOne : aheadTwo, 0);
     }
 }
+
+}  // namespace app::scoreboard

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/Component.h"
+namespace app::scoreboard {
 
 class ScoreFlowChart final : public engine::Component {
 public:
@@ -29,3 +30,5 @@ private:
     engine::Element* legendOne_ = nullptr;
     engine::Element* legendTwo_ = nullptr;
 };
+
+}  // namespace app::scoreboard

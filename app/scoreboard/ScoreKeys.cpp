@@ -7,10 +7,10 @@
 #include "engine/KeyNames.h"
 #include "engine/Runtime.h"
 
-using record::Side;
-namespace key = record::key;
+using app::record::Side;
+namespace key = app::record::key;
 
-namespace scoreboard {
+namespace app::scoreboard {
 
 const std::vector<KeyUse>& boardKeys() {
     static const std::vector<KeyUse> uses = {
@@ -35,8 +35,6 @@ std::string keyLabel(const std::string& key) {
     return "gamepad " + button;
 }
 
-}  // namespace scoreboard
-
 void ScoreKeys::bind(engine::Binder& b) {
     b.component("scoreboard", board_);
     b.button("team1Add", add_[0]);
@@ -52,16 +50,16 @@ engine::Element* ScoreKeys::addShownOn(bool left) const {
 }
 
 void ScoreKeys::onKey(const std::string& name) {
-    for (const scoreboard::KeyUse& use : scoreboard::boardKeys()) {
+    for (const app::scoreboard::KeyUse& use : app::scoreboard::boardKeys()) {
         if (std::find(use.keys.begin(), use.keys.end(), name) == use.keys.end()) continue;
         switch (use.action) {
-            case scoreboard::BoardKey::PointLeft: runtime().tapCentreOf(*addShownOn(true)); break;
-            case scoreboard::BoardKey::PointRight: runtime().tapCentreOf(*addShownOn(false)); break;
-            case scoreboard::BoardKey::TakeBack:
+            case app::scoreboard::BoardKey::PointLeft: runtime().tapCentreOf(*addShownOn(true)); break;
+            case app::scoreboard::BoardKey::PointRight: runtime().tapCentreOf(*addShownOn(false)); break;
+            case app::scoreboard::BoardKey::TakeBack:
                 if (auto side = lastStandingPoint())
                     runtime().tapCentreOf(*minus_[*side == Side::One ? 0 : 1]);
                 break;
-            case scoreboard::BoardKey::Ok: runtime().tapCentreOf(*ok_); break;
+            case app::scoreboard::BoardKey::Ok: runtime().tapCentreOf(*ok_); break;
         }
         return;
     }
@@ -78,3 +76,5 @@ std::optional<Side> ScoreKeys::lastStandingPoint() const {
     }
     return set.lastPoint();
 }
+
+}  // namespace app::scoreboard

@@ -19,7 +19,7 @@
 
 class gamePlayManager;
 
-namespace scoreboard {
+namespace app::scoreboard {
 
 enum class BoardKey { PointLeft, PointRight, TakeBack, Ok };
 
@@ -36,15 +36,13 @@ const std::vector<KeyUse>& boardKeys();
 // A key as the help shows it ("Pad leftshoulder" is the gamepad's left shoulder button).
 std::string keyLabel(const std::string& key);
 
-}  // namespace scoreboard
-
 class ScoreKeys final : public engine::Component {
 public:
     void bind(engine::Binder& b) override;
     void onKey(const std::string& key) override;
 
     // The side whose point a take-back key takes back now, if any point stands.
-    std::optional<record::Side> lastStandingPoint() const;
+    std::optional<app::record::Side> lastStandingPoint() const;
 
 private:
     engine::Element* addShownOn(bool left) const;
@@ -54,3 +52,5 @@ private:
     engine::Element* minus_[2] = {};
     engine::Element* ok_ = nullptr;
 };
+
+}  // namespace app::scoreboard

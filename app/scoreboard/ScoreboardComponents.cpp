@@ -8,13 +8,17 @@
 #include "app/scoreboard/TableReminders.h"
 #include "app/scoreboard/gamePlayManager.h"
 
+namespace app {
+
 void registerScoreboardComponents(engine::ComponentRegistry& registry, const SessionPtr& session) {
     registry.add<gamePlayManager>("gamePlayManager");
-    registry.add<KeepScreenAwake>("KeepScreenAwake");
-    registry.add("MatchKeeper", [session] { return std::make_unique<MatchKeeper>(session); });
-    registry.add<ScoreKeys>("ScoreKeys");
-    registry.add<KeyHelp>("KeyHelp");
-    registry.add<TableReminders>("TableReminders");
-    registry.add<SideSwap>("SideSwap");
-    registry.add<ScoreFlowChart>("ScoreFlowChart");
+    registry.add<scoreboard::KeepScreenAwake>("KeepScreenAwake");
+    registry.add("MatchKeeper", [session] { return std::make_unique<scoreboard::MatchKeeper>(session); });
+    registry.add<scoreboard::ScoreKeys>("ScoreKeys");
+    registry.add<scoreboard::KeyHelp>("KeyHelp");
+    registry.add<scoreboard::TableReminders>("TableReminders");
+    registry.add<scoreboard::SideSwap>("SideSwap");
+    registry.add<scoreboard::ScoreFlowChart>("ScoreFlowChart");
 }
+
+}  // namespace app

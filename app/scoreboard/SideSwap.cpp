@@ -4,6 +4,8 @@
 
 #include "engine/Runtime.h"
 
+namespace app::scoreboard {
+
 namespace {
 
 const char* const swappedValue = "SideSwap.swapped";
@@ -60,3 +62,5 @@ void SideSwap::mirror() {
     // The button shows which way the board stands.
     button_->setOutline(swapped() ? engine::Color{0xff, 0x8a, 0x1f, 255} : engine::Color{0, 0, 0, 0});
 }
+
+}  // namespace app::scoreboard

@@ -13,6 +13,7 @@
 #include <array>
 
 #include "engine/Component.h"
+namespace app::scoreboard {
 
 class SideSwap final : public engine::Component {
 public:
@@ -30,3 +31,5 @@ private:
     engine::Element* button_ = nullptr;
     std::array<engine::Element*, 6> mirrored_{};
 };
+
+}  // namespace app::scoreboard

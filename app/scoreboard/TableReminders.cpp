@@ -6,8 +6,10 @@
 #include "app/rules/Match.h"
 #include "engine/Runtime.h"
 
-using record::Side;
-namespace key = record::key;
+namespace app::scoreboard {
+
+using app::record::Side;
+namespace key = app::record::key;
 namespace rules = app::rules;
 
 namespace {
@@ -145,3 +147,5 @@ void TableReminders::showService() {
             shows ? board_->rightPlayer(side) + " \u2192 " + board_->rightPlayer(rules::other(side)) : "");
     }
 }
+
+}  // namespace app::scoreboard

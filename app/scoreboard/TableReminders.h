@@ -20,10 +20,11 @@
 #include "app/MatchRecord.h"
 #include "app/scoreboard/gamePlayManager.h"
 #include "engine/Component.h"
+namespace app::scoreboard {
 
 class TableReminders final : public engine::Component, private gamePlayManager::PointListener {
 public:
-    using Side = record::Side;
+    using Side = app::record::Side;
 
     void bind(engine::Binder& b) override;
     void onEnable() override;
@@ -65,3 +66,5 @@ private:
     SideElements sides_[2];
     std::uint64_t bannerShown_ = 0;
 };
+
+}  // namespace app::scoreboard

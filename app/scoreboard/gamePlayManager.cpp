@@ -11,10 +11,10 @@
 #include "app/sharing/shareAppScore.h"
 #include "engine/Runtime.h"
 
+using app::record::Side;
 using engine::Element;
 using engine::ElementKind;
-using record::Side;
-namespace key = record::key;
+namespace key = app::record::key;
 namespace rules = app::rules;
 
 namespace {
@@ -196,7 +196,7 @@ void gamePlayManager::onEnable() {
     restoreSetNumber();
     for (int k = 1; k <= 7; ++k)
         for (Side side : bothSides)
-            of(side).history[k - 1]->setText(store.getString(record::historyKey(k, side)));
+            of(side).history[k - 1]->setText(store.getString(app::record::historyKey(k, side)));
     finalResultScreen_->setText(description_->text());
 
     setInPlay_ = setOfRecord(firstServer);
@@ -267,16 +267,16 @@ void gamePlayManager::restoreSetLayout() {
     for (int k = 1; k <= n; ++k) {
         Element* cell = scoreDisplay_[cellOf(n, k) - 1];
         cell->child(0)->child(0)->setText(ordinal(k));
-        std::string score = store.getString(record::setScoreKey(n, k));
+        std::string score = store.getString(app::record::setScoreKey(n, k));
         scoreLabel(cellOf(n, k))->setText(score);
         scoreShare_[k - 1]->setText(score);
         // Sets that every match plays always show their separators; the others only once played.
-        std::string hour = store.getString(record::hourKey(n, k));
+        std::string hour = store.getString(app::record::hourKey(n, k));
         bool mayNeverBePlayed = k > (n + 1) / 2;
         TimeDisplaySet_[k - 1]->setText(mayNeverBePlayed && hour.empty()
                                             ? std::string()
-                                            : duration(hour, store.getString(record::minKey(n, k)),
-                                                       store.getString(record::secKey(n, k))));
+                                            : duration(hour, store.getString(app::record::minKey(n, k)),
+                                                       store.getString(app::record::secKey(n, k))));
     }
     description_->setText(app::setsDescription(n, store.getInt(key::noOfPoints)));
 }
@@ -406,7 +406,7 @@ std::vector<gamePlayManager::PendingPoint> gamePlayManager::pendingPoints() cons
 
 Element* gamePlayManager::historyLabel(Side side) const {
     engine::SettingsStore& store = runtime().store();
-    std::optional<int> k = record::historySet(store.getInt(key::Set), store.getInt(key::CurrentSet));
+    std::optional<int> k = app::record::historySet(store.getInt(key::Set), store.getInt(key::CurrentSet));
     return k ? of(side).history[static_cast<std::size_t>(*k - 1)] : nullptr;
 }
 
@@ -540,17 +540,17 @@ engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
 
     if (current >= 1 && current <= n) {
         const int k = static_cast<int>(current);
-        const std::string scoreKey = record::setScoreKey(n, k);
+        const std::string scoreKey = app::record::setScoreKey(n, k);
         Element* label = scoreLabel(cellOf(n, k));
         label->setText(decimal(a) + " : " + decimal(b));
         store.setString(scoreKey, label->text());
-        store.setString(record::hourKey(n, k), hrLabel_->text());
-        store.setString(record::minKey(n, k), minLabel_->text());
-        store.setString(record::secKey(n, k), secLabel_->text());
+        store.setString(app::record::hourKey(n, k), hrLabel_->text());
+        store.setString(app::record::minKey(n, k), minLabel_->text());
+        store.setString(app::record::secKey(n, k), secLabel_->text());
         scoreShare_[k - 1]->setText(store.getString(scoreKey));
-        TimeDisplaySet_[k - 1]->setText(duration(store.getString(record::hourKey(n, k)),
-                                                 store.getString(record::minKey(n, k)),
-                                                 store.getString(record::secKey(n, k))));
+        TimeDisplaySet_[k - 1]->setText(duration(store.getString(app::record::hourKey(n, k)),
+                                                 store.getString(app::record::minKey(n, k)),
+                                                 store.getString(app::record::secKey(n, k))));
     }
     if (n != 1) description_->setText(app::setsDescription(n, store.getInt(key::noOfPoints)));
 
@@ -594,7 +594,7 @@ void gamePlayManager::nextSet() {
     engine::SettingsStore& store = runtime().store();
     for (int k = 1; k <= 7; ++k)
         for (Side side : bothSides)
-            store.setString(record::historyKey(k, side), of(side).history[k - 1]->text());
+            store.setString(app::record::historyKey(k, side), of(side).history[k - 1]->text());
     store.setInt(key::TeamAScore, 0);
     store.setInt(key::TeamBScore, 0);
     // Every move, the one to a seventh set included, starts the service afresh with the
@@ -701,14 +701,14 @@ engine::Step gamePlayManager::waitForconfirmationNoBtnClick() {
 engine::Step gamePlayManager::waitForconfirmationYesBtnClick() {
     auto held = waiting_.confirmationYes.hold();
     co_await engine::seconds(confirmationWait);
-    record::reset(runtime().store());
+    app::record::reset(runtime().store());
     runtime().requestSceneLoad("MainMenu");
 }
 
 engine::Step gamePlayManager::waitForShareBtnClick() {
     auto held = waiting_.share.hold();
     co_await engine::seconds(pointWait);
-    startResultShare(*shareDetails_, *mainMenuBtnOnFinal_, *shareBtnOnFinal_);
+    app::sharing::startResultShare(*shareDetails_, *mainMenuBtnOnFinal_, *shareBtnOnFinal_);
 }
 
 engine::Step gamePlayManager::waitforShow() {

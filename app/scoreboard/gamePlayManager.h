@@ -28,7 +28,7 @@ class InterstitialAdScene;
 
 class gamePlayManager final : public engine::Component {
 public:
-    using Side = record::Side;
+    using Side = app::record::Side;
 
     // Hears each point step that has changed the set, after the board shows it: a point added
     // to a side or taken back from it.

@@ -3,6 +3,8 @@
 #include "app/setup/manager_mainMenu.h"
 #include "engine/Runtime.h"
 
+namespace app::setup {
+
 namespace {
 
 constexpr double stepWait = 0.5;
@@ -187,3 +189,5 @@ void MatchesPage::share() {
     runtime().platform().shareSheet.share(
         {path, "Kestrelmark matches", "Every match kept by Kestrelmark, one row per set."});
 }
+
+}  // namespace app::setup

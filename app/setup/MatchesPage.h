@@ -20,6 +20,7 @@
 #include "engine/Component.h"
 
 class manager_mainMenu;
+namespace app::setup {
 
 class MatchesPage final : public engine::Component {
 public:
@@ -77,3 +78,5 @@ private:
     bool backWasHandled_ = false;
     app::ButtonSteps buttons_{*this, btnClickSound_};
 };
+
+}  // namespace app::setup

@@ -2,7 +2,7 @@
 
 #include "engine/Utf8.h"
 
-namespace setup {
+namespace app::setup {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string upperCase(const std::string& text) {
     return out;
 }
 
-}  // namespace setup
+}  // namespace app::setup

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace setup {
+namespace app::setup {
 
 // The text with its lower-case letters in upper case: ASCII, the Latin-1 Supplement,
 // Latin Extended-A, the digraphs, Pinyin letters and regular pairs of Latin Extended-B
@@ -15,4 +15,4 @@ namespace setup {
 // are copied unchanged, each one character as engine/Utf8.h counts them.
 std::string upperCase(const std::string& text);
 
-}  // namespace setup
+}  // namespace app::setup

@@ -4,6 +4,8 @@
 #include "app/MatchSnapshot.h"
 #include "engine/Runtime.h"
 
+namespace app::setup {
+
 void ResumeOffer::bind(engine::Binder& b) {
     b.button("resumeMatch", resumeMatch_);
     b.audio("btnClickSound", btnClickSound_);
@@ -38,3 +40,5 @@ engine::Step ResumeOffer::waitForResumeMatch() {
     session_->resumeRequested = true;
     runtime().requestSceneLoad("GamePlay");
 }
+
+}  // namespace app::setup

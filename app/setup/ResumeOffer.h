@@ -11,6 +11,7 @@
 #include "app/AppSession.h"
 #include "app/ButtonSteps.h"
 #include "engine/Component.h"
+namespace app::setup {
 
 class ResumeOffer final : public engine::Component {
 public:
@@ -31,3 +32,5 @@ private:
     app::ButtonSteps buttons_{*this, btnClickSound_};
     app::StepLatch waiting_;
 };
+
+}  // namespace app::setup

@@ -3,8 +3,12 @@
 #include "app/setup/ResumeOffer.h"
 #include "app/setup/manager_mainMenu.h"
 
+namespace app {
+
 void registerSetupComponents(engine::ComponentRegistry& registry, const SessionPtr& session) {
     registry.add<manager_mainMenu>("manager_mainMenu");
-    registry.add("ResumeOffer", [session] { return std::make_unique<ResumeOffer>(session); });
-    registry.add("MatchesPage", [session] { return std::make_unique<MatchesPage>(session); });
+    registry.add("ResumeOffer", [session] { return std::make_unique<setup::ResumeOffer>(session); });
+    registry.add("MatchesPage", [session] { return std::make_unique<setup::MatchesPage>(session); });
 }
+
+}  // namespace app

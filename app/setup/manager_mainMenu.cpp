@@ -172,7 +172,7 @@ void manager_mainMenu::backMenu() {
     } else if (matchScreen_->shown()) {
         back(*matchScreen_, *nameScreen_);
     } else if (tossScreen_->shown()) {
-        bool doubles = runtime().store().getInt(record::key::match) == 2;
+        bool doubles = runtime().store().getInt(app::record::key::match) == 2;
         back(*tossScreen_, doubles ? *secondTeamPosition_ : *matchScreen_);
     } else if (choice1Screen_->shown()) {
         back(*choice1Screen_, *tossScreen_);
@@ -236,7 +236,7 @@ engine::Step manager_mainMenu::waitforInternetOkClick() {
 
 void manager_mainMenu::nameEdited(Element& input, bool& emptyFlag) {
     if (engine::utf8::characterCount(input.text()) > nameLimit) return;
-    input.setText(setup::upperCase(input.text()));
+    input.setText(app::setup::upperCase(input.text()));
     emptyFlag = input.text().empty();
 }
 
@@ -251,8 +251,8 @@ engine::Step manager_mainMenu::waitForReadyClick() {
     auto held = waiting_.ready.hold();
     co_await engine::seconds(stepWait);
     auto& store = runtime().store();
-    store.setString(record::key::Team1Name, team1_ ? std::string("PLAYER 1") : editText1_->text());
-    store.setString(record::key::Team2Name, team2_ ? std::string("PLAYER 2") : editText2_->text());
+    store.setString(app::record::key::Team1Name, team1_ ? std::string("PLAYER 1") : editText1_->text());
+    store.setString(app::record::key::Team2Name, team2_ ? std::string("PLAYER 2") : editText2_->text());
     matchScreen_->show();
     nameScreen_->hide();
 }
@@ -264,8 +264,8 @@ engine::Step manager_mainMenu::waitForDoubleOkClick() {
     auto held = waiting_.doubleOk.hold();
     co_await engine::seconds(stepWait);
     auto& store = runtime().store();
-    if (!teamd1_) store.setString(record::key::Teamd1Name, editTextd1_->text());
-    if (!teamd2_) store.setString(record::key::Teamd2Name, editTextd2_->text());
+    if (!teamd1_) store.setString(app::record::key::Teamd1Name, editTextd1_->text());
+    if (!teamd2_) store.setString(app::record::key::Teamd2Name, editTextd2_->text());
     doublePlayerNameScreen_->hide();
     firstTeamPosition_->show();
     team1PositionTEXT();
@@ -280,13 +280,13 @@ void manager_mainMenu::doubleMatchClick() { buttons_.press(waitFordoubleMatchCli
 engine::Step manager_mainMenu::waitForSingleMatchClick() {
     co_await engine::seconds(stepWait);
     markOnly(*singleImage_, {doubleImage_});
-    runtime().store().setInt(record::key::match, 1);
+    runtime().store().setInt(app::record::key::match, 1);
 }
 
 engine::Step manager_mainMenu::waitFordoubleMatchClick() {
     co_await engine::seconds(stepWait);
     markOnly(*doubleImage_, {singleImage_});
-    runtime().store().setInt(record::key::match, 2);
+    runtime().store().setInt(app::record::key::match, 2);
 }
 
 void manager_mainMenu::OneSet() { buttons_.press(waitForOneSetClick()); }
@@ -297,7 +297,7 @@ void manager_mainMenu::SixSet() { buttons_.press(waitForSixSetClick()); }
 // The chosen count's button cannot be pressed again and shows a black outline; the
 // others are offered with a white one.
 void manager_mainMenu::chooseSets(int count, Element& chosen) {
-    runtime().store().setInt(record::key::Set, count);
+    runtime().store().setInt(app::record::key::Set, count);
     for (Element* b : {set1_, set3_, set5_, set6_}) {
         bool isChosen = b == &chosen;
         b->setInteractable(!isChosen);
@@ -331,7 +331,7 @@ void manager_mainMenu::MatchOkClick() { buttons_.pressOnce(waiting_.matchOk, wai
 engine::Step manager_mainMenu::waitForMatchOkClick() {
     auto held = waiting_.matchOk.hold();
     co_await engine::seconds(stepWait);
-    switch (runtime().store().getInt(record::key::match)) {
+    switch (runtime().store().getInt(app::record::key::match)) {
         case 1:
             matchScreen_->hide();
             tossScreen_->show();
@@ -352,12 +352,12 @@ void manager_mainMenu::rotationDetailsdata() {
 // ---- Doubles positions ----
 
 void manager_mainMenu::team1PositionTEXT() {
-    team1PositionTxt_->setText("POSITION OF " + runtime().store().getString(record::key::Team1Name) +
+    team1PositionTxt_->setText("POSITION OF " + runtime().store().getString(app::record::key::Team1Name) +
                                " Player.");
 }
 
 void manager_mainMenu::team2PositionTEXT() {
-    team2PositionTxt_->setText("POSITION OF " + runtime().store().getString(record::key::Team2Name) +
+    team2PositionTxt_->setText("POSITION OF " + runtime().store().getString(app::record::key::Team2Name) +
                                " Player.");
 }
 
@@ -373,11 +373,11 @@ void manager_mainMenu::team2PositionOkClick() {
 }
 
 engine::Step manager_mainMenu::waitForteam1PositionLeftClick() {
-    return markAndRecord(team1PositionLeft_, team1PositionRight_, record::key::positionTeam1, 1);
+    return markAndRecord(team1PositionLeft_, team1PositionRight_, app::record::key::positionTeam1, 1);
 }
 
 engine::Step manager_mainMenu::waitForteam1PositionRightClick() {
-    return markAndRecord(team1PositionRight_, team1PositionLeft_, record::key::positionTeam1, 2);
+    return markAndRecord(team1PositionRight_, team1PositionLeft_, app::record::key::positionTeam1, 2);
 }
 
 engine::Step manager_mainMenu::waitForteam1PositionOkClick() {
@@ -389,11 +389,11 @@ engine::Step manager_mainMenu::waitForteam1PositionOkClick() {
 }
 
 engine::Step manager_mainMenu::waitForteam2PositionLeftClick() {
-    return markAndRecord(team2PositionLeft_, team2PositionRight_, record::key::positionTeam2, 1);
+    return markAndRecord(team2PositionLeft_, team2PositionRight_, app::record::key::positionTeam2, 1);
 }
 
 engine::Step manager_mainMenu::waitForteam2PositionRightClick() {
-    return markAndRecord(team2PositionRight_, team2PositionLeft_, record::key::positionTeam2, 2);
+    return markAndRecord(team2PositionRight_, team2PositionLeft_, app::record::key::positionTeam2, 2);
 }
 
 engine::Step manager_mainMenu::waitForteam2PositionOkClick() {
@@ -406,7 +406,7 @@ engine::Step manager_mainMenu::waitForteam2PositionOkClick() {
 // ---- Toss and choices ----
 
 std::optional<int> manager_mainMenu::tossSide(TossRole role) const {
-    auto toss = runtime().store().getInt(record::key::toss);
+    auto toss = runtime().store().getInt(app::record::key::toss);
     if (toss != 1 && toss != 2) return std::nullopt;
     int winner = static_cast<int>(toss);
     return role == TossRole::Winner ? winner : 3 - winner;
@@ -415,15 +415,15 @@ std::optional<int> manager_mainMenu::tossSide(TossRole role) const {
 // `serve` and `Originalserve` always hold the same side, written in that order.
 void manager_mainMenu::writeServeKeys(TossRole server) {
     if (auto side = tossSide(server)) {
-        runtime().store().setInt(record::key::serve, *side);
-        runtime().store().setInt(record::key::Originalserve, *side);
+        runtime().store().setInt(app::record::key::serve, *side);
+        runtime().store().setInt(app::record::key::Originalserve, *side);
     }
 }
 
 // The title names the side's first player only, also in doubles.
 void manager_mainMenu::setChoiceTitle(Element& title, TossRole chooser) {
     if (auto side = tossSide(chooser)) {
-        const char* key = *side == 1 ? record::key::Team1Name : record::key::Team2Name;
+        const char* key = *side == 1 ? app::record::key::Team1Name : app::record::key::Team2Name;
         title.setText(runtime().store().getString(key) + " SELECT THE CHOICE");
     }
 }
@@ -433,11 +433,11 @@ void manager_mainMenu::Team2TossClick() { buttons_.press(waitForTeam2TossClick()
 void manager_mainMenu::TossOkClick() { buttons_.pressOnce(waiting_.tossOk, waitForTossOkClick()); }
 
 engine::Step manager_mainMenu::waitForTeam1TossClick() {
-    return markAndRecord(toss1Image_, toss2Image_, record::key::toss, 1);
+    return markAndRecord(toss1Image_, toss2Image_, app::record::key::toss, 1);
 }
 
 engine::Step manager_mainMenu::waitForTeam2TossClick() {
-    return markAndRecord(toss2Image_, toss1Image_, record::key::toss, 2);
+    return markAndRecord(toss2Image_, toss1Image_, app::record::key::toss, 2);
 }
 
 engine::Step manager_mainMenu::waitForTossOkClick() {
@@ -457,21 +457,21 @@ engine::Step manager_mainMenu::waitForchoice1ServeClick() {
     co_await engine::seconds(stepWait);
     markOnly(*serve1Image_, {receive1Image_, court1Image_});
     writeServeKeys(TossRole::Winner);
-    runtime().store().setInt(record::key::choiceSelected, 1);
+    runtime().store().setInt(app::record::key::choiceSelected, 1);
 }
 
 engine::Step manager_mainMenu::waitForchoice1ReceiverClick() {
     co_await engine::seconds(stepWait);
     markOnly(*receive1Image_, {serve1Image_, court1Image_});
     writeServeKeys(TossRole::Loser);
-    runtime().store().setInt(record::key::choiceSelected, 2);
+    runtime().store().setInt(app::record::key::choiceSelected, 2);
 }
 
 // The court leaves the service to the other side's choice.
 engine::Step manager_mainMenu::waitForchoice1CourtClick() {
     co_await engine::seconds(stepWait);
     markOnly(*court1Image_, {serve1Image_, receive1Image_});
-    runtime().store().setInt(record::key::choiceSelected, 3);
+    runtime().store().setInt(app::record::key::choiceSelected, 3);
 }
 
 engine::Step manager_mainMenu::waitForchoice1OkClick() {
@@ -490,7 +490,7 @@ void manager_mainMenu::choice2list() {
         name.setShown(shown);
         tick.setShown(shown);
     };
-    auto choice = runtime().store().getInt(record::key::choiceSelected);
+    auto choice = runtime().store().getInt(app::record::key::choiceSelected);
     if (choice < 1 || choice > 3) return;
     offer(*choice2ServeName_, *choice2ServeTick_, choice != 1);
     offer(*choice2ReceiverName_, *choice2ReceiverTick_, choice != 2);

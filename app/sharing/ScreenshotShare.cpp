@@ -7,6 +7,8 @@
 #include "app/BuildSettings.h"
 #include "engine/Runtime.h"
 
+namespace app::sharing {
+
 namespace {
 
 // A picture of the screen's size with the drawn screen read into it from the origin. With
@@ -106,3 +108,5 @@ engine::Step ScreenshotShare::waitForScreenChange() {
     // and the other closing steps included.
     element().hide();
 }
+
+}  // namespace app::sharing

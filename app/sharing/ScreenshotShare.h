@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/Component.h"
+namespace app::sharing {
 
 class ScreenshotShare : public engine::Component {
 public:
@@ -41,3 +42,5 @@ private:
     std::string shareMessage_;
     bool isProcessing_ = false;
 };
+
+}  // namespace app::sharing

@@ -4,4 +4,4 @@
 
 #include "app/sharing/ScreenshotShare.h"
 
-class shareApp final : public ScreenshotShare {};
+class shareApp final : public app::sharing::ScreenshotShare {};

@@ -10,7 +10,8 @@ void shareAppScore::beforeHiding() {
     shareBtn_->show();
 }
 
-void startResultShare(engine::Element& panel, engine::Element& mainMenuBtn, engine::Element& shareBtn) {
+void app::sharing::startResultShare(engine::Element& panel, engine::Element& mainMenuBtn,
+                                    engine::Element& shareBtn) {
     panel.show();
     mainMenuBtn.hide();
     shareBtn.hide();

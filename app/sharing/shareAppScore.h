@@ -8,9 +8,11 @@
 
 // Starts a result screen's share: shows the panel that carries its shareAppScore and hides
 // the screen's two buttons in one step, so that the frame the share captures lacks them.
+namespace app::sharing {
 void startResultShare(engine::Element& panel, engine::Element& mainMenuBtn, engine::Element& shareBtn);
+}
 
-class shareAppScore final : public ScreenshotShare {
+class shareAppScore final : public app::sharing::ScreenshotShare {
 public:
     void bind(engine::Binder& b) override;
 

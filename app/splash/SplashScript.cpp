@@ -31,6 +31,6 @@ engine::Step SplashScript::waitForPreload() {
     co_await engine::seconds(1.8);
     develop_->show();
     co_await engine::seconds(1.5);
-    record::reset(runtime().store());
+    app::record::reset(runtime().store());
     runtime().requestSceneLoad("MainMenu");
 }

@@ -32,7 +32,7 @@
 #include "engine/Runtime.h"
 #include "programs/LivePublishing.h"
 
-namespace apps {
+namespace programs {
 
 namespace {
 
@@ -220,4 +220,4 @@ int runDesktop(const AppOptions& options, const std::optional<LiveSetup>& live) 
     return app.run();
 }
 
-}  // namespace apps
+}  // namespace programs

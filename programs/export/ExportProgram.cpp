@@ -10,7 +10,7 @@
 #include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/UserFolders.h"
 
-namespace apps {
+namespace programs {
 
 int runExport(const AppOptions& o, std::ostream& out, std::ostream& err) {
     std::string path =
@@ -31,4 +31,4 @@ int runExport(const AppOptions& o, std::ostream& out, std::ostream& err) {
     return skipped.empty() ? 0 : 1;
 }
 
-}  // namespace apps
+}  // namespace programs

@@ -7,7 +7,7 @@
 
 #include "programs/headless/HeadlessProgram.h"
 
-namespace apps {
+namespace programs {
 
 class BareBackend : public HeadlessBackend {
 public:
@@ -32,4 +32,4 @@ public:
     void finishLiveFeed(const Logger&) override {}
 };
 
-}  // namespace apps
+}  // namespace programs

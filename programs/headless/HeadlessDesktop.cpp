@@ -13,7 +13,7 @@
 #include "programs/LivePublishing.h"
 #include "programs/headless/HeadlessProgram.h"
 
-namespace apps {
+namespace programs {
 
 namespace {
 
@@ -47,7 +47,7 @@ public:
     }
     engine::Result<platform::LiveFeed*> startLiveFeed(const LiveSetup& live, const Logger& log,
                                                       std::function<void()> changed) override {
-        auto started = apps::startLiveFeed(live, log, std::move(changed));
+        auto started = programs::startLiveFeed(live, log, std::move(changed));
         if (!started) return started.error();
         feed_ = std::move(started.value());
         feed_->setLayout(engine::layoutFor(size_));
@@ -55,7 +55,7 @@ public:
         return feed_.get();
     }
     void finishLiveFeed(const Logger& log) override {
-        if (feed_) apps::finishLiveFeed(*feed_, headlessDrainMs, log);
+        if (feed_) programs::finishLiveFeed(*feed_, headlessDrainMs, log);
     }
 
 private:
@@ -74,4 +74,4 @@ int runHeadless(const AppOptions& options) {
     return runHeadless(options, pieces, std::cin, std::cout, std::cerr);
 }
 
-}  // namespace apps
+}  // namespace programs

@@ -24,7 +24,7 @@
 #include "backends/sim/ScriptDriver.h"
 #include "engine/Runtime.h"
 
-namespace apps {
+namespace programs {
 
 namespace {
 
@@ -180,4 +180,4 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
     return 0;
 }
 
-}  // namespace apps
+}  // namespace programs

@@ -17,7 +17,7 @@
 #include "programs/AppOptions.h"
 #include "programs/LiveOptions.h"
 
-namespace apps {
+namespace programs {
 
 // What the script driver draws with, keeps its store in and encodes pictures with. The native
 // program gives the desktop's offscreen renderer, SQLite store and PNG codec; a WebAssembly
@@ -57,4 +57,4 @@ int runHeadless(const AppOptions& options, HeadlessBackend& backend, std::istrea
 // The same with the desktop's pieces, standard input and output: `kestrelmark --headless`.
 int runHeadless(const AppOptions& options);
 
-}  // namespace apps
+}  // namespace programs

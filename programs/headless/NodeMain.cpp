@@ -8,9 +8,9 @@
 #include "programs/headless/BareBackend.h"
 
 int main(int argc, char** argv) {
-    int code = apps::runWithOptions(argc, argv, [](const apps::AppOptions& options) {
-        apps::BareBackend backend;
-        return apps::runHeadless(options, backend, std::cin, std::cout, std::cerr);
+    int code = programs::runWithOptions(argc, argv, [](const programs::AppOptions& options) {
+        programs::BareBackend backend;
+        return programs::runHeadless(options, backend, std::cin, std::cout, std::cerr);
     });
     std::cout.flush();
     return code;

@@ -22,7 +22,7 @@ namespace {
 
 // The headless program's pieces in the page: the browser's renderer off the page and PNG
 // through the browser; the store in memory and no live scores, as under Node.
-class PagePieces final : public apps::BareBackend {
+class PagePieces final : public programs::BareBackend {
 public:
     engine::Result<engine::Renderer*> renderer(engine::Size size) override {
         renderer_ = web::WebRenderer::offscreen(size);
@@ -58,7 +58,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kestrelmark_run_script(const char* s
         if (!line.empty()) words.push_back(line);
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
-    auto options = apps::parseOptions(static_cast<int>(argv.size()), argv.data());
+    auto options = programs::parseOptions(static_cast<int>(argv.size()), argv.data());
     if (!options || !options.value().script.empty()) {
         lastCode = 2;
         lastOutput =
@@ -72,7 +72,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kestrelmark_run_script(const char* s
     std::istringstream in(script ? script : "");
     std::ostringstream out, err;
     PagePieces backend;
-    lastCode = apps::runHeadless(options.value(), backend, in, out, err);
+    lastCode = programs::runHeadless(options.value(), backend, in, out, err);
     lastOutput = out.str();
     return lastOutput.c_str();
 }

@@ -39,7 +39,7 @@ void kmPageListen();
 void kmPageScene(char* out, int size);
 }
 
-namespace apps {
+namespace programs {
 
 namespace {
 
@@ -221,10 +221,10 @@ private:
 
 }  // namespace
 
-}  // namespace apps
+}  // namespace programs
 
 int main() {
     // The app lives as long as the page: it is never torn down.
-    web::listenToPage(new apps::WebApp());
+    web::listenToPage(new programs::WebApp());
     return 0;
 }

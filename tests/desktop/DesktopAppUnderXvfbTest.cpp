@@ -55,10 +55,10 @@ protected:
         {
             auto opened = desktop::SqliteStore::open(store, nullptr);
             ASSERT_TRUE(opened.ok()) << opened.error().message;
-            record::reset(*opened.value());
+            app::record::reset(*opened.value());
             ASSERT_TRUE(opened.value()->commit().ok());
         }
-        record::reset(world.store);
+        app::record::reset(world.store);
 
         Environment env = {{"DISPLAY", xvfb->display()},
                            {"XDG_DATA_HOME", (scratch.path / "data").string()},

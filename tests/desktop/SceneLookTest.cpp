@@ -26,7 +26,7 @@ constexpr float tallTouchTarget = 48 * 720.0f / 412;
 class SceneLookTest : public ::testing::TestWithParam<std::tuple<const char*, Layout>> {
 protected:
     void SetUp() override {
-        record::reset(world.store);
+        app::record::reset(world.store);
         world.runtime->setLayout(layout());
         world.open(std::get<0>(GetParam()));
     }
@@ -155,7 +155,7 @@ double contrast(engine::Color x, engine::Color y) {
 
 TEST(SceneLook, TheBoardsMarksReachFourAndAHalfToOneAgainstWhatTheyAreDrawnOn) {
     testing_support::World world;
-    record::reset(world.store);
+    app::record::reset(world.store);
     world.open("GamePlay");
     for (const char* path :
          {"serveTxtA.2", "serveTxtB.2", "pointMarkTeam1Txt", "pointMarkTeam2Txt", "serviceTeam1Txt",

@@ -35,7 +35,7 @@ execute_process(COMMAND nm --demangle --defined-only ${ENGINE_TESTS} RESULT_VARI
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "nm cannot read ${ENGINE_TESTS}:\n${symbols}")
 endif()
-string(REGEX MATCHALL "\n[0-9a-f]+ [TtWw] (app|apps|record|live|scoreboard|setup|sim|desktop|shared|mqtt|web)::[^\n]*"
+string(REGEX MATCHALL "\n[0-9a-f]+ [TtWw] (app|programs|sim|desktop|shared|mqtt|web)::[^\n]*"
        foreign "${symbols}")
 if(foreign)
   list(GET foreign 0 first)

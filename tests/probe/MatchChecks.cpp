@@ -15,8 +15,8 @@ namespace probe {
 
 namespace {
 
-namespace key = record::key;
-using record::Side;
+namespace key = app::record::key;
+using app::record::Side;
 
 std::string show(std::int64_t n) { return std::to_string(n); }
 
@@ -83,16 +83,16 @@ private:
     bool knownKeys() {
         static const std::set<std::string> strings = [] {
             std::set<std::string> keys = {key::Team1Name, key::Team2Name, key::Teamd1Name, key::Teamd2Name};
-            for (const std::string& k : record::allKeys())
+            for (const std::string& k : app::record::allKeys())
                 if (k.rfind("Set", 0) == 0 && k.size() == 5) keys.insert(k);
-            for (auto family : {record::hourKey, record::minKey, record::secKey})
+            for (auto family : {app::record::hourKey, app::record::minKey, app::record::secKey})
                 for (int n : {1, 3, 5, 7})
                     for (int k = 1; k <= n; ++k) keys.insert(family(n, k));
             for (int k = 1; k <= 7; ++k)
-                for (Side side : {Side::One, Side::Two}) keys.insert(record::historyKey(k, side));
+                for (Side side : {Side::One, Side::Two}) keys.insert(app::record::historyKey(k, side));
             return keys;
         }();
-        static const std::vector<std::string> all = record::allKeys();
+        static const std::vector<std::string> all = app::record::allKeys();
         for (const auto& [k, value] : store_.entries()) {
             if (std::find(all.begin(), all.end(), k) == all.end())
                 return fail("only the match record's keys are written", k);
@@ -150,7 +150,8 @@ private:
         for (int other : {1, 3, 5, 7})
             for (int k = 1; k <= other; ++k) {
                 bool expected = other == n && k <= played;
-                for (auto family : {record::setScoreKey, record::hourKey, record::minKey, record::secKey}) {
+                for (auto family : {app::record::setScoreKey, app::record::hourKey, app::record::minKey,
+                                    app::record::secKey}) {
                     const std::string name = family(other, k);
                     if (s(name).empty() == expected)
                         return fail("set records are filled exactly for the sets played",
@@ -159,20 +160,21 @@ private:
                 }
                 if (!expected) continue;
                 std::int64_t a = 0, b = 0;
-                const std::string score = s(record::setScoreKey(n, k));
+                const std::string score = s(app::record::setScoreKey(n, k));
                 // The score that ended it, as the rules end a set: exactly at 11 with a lead
                 // of two, or at the cap one point ahead, and no further.
                 auto result = parseScore(score, a, b) ? app::rules::setResult(a, b) : std::nullopt;
                 bool justEnded = result && !app::rules::setResult(a - (a > b), b - (b > a));
                 if (!justEnded)
                     return fail("a set record holds the score that ended it",
-                                record::setScoreKey(n, k) + " \"" + score + "\"");
+                                app::record::setScoreKey(n, k) + " \"" + score + "\"");
                 (app::rules::setWinner(a, b) == Side::One ? wonByOne : wonByTwo) += 1;
-                if (s(record::hourKey(n, k)).size() < 2 || !twoDigits(s(record::minKey(n, k)), 59) ||
-                    !twoDigits(s(record::secKey(n, k)), 59))
+                if (s(app::record::hourKey(n, k)).size() < 2 ||
+                    !twoDigits(s(app::record::minKey(n, k)), 59) ||
+                    !twoDigits(s(app::record::secKey(n, k)), 59))
                     return fail("a set record holds the clock that timed it",
-                                s(record::hourKey(n, k)) + " : " + s(record::minKey(n, k)) + " : " +
-                                    s(record::secKey(n, k)));
+                                s(app::record::hourKey(n, k)) + " : " + s(app::record::minKey(n, k)) + " : " +
+                                    s(app::record::secKey(n, k)));
             }
         if (wonByOne != i(key::ownTeamA) || wonByTwo != i(key::ownTeamB))
             return fail("sets won count the sets each side won",
@@ -186,8 +188,8 @@ private:
     bool histories() {
         const std::int64_t current = i(key::CurrentSet);
         for (int k = 1; k <= 7; ++k) {
-            const std::string one = s(record::historyKey(k, Side::One));
-            const std::string two = s(record::historyKey(k, Side::Two));
+            const std::string one = s(app::record::historyKey(k, Side::One));
+            const std::string two = s(app::record::historyKey(k, Side::Two));
             bool saved = k < current;
             if (!saved) {
                 if (!one.empty() || !two.empty())

@@ -138,15 +138,16 @@ private:
             if (auto fault = watch_.afterFrame(runtime))
                 failure_ = Failure{*fault, runtime.frameCount(), runtime.now(), script_.size()};
         const engine::SettingsStore& store = runtime.store();
-        std::int64_t played = store.getInt(record::key::ownTeamA) + store.getInt(record::key::ownTeamB);
+        std::int64_t played =
+            store.getInt(app::record::key::ownTeamA) + store.getInt(app::record::key::ownTeamB);
         if (played > played_) stats_.setsDecided += static_cast<int>(played - played_);
         played_ = played;
-        std::int64_t wins = (store.getInt(record::key::Set) + 1) / 2;
-        bool decided = wins > 0 && (store.getInt(record::key::ownTeamA) == wins ||
-                                    store.getInt(record::key::ownTeamB) == wins);
+        std::int64_t wins = (store.getInt(app::record::key::Set) + 1) / 2;
+        bool decided = wins > 0 && (store.getInt(app::record::key::ownTeamA) == wins ||
+                                    store.getInt(app::record::key::ownTeamB) == wins);
         if (decided && !decided_) ++stats_.matchesDecided;
         decided_ = decided;
-        stats_.deepestSet = std::max(stats_.deepestSet, store.getInt(record::key::CurrentSet));
+        stats_.deepestSet = std::max(stats_.deepestSet, store.getInt(app::record::key::CurrentSet));
     }
 
     // One line, as a script would hold it; the driver must be able to carry out every line

@@ -29,7 +29,7 @@ struct StateCase {
 
 // A three-set match in its second set, side 1 having won the first 11 : 7.
 void writeSecondSet(engine::SettingsStore& store) {
-    record::reset(store);
+    app::record::reset(store);
     store.setInt("match", 1);
     store.setInt("Originalserve", 1);
     store.setInt("CurrentSet", 2);

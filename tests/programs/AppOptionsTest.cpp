@@ -8,11 +8,11 @@
 
 namespace {
 
-using apps::AppOptions;
+using programs::AppOptions;
 
 engine::Result<AppOptions> parse(std::vector<const char*> args) {
     args.insert(args.begin(), "kestrelmark");
-    return apps::parseOptions(static_cast<int>(args.size()), args.data());
+    return programs::parseOptions(static_cast<int>(args.size()), args.data());
 }
 
 struct DateCase {
@@ -25,7 +25,7 @@ class DateParser : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateParser, TakesRealDatesOnly) {
     const DateCase& c = GetParam();
-    auto date = apps::parseDate(c.text);
+    auto date = programs::parseDate(c.text);
     if (c.year == 0) {
         ASSERT_FALSE(date.ok()) << c.text;
         EXPECT_EQ(date.error().message, c.error);
@@ -72,7 +72,7 @@ TEST(AppOptions, DefaultsAreThoseTheHelpGives) {
     EXPECT_EQ(v.cache, "");
     EXPECT_FALSE(v.device);
     EXPECT_EQ(v.scenes, KESTRELMARK_SCENES_DIR);
-    EXPECT_EQ(v.network, apps::NetworkSetting::Machine);
+    EXPECT_EQ(v.network, programs::NetworkSetting::Machine);
     EXPECT_FALSE(v.alwaysRedraw);
     EXPECT_FALSE(v.screenshotAfter.has_value());
 }
@@ -117,13 +117,13 @@ TEST(AppOptions, EveryOptionReachesItsField) {
     EXPECT_EQ(v.cache, "/tmp/c");
     EXPECT_TRUE(v.device);
     EXPECT_EQ(v.scenes, "/s");
-    EXPECT_EQ(v.network, apps::NetworkSetting::Off);
+    EXPECT_EQ(v.network, programs::NetworkSetting::Off);
     EXPECT_TRUE(v.alwaysRedraw);
     ASSERT_TRUE(v.screenshotAfter.has_value());
     EXPECT_DOUBLE_EQ(*v.screenshotAfter, 4.8);
     EXPECT_EQ(v.screenshotPath, "shot.png");
     EXPECT_TRUE(v.help);
-    EXPECT_EQ(parse({"--network", "on"}).value().network, apps::NetworkSetting::On);
+    EXPECT_EQ(parse({"--network", "on"}).value().network, programs::NetworkSetting::On);
 }
 
 struct RefusedCase {

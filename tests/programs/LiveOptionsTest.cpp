@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using apps::LiveAddress;
+using programs::LiveAddress;
 
 struct GoodAddress {
     const char* url;
@@ -25,7 +25,7 @@ struct GoodAddress {
 class LiveAddresses : public ::testing::TestWithParam<GoodAddress> {};
 
 TEST_P(LiveAddresses, AreReadIntoTheirParts) {
-    auto a = apps::parseLiveAddress(GetParam().url);
+    auto a = programs::parseLiveAddress(GetParam().url);
     ASSERT_TRUE(a.ok()) << a.error().message;
     const LiveAddress& e = GetParam().expected;
     EXPECT_EQ(a.value().tls, e.tls);
@@ -58,7 +58,7 @@ struct BadAddress {
 class BadLiveAddresses : public ::testing::TestWithParam<BadAddress> {};
 
 TEST_P(BadLiveAddresses, AreRefusedWithTheReason) {
-    auto a = apps::parseLiveAddress(GetParam().url);
+    auto a = programs::parseLiveAddress(GetParam().url);
     ASSERT_FALSE(a.ok()) << GetParam().url;
     EXPECT_EQ(a.error().message, GetParam().error);
 }
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LiveAddresses, APasswordInTheAddressIsNeverRepeated) {
     auto o = [] {
         std::vector<const char*> args = {"kestrelmark", "--live", "mqtt://scorer:hunter2@h/v/t"};
-        return apps::parseOptions(static_cast<int>(args.size()), args.data());
+        return programs::parseOptions(static_cast<int>(args.size()), args.data());
     }();
     ASSERT_FALSE(o.ok());
     EXPECT_EQ(o.error().message.find("hunter2"), std::string::npos) << o.error().message;
@@ -139,12 +139,12 @@ protected:
     }
     void config(const std::string& text) { write(fs::path(env.configFolder) / "live.conf", text); }
 
-    engine::Result<std::optional<apps::LiveSetup>> setup(
-        std::vector<const char*> args, apps::LiveConfigFile file = apps::LiveConfigFile::Read) {
+    engine::Result<std::optional<programs::LiveSetup>> setup(
+        std::vector<const char*> args, programs::LiveConfigFile file = programs::LiveConfigFile::Read) {
         args.insert(args.begin(), "kestrelmark");
-        auto o = apps::parseOptions(static_cast<int>(args.size()), args.data());
+        auto o = programs::parseOptions(static_cast<int>(args.size()), args.data());
         EXPECT_TRUE(o.ok()) << o.error().message;
-        return apps::liveSetup(o.value(), file, env);
+        return programs::liveSetup(o.value(), file, env);
     }
     std::string error(std::vector<const char*> args) {
         auto s = setup(std::move(args));
@@ -153,7 +153,7 @@ protected:
     }
 
     fs::path dir;
-    apps::LiveEnvironment env;
+    programs::LiveEnvironment env;
 };
 
 TEST_F(LiveSetupTest, NothingIsPublishedWithoutAnAddress) {
@@ -185,7 +185,7 @@ TEST_F(LiveSetupTest, TheDesktopReadsTheConfigFileAndTheCommandLineWins) {
     EXPECT_EQ(s.value()->caFile, ca);
 
     // The headless driver publishes only when its command line says so.
-    s = setup({}, apps::LiveConfigFile::Ignored);
+    s = setup({}, programs::LiveConfigFile::Ignored);
     ASSERT_TRUE(s.ok()) << s.error().message;
     EXPECT_FALSE(s.value().has_value());
 }
@@ -256,10 +256,10 @@ TEST_F(LiveSetupTest, APasswordFileOthersMayReadIsRefused) {
             << c.name;
     }
     std::string readOnly = write(dir / "read-only", "pw", fs::perms::owner_read);
-    EXPECT_TRUE(apps::readPasswordFile(readOnly).ok());
-    EXPECT_EQ(apps::readPasswordFile(dir.string()).error().message,
+    EXPECT_TRUE(programs::readPasswordFile(readOnly).ok());
+    EXPECT_EQ(programs::readPasswordFile(dir.string()).error().message,
               "the password file " + dir.string() + " is not a file");
-    EXPECT_EQ(apps::readPasswordFile((dir / "none").string()).error().message,
+    EXPECT_EQ(programs::readPasswordFile((dir / "none").string()).error().message,
               "cannot read the password file " + (dir / "none").string() + " (No such file or directory)");
 }
 
@@ -285,13 +285,13 @@ TEST(LiveEnvironment, FollowsTheBaseDirectoryRulesAndTakesThePasswordAway) {
             setenv("XDG_CONFIG_HOME", c.xdg, 1);
         else
             unsetenv("XDG_CONFIG_HOME");
-        setenv(apps::livePasswordVariable, "pw", 1);
-        apps::LiveEnvironment env = apps::takeLiveEnvironment();
+        setenv(programs::livePasswordVariable, "pw", 1);
+        programs::LiveEnvironment env = programs::takeLiveEnvironment();
         EXPECT_EQ(env.configFolder, c.folder);
         EXPECT_EQ(env.home, "/home/ann");
         EXPECT_EQ(env.password, "pw");
         // What the app starts (a browser for a link) does not inherit it.
-        EXPECT_EQ(std::getenv(apps::livePasswordVariable), nullptr);
+        EXPECT_EQ(std::getenv(programs::livePasswordVariable), nullptr);
     }
 }
 
@@ -299,7 +299,7 @@ TEST(LiveOptions, EachReachesItsField) {
     std::vector<const char*> args = {"kestrelmark", "--live",    "mqtt://u@h/v/t",
                                      "--live-ca",   "ca.pem",    "--live-password-file",
                                      "pw.txt",      "--realtime"};
-    auto o = apps::parseOptions(static_cast<int>(args.size()), args.data());
+    auto o = programs::parseOptions(static_cast<int>(args.size()), args.data());
     ASSERT_TRUE(o.ok()) << o.error().message;
     EXPECT_EQ(o.value().live, "mqtt://u@h/v/t");
     EXPECT_EQ(o.value().liveCa, "ca.pem");

@@ -9,7 +9,7 @@
 
 namespace {
 
-using apps::OptionTable;
+using programs::OptionTable;
 
 enum class Shape { None, Round, Square };
 

@@ -202,7 +202,7 @@ TEST(ScriptDriver, StoreOptionKeepsCommittedWritesBetweenRuns) {
 // whether to quit.
 TEST(ScriptDriver, EscapeIsTheBackKey) {
     testing_support::World world;
-    record::reset(world.store);
+    app::record::reset(world.store);
     world.open("MainMenu");
     world.script("frames 1\nkey Escape\nframes 1");
     EXPECT_TRUE(world.visible("confirmationScreen"));

@@ -40,8 +40,8 @@ struct MatchSetup {
 };
 
 inline void writeMatch(engine::SettingsStore& store, const MatchSetup& m) {
-    namespace key = record::key;
-    record::reset(store);
+    namespace key = app::record::key;
+    app::record::reset(store);
     store.setInt(key::match, m.match);
     store.setInt(key::Set, m.sets);
     store.setInt(key::CurrentSet, m.currentSet);

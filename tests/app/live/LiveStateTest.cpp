@@ -14,8 +14,8 @@
 
 namespace {
 
-using live::Event;
-using live::State;
+using app::live::Event;
+using app::live::State;
 
 // A singles best of five in its third set, side 1 ahead 7 : 5 and serving.
 State midMatch() {
@@ -24,7 +24,7 @@ State midMatch() {
     s.set = 3;
     s.sides[0] = {"ANN", "", 1, 7, true};
     s.sides[1] = {"BOB", "", 1, 5, false};
-    s.serve = live::ServeState{1, "ANN", "BOB"};
+    s.serve = app::live::ServeState{1, "ANN", "BOB"};
     s.sets = {{{11, 7}, 512}, {{9, 11}, 601}};
     s.setSeconds = 245;
     return s;
@@ -53,22 +53,22 @@ TEST(LiveState, WritesTheDocumentedStateAndEvents) {
     s.set = 2;
     s.sides[0] = {"ANN", "CLARA", 1, 7, true};
     s.sides[1] = {"BOB", "DAN", 0, 5, false};
-    s.serve = live::ServeState{2, "DAN", "CLARA"};
+    s.serve = app::live::ServeState{2, "DAN", "CLARA"};
     s.sets = {{{11, 8}, 614}};
     s.setSeconds = 402;
-    EXPECT_EQ(nlohmann::json::parse(live::stateJson(s, 1042, 1767261600000)), examples[0]);
+    EXPECT_EQ(nlohmann::json::parse(app::live::stateJson(s, 1042, 1767261600000)), examples[0]);
 
     Event point{Event::Kind::Point, 1, 2, {8, 5}};
-    EXPECT_EQ(nlohmann::json::parse(live::eventJson(point, 1043, 1767261617000)), examples[1]);
+    EXPECT_EQ(nlohmann::json::parse(app::live::eventJson(point, 1043, 1767261617000)), examples[1]);
     Event setEnd{Event::Kind::SetEnd, 1, 2, {11, 6}, {2, 0}, 705};
-    EXPECT_EQ(nlohmann::json::parse(live::eventJson(setEnd, 1060, 1767261903000)), examples[2]);
+    EXPECT_EQ(nlohmann::json::parse(app::live::eventJson(setEnd, 1060, 1767261903000)), examples[2]);
 }
 
 TEST(LiveState, SinglesHasNoPartnersAndAFinishedMatchNoServerButAWinner) {
     State s = midMatch();
     s.sides[0].partner = "CLARA";  // left over in the store from an earlier doubles match
     s.winner = 2;
-    auto j = nlohmann::json::parse(live::stateJson(live::bounded(s), 1, 0));
+    auto j = nlohmann::json::parse(app::live::stateJson(app::live::bounded(s), 1, 0));
     EXPECT_FALSE(j["sides"][0].contains("partner"));
     EXPECT_EQ(j["type"], "singles");
     EXPECT_TRUE(j["serve"].is_null());
@@ -86,18 +86,18 @@ TEST(LiveState, ADamagedStoreStillMakesAMessageReadersAccept) {
     s.sides[1].score = 400;
     s.sides[0].name = std::string(150, 'A');
     s.sides[1].name = std::string("B\xff\xfe") + std::string(120, 'x');  // not UTF-8, and too long
-    s.sets = std::vector<live::FinishedSet>(6, {{120, -1}, -5});
+    s.sets = std::vector<app::live::FinishedSet>(6, {{120, -1}, -5});
     s.setSeconds = -1;
-    s.timeOut = live::TimeOutState{7, 75.0};
+    s.timeOut = app::live::TimeOutState{7, 75.0};
     s.winner = 3;
 
-    State b = live::bounded(s);
+    State b = app::live::bounded(s);
     EXPECT_EQ(b.setCount, 3);
     EXPECT_EQ(b.set, 3);
     EXPECT_EQ(b.sides[0].sets, 2);
     EXPECT_EQ(b.sides[0].score, 0);
-    EXPECT_EQ(b.sides[1].score, live::mostPoints);
-    EXPECT_EQ(b.sides[0].name.size(), live::longestName);
+    EXPECT_EQ(b.sides[1].score, app::live::mostPoints);
+    EXPECT_EQ(b.sides[0].name.size(), app::live::longestName);
     EXPECT_EQ(b.sets.size(), 3u);
     EXPECT_EQ(b.sets[0].score, (std::array<int, 2>{99, 0}));
     EXPECT_EQ(b.sets[0].seconds, 0);
@@ -107,7 +107,7 @@ TEST(LiveState, ADamagedStoreStillMakesAMessageReadersAccept) {
     EXPECT_EQ(b.winner, 0);
 
     // The bad bytes go out as U+FFFD each, and the name keeps its limit of characters.
-    auto j = nlohmann::json::parse(live::stateJson(b, 1, 0));
+    auto j = nlohmann::json::parse(app::live::stateJson(b, 1, 0));
     std::string name = j["sides"][1]["name"];
     EXPECT_EQ(name.substr(0, 7), "B\xef\xbf\xbd\xef\xbf\xbd");
     EXPECT_EQ(name.size(), 1 + 2 * 3 + 97u);
@@ -118,8 +118,8 @@ TEST(LiveState, TheRunningClocksAreNoChange) {
     State b = a;
     b.setSeconds += 30;
     EXPECT_TRUE(a.sameAs(b));
-    a.timeOut = live::TimeOutState{1, 40};
-    b.timeOut = live::TimeOutState{1, 12.5};
+    a.timeOut = app::live::TimeOutState{1, 40};
+    b.timeOut = app::live::TimeOutState{1, 12.5};
     EXPECT_TRUE(a.sameAs(b));
     b.timeOut->side = 2;
     EXPECT_FALSE(a.sameAs(b));
@@ -142,7 +142,7 @@ TEST_P(EventsBetween, SayWhatHappened) {
     GetParam().before(before);
     State after = before;
     GetParam().after(after);
-    EXPECT_EQ(live::eventsBetween(before, after), GetParam().events);
+    EXPECT_EQ(app::live::eventsBetween(before, after), GetParam().events);
 }
 
 const auto nothing = [](State&) {};
@@ -186,12 +186,12 @@ INSTANTIATE_TEST_SUITE_P(Changes, EventsBetween,
                                            EventsCase{"a time-out starts",
                                                       nothing,
                                                       [](State& s) {
-                                                          s.timeOut = live::TimeOutState{2, 60};
+                                                          s.timeOut = app::live::TimeOutState{2, 60};
                                                       },
                                                       {{Event::Kind::TimeOut, 2, 0, {}, {}, 0, true}}},
                                            EventsCase{"a time-out ends",
                                                       [](State& s) {
-                                                          s.timeOut = live::TimeOutState{2, 0.5};
+                                                          s.timeOut = app::live::TimeOutState{2, 0.5};
                                                       },
                                                       [](State& s) { s.timeOut.reset(); },
                                                       {{Event::Kind::TimeOut, 2, 0, {}, {}, 0, false}}},

@@ -9,6 +9,8 @@
 
 #include "tests/app/scoreboard/ScoreboardFixture.h"
 
+using app::scoreboard::ScoreFlowChart;
+
 namespace {
 
 using scoreboard_testing::Scoreboard;

@@ -15,7 +15,7 @@ namespace {
 using scoreboard_testing::MatchSetup;
 using scoreboard_testing::Scoreboard;
 using scoreboard_testing::tapLines;
-namespace key = record::key;
+namespace key = app::record::key;
 
 // A key pressed, then the wait of the step it starts and the frame after it.
 std::string keyLines(const std::string& name) { return "key " + name + "\nwait 0.3\nframes 1\n"; }
@@ -134,7 +134,7 @@ TEST_F(ScoreKeys, EnterIsTheResultPanelsOkAndPointKeysWaitForIt) {
 }
 
 TEST_F(ScoreKeys, EveryKeyOfTheBoardIsAKeyName) {
-    for (const scoreboard::KeyUse& use : scoreboard::boardKeys())
+    for (const app::scoreboard::KeyUse& use : app::scoreboard::boardKeys())
         for (const std::string& k : use.keys) {
             world.script("key " + k + "\n");
             EXPECT_TRUE(world.errors().empty()) << k;

@@ -18,7 +18,7 @@ using testing_support::MatchSetup;
 using testing_support::tapLines;
 using testing_support::World;
 using testing_support::writeMatch;
-namespace key = record::key;
+namespace key = app::record::key;
 
 class Scoreboard : public ::testing::Test {
 protected:

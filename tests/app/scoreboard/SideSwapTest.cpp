@@ -11,7 +11,7 @@
 namespace {
 
 using scoreboard_testing::Scoreboard;
-namespace key = record::key;
+namespace key = app::record::key;
 
 class SideSwapTest : public Scoreboard {
 protected:

@@ -18,7 +18,7 @@ using scoreboard_testing::MatchSetup;
 using scoreboard_testing::Scoreboard;
 using scoreboard_testing::writeMatch;
 using testing_support::World;
-namespace key = record::key;
+namespace key = app::record::key;
 
 class Reminders : public Scoreboard {
 protected:

@@ -24,7 +24,7 @@ using testing_support::MatchSetup;
 using testing_support::tapLines;
 using testing_support::World;
 using testing_support::writeMatch;
-namespace key = record::key;
+namespace key = app::record::key;
 
 namespace {
 
@@ -249,8 +249,8 @@ TEST_F(Scoreboard, RestoresTheSummaryOfTheSetsPlayed) {
     world.store.setString("hour51", "00");
     world.store.setString("min51", "14");
     world.store.setString("sec51", "37");
-    world.store.setString(record::historyKey(1, record::Side::One), " 1 2");
-    world.store.setString(record::historyKey(1, record::Side::Two), " - -");
+    world.store.setString(app::record::historyKey(1, app::record::Side::One), " 1 2");
+    world.store.setString(app::record::historyKey(1, app::record::Side::Two), " - -");
     world.store.setInt(key::timeOutTeam11, 1);
     world.open("GamePlay");
 
@@ -399,7 +399,7 @@ TEST_P(ScoreboardSetEnd, ShowsTheMessageOfTheMatchRuleAndRecordsTheSet) {
 
     world.script("wait 0.3");
     int n = c.sets, k = n == 1 ? 1 : m.currentSet;
-    EXPECT_EQ(world.s(record::setScoreKey(n, k)), c.record);
+    EXPECT_EQ(world.s(app::record::setScoreKey(n, k)), c.record);
     bool sideOneWon = std::string(c.message).rfind("Ann", 0) == 0;
     EXPECT_EQ(world.i(key::ownTeamA), c.ownA + (sideOneWon ? 1 : 0));
     EXPECT_EQ(world.i(key::ownTeamB), c.ownB + (sideOneWon ? 0 : 1));
@@ -608,11 +608,11 @@ TEST_P(ScoreboardCells, EachSetOfEachMatchLengthHasItsOwnCellAndKeys) {
     play(repeat("1", 11));
     world.script("wait 0.3");
     EXPECT_EQ(world.text("scoreDisplay" + std::to_string(cell) + ".1"), "11 : 0");
-    EXPECT_EQ(world.s(record::setScoreKey(n, k)), "11 : 0");
+    EXPECT_EQ(world.s(app::record::setScoreKey(n, k)), "11 : 0");
     EXPECT_EQ(world.text("scoreShare" + std::to_string(k)), "11 : 0");
-    EXPECT_EQ(world.s(record::hourKey(n, k)), "00");
-    EXPECT_EQ(world.s(record::minKey(n, k)), "00");
-    EXPECT_EQ(world.s(record::secKey(n, k)), "03");
+    EXPECT_EQ(world.s(app::record::hourKey(n, k)), "00");
+    EXPECT_EQ(world.s(app::record::minKey(n, k)), "00");
+    EXPECT_EQ(world.s(app::record::secKey(n, k)), "03");
     EXPECT_EQ(world.text("TimeDisplaySet" + std::to_string(k)), "00 : 00 : 03");
     EXPECT_EQ(world.text("setOwnTeam1"), "1");
     EXPECT_EQ(world.text("setOwnTeam2"), "0");
@@ -652,7 +652,7 @@ TEST_F(Scoreboard, ASetNumberOutsideTheMatchWritesNoRecordButStillCounts) {
     play("1");
     gm().downScoreDisplay();
     world.script("wait 0.3");
-    for (const auto& k : record::allKeys()) {
+    for (const auto& k : app::record::allKeys()) {
         if (k.rfind("Set3", 0) == 0 || k.rfind("hour", 0) == 0) {
             EXPECT_EQ(world.s(k), "") << k;
         }
@@ -681,7 +681,8 @@ TEST_F(Scoreboard, MovesToTheNextSetsWithTheFirstServerAlternating) {
     EXPECT_EQ(world.text("setOwnTeam1"), "1");
     EXPECT_EQ(world.s("finalSet1ADisplayScore"), historyOf(repeat("1", 11)).first);
     EXPECT_EQ(world.text("finalSet1BScore"), historyOf(repeat("1", 11)).second);
-    for (int k = 2; k <= 7; ++k) EXPECT_TRUE(world.store.has(record::historyKey(k, record::Side::Two))) << k;
+    for (int k = 2; k <= 7; ++k)
+        EXPECT_TRUE(world.store.has(app::record::historyKey(k, app::record::Side::Two))) << k;
 
     play(repeat("2", 11));
     world.script("tap resultOKBtn\nwait 0.3");

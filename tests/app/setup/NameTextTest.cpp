@@ -17,8 +17,9 @@ class UpperCase : public ::testing::TestWithParam<UpperCaseCase> {};
 
 TEST_P(UpperCase, KeepsTheNameAndItsLength) {
     const auto& c = GetParam();
-    EXPECT_EQ(setup::upperCase(c.typed), c.upper);
-    EXPECT_EQ(engine::utf8::characterCount(setup::upperCase(c.typed)), engine::utf8::characterCount(c.typed));
+    EXPECT_EQ(app::setup::upperCase(c.typed), c.upper);
+    EXPECT_EQ(engine::utf8::characterCount(app::setup::upperCase(c.typed)),
+              engine::utf8::characterCount(c.typed));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,12 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return testing_support::caseName("case", info.index, info.param.typed); });
 
 TEST(UpperCaseBytes, InvalidUtf8IsCopiedAndTheRestConverted) {
-    EXPECT_EQ(setup::upperCase("a\xff"
-                               "b\xc3"),
+    EXPECT_EQ(app::setup::upperCase("a\xff"
+                                    "b\xc3"),
               "A\xff"
-              "B\xc3");                                             // stray byte, cut sequence
-    EXPECT_EQ(setup::upperCase("\xc0\xa1z"), "\xc0\xa1Z");          // overlong form
-    EXPECT_EQ(setup::upperCase("\xed\xa0\x80q"), "\xed\xa0\x80Q");  // surrogate
+              "B\xc3");                                                  // stray byte, cut sequence
+    EXPECT_EQ(app::setup::upperCase("\xc0\xa1z"), "\xc0\xa1Z");          // overlong form
+    EXPECT_EQ(app::setup::upperCase("\xed\xa0\x80q"), "\xed\xa0\x80Q");  // surrogate
 }
 
 }  // namespace

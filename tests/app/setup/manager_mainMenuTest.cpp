@@ -15,7 +15,7 @@ using testing_support::World;
 
 namespace {
 
-namespace key = record::key;
+namespace key = app::record::key;
 
 const std::vector<std::string> pages = {"nameScreen",        "matchScreen",        "doublePlayerNameScreen",
                                         "firstTeamPosition", "secondTeamPosition", "tossScreen",
@@ -65,7 +65,7 @@ struct SceneLoads final : engine::RuntimeObserver {
 struct MainMenuTest : ::testing::Test {
     MainMenuTest() {
         // As at app start: the record reset comes before the menu opens.
-        record::reset(world.store);
+        app::record::reset(world.store);
         world.runtime->setObserver(&loads);
         world.open("MainMenu");
     }

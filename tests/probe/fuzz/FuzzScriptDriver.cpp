@@ -18,9 +18,9 @@ constexpr int frameBudget = 300;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     probe::Session session(probe::Drawing::Off, "");
-    record::reset(session.runtime().store());
-    session.runtime().store().setInt(record::key::match, 2);
-    session.runtime().store().setInt(record::key::Originalserve, 1);
+    app::record::reset(session.runtime().store());
+    session.runtime().store().setInt(app::record::key::match, 2);
+    session.runtime().store().setInt(app::record::key::Originalserve, 1);
     if (!session.runtime().loadScene("GamePlay").ok()) return 0;
     int frames = 0;
     session.setAfterFrame([&] {
