@@ -553,6 +553,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreboardDeuceTakeBack,
                                            DeuceTakeBackCase{"aa", "9:10", "", false}),
                          [](const auto& info) { return testing_support::caseName("taps", info.param.taps); });
 
+// Whatever points and take-backs led to a score, the board ends the set exactly when a side
+// has 11 and a lead of two: a set that went through 11 : 10 or 11 : 11 and was taken back
+// ends at no other score.
+struct TakenBackCase {
+    const char* what;
+    std::string taps;
+    const char* score;
+    const char* message;  // empty: the set goes on
+};
+void PrintTo(const TakenBackCase& c, std::ostream* os) { *os << c.what; }
+
+class ScoreboardAfterTakeBacks : public Scoreboard, public ::testing::WithParamInterface<TakenBackCase> {};
+
+TEST_P(ScoreboardAfterTakeBacks, EndsTheSetOnlyAtAScoreThatEndsIt) {
+    open();
+    play(GetParam().taps);
+    world.script("frames 3\nwait 0.4");
+    EXPECT_EQ(score(), GetParam().score);
+    EXPECT_EQ(world.visible("resultDisplay"), *GetParam().message != 0);
+    EXPECT_EQ(world.text("resultDisplay.0.0"), GetParam().message);
+    const bool ended = *GetParam().message != 0;
+    EXPECT_EQ(world.s("Set31").empty(), !ended) << "the set is recorded only when it ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreboardAfterTakeBacks,
+    ::testing::Values(TakenBackCase{"eleven all taken back to nil, then two to nil",
+                                    repeat("12", 11) + repeat("ab", 11) + "11", "2:0", ""},
+                      TakenBackCase{"eleven to ten taken back to ten to eight", tenAll + "1abb", "10:8", ""},
+                      TakenBackCase{"eight to ten", tenAll + "aa", "8:10", ""},
+                      TakenBackCase{"eleven to ten, side two's point taken back", tenAll + "1b", "11:9",
+                                    "Ann has own the set."},
+                      TakenBackCase{"twelve all taken back to ten to twelve", repeat("12", 12) + "aa",
+                                    "10:12", "Bob has own the set."}),
+    [](const auto& info) { return testing_support::caseName(info.param.what); });
+
 // Take-backs in the deuce stage can bring the count to 11 : 9, where the point check ends the
 // set: it is counted once, and the frames after it decide nothing more.
 TEST_F(Scoreboard, ASetThePointCheckEndsInTheDeuceStageIsCountedOnce) {
