@@ -15,6 +15,8 @@ done
 [ -x "$KESTRELMARK_NATIVE" ] || { echo "web tests: no native driver at $KESTRELMARK_NATIVE: run scripts/setup.sh first" >&2; exit 2; }
 # shellcheck source=../../scripts/lib/node-tests.sh
 source "$root/scripts/lib/node-tests.sh"
+# shellcheck source=../../scripts/lib/quiet.sh
+source "$root/scripts/lib/quiet.sh"
 tools=$root/tools
 if [ ! -f "$tools/node_modules/.package-lock.json" ] || [ "$tools/package-lock.json" -nt "$tools/node_modules/.package-lock.json" ]; then
   (cd "$tools" && quietly npm ci --no-audit --no-fund --loglevel=error)
