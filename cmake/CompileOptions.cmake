@@ -18,3 +18,9 @@ if(KESTRELMARK_SANITIZE)
                                                        -fno-sanitize-recover=undefined)
   target_link_options(kestrelmark_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The version every target is compiled with (app/Version.h), from the project's project(VERSION).
+if(NOT PROJECT_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "the project's version is three numbers, such as 0.2.0, not \"${PROJECT_VERSION}\"")
+endif()
+target_compile_definitions(kestrelmark_options INTERFACE KESTRELMARK_VERSION="${PROJECT_VERSION}")

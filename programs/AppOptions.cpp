@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <type_traits>
@@ -13,6 +14,11 @@
 
 #ifndef KESTRELMARK_SCENES_DIR
 #define KESTRELMARK_SCENES_DIR "scenes"
+#endif
+// The installed scenes folder from the installed program's folder ("../share/kestrelmark/scenes");
+// empty where the build installs nothing (the browser's).
+#ifndef KESTRELMARK_INSTALLED_SCENES_DIR
+#define KESTRELMARK_INSTALLED_SCENES_DIR ""
 #endif
 
 namespace programs {
@@ -43,6 +49,23 @@ bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 40
 int daysIn(int month, int year) {
     static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && leapYear(year) ? 29 : days[month - 1];
+}
+
+// The scenes folder beside the running program when it is installed: the program's own folder
+// is read from /proc/self/exe, so it is found wherever the package was unpacked.
+std::optional<std::string> installedScenesFolder() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    const std::string relative = KESTRELMARK_INSTALLED_SCENES_DIR;
+    if (relative.empty()) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    const std::filesystem::path scenes = (program.parent_path() / relative).lexically_normal();
+    if (!std::filesystem::is_directory(scenes, error)) return std::nullopt;
+    return scenes.string();
+#else
+    return std::nullopt;
+#endif
 }
 
 const char* const monthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
@@ -109,7 +132,8 @@ OptionTable table(AppOptions& o) {
         "JSON, one object per match, newest first; the archive is the one in --store's file (default: "
         "the desktop's settings.db in ~/.local/share/kestrelmark, headless or not)");
     t.addText("--scenes", "DIR", "a folder", o.scenes,
-              "the folder of scene files (default: the build's scenes folder)");
+              "the folder of scene files (default: the installed program's, share/kestrelmark/scenes beside "
+              "its bin folder; for a program run where it was built, the source tree's scenes folder)");
     t.addChoice("--network", {{"on", NetworkSetting::On}, {"off", NetworkSetting::Off}}, o.network,
                 "desktop: take the network as reachable or not, instead of asking the machine's interfaces");
     t.addFlag("--always-redraw", o.alwaysRedraw, "desktop: draw every frame, 60 a second, for comparison");
@@ -147,12 +171,17 @@ OptionTable table(AppOptions& o) {
     t.addFlag("--realtime", o.realtime, "headless: pace the frames to the wall clock");
     t.addFlag("--help", o.help, "this text");
     t.addAlias("-h", "--help");
+    t.addFlag("--version", o.version,
+              "print the version, as \"kestrelmark " KESTRELMARK_VERSION "\", and exit");
     return t;
 }
 
 }  // namespace
 
-std::string AppOptions::defaultScenesFolder() { return KESTRELMARK_SCENES_DIR; }
+std::string AppOptions::defaultScenesFolder() {
+    if (std::optional<std::string> installed = installedScenesFolder()) return *installed;
+    return KESTRELMARK_SCENES_DIR;
+}
 
 engine::Result<AppOptions> parseOptions(int argc, const char* const* argv) {
     AppOptions options;
@@ -166,6 +195,26 @@ std::string usage() {
     return table(unused).usage();
 }
 
+std::string manPage(const std::string& date) {
+    AppOptions unused;
+    return table(unused).manPage(
+        {"kestrelmark",
+         1,
+         date,
+         versionLine(),
+         "keeps the score of a table tennis match",
+         {{"FILES",
+           "~/.local/share/kestrelmark/settings.db: the settings and the lasting store (the match to resume, "
+           "the archive); never part of the package, so an upgrade or a removal leaves it as it is.\n"
+           "~/.local/state/kestrelmark/kestrelmark.log: the desktop app's log.\n"
+           "~/.cache/kestrelmark: the shared picture.\n"
+           "~/.config/kestrelmark/live.conf: the desktop app's live scores broker.\n"
+           "The XDG_DATA_HOME, XDG_STATE_HOME, XDG_CACHE_HOME and XDG_CONFIG_HOME variables move them."}}});
+}
+
+// KESTRELMARK_VERSION is the project's version, defined for every target by the build.
+std::string versionLine() { return std::string("kestrelmark ") + KESTRELMARK_VERSION; }
+
 int runWithOptions(int argc, const char* const* argv, const std::function<int(const AppOptions&)>& program) {
     auto options = parseOptions(argc, argv);
     if (!options) {
@@ -174,6 +223,10 @@ int runWithOptions(int argc, const char* const* argv, const std::function<int(co
     }
     if (options.value().help) {
         std::cout << usage();
+        return 0;
+    }
+    if (options.value().version) {
+        std::cout << versionLine() << "\n";
         return 0;
     }
     return program(options.value());

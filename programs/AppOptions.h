@@ -24,6 +24,7 @@ enum class ExportSetting { None, Csv, Json };
 struct AppOptions {
     bool headless = false;
     bool help = false;
+    bool version = false;
     std::string script;            // headless: file of script lines; empty for standard input
     std::string scene = "Splash";  // the scene opened first
     std::string store;             // SQLite file; empty for the program's default
@@ -45,17 +46,24 @@ struct AppOptions {
     std::optional<double> screenshotAfter;
     std::string screenshotPath;
 
-    // The build's scenes folder (the source tree's scenes/ unless configured otherwise).
+    // The scenes folder: an installed program's, found from the program's own folder
+    // (../share/kestrelmark/scenes), or else the build's (the source tree's scenes/ unless
+    // configured otherwise), for a program run where it was built.
     static std::string defaultScenesFolder();
 };
 
 // The options of a command line, or the error's text (the usage follows it on the console).
 engine::Result<AppOptions> parseOptions(int argc, const char* const* argv);
 std::string usage();
+// The version line that --version prints, without its line end.
+std::string versionLine();
+// The manual page, kestrelmark(1), in troff, from the same option table as the usage; `date`
+// (YYYY-MM-DD) is the release's.
+std::string manPage(const std::string& date);
 
 // A program's main: runs `program` with the command line's options and returns its code; a bad
 // command line prints the error and the usage to standard error and gives 2, --help prints the
-// usage and gives 0.
+// usage and --version the version line ("kestrelmark 0.2.0"), each giving 0.
 int runWithOptions(int argc, const char* const* argv, const std::function<int(const AppOptions&)>& program);
 
 // A date written YYYY-MM-DD, a real one: month 1 to 12, the day within its month (29 February

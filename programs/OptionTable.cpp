@@ -29,6 +29,42 @@ void wrap(std::string& out, const std::string& text, std::size_t column, std::si
     out += '\n';
 }
 
+// Text as troff reads it literally: a backslash is \e, a hyphen \- (so that options copied
+// from the page work), and a line that would begin with a control character begins with \&.
+std::string troff(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+    return out;
+}
+
+// Each line of `text` a paragraph of its own, the ones after the first each after a .PP.
+std::string paragraphs(const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    bool first = true;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        if (!first) out += ".PP\n";
+        out += troff(line) + "\n";
+        first = false;
+    }
+    return out;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 }  // namespace
 
 OptionTable::OptionTable(std::string synopsis, std::string about, std::string notes)
@@ -102,6 +138,30 @@ std::string OptionTable::usage() const {
         wrap(out, o.help, head.size(), helpColumn, width);
     }
     if (!notes_.empty()) out += "\n" + notes_;
+    return out;
+}
+
+std::string OptionTable::manPage(const ManPage& page) const {
+    std::string out = ".TH " + upper(page.name) + " " + std::to_string(page.section) + " \"" + page.date +
+                      "\" \"" + troff(page.source) + "\" \"User Commands\"\n";
+    out += ".SH NAME\n" + troff(page.name) + " \\- " + troff(page.summary) + "\n";
+    // The synopsis is the usage's first line without its "usage: ", the command in bold.
+    std::string synopsis = troff(synopsis_.rfind("usage: ", 0) == 0 ? synopsis_.substr(7) : synopsis_);
+    const std::string command = troff(page.name);
+    if (synopsis.rfind(command, 0) == 0)
+        synopsis = "\\fB" + command + "\\fR" + synopsis.substr(command.size());
+    out += ".SH SYNOPSIS\n" + synopsis + "\n";
+    out += ".SH DESCRIPTION\n" + paragraphs(about_);
+    out += ".SH OPTIONS\n";
+    for (const Option& o : options_) {
+        std::string head = "\\fB" + troff(o.name) + "\\fR";
+        for (const std::string& value : o.values) head += " \\fI" + troff(value) + "\\fR";
+        for (const auto& [alias, name] : aliases_)
+            if (name == o.name) head += ", \\fB" + troff(alias) + "\\fR";
+        out += ".TP\n" + head + "\n" + troff(o.help) + "\n";
+    }
+    if (!notes_.empty()) out += ".SH NOTES\n" + paragraphs(notes_);
+    for (const auto& [title, text] : page.sections) out += ".SH " + upper(title) + "\n" + paragraphs(text);
     return out;
 }
 

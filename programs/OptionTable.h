@@ -20,6 +20,16 @@ public:
     // what is wrong with them; an empty message leaves it to what the option needs.
     using Reader = std::function<engine::Status(const std::vector<std::string>& values)>;
 
+    // What a manual page says beyond the table: its title line and its sections after OPTIONS.
+    struct ManPage {
+        std::string name;     // "kestrelmark", the command
+        int section = 1;      // of the manual
+        std::string date;     // "2027-01-03"
+        std::string source;   // "kestrelmark 0.2.0"
+        std::string summary;  // the NAME line after the name: "keeps the score of ..."
+        std::vector<std::pair<std::string, std::string>> sections;  // {"FILES", text}, after NOTES
+    };
+
     struct Option {
         std::string name;                 // "--frame"
         std::vector<std::string> values;  // the values' names in the usage, in order: {"S", "PATH"}
@@ -61,6 +71,10 @@ public:
     // first error's text, or "" when every argument was good.
     std::string parse(int argc, const char* const* argv) const;
     std::string usage() const;
+    // The manual page in troff (man's macros): NAME, SYNOPSIS (the synopsis), DESCRIPTION (the
+    // about text), OPTIONS (every option with its values and its aliases), NOTES (the notes,
+    // a paragraph a line) and the page's own sections. A paragraph is a line of `text`.
+    std::string manPage(const ManPage& page) const;
 
     static constexpr std::size_t width = 100;      // of the usage's lines
     static constexpr std::size_t helpColumn = 26;  // where the options' help begins

@@ -34,12 +34,15 @@ cp -r /usr/include/nlohmann "$out/include/nlohmann"
 emcmake cmake -S "$root/backends/web" -B "$out/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DKESTRELMARK_WERROR=ON \
   -DKESTRELMARK_WEB_INCLUDE="$out/include" -DKESTRELMARK_WEB_EXCEPTIONS="${WEB_EXCEPTIONS:-OFF}" >/dev/null
 cmake --build "$out/wasm" -j "$jobs"
+# The app's version, as the wasm project read it from the top CMakeLists.txt.
+app_version=$(cat "$out/wasm/version.txt")
 
 # The site, made afresh each time so that nothing of an earlier build lingers in the file list.
 site="$out/site"
 rm -rf "$site"
 mkdir -p "$site/fonts" "$site/icons"
-cp "$root/backends/web/shell/index.html" "$root/backends/web/shell/loader.js" "$root/backends/web/shell/manifest.webmanifest" "$site/"
+sed "s|@APP_VERSION@|$app_version|g" "$root/backends/web/shell/index.html" >"$site/index.html"
+cp "$root/backends/web/shell/loader.js" "$root/backends/web/shell/manifest.webmanifest" "$site/"
 cp "$out/wasm/kestrelmark-app.js" "$out/wasm/kestrelmark-app.wasm" "$site/"
 # The tests' module (the headless program behind the page's script hook) stands beside the site,
 # never in it: the tests' server serves it under test/.
@@ -65,10 +68,12 @@ for face in DejaVuSans DejaVuSans-Bold; do
 done
 
 # The service worker: its precache list is every file of the site but itself, and its version
-# is a hash of their contents and of the worker's own code, so any change makes a new cache.
+# is a hash of their contents and of the worker's own code, so any change makes a new cache; it
+# also carries the app's version.
 mapfile -t files < <(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
 version=$(cd "$site" && sha256sum "${files[@]}" "$root/backends/web/shell/sw.js" | sed "s|$root/||" | sha256sum | cut -c1-16)
 list=$(printf '%s\n' "${files[@]}" | sed 's/.*/"&"/' | paste -sd, -)
-sed -e "s|'@VERSION@'|'$version'|" -e "s|'@FILES@'|[$list]|" "$root/backends/web/shell/sw.js" >"$site/sw.js"
+sed -e "s|'@VERSION@'|'$version'|" -e "s|'@APP_VERSION@'|'$app_version'|" -e "s|'@FILES@'|[$list]|" \
+  "$root/backends/web/shell/sw.js" >"$site/sw.js"
 
-echo "web: built $site (version $version)"
+echo "web: built $site (Kestrelmark $app_version, build $version)"

@@ -1,6 +1,7 @@
 #include "app/AppComponents.h"
 #include "app/setup/MatchesPage.h"
 #include "app/setup/ResumeOffer.h"
+#include "app/setup/VersionLabel.h"
 #include "app/setup/manager_mainMenu.h"
 
 namespace app {
@@ -9,6 +10,7 @@ void registerSetupComponents(engine::ComponentRegistry& registry, const SessionP
     registry.add<manager_mainMenu>("manager_mainMenu");
     registry.add("ResumeOffer", [session] { return std::make_unique<setup::ResumeOffer>(session); });
     registry.add("MatchesPage", [session] { return std::make_unique<setup::MatchesPage>(session); });
+    registry.add<setup::VersionLabel>("VersionLabel");
 }
 
 }  // namespace app

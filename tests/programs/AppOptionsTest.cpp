@@ -62,6 +62,7 @@ TEST(AppOptions, DefaultsAreThoseTheHelpGives) {
     ASSERT_TRUE(o.ok()) << o.error().message;
     const AppOptions& v = o.value();
     EXPECT_FALSE(v.headless);
+    EXPECT_FALSE(v.version);
     EXPECT_EQ(v.script, "");
     EXPECT_EQ(v.scene, "Splash");
     EXPECT_EQ(v.store, "");
@@ -102,6 +103,7 @@ TEST(AppOptions, EveryOptionReachesItsField) {
                     "--screenshot-after",
                     "4.8",
                     "shot.png",
+                    "--version",
                     "-h"});
     ASSERT_TRUE(o.ok()) << o.error().message;
     const AppOptions& v = o.value();
@@ -123,6 +125,7 @@ TEST(AppOptions, EveryOptionReachesItsField) {
     EXPECT_DOUBLE_EQ(*v.screenshotAfter, 4.8);
     EXPECT_EQ(v.screenshotPath, "shot.png");
     EXPECT_TRUE(v.help);
+    EXPECT_TRUE(v.version);
     EXPECT_EQ(parse({"--network", "on"}).value().network, programs::NetworkSetting::On);
 }
 

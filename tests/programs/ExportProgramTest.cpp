@@ -3,37 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "backends/desktop/SqliteLastingStore.h"
+#include "tests/support/Command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-    int code = -1;
-    std::string out;
-};
+using Output = testing_support::CommandOutput;
 
 // Runs the program with `arguments`; standard error joins standard output when `err` says so.
 Output program(const std::string& arguments, bool err = false) {
-    std::string command =
-        std::string(KESTRELMARK_BINARY) + " " + arguments + (err ? " 2>&1" : " 2>/dev/null");
-    Output o;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return o;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) o.out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
+    return testing_support::runCommand(std::string(KESTRELMARK_BINARY) + " " + arguments +
+                                       (err ? " 2>&1" : " 2>/dev/null"));
 }
 
 class ExportProgramTest : public ::testing::Test {

@@ -131,4 +131,37 @@ TEST(OptionTable, UsageWrapsLongHelpAtTheHelpColumn) {
     EXPECT_NE(rejoined.find("word59"), std::string::npos) << "no word is lost";
 }
 
+TEST(OptionTable, TheManualPageListsEveryOptionWithItsValuesAndAliasesAsTroff) {
+    Options o;
+    OptionTable t = o.table();
+    std::string page =
+        t.manPage({"probe", 1, "2027-01-03", "probe 1.2.3", "probes a table", {{"Files", "a\nb"}}});
+    EXPECT_EQ(
+        page.rfind(".TH PROBE 1 \"2027-01-03\" \"probe 1.2.3\" \"User Commands\"\n.SH NAME\nprobe \\- probes "
+                   "a table\n"
+                   ".SH SYNOPSIS\n\\fBprobe\\fR [options]\n.SH DESCRIPTION\nProbes the table.\n.SH OPTIONS\n",
+                   0),
+        0u)
+        << page;
+    for (const char* head : {".TP\n\\fB\\-\\-loud\\fR, \\fB\\-l\\fR\nspeak up\n",
+                             ".TP\n\\fB\\-\\-name\\fR \\fINAME\\fR\nthe name\n",
+                             ".TP\n\\fB\\-\\-shape\\fR \\fIround|square\\fR\n",
+                             ".TP\n\\fB\\-\\-move\\fR \\fIFROM\\fR \\fITO\\fR\na move\n"})
+        EXPECT_NE(page.find(head), std::string::npos) << head << "\nin\n" << page;
+    EXPECT_NE(page.find(".SH NOTES\nNotes close the usage.\n"), std::string::npos) << page;
+    EXPECT_EQ(page.substr(page.size() - 18), ".SH FILES\na\n.PP\nb\n") << page;
+}
+
+TEST(OptionTable, TheManualPageKeepsTextThatTroffWouldReadAsItsOwn) {
+    bool on = false;
+    OptionTable t("usage: probe", ".a line that starts as a request", "'quoted first\nback\\slash -x\n");
+    t.addFlag("--flag", on, ".also here");
+    std::string page = t.manPage({"probe", 1, "2027-01-03", "probe 1", "probes", {}});
+    // A line that starts with . or ' would be a request; a backslash an escape; a hyphen a
+    // hyphen, which man may print as a dash that a pasted option cannot use.
+    for (const char* kept : {"\n\\&.a line that starts as a request\n", "\n\\&.also here\n",
+                             "\n\\&'quoted first\n", "\nback\\eslash \\-x\n"})
+        EXPECT_NE(page.find(kept), std::string::npos) << kept << "\nin\n" << page;
+}
+
 }  // namespace

@@ -117,6 +117,34 @@ test('the whole-app script run inside the page prints what the native driver pri
   });
 });
 
+// The app's version: the VERSION of the top CMakeLists.txt's project(), read from the file.
+const appVersion = readFileSync(join(root, 'CMakeLists.txt'), 'utf8').match(
+  /project\(kestrelmark VERSION ([0-9]+\.[0-9]+\.[0-9]+)[ )]/
+)[1];
+
+test("the page's footer, its service worker and the app's first page carry the version of the top CMakeLists.txt", async () => {
+  await onPage(portrait, async (page, result) => {
+    assert.equal(result.state, 'ready', page.messages.join('\n'));
+    const shown = await page.evaluate(async () => {
+      const footer = document.getElementById('version');
+      const box = footer.getBoundingClientRect();
+      const worker = await (await fetch('sw.js')).text();
+      return {
+        footer: footer.textContent,
+        // The running app's canvas lies over the footer.
+        over: document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2).id,
+        worker: (worker.match(/const APP_VERSION = '([^']*)';/) || [])[1],
+      };
+    });
+    assert.deepEqual(shown, { footer: `Kestrelmark ${appVersion}`, over: 'screen', worker: appVersion });
+    const run = await page.evaluate(() =>
+      KestrelmarkPage.runScript('wait 6.2\ndump versionTxt\n', ['--date', '2026-12-22'])
+    );
+    const dump = JSON.parse(run.output.trim().split('\n').pop());
+    assert.equal(dump.elements.versionTxt.text, `Kestrelmark ${appVersion}`);
+  });
+});
+
 test('bad states get a message, never a blank page', async (t) => {
   const cases = [
     {
@@ -156,9 +184,13 @@ test('bad states get a message, never a blank page', async (t) => {
               text: box.querySelector('p').textContent,
               canvasHidden: KestrelmarkPage.canvas.hidden,
               height: box.getBoundingClientRect().height,
+              footer: document.getElementById('version').textContent,
+              footerHeight: document.getElementById('version').getBoundingClientRect().height,
             };
           });
           assert.equal(shown.hidden, false);
+          assert.equal(shown.footer, `Kestrelmark ${appVersion}`);
+          assert.ok(shown.footerHeight > 8, 'the version is not shown under the message');
           assert.ok(shown.height > 40, 'the message takes no room');
           assert.equal(shown.canvasHidden, true);
           assert.equal(shown.title, c.title);

@@ -1,16 +1,19 @@
 // Kestrelmark's service worker: keeps every file of one build in a cache of its own and serves
 // the page from it, so the app starts and runs with no network. scripts/web.sh writes the build's
-// version and file list into the two lines below; a new build is a new cache, and the old one is
-// deleted once the new one is complete.
+// version (a hash of its files), the app's version (the top CMakeLists.txt's) and the file list
+// into the three lines below; a new build is a new cache, and the old one is deleted once the
+// new one is complete.
 'use strict';
 const VERSION = '@VERSION@';
+const APP_VERSION = '@APP_VERSION@';
 const FILES = '@FILES@';
 const CACHE = 'kestrelmark-' + VERSION;
 
 // Tells the open pages why the files could not be stored, so that they can say so.
 async function reportInstallFailure(reason) {
   const pages = await self.clients.matchAll({ includeUncontrolled: true, type: 'window' });
-  for (const page of pages) page.postMessage({ kind: 'install-failed', version: VERSION, reason });
+  for (const page of pages)
+    page.postMessage({ kind: 'install-failed', version: VERSION, appVersion: APP_VERSION, reason });
 }
 
 self.addEventListener('install', (event) => {
