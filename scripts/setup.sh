@@ -15,7 +15,7 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients
   clang-14 libclang-rt-14-dev
   zlib1g-dev clang-format shellcheck
-  python3 dpkg-dev fakeroot lintian desktop-file-utils appstream
+  python3 dpkg-dev lintian desktop-file-utils appstream
 )
 # shellcheck source=lib/packages.sh
 source "$root/scripts/lib/packages.sh"
