@@ -2,6 +2,7 @@
 
 #include "app/MatchArchive.h"
 #include "app/MatchSnapshot.h"
+#include "app/setup/manager_mainMenu.h"
 #include "engine/Runtime.h"
 
 namespace app::setup {
@@ -13,6 +14,11 @@ void ResumeOffer::bind(engine::Binder& b) {
 
 void ResumeOffer::handlers(engine::HandlerTable& t) {
     t.add("resumeMatch", [this] { resumeMatch(); });
+}
+
+void ResumeOffer::awake() {
+    auto* menu = element().findComponent<manager_mainMenu>();
+    pageChange_ = menu ? &menu->pageChange() : &ownLatch_;
 }
 
 void ResumeOffer::onEnable() {
@@ -31,11 +37,11 @@ void ResumeOffer::onEnable() {
     resumeMatch_->show();
 }
 
-void ResumeOffer::resumeMatch() { buttons_.pressOnce(waiting_, waitForResumeMatch()); }
+void ResumeOffer::resumeMatch() { buttons_.pressOnce(*pageChange_, waitForResumeMatch()); }
 
 // The setup scene's wait, like every button of the scene.
 engine::Step ResumeOffer::waitForResumeMatch() {
-    auto held = waiting_.hold();
+    auto held = pageChange_->hold();
     co_await engine::seconds(0.5);
     session_->resumeRequested = true;
     runtime().requestSceneLoad("GamePlay");
