@@ -292,7 +292,7 @@ MatchSnapshot snapshotOf(Record record, BoardState board) {
     // Decided once a side has won its sets, or when the set in play has ended and wins the
     // match for its winner before its record (which comes a moment after the decision) counts it.
     s.winner = rules::matchWinner(s.setCount, {s.sides[0].sets, s.sides[1].sets});
-    const bool counted = s.sides[0].sets + s.sides[1].sets >= (s.setCount == 1 ? 1 : s.set);
+    const bool counted = app::record::setInPlayCounted(s.setCount, s.set, s.sides[0].sets, s.sides[1].sets);
     if (auto result = set.result();
         !s.winner && result && !counted && rules::winsMatch(s.setCount, s.sides[index(result->winner)].sets))
         s.winner = result->winner;
@@ -363,6 +363,11 @@ engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text) {
     auto b = boardFromJson(*board);
     if (!b) return b.error();
     return snapshotOf(std::move(r), std::move(b.value()));
+}
+
+bool awaitingRecord(const MatchSnapshot& s) {
+    return s.board.setDecided &&
+           !app::record::setInPlayCounted(s.setCount, s.set, s.sides[0].sets, s.sides[1].sets);
 }
 
 void writeRecord(const MatchSnapshot& snapshot, engine::SettingsStore& store) {

@@ -127,6 +127,10 @@ std::string toJson(const MatchSnapshot& snapshot);
 // that says what is wrong when the text is not one.
 engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text);
 
+// Whether the snapshot was taken in the moment between a set's deciding point and its record
+// (the record step counts the set 0.3 s later): a resume then records the set.
+bool awaitingRecord(const MatchSnapshot& snapshot);
+
 // The first move of a resume: the settings store holds the snapshot's record and nothing else.
 void writeRecord(const MatchSnapshot& snapshot, engine::SettingsStore& store);
 

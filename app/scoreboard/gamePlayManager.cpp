@@ -792,5 +792,12 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     // The set stands where its histories and the record's score put it, and shows its service.
     setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
     showService();
+    // A set kept at its deciding point, before its record: the record step runs again, as the
+    // decision started it (the snapshot kept after the record has the set counted, so it runs
+    // once).
+    if (setDecided_ &&
+        !app::record::setInPlayCounted(store.getInt(key::Set), store.getInt(key::CurrentSet),
+                                       store.getInt(key::ownTeamA), store.getInt(key::ownTeamB)))
+        start(waitFordownScoreDisplayClick());
     if (pointListener_) pointListener_->boardResumed();
 }

@@ -31,9 +31,12 @@ void ResumeOffer::onEnable() {
                                         snapshot.error().message);
         return;
     }
-    // A scoreboard opened without a match set up (the driver's --scene) has nothing to resume.
-    if (snapshot.value().over || snapshot.value().type.empty()) return;
-    resumeMatch_->setText("RESUME MATCH\n" + app::scoreLine(snapshot.value()));
+    // A scoreboard opened without a match set up (the driver's --scene) has nothing to resume;
+    // a won match is in the archive, unless it was kept at its deciding point, before the
+    // last set's record.
+    const app::MatchSnapshot& s = snapshot.value();
+    if ((s.over && !app::awaitingRecord(s)) || s.type.empty()) return;
+    resumeMatch_->setText("RESUME MATCH\n" + app::scoreLine(s));
     resumeMatch_->show();
 }
 

@@ -77,15 +77,21 @@ TEST_F(MatchKeeperTest, KeepsTheClockOnceASecondNotEveryFrame) {
     EXPECT_LE(lasting.resumeWrites - before, 22) << "the countdown too counts whole seconds";
 }
 
-TEST_F(MatchKeeperTest, ADecidedSetIsKeptOnceItIsRecorded) {
+// The deciding point is kept in its own frame, the set still to be recorded, so that a kill
+// in the 0.3 s before the record loses no point; the record is kept in the frame that writes it.
+TEST_F(MatchKeeperTest, ADecidedSetIsKeptAtItsDecisionAndAgainOnceRecorded) {
     open();
     run(tapLines("1111111111") + "tap team1Add\nwait 0.3\n");
     ASSERT_TRUE(world.visible("resultDisplay"));
-    EXPECT_EQ(keptScore(), "10:0") << "not while the set waits to be recorded";
+    EXPECT_EQ(keptScore(), "11:0");
+    EXPECT_TRUE(kept()->board.setDecided);
+    EXPECT_TRUE(kept()->board.resultShown);
+    EXPECT_EQ(kept()->sides[0].sets, 0);
+    EXPECT_TRUE(app::awaitingRecord(*kept()));
     run("wait 0.3\n");
     EXPECT_EQ(keptScore(), "11:0");
-    EXPECT_TRUE(kept()->board.resultShown);
     EXPECT_EQ(kept()->sides[0].sets, 1);
+    EXPECT_FALSE(app::awaitingRecord(*kept()));
 
     // The next set's scoreboard keeps the match as it opens.
     run("tap resultOKBtn\nwait 0.4\n");
@@ -105,7 +111,12 @@ TEST_F(MatchKeeperTest, LeavingTheMatchLeavesNothingToResume) {
 
 TEST_F(MatchKeeperTest, AWonMatchGoesIntoTheArchiveOnceAndIsNoLongerToResume) {
     open(1);
-    run(tapLines("1221111111111") + "wait 1\ntap resultOKBtn\nwait 1\n");
+    run(tapLines("1221111111111"));
+    ASSERT_TRUE(kept()) << "at the deciding point, its set still to be recorded";
+    EXPECT_TRUE(kept()->over);
+    EXPECT_TRUE(app::awaitingRecord(*kept()));
+    EXPECT_TRUE(lasting.entries(app::archiveShelf).empty()) << "archived with its last set's record";
+    run("wait 1\ntap resultOKBtn\nwait 1\n");
     ASSERT_TRUE(world.visible("shareScreen"));
     EXPECT_FALSE(kept());
     auto archived = app::archivedMatches(lasting);
