@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Csv.h"
 #include "app/FinishedSetsJson.h"
 #include "app/ResultTexts.h"
 
@@ -75,25 +76,8 @@ std::string problemWith(const Json& j) {
     return {};
 }
 
-// RFC 4180: a field with a comma, a quote or a line break goes in quotes, its quotes doubled.
-// A field that starts or ends with a blank is quoted too, so that no reader trims it.
-std::string csvField(const std::string& s) {
-    bool quote = s.find_first_of(",\"\r\n") != std::string::npos ||
-                 (!s.empty() && (s.front() == ' ' || s.back() == ' '));
-    if (!quote) return s;
-    std::string out = "\"";
-    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-std::string csvRow(const std::vector<std::string>& fields) {
-    std::string row;
-    for (std::size_t i = 0; i < fields.size(); ++i) row += (i ? "," : "") + csvField(fields[i]);
-    return row + "\r\n";
-}
-
 std::string exportCsv(const std::vector<ArchivedMatch>& matches) {
-    std::string out = csvRow(
+    std::string out = csv::row(
         {"match",  "date",           "time",       "type",       "sets",    "side 1",      "side 1 partner",
          "side 2", "side 2 partner", "sets won 1", "sets won 2", "winner",  "toss won by", "toss choice",
          "set",    "score 1",        "score 2",    "duration",   "seconds", "history 1",   "history 2"});
@@ -118,7 +102,7 @@ std::string exportCsv(const std::vector<ArchivedMatch>& matches) {
                  {std::to_string(set.number), std::to_string(set.score[0]), std::to_string(set.score[1]),
                   set.duration, std::to_string(set.seconds), set.history[0], set.history[1]})
                 row.push_back(field);
-            out += csvRow(row);
+            out += csv::row(row);
         }
     }
     return out;

@@ -84,6 +84,22 @@ TEST(MatchArchive, TheCsvHasAHeaderAndOneRowPerSetQuotedAsRfc4180) {
     EXPECT_EQ(app::exportMatches({}, ExportFormat::Csv), header) << "no match, the header alone";
 }
 
+// Names typed as formulas reach a spreadsheet as text: the export (and the file SHARE sends,
+// which is the same text) marks every cell that would start a formula.
+TEST(MatchArchive, TheCsvKeepsFormulasOutOfSpreadsheets) {
+    ArchivedMatch m = doublesMatch();
+    m.sides = {
+        {{"=HYPERLINK(\"http://x.test\",\"win\")", "=CMD|' /C CALC'!A0", 1}, {"+SUM(1;2)", "@SUM(A1)", 2}}};
+    m.toss = app::MatchSnapshot::Toss{app::Side::One, "\tserve"};
+    m.sets = {{1, {11, -7}, 312, "\r00 : 05 : 12", {" 1 2", "-"}}};
+    std::string csv = app::exportMatches({m}, ExportFormat::Csv);
+    std::string row = csv.substr(csv.find("\r\n") + 2);
+    EXPECT_EQ(row,
+              "7,22-12-2026,14:05:09,doubles,3,\"'=HYPERLINK(\"\"http://x.test\"\",\"\"win\"\")\","
+              "'=CMD|' /C CALC'!A0,'+SUM(1;2),'@SUM(A1),1,2,'+SUM(1;2),\"'=HYPERLINK(\"\"http://x.test\"\","
+              "\"\"win\"\")\",'\tserve,1,11,'-7,\"'\r00 : 05 : 12\",312,\" 1 2\",'-\r\n");
+}
+
 TEST(MatchArchive, TheJsonIsAListWithOneObjectPerMatch) {
     ArchivedMatch older = doublesMatch();
     ArchivedMatch newer = doublesMatch();
