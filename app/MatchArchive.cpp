@@ -57,15 +57,20 @@ std::string problemWith(const Json& j) {
             (side.contains("partner") && !side["partner"].is_string()))
             return "a side is not a name, a partner and the sets won";
     if (!j.contains("sets") || !j["sets"].is_array()) return "its sets are not a list";
+    // A set's number is one of a match's seven, its playing time one that a set clock shows.
+    constexpr std::int64_t longestSeconds = longestClockUs / 1'000'000;
+    auto within = [](const Json& n, std::int64_t least, std::int64_t most) {
+        return wholeNumberIn(n, least, most).has_value();
+    };
     for (const Json& set : j["sets"]) {
-        bool good = set.is_object() && set.contains("set") && set["set"].is_number_integer() &&
+        bool good = set.is_object() && set.contains("set") && within(set["set"], 1, 7) &&
                     set.contains("score") && set["score"].is_array() && set["score"].size() == 2 &&
                     set["score"][0].is_number_integer() && set["score"][1].is_number_integer() &&
-                    set.contains("seconds") && set["seconds"].is_number_integer() &&
+                    set.contains("seconds") && within(set["seconds"], 0, longestSeconds) &&
                     set.contains("duration") && set["duration"].is_string() && set.contains("history") &&
                     set["history"].is_array() && set["history"].size() == 2 &&
                     set["history"][0].is_string() && set["history"][1].is_string();
-        if (!good) return "a set is not a number, a score, a duration and two histories";
+        if (!good) return "a set is not a number from 1 to 7, a score, a duration and two histories";
     }
     if (!j.contains("toss")) return "it has no toss";
     const Json& toss = j["toss"];

@@ -75,10 +75,18 @@ void MatchKeeper::keep() {
 void MatchKeeper::archive(const app::MatchSnapshot& finished) {
     platform::Device& device = runtime().platform().device;
     platform::LastingStore& lasting = runtime().platform().lasting;
-    lasting.add(app::archiveShelf,
-                app::toJson(app::archivedMatchOf(finished, device.localDate(), device.localTime())));
-    lasting.erase(app::resumeShelf, app::resumeId);
     archived_ = true;
+    if (!lasting.add(app::archiveShelf,
+                     app::toJson(app::archivedMatchOf(finished, device.localDate(), device.localTime())))) {
+        // Only a store whose archive holds the largest id gets here: the match stays where
+        // it is kept, as the match to resume, rather than be lost.
+        device.log(
+            "archive: the archive has given its last id, so the match stays kept as the match to "
+            "resume and is not archived");
+        lasting.put(app::resumeShelf, app::resumeId, app::toJson(finished));
+        return;
+    }
+    lasting.erase(app::resumeShelf, app::resumeId);
 }
 
 }  // namespace app::scoreboard

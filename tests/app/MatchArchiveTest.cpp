@@ -70,6 +70,25 @@ TEST(MatchArchive, AnEntryThatCannotBeReadIsToldAndTheOthersAreListedNewestFirst
                                                     "archived match 2 cannot be read: it is not JSON"}));
 }
 
+// A set's number and its playing time are read within what a match has: seven sets, and a
+// time that a set clock shows.
+TEST(MatchArchive, ASetOutsideItsRangeMakesTheMatchUnreadable) {
+    for (const char* set :
+         {R"({"set":0})", R"({"set":8})", R"({"set":9223372036854775807})", R"({"seconds":-1})",
+          R"({"seconds":9223372036854775807})", R"({"seconds":18446744073709551615})"}) {
+        nlohmann::json j = nlohmann::json::parse(app::toJson(doublesMatch()));
+        j["sets"][0].update(nlohmann::json::parse(set));
+        auto read = app::archivedMatchFromJson(j.dump());
+        ASSERT_FALSE(read.ok()) << set;
+        EXPECT_EQ(read.error().message,
+                  "a set is not a number from 1 to 7, a score, a duration and two histories")
+            << set;
+    }
+    nlohmann::json longest = nlohmann::json::parse(app::toJson(doublesMatch()));
+    longest["sets"][0]["seconds"] = app::longestClockUs / 1'000'000;
+    EXPECT_TRUE(app::archivedMatchFromJson(longest.dump()).ok());
+}
+
 TEST(MatchArchive, TheCsvHasAHeaderAndOneRowPerSetQuotedAsRfc4180) {
     std::string csv = app::exportMatches({doublesMatch()}, ExportFormat::Csv);
     const std::string header =

@@ -15,6 +15,7 @@ using testing_support::World;
 // Counts the commits that wrote the match to resume.
 struct CountingLasting final : platform::LastingStore {
     int resumeWrites = 0;
+    void load(Contents contents) { preload(std::move(contents)); }
     engine::Status persist(const std::vector<Write>& journal) override {
         for (const Write& w : journal)
             if (w.shelf == app::resumeShelf && w.op == Write::Op::Put) ++resumeWrites;
@@ -133,6 +134,24 @@ TEST_F(MatchKeeperTest, AWonMatchGoesIntoTheArchiveOnceAndIsNoLongerToResume) {
     EXPECT_EQ(m.sets[0].duration, world.text("TimeDisplaySet1"));
     EXPECT_EQ(m.sets[0].history[0], world.text("finalSet1AScore"))
         << "the last set's history, never saved in the record";
+}
+
+// Only a damaged or edited store can have given the archive's last id: the won match is not
+// lost, it stays as the match to resume, and the log says why.
+TEST_F(MatchKeeperTest, AnArchiveThatHasGivenItsLastIdKeepsTheMatchWhereItIs) {
+    platform::LastingStore::Contents full;
+    full.entries[{app::archiveShelf, platform::LastingStore::largestId}] = app::toJson(app::ArchivedMatch{});
+    lasting.load(full);
+    open(1);
+    run(tapLines("11111111111") + "wait 1\n");
+    EXPECT_EQ(lasting.entries(app::archiveShelf).size(), 1u);
+    ASSERT_TRUE(kept());
+    EXPECT_TRUE(kept()->over);
+    EXPECT_EQ(kept()->sides[0].sets, 1);
+    int said = 0;
+    for (auto& e : world.log.events("log"))
+        said += e["line"].get<std::string>().find("the archive has given its last id") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
 
 TEST_F(MatchKeeperTest, ANewMatchTakesThePlaceOfTheOneToResume) {
