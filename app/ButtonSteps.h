@@ -4,15 +4,22 @@
 // button's delayed step, which does the work after its wait.
 //
 // A step that moves the match (or its setup) on to its next state does so once, however
-// many taps land while it waits: its button starts it through pressOnce with a latch of
-// its own, and the step takes that latch on its first line. The latch is then free again
-// exactly when the step has done its work or has been dropped.
+// many taps land while it waits: its button starts it through pressOnce with a latch, and
+// the step takes that latch on its first line. The latch is then free again exactly when
+// the step has done its work or has been dropped. Buttons that are one choice (the two
+// answers of a confirmation, the buttons that change a page) share one latch, so the first
+// tap among them decides and the others do nothing until its step has run.
+//
+// A controller's steps wait through wait(): once the controller has been left (leave(),
+// by the step that leaves its scene), no step of it runs again; they go with the scene.
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
 #include "engine/Check.h"
 #include "engine/Component.h"
+#include "engine/Step.h"
 
 namespace app {
 
@@ -35,11 +42,41 @@ private:
     std::weak_ptr<void> holder_;
 };
 
+// co_await steps.wait(s): over as engine::seconds(s) is, unless the controller has been left
+// meanwhile: then never, and the step is dropped with its scene without running again.
+class StepWait final : public engine::Waiter {
+public:
+    StepWait(double seconds, std::shared_ptr<const bool> left) : seconds_(seconds), left_(std::move(left)) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(engine::Step::Handle handle) noexcept {
+        seconds_.await_suspend(handle);
+        handle.promise().waiter = this;
+    }
+    void await_resume() const noexcept {}
+
+    bool due(engine::StepPhase phase, std::int64_t nowUs) const override {
+        return !*left_ && seconds_.due(phase, nowUs);
+    }
+    std::int64_t wakeUs(std::int64_t nowUs, std::int64_t conditionPollUs) const override {
+        return *left_ ? engine::neverUs : seconds_.wakeUs(nowUs, conditionPollUs);
+    }
+
+private:
+    engine::SecondsWait seconds_;
+    // Shared with the controller's ButtonSteps: a step's frame may outlive the controller.
+    std::shared_ptr<const bool> left_;
+};
+
 class ButtonSteps {
 public:
     // `clickSound` is the controller's field, bound after the controller is made.
     ButtonSteps(engine::Component& owner, engine::Element*& clickSound)
         : owner_(owner), clickSound_(clickSound) {}
+
+    // The wait of every step of the controller.
+    StepWait wait(double seconds) const { return StepWait(seconds, left_); }
+    // The controller's scene is being left: no step of it that waits runs again.
+    void leave() { *left_ = true; }
 
     void click() const { clickSound_->play(); }
 
@@ -62,6 +99,7 @@ public:
 private:
     engine::Component& owner_;
     engine::Element*& clickSound_;
+    std::shared_ptr<bool> left_ = std::make_shared<bool>(false);
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Csv.h"
 #include "app/FinishedSetsJson.h"
 #include "app/ResultTexts.h"
 
@@ -56,15 +57,20 @@ std::string problemWith(const Json& j) {
             (side.contains("partner") && !side["partner"].is_string()))
             return "a side is not a name, a partner and the sets won";
     if (!j.contains("sets") || !j["sets"].is_array()) return "its sets are not a list";
+    // A set's number is one of a match's seven, its playing time one that a set clock shows.
+    constexpr std::int64_t longestSeconds = longestClockUs / 1'000'000;
+    auto within = [](const Json& n, std::int64_t least, std::int64_t most) {
+        return wholeNumberIn(n, least, most).has_value();
+    };
     for (const Json& set : j["sets"]) {
-        bool good = set.is_object() && set.contains("set") && set["set"].is_number_integer() &&
+        bool good = set.is_object() && set.contains("set") && within(set["set"], 1, 7) &&
                     set.contains("score") && set["score"].is_array() && set["score"].size() == 2 &&
                     set["score"][0].is_number_integer() && set["score"][1].is_number_integer() &&
-                    set.contains("seconds") && set["seconds"].is_number_integer() &&
+                    set.contains("seconds") && within(set["seconds"], 0, longestSeconds) &&
                     set.contains("duration") && set["duration"].is_string() && set.contains("history") &&
                     set["history"].is_array() && set["history"].size() == 2 &&
                     set["history"][0].is_string() && set["history"][1].is_string();
-        if (!good) return "a set is not a number, a score, a duration and two histories";
+        if (!good) return "a set is not a number from 1 to 7, a score, a duration and two histories";
     }
     if (!j.contains("toss")) return "it has no toss";
     const Json& toss = j["toss"];
@@ -75,25 +81,8 @@ std::string problemWith(const Json& j) {
     return {};
 }
 
-// RFC 4180: a field with a comma, a quote or a line break goes in quotes, its quotes doubled.
-// A field that starts or ends with a blank is quoted too, so that no reader trims it.
-std::string csvField(const std::string& s) {
-    bool quote = s.find_first_of(",\"\r\n") != std::string::npos ||
-                 (!s.empty() && (s.front() == ' ' || s.back() == ' '));
-    if (!quote) return s;
-    std::string out = "\"";
-    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-std::string csvRow(const std::vector<std::string>& fields) {
-    std::string row;
-    for (std::size_t i = 0; i < fields.size(); ++i) row += (i ? "," : "") + csvField(fields[i]);
-    return row + "\r\n";
-}
-
 std::string exportCsv(const std::vector<ArchivedMatch>& matches) {
-    std::string out = csvRow(
+    std::string out = csv::row(
         {"match",  "date",           "time",       "type",       "sets",    "side 1",      "side 1 partner",
          "side 2", "side 2 partner", "sets won 1", "sets won 2", "winner",  "toss won by", "toss choice",
          "set",    "score 1",        "score 2",    "duration",   "seconds", "history 1",   "history 2"});
@@ -118,7 +107,7 @@ std::string exportCsv(const std::vector<ArchivedMatch>& matches) {
                  {std::to_string(set.number), std::to_string(set.score[0]), std::to_string(set.score[1]),
                   set.duration, std::to_string(set.seconds), set.history[0], set.history[1]})
                 row.push_back(field);
-            out += csvRow(row);
+            out += csv::row(row);
         }
     }
     return out;

@@ -64,8 +64,9 @@ std::string tossLine(const ArchivedMatch& match);  // "" when the toss is not kn
 std::string winnerName(const ArchivedMatch& match);
 
 enum class ExportFormat { Csv, Json };
-// The matches as a file: CSV with a header and one row per set, quoted as RFC 4180 (CRLF
-// line ends); JSON, a list with one object per match. Both newest first.
+// The matches as a file: CSV with a header and one row per set, written by app/Csv.h (quoted
+// as RFC 4180 with CRLF line ends, and safe to open in a spreadsheet); JSON, a list with one
+// object per match. Both newest first.
 std::string exportMatches(const std::vector<ArchivedMatch>& matches, ExportFormat format);
 
 }  // namespace app

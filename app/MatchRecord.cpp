@@ -1,6 +1,7 @@
 #include "app/MatchRecord.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Check.h"
 
@@ -43,6 +44,16 @@ std::optional<int> historySet(std::int64_t n, std::int64_t k) {
                       static_cast<int>(std::clamp<std::int64_t>(k, 0, 8))))
         return std::nullopt;
     return static_cast<int>(k);
+}
+
+bool setInPlayCounted(std::int64_t setCount, std::int64_t set, std::int64_t wonByOne, std::int64_t wonByTwo) {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t number = setCount == 1 ? 1 : set;
+    // A sum beyond the 64 bits lies above (or below) every set number.
+    if (wonByTwo > 0 && wonByOne > most - wonByTwo) return true;
+    if (wonByTwo < 0 && wonByOne < least - wonByTwo) return false;
+    return wonByOne + wonByTwo >= number;
 }
 
 std::vector<std::string> allKeys() {

@@ -60,6 +60,11 @@ std::string historyKey(int k, Side side);
 // match has.
 std::optional<int> historySet(std::int64_t setCount, std::int64_t set);
 
+// Whether the set in play is already counted in the sets won (`ownTeamA` and `ownTeamB`): its
+// record step counts it a moment after the decision. The set in play is set 1 of a one-set
+// match, otherwise set `set`. Any 64-bit values (a damaged store) compare without overflow.
+bool setInPlayCounted(std::int64_t setCount, std::int64_t set, std::int64_t wonByOne, std::int64_t wonByTwo);
+
 // All 100 keys of the record.
 std::vector<std::string> allKeys();
 

@@ -54,6 +54,15 @@ std::optional<std::array<std::int64_t, 2>> score(const std::string& s) {
     return std::array<std::int64_t, 2>{*a, *b};
 }
 
+// A set record's playing time in seconds, from its hours, minutes and seconds as the board
+// writes them; a time that no set clock shows (a damaged store) counts as none.
+std::int64_t setSeconds(const std::string& hour, const std::string& min, const std::string& sec) {
+    constexpr std::int64_t longestHours = longestClockUs / 1'000'000 / 3600;
+    const auto h = number(hour), m = number(min), s = number(sec);
+    if (!h || !m || !s || *h < 0 || *h > longestHours || *m < 0 || *m > 59 || *s < 0 || *s > 59) return 0;
+    return *h * 3600 + *m * 60 + *s;
+}
+
 const char* const sideKeys[2][5] = {
     {key::Team1Name, key::Teamd1Name, key::ownTeamA, key::TeamAScore, key::timeOutTeam11},
     {key::Team2Name, key::Teamd2Name, key::ownTeamB, key::TeamBScore, key::timeOutTeam21},
@@ -69,8 +78,7 @@ std::vector<MatchSnapshot::FinishedSet> finishedSets(const Record& r, const Boar
         const std::string hour = text(r, app::record::hourKey(static_cast<int>(n), k));
         const std::string min = text(r, app::record::minKey(static_cast<int>(n), k));
         const std::string sec = text(r, app::record::secKey(static_cast<int>(n), k));
-        std::int64_t seconds =
-            number(hour).value_or(0) * 3600 + number(min).value_or(0) * 60 + number(sec).value_or(0);
+        std::int64_t seconds = setSeconds(hour, min, sec);
         sets.push_back({k,
                         *points,
                         seconds,
@@ -198,9 +206,15 @@ public:
         if (const Json* j = field(name))
             j->is_boolean() ? void(out = j->get<bool>()) : wrong(name, "true or false");
     }
-    void integer(const char* name, std::int64_t& out) {
-        if (const Json* j = field(name))
-            j->is_number_integer() ? void(out = j->get<std::int64_t>()) : wrong(name, "a whole number");
+    // A whole number from `least` to `most`.
+    void integer(const char* name, std::int64_t& out, std::int64_t least, std::int64_t most) {
+        const Json* j = field(name);
+        if (!j) return;
+        if (auto n = wholeNumberIn(*j, least, most))
+            out = *n;
+        else
+            wrong(name,
+                  ("a whole number from " + std::to_string(least) + " to " + std::to_string(most)).c_str());
     }
     void string(const char* name, std::string& out) {
         if (const Json* j = field(name))
@@ -230,7 +244,7 @@ engine::Result<BoardState> boardFromJson(const Json& j) {
     r.array("addUsable", b.addUsable);
     r.array("minusUsable", b.minusUsable);
     r.array("timeOutUsable", b.timeOutUsable);
-    r.integer("clockUs", b.clockUs);
+    r.integer("clockUs", b.clockUs, 0, longestClockUs);
     r.boolean("clockStopped", b.clockStopped);
     r.boolean("clockRanBeforeConfirmation", b.clockRanBeforeConfirmation);
     r.boolean("setDecided", b.setDecided);
@@ -239,7 +253,7 @@ engine::Result<BoardState> boardFromJson(const Json& j) {
     r.string("resultMessage", b.resultMessage);
     r.boolean("timeOut", b.timeOut);
     r.array("timeOutOf", b.timeOutOf);
-    r.integer("timeOutLeftUs", b.timeOutLeftUs);
+    r.integer("timeOutLeftUs", b.timeOutLeftUs, -longestClockUs, 60'000'000);
     r.boolean("confirmationShown", b.confirmationShown);
     r.boolean("tossShown", b.tossShown);
     r.array("tossNames", b.tossNames);
@@ -292,7 +306,7 @@ MatchSnapshot snapshotOf(Record record, BoardState board) {
     // Decided once a side has won its sets, or when the set in play has ended and wins the
     // match for its winner before its record (which comes a moment after the decision) counts it.
     s.winner = rules::matchWinner(s.setCount, {s.sides[0].sets, s.sides[1].sets});
-    const bool counted = s.sides[0].sets + s.sides[1].sets >= (s.setCount == 1 ? 1 : s.set);
+    const bool counted = app::record::setInPlayCounted(s.setCount, s.set, s.sides[0].sets, s.sides[1].sets);
     if (auto result = set.result();
         !s.winner && result && !counted && rules::winsMatch(s.setCount, s.sides[index(result->winner)].sets))
         s.winner = result->winner;
@@ -363,6 +377,11 @@ engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text) {
     auto b = boardFromJson(*board);
     if (!b) return b.error();
     return snapshotOf(std::move(r), std::move(b.value()));
+}
+
+bool awaitingRecord(const MatchSnapshot& s) {
+    return s.board.setDecided &&
+           !app::record::setInPlayCounted(s.setCount, s.set, s.sides[0].sets, s.sides[1].sets);
 }
 
 void writeRecord(const MatchSnapshot& snapshot, engine::SettingsStore& store) {

@@ -60,6 +60,11 @@ struct BoardState {
     bool operator==(const BoardState&) const = default;
 };
 
+// The longest time a snapshot's clocks may hold, in microseconds: 2^53 - 1 (about 285 years),
+// more than any app runs and the largest whole number that every reader of the JSON holds
+// exactly; so a clock read back can run on for any time without overflowing.
+inline constexpr std::int64_t longestClockUs = 9'007'199'254'740'991;
+
 struct MatchSnapshot {
     using Record = std::map<std::string, engine::SettingsStore::Value>;
 
@@ -124,8 +129,14 @@ MatchSnapshot snapshotOf(MatchSnapshot::Record record, BoardState board);
 // The snapshot as one JSON object: the reader's fields, then "record" and "board".
 std::string toJson(const MatchSnapshot& snapshot);
 // The snapshot a JSON text holds, worked out again from its record and board; an error
-// that says what is wrong when the text is not one.
+// that says what is wrong when the text is not one, or when a clock of its board is out of
+// range: the set clock from 0 to longestClockUs, a time-out's time left from
+// -longestClockUs (what a long pause leaves once a time-out is over) to 60 s.
 engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text);
+
+// Whether the snapshot was taken in the moment between a set's deciding point and its record
+// (the record step counts the set 0.3 s later): a resume then records the set.
+bool awaitingRecord(const MatchSnapshot& snapshot);
 
 // The first move of a resume: the settings store holds the snapshot's record and nothing else.
 void writeRecord(const MatchSnapshot& snapshot, engine::SettingsStore& store);

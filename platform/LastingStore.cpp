@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "engine/Check.h"
 
@@ -23,15 +24,16 @@ std::vector<LastingStore::Entry> LastingStore::entries(const std::string& shelf)
 }
 
 void LastingStore::put(const std::string& shelf, Id id, std::string value) {
-    KESTRELMARK_CHECK(id >= 1, "a lasting entry's id is 1 or more");
+    KESTRELMARK_CHECK(id >= 1 && id <= largestId,
+                      "a lasting entry's id is from 1 to LastingStore::largestId");
     contents_.entries[{shelf, id}] = value;
     record({Write::Op::Put, shelf, id, std::move(value)});
     if (id > counter(shelf)) raiseCounter(shelf, id);
 }
 
-LastingStore::Id LastingStore::add(const std::string& shelf, std::string value) {
-    Id id = next(shelf);
-    put(shelf, id, std::move(value));
+std::optional<LastingStore::Id> LastingStore::add(const std::string& shelf, std::string value) {
+    std::optional<Id> id = next(shelf);
+    if (id) put(shelf, *id, std::move(value));
     return id;
 }
 
@@ -40,9 +42,9 @@ void LastingStore::erase(const std::string& shelf, Id id) {
     record({Write::Op::Erase, shelf, id, {}});
 }
 
-LastingStore::Id LastingStore::next(const std::string& shelf) {
+std::optional<LastingStore::Id> LastingStore::next(const std::string& shelf) {
     Id value = counter(shelf);
-    KESTRELMARK_CHECK(value < std::numeric_limits<Id>::max(), "a lasting counter has run out");
+    if (value >= largestId) return std::nullopt;
     raiseCounter(shelf, value + 1);
     return value + 1;
 }
@@ -50,6 +52,46 @@ LastingStore::Id LastingStore::next(const std::string& shelf) {
 LastingStore::Id LastingStore::counter(const std::string& shelf) const {
     auto it = contents_.counters.find(shelf);
     return it == contents_.counters.end() ? 0 : it->second;
+}
+
+std::vector<std::string> LastingStore::preload(Contents contents) {
+    struct Changes {
+        int entries = 0;
+        std::optional<Id> counter;  // the counter that was not taken
+    };
+    std::map<std::string, Changes> changed;
+    std::erase_if(contents.entries, [&](const auto& entry) {
+        const Id id = entry.first.second;
+        if (id >= 1 && id <= largestId) return false;
+        ++changed[entry.first.first].entries;
+        return true;
+    });
+    std::map<std::string, Id> highest;
+    for (const auto& [at, value] : contents.entries)
+        highest[at.first] = std::max(highest[at.first], at.second);
+    for (auto& [shelf, last] : contents.counters) {
+        if (last >= 0 && last <= largestId) continue;
+        changed[shelf].counter = last;
+        last = highest[shelf];
+    }
+    for (const auto& [shelf, top] : highest) {
+        Id& last = contents.counters[shelf];
+        last = std::max(last, top);
+    }
+    contents_ = std::move(contents);
+
+    std::vector<std::string> lines;
+    for (const auto& [shelf, c] : changed) {
+        std::string line = "lasting shelf \"" + shelf + "\":";
+        if (c.entries)
+            line += " left out " + std::to_string(c.entries) + (c.entries == 1 ? " entry" : " entries") +
+                    " whose id is not from 1 to " + std::to_string(largestId) + (c.counter ? ";" : "");
+        if (c.counter)
+            line += " its counter " + std::to_string(*c.counter) + " is not from 0 to " +
+                    std::to_string(largestId) + ", so it starts again from " + std::to_string(counter(shelf));
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void LastingStore::raiseCounter(const std::string& shelf, Id to) {

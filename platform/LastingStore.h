@@ -6,8 +6,8 @@
 // reset and every dump of the settings stay as they are.
 //
 // The data lies on shelves, each named by the app ("resume", "archive", ...). A shelf holds
-// texts under whole-number ids and has a counter that only rises, across restarts and
-// whatever is erased; new ids come from it. Reads come from memory; the writes of a frame are
+// texts under whole-number ids from 1 to largestId and has a counter that only rises, across
+// restarts and whatever is erased; new ids come from it. Reads come from memory; the writes of a frame are
 // committed together at the end of the frame, right before the settings store's commit. A
 // backend decides what committing means (nothing in memory, one transaction for SQLite).
 
@@ -26,6 +26,12 @@ class LastingStore {
 public:
     using Id = std::int64_t;
 
+    // The largest id a shelf holds or gives, and the largest value of a counter: 2^53 - 1, the
+    // largest whole number that every reader of the stored texts holds exactly (the browser's
+    // numbers, the live board's JSON). No shelf gets near it in use; a store that holds more
+    // is damaged or edited, and is read as preload says.
+    static constexpr Id largestId = 9'007'199'254'740'991;
+
     struct Entry {
         Id id = 0;
         std::string value;
@@ -38,14 +44,16 @@ public:
     std::optional<std::string> find(const std::string& shelf, Id id) const;
     // Every entry of the shelf, newest (highest id) first.
     std::vector<Entry> entries(const std::string& shelf) const;
-    // Puts `value` under `id` (1 or more), replacing what was there; the shelf's counter
+    // Puts `value` under `id` (1 to largestId), replacing what was there; the shelf's counter
     // rises to `id` when it was below.
     void put(const std::string& shelf, Id id, std::string value);
-    // Puts `value` under a new id, above every id the shelf has ever had, and returns the id.
-    Id add(const std::string& shelf, std::string value);
+    // Puts `value` under a new id, above every id the shelf has ever had, and returns the id;
+    // none, and nothing written, once the shelf has given largestId.
+    std::optional<Id> add(const std::string& shelf, std::string value);
     void erase(const std::string& shelf, Id id);
-    // Raises the shelf's counter by one and returns its new value.
-    Id next(const std::string& shelf);
+    // Raises the shelf's counter by one and returns its new value; none, and the counter left
+    // as it is, once it stands at largestId.
+    std::optional<Id> next(const std::string& shelf);
     // The highest id the shelf has ever had or given; 0 for a shelf never used.
     Id counter(const std::string& shelf) const;
 
@@ -72,8 +80,13 @@ protected:
     // The journal holds the last write of each entry and of each counter since the last
     // commit that succeeded, in the order of those writes.
     virtual engine::Status persist(const std::vector<Write>& journal) = 0;
-    // For a backend that loads what it has stored when it opens.
-    void preload(Contents contents) { contents_ = std::move(contents); }
+    // For a backend that loads what it has stored when it opens. Every id and counter is
+    // range-checked here, so that none read from a store can overflow or abort the app: an
+    // entry whose id is not from 1 to largestId is left out of the store; a counter below 0 or
+    // above largestId starts clean from the highest id its shelf holds (as a counter never
+    // stands below such an id, whatever the store said). Returns one line for each shelf it
+    // changed, for the backend's log.
+    std::vector<std::string> preload(Contents contents);
     // The frame whose commit is being persisted (0 when the caller gave none).
     std::int64_t committingFrame() const { return committingFrame_; }
 

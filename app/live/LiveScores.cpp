@@ -68,7 +68,20 @@ void LiveScores::publish(const app::live::State& state, std::int64_t timeMs,
     platform::LastingStore& lasting = runtime().platform().lasting;
     const std::string shelf = shelfOf(feed);
     const std::int64_t previous = lasting.counter(shelf);
-    const std::int64_t seq = std::max(previous, feed.status().tableSeq) + 1;
+    const std::int64_t latest = std::max(previous, feed.status().tableSeq);
+    // Only a damaged store or a broker's retained state from elsewhere holds the largest seq:
+    // no later state can follow it, and the match is scored on without being published.
+    if (latest >= platform::LastingStore::largestId) {
+        if (!seqsRunOut_)
+            runtime().platform().device.log("live: the seq of kestrelmark/" + feed.table() + " stands at " +
+                                            std::to_string(latest) +
+                                            ", the largest; the match is not published");
+        seqsRunOut_ = true;
+        published_ = state;
+        changedMs_ = timeMs;
+        return;
+    }
+    const std::int64_t seq = latest + 1;
     const std::string json = app::live::stateJson(state, seq, timeMs);
     lasting.put(shelf, seq, json);
     if (previous) lasting.erase(shelf, previous);

@@ -44,6 +44,7 @@ private:
     std::optional<app::live::State> published_;
     std::int64_t changedMs_ = 0;
     std::uint64_t connectionsSeen_ = 0;
+    bool seqsRunOut_ = false;
 };
 
 }  // namespace app::live

@@ -88,18 +88,18 @@ engine::Step MatchResultView::waitForBackKey() {
     backKeyHeld_ = false;
 }
 
-void MatchResultView::closeMatch() { buttons_.pressOnce(waiting_.close, waitForCloseMatch()); }
-void MatchResultView::shareMatch() { buttons_.pressOnce(waiting_.share, waitForShareMatch()); }
+void MatchResultView::closeMatch() { buttons_.pressOnce(waiting_, waitForCloseMatch()); }
+void MatchResultView::shareMatch() { buttons_.pressOnce(waiting_, waitForShareMatch()); }
 
 engine::Step MatchResultView::waitForCloseMatch() {
-    auto held = waiting_.close.hold();
+    auto held = waiting_.hold();
     co_await engine::seconds(closeWait);
     session_->openAtMatches = true;
     runtime().requestSceneLoad("MainMenu");
 }
 
 engine::Step MatchResultView::waitForShareMatch() {
-    auto held = waiting_.share.hold();
+    auto held = waiting_.hold();
     co_await engine::seconds(shareWait);
     sharing::startResultShare(*shareDetails_, *closeMatch_, *shareMatch_);
 }

@@ -53,9 +53,8 @@ private:
     std::array<SetRow, 7> sets_{};
     bool backKeyHeld_ = false;
     app::ButtonSteps buttons_{*this, btnClickSound_};
-    struct {
-        app::StepLatch close, share;
-    } waiting_;
+    // BACK and SHARE are one choice: tapped together, the first one acts.
+    app::StepLatch waiting_;
 };
 
 }  // namespace app::matchresult

@@ -22,12 +22,6 @@ bool sameMatch(const app::MatchSnapshot& a, const app::MatchSnapshot& b) {
     return x == y;
 }
 
-// A decided set is counted for its winner when it is recorded, a moment after the decision.
-bool setRecorded(const app::MatchSnapshot& s) {
-    std::int64_t number = s.setCount == 1 ? 1 : s.set;
-    return s.sides[0].sets + s.sides[1].sets >= number;
-}
-
 }  // namespace
 
 void MatchKeeper::awake() {
@@ -67,8 +61,9 @@ void MatchKeeper::keep() {
         return;
     }
     app::MatchSnapshot now = app::snapshotOf(runtime().store().entries(), board_->boardState());
-    if (now.board.setDecided && !setRecorded(now)) return;
-    if (now.over) {
+    // A match won at the deciding point goes into the archive once its last set is recorded;
+    // until then it is kept as any other, the set waiting for its record.
+    if (now.over && !app::awaitingRecord(now)) {
         archive(now);
         return;
     }
@@ -80,10 +75,18 @@ void MatchKeeper::keep() {
 void MatchKeeper::archive(const app::MatchSnapshot& finished) {
     platform::Device& device = runtime().platform().device;
     platform::LastingStore& lasting = runtime().platform().lasting;
-    lasting.add(app::archiveShelf,
-                app::toJson(app::archivedMatchOf(finished, device.localDate(), device.localTime())));
-    lasting.erase(app::resumeShelf, app::resumeId);
     archived_ = true;
+    if (!lasting.add(app::archiveShelf,
+                     app::toJson(app::archivedMatchOf(finished, device.localDate(), device.localTime())))) {
+        // Only a store whose archive holds the largest id gets here: the match stays where
+        // it is kept, as the match to resume, rather than be lost.
+        device.log(
+            "archive: the archive has given its last id, so the match stays kept as the match to "
+            "resume and is not archived");
+        lasting.put(app::resumeShelf, app::resumeId, app::toJson(finished));
+        return;
+    }
+    lasting.erase(app::resumeShelf, app::resumeId);
 }
 
 }  // namespace app::scoreboard

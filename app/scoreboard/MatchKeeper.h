@@ -5,11 +5,12 @@
 //
 // At every frame's end (its late update) it takes the match's snapshot and keeps it as the
 // match to resume whenever the match has changed, or the clock or a time-out's countdown has
-// passed a whole second. It keeps none while a decided set waits the moment before it is
-// recorded, nor when the scene is about to go: to the next set, whose own keeper keeps the
-// match as it opens, or away from the match, which then is left and no longer offered. Once
-// the deciding set is recorded the match goes into the archive and the match to resume goes
-// with it, in the same commit.
+// passed a whole second: the deciding point of a set too, whose record comes 0.3 s later (a
+// resume then puts the result panel back and records the set, once). It keeps none when the
+// scene is about to go: to the next set, whose own keeper keeps the match as it opens, or
+// away from the match, which then is left and no longer offered. Once the deciding set is
+// recorded the match goes into the archive and the match to resume goes with it, in the
+// same commit.
 //
 // A resume opens the scene with the session's request: the keeper writes the match's record
 // as the scene is made (awake comes before every restore), and puts the board back once the

@@ -350,7 +350,7 @@ engine::Step gamePlayManager::waitForlessTeam2Click() { return waitForLess(Side:
 
 engine::Step gamePlayManager::waitForAdd(Side side) {
     auto pending = notePending(side, true);
-    co_await engine::seconds(pointWait);
+    co_await buttons_.wait(pointWait);
     pending.reset();
     followRecord();
     // A tap that came in just after the deciding one must not change the decided set: its
@@ -372,7 +372,7 @@ engine::Step gamePlayManager::waitForAdd(Side side) {
 
 engine::Step gamePlayManager::waitForLess(Side side) {
     auto pending = notePending(side, false);
-    co_await engine::seconds(pointWait);
+    co_await buttons_.wait(pointWait);
     pending.reset();
     followRecord();
     if (setIsOver()) co_return;
@@ -529,7 +529,7 @@ void gamePlayManager::setResultSteps() {
 void gamePlayManager::downScoreDisplay() { buttons_.press(waitFordownScoreDisplayClick()); }
 
 engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
-    co_await engine::seconds(pointWait);
+    co_await buttons_.wait(pointWait);
     engine::SettingsStore& store = runtime().store();
     std::int64_t setCount = store.getInt(key::Set);
     if (!rules::validSetCount(setCount)) co_return;
@@ -561,11 +561,11 @@ engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
 
 // ---- Next set and end of match ----
 
-void gamePlayManager::resultOKBtn() { buttons_.pressOnce(waiting_.resultOK, waitForresultOKBtnClick()); }
+void gamePlayManager::resultOKBtn() { buttons_.pressOnce(waiting_.page, waitForresultOKBtnClick()); }
 
 engine::Step gamePlayManager::waitForresultOKBtnClick() {
-    auto held = waiting_.resultOK.hold();
-    co_await engine::seconds(pointWait);
+    auto held = waiting_.page.hold();
+    co_await buttons_.wait(pointWait);
     if (own_)
         finalResultScreenTexts();
     else
@@ -607,14 +607,17 @@ void gamePlayManager::nextSet() {
 
 // ---- Time-outs ----
 
-void gamePlayManager::timeOut1team1() { buttons_.press(waitFotimeOut1team1Click()); }
-void gamePlayManager::timeOut1team2() { buttons_.press(waitFotimeOut1team2Click()); }
+// One time-out at a time: while either side's step waits, both buttons only click, so one
+// tap never spends both sides' time-outs.
+void gamePlayManager::timeOut1team1() { buttons_.pressOnce(waiting_.timeOut, waitFotimeOut1team1Click()); }
+void gamePlayManager::timeOut1team2() { buttons_.pressOnce(waiting_.timeOut, waitFotimeOut1team2Click()); }
 
 engine::Step gamePlayManager::waitFotimeOut1team1Click() { return waitForTimeOut(Side::One); }
 engine::Step gamePlayManager::waitFotimeOut1team2Click() { return waitForTimeOut(Side::Two); }
 
 engine::Step gamePlayManager::waitForTimeOut(Side side) {
-    co_await engine::seconds(pointWait);
+    auto held = waiting_.timeOut.hold();
+    co_await buttons_.wait(pointWait);
     (side == Side::One ? team1_ : team2_) = true;
     timeOutTimeUs_ = timeOutUs;
     TimeOut_ = true;
@@ -651,21 +654,21 @@ void gamePlayManager::rotationDetailsdata() {
 
 void gamePlayManager::Team1TossClick() { buttons_.press(waitForTeam1TossClick()); }
 void gamePlayManager::Team2TossClick() { buttons_.press(waitForTeam2TossClick()); }
-void gamePlayManager::TossOkClick() { buttons_.pressOnce(waiting_.tossOk, waitForTossOkClick()); }
+void gamePlayManager::TossOkClick() { buttons_.pressOnce(waiting_.page, waitForTossOkClick()); }
 
 engine::Step gamePlayManager::waitForTeam1TossClick() { return waitForToss(Side::One); }
 engine::Step gamePlayManager::waitForTeam2TossClick() { return waitForToss(Side::Two); }
 
 engine::Step gamePlayManager::waitForToss(Side side) {
-    co_await engine::seconds(pointWait);
+    co_await buttons_.wait(pointWait);
     of(Side::One).tossImage->setMarkDrawn(side == Side::One);
     of(Side::Two).tossImage->setMarkDrawn(side == Side::Two);
     runtime().store().setInt(key::toss, side == Side::One ? 1 : 2);
 }
 
 engine::Step gamePlayManager::waitForTossOkClick() {
-    auto held = waiting_.tossOk.hold();
-    co_await engine::seconds(pointWait);
+    auto held = waiting_.page.hold();
+    co_await buttons_.wait(pointWait);
     tossScreen_->hide();
 }
 
@@ -673,18 +676,21 @@ engine::Step gamePlayManager::waitForTossOkClick() {
 
 // The advert step starts between the click and the button's own step.
 void gamePlayManager::mainMenuBtn() {
-    buttons_.pressOnce(waiting_.mainMenu, waitforShow(), waitFormainMenuBtnClick());
+    buttons_.pressOnce(waiting_.page, waitforShow(), waitFormainMenuBtnClick());
 }
 
-void gamePlayManager::confirmationNoBtn() { buttons_.press(waitForconfirmationNoBtnClick()); }
-void gamePlayManager::confirmationYesBtn() {
-    buttons_.pressOnce(waiting_.confirmationYes, waitForconfirmationYesBtnClick());
+// Yes and no are one choice: the first answer's step decides, the other only clicks.
+void gamePlayManager::confirmationNoBtn() {
+    buttons_.pressOnce(waiting_.confirmation, waitForconfirmationNoBtnClick());
 }
-void gamePlayManager::shareBtn() { buttons_.pressOnce(waiting_.share, waitForShareBtnClick()); }
+void gamePlayManager::confirmationYesBtn() {
+    buttons_.pressOnce(waiting_.confirmation, waitForconfirmationYesBtnClick());
+}
+void gamePlayManager::shareBtn() { buttons_.pressOnce(waiting_.page, waitForShareBtnClick()); }
 
 engine::Step gamePlayManager::waitFormainMenuBtnClick() {
-    auto held = waiting_.mainMenu.hold();
-    co_await engine::seconds(pointWait);
+    auto held = waiting_.page.hold();
+    co_await buttons_.wait(pointWait);
     // A second press while the confirmation is already up must not forget that the clock ran.
     if (!confirmationScreen_->shown()) clockRanBeforeConfirmation_ = !timeBool_;
     timeBool_ = true;
@@ -692,27 +698,31 @@ engine::Step gamePlayManager::waitFormainMenuBtnClick() {
 }
 
 engine::Step gamePlayManager::waitForconfirmationNoBtnClick() {
-    co_await engine::seconds(confirmationWait);
+    auto held = waiting_.confirmation.hold();
+    co_await buttons_.wait(confirmationWait);
     // The clock of a decided set stays where the decision stopped it.
     if (clockRanBeforeConfirmation_ && !setDecided_) timeBool_ = false;
     confirmationScreen_->hide();
 }
 
+// The match is left here: every other step of it still waiting is dropped with the scene, so
+// nothing of the left match lands in the record that the reset has just cleared.
 engine::Step gamePlayManager::waitForconfirmationYesBtnClick() {
-    auto held = waiting_.confirmationYes.hold();
-    co_await engine::seconds(confirmationWait);
+    auto held = waiting_.confirmation.hold();
+    co_await buttons_.wait(confirmationWait);
+    buttons_.leave();
     app::record::reset(runtime().store());
     runtime().requestSceneLoad("MainMenu");
 }
 
 engine::Step gamePlayManager::waitForShareBtnClick() {
-    auto held = waiting_.share.hold();
-    co_await engine::seconds(pointWait);
+    auto held = waiting_.page.hold();
+    co_await buttons_.wait(pointWait);
     app::sharing::startResultShare(*shareDetails_, *mainMenuBtnOnFinal_, *shareBtnOnFinal_);
 }
 
 engine::Step gamePlayManager::waitforShow() {
-    co_await engine::seconds(advertWait);
+    co_await buttons_.wait(advertWait);
     if (inter_) inter_->ShowInterstitial();
 }
 
@@ -782,5 +792,12 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     // The set stands where its histories and the record's score put it, and shows its service.
     setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
     showService();
+    // A set kept at its deciding point, before its record: the record step runs again, as the
+    // decision started it (the snapshot kept after the record has the set counted, so it runs
+    // once).
+    if (setDecided_ &&
+        !app::record::setInPlayCounted(store.getInt(key::Set), store.getInt(key::CurrentSet),
+                                       store.getInt(key::ownTeamA), store.getInt(key::ownTeamB)))
+        start(waitFordownScoreDisplayClick());
     if (pointListener_) pointListener_->boardResumed();
 }

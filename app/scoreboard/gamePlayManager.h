@@ -253,9 +253,15 @@ private:
     std::vector<std::weak_ptr<const PendingPoint>> pending_;
 
     app::ButtonSteps buttons_{*this, btnClickSound_};
-    // The buttons that move the match on: each starts no second step while its first one
-    // waits. The point and time-out buttons count every tap.
+    // The buttons that move the match on start no second step while a first one waits; the
+    // point buttons count every tap.
     struct {
-        app::StepLatch resultOK, mainMenu, share, confirmationYes, tossOk;
+        // The board's page changes, one at a time: the result's OK, the menu (on the board and
+        // on the final result screen), the final result's share and the toss pop-up's OK.
+        app::StepLatch page;
+        // The exit confirmation's yes and no.
+        app::StepLatch confirmation;
+        // Either side's time-out.
+        app::StepLatch timeOut;
     } waiting_;
 };

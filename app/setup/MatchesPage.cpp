@@ -63,28 +63,37 @@ void MatchesPage::update(double) {
 
 // ---- The buttons ----
 
-engine::Step MatchesPage::after(std::function<void()> work) {
+engine::Step MatchesPage::after(std::function<void()> work, app::StepLatch* latch) {
+    app::StepLatch::Hold held = latch ? latch->hold() : nullptr;
     co_await engine::seconds(stepWait);
     work();
 }
 
+// The page's buttons change what it shows (another page of rows, a match, the deletion's
+// question, the first page): they take the scene's page latch, so two of them tapped
+// together act once, and a row is never read from a page that another tap has turned.
+void MatchesPage::changePage(std::function<void()> work) {
+    app::StepLatch& latch = menu_->pageChange();
+    buttons_.pressOnce(latch, after(std::move(work), &latch));
+}
+
 void MatchesPage::openMatches() {
-    buttons_.press(after([this] { show(); }));
+    changePage([this] { show(); });
 }
 void MatchesPage::closeMatches() {
-    buttons_.press(after([this] { backToTheFirstPage(); }));
+    changePage([this] { backToTheFirstPage(); });
 }
 void MatchesPage::newerMatches() {
-    buttons_.press(after([this] {
+    changePage([this] {
         first_ = std::max(0, first_ - rowsPerPage);
         fill();
-    }));
+    });
 }
 void MatchesPage::olderMatches() {
-    buttons_.press(after([this] {
+    changePage([this] {
         if (first_ + rowsPerPage < static_cast<int>(matches_.size())) first_ += rowsPerPage;
         fill();
-    }));
+    });
 }
 void MatchesPage::shareMatches() {
     buttons_.press(after([this] { share(); }));
@@ -92,16 +101,16 @@ void MatchesPage::shareMatches() {
 
 // A row is read when its step runs: a row emptied in the meantime does nothing.
 void MatchesPage::openMatch(int row) {
-    buttons_.press(after([this, row] {
+    changePage([this, row] {
         std::size_t at = static_cast<std::size_t>(first_ + row);
         if (at >= matches_.size()) return;
         session_->viewedMatch = matches_[at].id;
         runtime().requestSceneLoad("MatchResult");
-    }));
+    });
 }
 
 void MatchesPage::deleteMatch(int row) {
-    buttons_.press(after([this, row] {
+    changePage([this, row] {
         std::size_t at = static_cast<std::size_t>(first_ + row);
         if (at >= matches_.size()) return;
         const app::ArchivedMatch& m = matches_[at];
@@ -109,23 +118,24 @@ void MatchesPage::deleteMatch(int row) {
         deleteConfirmationText_->setText("Delete the match\n" + app::matchBetween(m) + "\nof " +
                                          app::dateAndTime(m) + "?");
         deleteConfirmation_->show();
-    }));
+    });
 }
 
+// The question's two answers are one choice.
 void MatchesPage::confirmDelete() {
-    buttons_.press(after([this] {
+    changePage([this] {
         if (deleting_ != 0) runtime().platform().lasting.erase(app::archiveShelf, deleting_);
         deleting_ = 0;
         deleteConfirmation_->hide();
         fill();
-    }));
+    });
 }
 
 void MatchesPage::cancelDelete() {
-    buttons_.press(after([this] {
+    changePage([this] {
         deleting_ = 0;
         deleteConfirmation_->hide();
-    }));
+    });
 }
 
 // ---- The page ----

@@ -8,7 +8,8 @@
 // (taken through manager_mainMenu's guard, once per second, as every page of the scene).
 //
 // Every button plays the click sound and does its work half a second later, as every
-// button of the setup scene does.
+// button of the setup scene does; those that change what the page shows take the scene's
+// page latch (manager_mainMenu::pageChange) as the other pages' buttons do.
 
 #include <array>
 #include <memory>
@@ -52,7 +53,9 @@ private:
         engine::Element* remove = nullptr;
     };
 
-    engine::Step after(std::function<void()> work);
+    // The work half a second after the press; with a latch, the step holds it meanwhile.
+    engine::Step after(std::function<void()> work, app::StepLatch* latch = nullptr);
+    void changePage(std::function<void()> work);
     void show();
     void fill();
     void backToTheFirstPage();

@@ -2,6 +2,7 @@
 
 #include "app/MatchArchive.h"
 #include "app/MatchSnapshot.h"
+#include "app/setup/manager_mainMenu.h"
 #include "engine/Runtime.h"
 
 namespace app::setup {
@@ -15,6 +16,11 @@ void ResumeOffer::handlers(engine::HandlerTable& t) {
     t.add("resumeMatch", [this] { resumeMatch(); });
 }
 
+void ResumeOffer::awake() {
+    auto* menu = element().findComponent<manager_mainMenu>();
+    pageChange_ = menu ? &menu->pageChange() : &ownLatch_;
+}
+
 void ResumeOffer::onEnable() {
     resumeMatch_->hide();
     std::optional<std::string> text = runtime().platform().lasting.find(app::resumeShelf, app::resumeId);
@@ -25,17 +31,20 @@ void ResumeOffer::onEnable() {
                                         snapshot.error().message);
         return;
     }
-    // A scoreboard opened without a match set up (the driver's --scene) has nothing to resume.
-    if (snapshot.value().over || snapshot.value().type.empty()) return;
-    resumeMatch_->setText("RESUME MATCH\n" + app::scoreLine(snapshot.value()));
+    // A scoreboard opened without a match set up (the driver's --scene) has nothing to resume;
+    // a won match is in the archive, unless it was kept at its deciding point, before the
+    // last set's record.
+    const app::MatchSnapshot& s = snapshot.value();
+    if ((s.over && !app::awaitingRecord(s)) || s.type.empty()) return;
+    resumeMatch_->setText("RESUME MATCH\n" + app::scoreLine(s));
     resumeMatch_->show();
 }
 
-void ResumeOffer::resumeMatch() { buttons_.pressOnce(waiting_, waitForResumeMatch()); }
+void ResumeOffer::resumeMatch() { buttons_.pressOnce(*pageChange_, waitForResumeMatch()); }
 
 // The setup scene's wait, like every button of the scene.
 engine::Step ResumeOffer::waitForResumeMatch() {
-    auto held = waiting_.hold();
+    auto held = pageChange_->hold();
     co_await engine::seconds(0.5);
     session_->resumeRequested = true;
     runtime().requestSceneLoad("GamePlay");

@@ -4,7 +4,8 @@
 // that match was neither finished nor left: the button resumeMatch, with the names and the
 // score. Its step opens the scoreboard on the match as it stood (the scoreboard's keeper
 // does the rest). A match to resume that cannot be read is not offered; it is said once in
-// the log and stays in the store until a new match takes its place.
+// the log and stays in the store until a new match takes its place. The offer is one of the
+// first page's ways on, with READY and MATCHES: the first of them tapped decides.
 
 #include <memory>
 
@@ -19,6 +20,7 @@ public:
 
     void bind(engine::Binder& b) override;
     void handlers(engine::HandlerTable& t) override;
+    void awake() override;
     void onEnable() override;
 
     void resumeMatch();
@@ -30,7 +32,10 @@ private:
     engine::Element* resumeMatch_ = nullptr;
     engine::Element* btnClickSound_ = nullptr;
     app::ButtonSteps buttons_{*this, btnClickSound_};
-    app::StepLatch waiting_;
+    // The setup scene's page latch, shared with its other page changes; a latch of its own
+    // in a scene without the setup controller.
+    app::StepLatch* pageChange_ = nullptr;
+    app::StepLatch ownLatch_;
 };
 
 }  // namespace app::setup

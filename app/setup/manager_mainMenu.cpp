@@ -204,8 +204,13 @@ engine::Step manager_mainMenu::markAndRecord(Element* on, Element* off, const ch
 
 // ---- The quit confirmation and the no-network notice ----
 
-void manager_mainMenu::confirmationYesClick() { buttons_.press(waitForconfirmationYesClick()); }
-void manager_mainMenu::confirmationNoClick() { buttons_.press(waitForconfirmationNoClick()); }
+// Yes and no are one choice, as the pages' buttons are.
+void manager_mainMenu::confirmationYesClick() {
+    buttons_.pressOnce(pageChange_, waitForconfirmationYesClick());
+}
+void manager_mainMenu::confirmationNoClick() {
+    buttons_.pressOnce(pageChange_, waitForconfirmationNoClick());
+}
 
 void manager_mainMenu::InternetOkClick() {
     buttons_.click();
@@ -214,6 +219,7 @@ void manager_mainMenu::InternetOkClick() {
 }
 
 engine::Step manager_mainMenu::waitForconfirmationYesClick() {
+    auto held = pageChange_.hold();
     co_await engine::seconds(stepWait);
     runtime().platform().device.quit();
 }
@@ -221,6 +227,7 @@ engine::Step manager_mainMenu::waitForconfirmationYesClick() {
 // The scene is rebuilt from its file: pages, inputs, marks and flags start afresh, and
 // the match record keeps what was written.
 engine::Step manager_mainMenu::waitForconfirmationNoClick() {
+    auto held = pageChange_.hold();
     co_await engine::seconds(stepWait);
     runtime().requestSceneLoad("MainMenu");
 }
@@ -245,10 +252,10 @@ void manager_mainMenu::BlackPlayer() { nameEdited(*editText2_, team2_); }
 void manager_mainMenu::WhitePlayer2() { nameEdited(*editTextd1_, teamd1_); }
 void manager_mainMenu::BlackPlayer2() { nameEdited(*editTextd2_, teamd2_); }
 
-void manager_mainMenu::OnReadyClick() { buttons_.pressOnce(waiting_.ready, waitForReadyClick()); }
+void manager_mainMenu::OnReadyClick() { buttons_.pressOnce(pageChange_, waitForReadyClick()); }
 
 engine::Step manager_mainMenu::waitForReadyClick() {
-    auto held = waiting_.ready.hold();
+    auto held = pageChange_.hold();
     co_await engine::seconds(stepWait);
     auto& store = runtime().store();
     store.setString(app::record::key::Team1Name, team1_ ? std::string("PLAYER 1") : editText1_->text());
@@ -257,11 +264,11 @@ engine::Step manager_mainMenu::waitForReadyClick() {
     nameScreen_->hide();
 }
 
-void manager_mainMenu::DoubleOkClick() { buttons_.pressOnce(waiting_.doubleOk, waitForDoubleOkClick()); }
+void manager_mainMenu::DoubleOkClick() { buttons_.pressOnce(pageChange_, waitForDoubleOkClick()); }
 
 // A partner left empty has no default: its key keeps whatever it holds.
 engine::Step manager_mainMenu::waitForDoubleOkClick() {
-    auto held = waiting_.doubleOk.hold();
+    auto held = pageChange_.hold();
     co_await engine::seconds(stepWait);
     auto& store = runtime().store();
     if (!teamd1_) store.setString(app::record::key::Teamd1Name, editTextd1_->text());
@@ -326,10 +333,10 @@ engine::Step manager_mainMenu::waitForSixSetClick() {
     chooseSets(7, *set6_);
 }
 
-void manager_mainMenu::MatchOkClick() { buttons_.pressOnce(waiting_.matchOk, waitForMatchOkClick()); }
+void manager_mainMenu::MatchOkClick() { buttons_.pressOnce(pageChange_, waitForMatchOkClick()); }
 
 engine::Step manager_mainMenu::waitForMatchOkClick() {
-    auto held = waiting_.matchOk.hold();
+    auto held = pageChange_.hold();
     co_await engine::seconds(stepWait);
     switch (runtime().store().getInt(app::record::key::match)) {
         case 1:
@@ -364,12 +371,12 @@ void manager_mainMenu::team2PositionTEXT() {
 void manager_mainMenu::team1PositionLeftClick() { buttons_.press(waitForteam1PositionLeftClick()); }
 void manager_mainMenu::team1PositionRightClick() { buttons_.press(waitForteam1PositionRightClick()); }
 void manager_mainMenu::team1PositionOkClick() {
-    buttons_.pressOnce(waiting_.team1PositionOk, waitForteam1PositionOkClick());
+    buttons_.pressOnce(pageChange_, waitForteam1PositionOkClick());
 }
 void manager_mainMenu::team2PositionLeftClick() { buttons_.press(waitForteam2PositionLeftClick()); }
 void manager_mainMenu::team2PositionRightClick() { buttons_.press(waitForteam2PositionRightClick()); }
 void manager_mainMenu::team2PositionOkClick() {
-    buttons_.pressOnce(waiting_.team2PositionOk, waitForteam2PositionOkClick());
+    buttons_.pressOnce(pageChange_, waitForteam2PositionOkClick());
 }
 
 engine::Step manager_mainMenu::waitForteam1PositionLeftClick() {
@@ -381,7 +388,7 @@ engine::Step manager_mainMenu::waitForteam1PositionRightClick() {
 }
 
 engine::Step manager_mainMenu::waitForteam1PositionOkClick() {
-    auto held = waiting_.team1PositionOk.hold();
+    auto held = pageChange_.hold();
     co_await engine::seconds(stepWait);
     secondTeamPosition_->show();
     firstTeamPosition_->hide();
@@ -397,7 +404,7 @@ engine::Step manager_mainMenu::waitForteam2PositionRightClick() {
 }
 
 engine::Step manager_mainMenu::waitForteam2PositionOkClick() {
-    auto held = waiting_.team2PositionOk.hold();
+    auto held = pageChange_.hold();
     co_await engine::seconds(stepWait);
     tossScreen_->show();
     secondTeamPosition_->hide();
@@ -430,7 +437,7 @@ void manager_mainMenu::setChoiceTitle(Element& title, TossRole chooser) {
 
 void manager_mainMenu::Team1TossClick() { buttons_.press(waitForTeam1TossClick()); }
 void manager_mainMenu::Team2TossClick() { buttons_.press(waitForTeam2TossClick()); }
-void manager_mainMenu::TossOkClick() { buttons_.pressOnce(waiting_.tossOk, waitForTossOkClick()); }
+void manager_mainMenu::TossOkClick() { buttons_.pressOnce(pageChange_, waitForTossOkClick()); }
 
 engine::Step manager_mainMenu::waitForTeam1TossClick() {
     return markAndRecord(toss1Image_, toss2Image_, app::record::key::toss, 1);
@@ -441,7 +448,7 @@ engine::Step manager_mainMenu::waitForTeam2TossClick() {
 }
 
 engine::Step manager_mainMenu::waitForTossOkClick() {
-    auto held = waiting_.tossOk.hold();
+    auto held = pageChange_.hold();
     co_await engine::seconds(stepWait);
     tossScreen_->hide();
     choice1Screen_->show();
@@ -451,7 +458,7 @@ engine::Step manager_mainMenu::waitForTossOkClick() {
 void manager_mainMenu::choice1ServeClick() { buttons_.press(waitForchoice1ServeClick()); }
 void manager_mainMenu::choice1ReceiverClick() { buttons_.press(waitForchoice1ReceiverClick()); }
 void manager_mainMenu::choice1CourtClick() { buttons_.press(waitForchoice1CourtClick()); }
-void manager_mainMenu::choice1OkClick() { buttons_.pressOnce(waiting_.choice1Ok, waitForchoice1OkClick()); }
+void manager_mainMenu::choice1OkClick() { buttons_.pressOnce(pageChange_, waitForchoice1OkClick()); }
 
 engine::Step manager_mainMenu::waitForchoice1ServeClick() {
     co_await engine::seconds(stepWait);
@@ -475,7 +482,7 @@ engine::Step manager_mainMenu::waitForchoice1CourtClick() {
 }
 
 engine::Step manager_mainMenu::waitForchoice1OkClick() {
-    auto held = waiting_.choice1Ok.hold();
+    auto held = pageChange_.hold();
     co_await engine::seconds(stepWait);
     choice1Screen_->hide();
     choice2Screen_->show();
@@ -500,7 +507,7 @@ void manager_mainMenu::choice2list() {
 void manager_mainMenu::choice2ServeClick() { buttons_.press(waitForchoice2ServeClick()); }
 void manager_mainMenu::choice2ReceiverClick() { buttons_.press(waitForchoice2ReceiverClick()); }
 void manager_mainMenu::choice2CourtClick() { buttons_.press(waitForchoice2CourtClick()); }
-void manager_mainMenu::choice2OkClick() { buttons_.pressOnce(waiting_.choice2Ok, waitForchoice2OkClick()); }
+void manager_mainMenu::choice2OkClick() { buttons_.pressOnce(pageChange_, waitForchoice2OkClick()); }
 
 engine::Step manager_mainMenu::waitForchoice2ServeClick() {
     co_await engine::seconds(stepWait);
@@ -520,7 +527,7 @@ engine::Step manager_mainMenu::waitForchoice2CourtClick() {
 }
 
 engine::Step manager_mainMenu::waitForchoice2OkClick() {
-    auto held = waiting_.choice2Ok.hold();
+    auto held = pageChange_.hold();
     co_await engine::seconds(stepWait);
     runtime().requestSceneLoad("GamePlay");
 }

@@ -8,9 +8,8 @@
 // quitting on the first page; a notice covers the pages while there is no network.
 //
 // Every button handler plays the click sound and starts its own delayed step, which does
-// the work half a second later. A page's OK (the ready button's too) starts no second step
-// while its first one waits, so the page is left once however many taps land; every other
-// button does its work at every press.
+// the work half a second later. The buttons that change the page start no step while one
+// that changes it waits (pageChange); every other button does its work at every press.
 
 #include <optional>
 #include <string>
@@ -83,6 +82,12 @@ public:
     bool teamd2() const { return teamd2_; }
     bool backCheck1() const { return backCheck1_; }
     bool backCheck2() const { return backCheck2_; }
+
+    // The scene's page changes, one at a time: each page's OK (the ready button's too), the
+    // quit confirmation's answers, and the buttons of the MATCHES page and of the resume offer,
+    // which share it. A page is left once however many taps land on it while a step that
+    // changes it waits, and two such buttons tapped together never show two pages at once.
+    app::StepLatch& pageChange() { return pageChange_; }
 
 private:
     enum class TossRole { Winner, Loser };
@@ -157,9 +162,5 @@ private:
     InterstitialAdScene* inter_ = nullptr;
 
     app::ButtonSteps buttons_{*this, btnClickSound_};
-    // The page OKs: each leaves its page once, however many taps land while its step waits.
-    struct {
-        app::StepLatch ready, matchOk, doubleOk, team1PositionOk, team2PositionOk;
-        app::StepLatch tossOk, choice1Ok, choice2Ok;
-    } waiting_;
+    app::StepLatch pageChange_;
 };

@@ -85,13 +85,19 @@ public:
         if (liveFeed_) renderer_->addOverlay(liveFeed_.get());
         renderer_->addOverlay(&ads_);
         renderer_->addOverlay(&shareSheet_);
-        ads_.setChanged([this] { runtime_->damageWhole(); });
+        ads_.setChanged([this] { redraw(); });
         ads_.setClickThrough([this] { device_.openUrl(settings::storePageUrl); });
         device_.setScreenSize([this] { return renderer_->screenSize(); });
         input_ = std::make_unique<desktop::WindowInput>(*runtime_, *renderer_, shareSheet_, ads_);
     }
 
     ~DesktopApp() {
+        // Every callback of a backend that reaches the runtime ends before the runtime does:
+        // its teardown releases the components' adverts, and releasing the advert on screen
+        // tells the advert SDK's change callback, which would then find no runtime.
+        ending_ = true;
+        ads_.setChanged(nullptr);
+        ads_.setClickThrough(nullptr);
         // Components release their adverts and steps while the services still stand.
         input_.reset();
         runtime_.reset();
@@ -121,6 +127,12 @@ public:
     }
 
 private:
+    // What a backend's callback asks when what it shows has changed: the whole window drawn
+    // again, while the app runs.
+    void redraw() {
+        if (runtime_ && !ending_) runtime_->damageWhole();
+    }
+
     // The scenes and the overlays take the layout of the window's shape.
     void fitLayout() {
         shared::fitLayout(renderer_->screenSize(), *runtime_, {&ads_, &shareSheet_});
@@ -129,10 +141,7 @@ private:
 
     void startLive(const LiveSetup& live) {
         auto started = startLiveFeed(
-            live, [this](const std::string& line) { log_.line(line); },
-            [this] {
-                if (runtime_) runtime_->damageWhole();
-            });
+            live, [this](const std::string& line) { log_.line(line); }, [this] { redraw(); });
         if (started)
             liveFeed_ = std::move(started.value());
         else
@@ -152,7 +161,7 @@ private:
         desktop::DesktopShareSheet::Services s;
         s.copyText = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
         s.openUrl = [this](const std::string& url) { device_.openUrl(url); };
-        s.changed = [this] { runtime_->damageWhole(); };
+        s.changed = [this] { redraw(); };
         s.picturesFolder = folders_.pictures;
         return s;
     }
@@ -186,6 +195,7 @@ private:
     engine::ComponentRegistry registry_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<desktop::WindowInput> input_;
+    bool ending_ = false;
 };
 
 }  // namespace

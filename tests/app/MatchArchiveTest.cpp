@@ -70,6 +70,25 @@ TEST(MatchArchive, AnEntryThatCannotBeReadIsToldAndTheOthersAreListedNewestFirst
                                                     "archived match 2 cannot be read: it is not JSON"}));
 }
 
+// A set's number and its playing time are read within what a match has: seven sets, and a
+// time that a set clock shows.
+TEST(MatchArchive, ASetOutsideItsRangeMakesTheMatchUnreadable) {
+    for (const char* set :
+         {R"({"set":0})", R"({"set":8})", R"({"set":9223372036854775807})", R"({"seconds":-1})",
+          R"({"seconds":9223372036854775807})", R"({"seconds":18446744073709551615})"}) {
+        nlohmann::json j = nlohmann::json::parse(app::toJson(doublesMatch()));
+        j["sets"][0].update(nlohmann::json::parse(set));
+        auto read = app::archivedMatchFromJson(j.dump());
+        ASSERT_FALSE(read.ok()) << set;
+        EXPECT_EQ(read.error().message,
+                  "a set is not a number from 1 to 7, a score, a duration and two histories")
+            << set;
+    }
+    nlohmann::json longest = nlohmann::json::parse(app::toJson(doublesMatch()));
+    longest["sets"][0]["seconds"] = app::longestClockUs / 1'000'000;
+    EXPECT_TRUE(app::archivedMatchFromJson(longest.dump()).ok());
+}
+
 TEST(MatchArchive, TheCsvHasAHeaderAndOneRowPerSetQuotedAsRfc4180) {
     std::string csv = app::exportMatches({doublesMatch()}, ExportFormat::Csv);
     const std::string header =
@@ -82,6 +101,22 @@ TEST(MatchArchive, TheCsvHasAHeaderAndOneRowPerSetQuotedAsRfc4180) {
                        "2,9,11,00 : 06 : 41,401,\" 1 -\",\" - 1\"\r\n" + match +
                        "3,13,15,00 : 12 : 00,720,\" -\",\" 1\"\r\n");
     EXPECT_EQ(app::exportMatches({}, ExportFormat::Csv), header) << "no match, the header alone";
+}
+
+// Names typed as formulas reach a spreadsheet as text: the export (and the file SHARE sends,
+// which is the same text) marks every cell that would start a formula.
+TEST(MatchArchive, TheCsvKeepsFormulasOutOfSpreadsheets) {
+    ArchivedMatch m = doublesMatch();
+    m.sides = {
+        {{"=HYPERLINK(\"http://x.test\",\"win\")", "=CMD|' /C CALC'!A0", 1}, {"+SUM(1;2)", "@SUM(A1)", 2}}};
+    m.toss = app::MatchSnapshot::Toss{app::Side::One, "\tserve"};
+    m.sets = {{1, {11, -7}, 312, "\r00 : 05 : 12", {" 1 2", "-"}}};
+    std::string csv = app::exportMatches({m}, ExportFormat::Csv);
+    std::string row = csv.substr(csv.find("\r\n") + 2);
+    EXPECT_EQ(row,
+              "7,22-12-2026,14:05:09,doubles,3,\"'=HYPERLINK(\"\"http://x.test\"\",\"\"win\"\")\","
+              "'=CMD|' /C CALC'!A0,'+SUM(1;2),'@SUM(A1),1,2,'+SUM(1;2),\"'=HYPERLINK(\"\"http://x.test\"\","
+              "\"\"win\"\")\",'\tserve,1,11,'-7,\"'\r00 : 05 : 12\",312,\" 1 2\",'-\r\n");
 }
 
 TEST(MatchArchive, TheJsonIsAListWithOneObjectPerMatch) {

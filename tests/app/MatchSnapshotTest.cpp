@@ -219,7 +219,20 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenText{"FlagOfTheWrongKind", withBoard("setDecided", "\"yes\""),
                    "the snapshot's board.setDecided is not true or false"},
         BrokenText{"ClockNotWhole", withBoard("clockUs", "1.5"),
-                   "the snapshot's board.clockUs is not a whole number"},
+                   "the snapshot's board.clockUs is not a whole number from 0 to 9007199254740991"},
+        // Clocks that no board reaches, which would overflow as the resumed clock runs on.
+        BrokenText{"ClockAtTheEndOf64Bits", withBoard("clockUs", "9223372036854775807"),
+                   "the snapshot's board.clockUs is not a whole number from 0 to 9007199254740991"},
+        BrokenText{"ClockBeyond64Bits", withBoard("clockUs", "18446744073709551615"),
+                   "the snapshot's board.clockUs is not a whole number from 0 to 9007199254740991"},
+        BrokenText{"ClockBelowNought", withBoard("clockUs", "-1"),
+                   "the snapshot's board.clockUs is not a whole number from 0 to 9007199254740991"},
+        BrokenText{
+            "TimeOutOfMoreThanAMinute", withBoard("timeOutLeftUs", "60000001"),
+            "the snapshot's board.timeOutLeftUs is not a whole number from -9007199254740991 to 60000000"},
+        BrokenText{
+            "TimeOutAtTheEndOf64Bits", withBoard("timeOutLeftUs", "-9223372036854775808"),
+            "the snapshot's board.timeOutLeftUs is not a whole number from -9007199254740991 to 60000000"},
         BrokenText{"UsableOfThreeSides", withBoard("addUsable", "[true,true,true]"),
                    "the snapshot's board.addUsable is not a list of 2 true or false"}),
     [](const ::testing::TestParamInfo<BrokenText>& info) { return std::string(info.param.name); });

@@ -269,6 +269,16 @@ TEST_F(DesktopAppUnderXvfbTest, ShareTheMenuThroughTheShareSheetAndComeBack) {
     EXPECT_TRUE(shows({"nameScreen", "shareImage"}));
 }
 
+// Quitting (the window manager's close, or SIGTERM, both SDL's quit event) while the house
+// advert covers the window: the advert is released as the runtime goes, and the app ends
+// cleanly, without reaching the runtime from the advert's callbacks.
+TEST_F(DesktopAppUnderXvfbTest, QuitsCleanlyWithAnAdvertShown) {
+    engine::Rect card = shared::HouseAdvertSdk::cardRect;
+    ASSERT_TRUE(colourAppears({card.x + 30, card.y + 42}, accent)) << "no advert came up (its badge)";
+    ASSERT_EQ(kill(app->pid(), SIGTERM), 0);
+    EXPECT_EQ(app->wait(10), 0) << "the app died instead of ending; it said:\n" << app->err();
+}
+
 // A window resized while the app runs draws the canvas letterboxed and undistorted, as a
 // window given that size at the start does: the same picture as the renderer draws offscreen
 // at that size. Both ways of drawing: straight into the window, and (a renderer named by

@@ -145,6 +145,28 @@ TEST_F(SqliteLastingStoreTest, RowsItCannotHoldAreSkippedWithOneLine) {
 
 // The driver's --store opens the lasting store in the same file: its complaint about the
 // file reaches the driver's log, and the run goes on with the settings in the file.
+// A counter at the end of 64 bits (an edited or damaged file) no longer aborts the next
+// archive or gives it a negative id that later starts skip: the counter starts again from the
+// highest id the shelf holds, and every match written reads back at the next start.
+TEST_F(SqliteLastingStoreTest, ACounterAtTheEndOf64BitsGivesTheNextIdAboveTheHighestHeld) {
+    {
+        auto store = open();
+        ASSERT_TRUE(store);
+        store->add("archive", "the first match");
+        ASSERT_TRUE(store->commit().ok());
+    }
+    sql("UPDATE lasting_counters SET last = 9223372036854775807 WHERE shelf = 'archive'");
+    for (std::int64_t expected : {2, 3}) {
+        auto store = open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->add("archive", "match " + std::to_string(expected)), expected);
+        ASSERT_TRUE(store->commit().ok());
+    }
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->entries("archive"), (Entries{{3, "match 3"}, {2, "match 2"}, {1, "the first match"}}));
+}
+
 TEST_F(SqliteLastingStoreTest, TheDriversStoreOptionOpensItBesideTheSettings) {
     sql("CREATE TABLE lasting (shelf, value)");
     std::string command = std::string(KESTRELMARK_BINARY) + " --headless --scene Splash --store " + path +

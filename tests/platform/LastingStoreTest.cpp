@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/LastingStore.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LastingSemantics.h"
 
 namespace {
@@ -67,5 +70,102 @@ TEST(LastingStore, AFailedCommitKeepsTheJournalForTheNextFrame) {
     ASSERT_TRUE(store.commit().ok());
     EXPECT_EQ(store.last(), (std::vector<std::string>{"count resume 1", "put resume 1 2 : 0"}));
 }
+
+// ---- What a store holds, range-checked as it is loaded ----
+
+// A store that loads what it is given, as a backend loads its file.
+struct Loaded final : platform::LastingStore {
+    std::vector<std::string> load(Contents contents) { return preload(std::move(contents)); }
+    engine::Status persist(const std::vector<Write>&) override { return engine::success(); }
+};
+
+constexpr platform::LastingStore::Id largest = platform::LastingStore::largestId;
+constexpr platform::LastingStore::Id most = std::numeric_limits<platform::LastingStore::Id>::max();
+constexpr platform::LastingStore::Id least = std::numeric_limits<platform::LastingStore::Id>::min();
+
+struct LoadCase {
+    const char* name;
+    std::vector<platform::LastingStore::Id> ids;      // the archive's entries
+    platform::LastingStore::Id counter;               // the archive's counter as stored
+    std::vector<platform::LastingStore::Id> kept;     // the entries the store holds then
+    std::optional<platform::LastingStore::Id> added;  // the id the next add gives
+    std::string said;                                 // the line for the backend's log ("" for none)
+};
+
+class LastingStoreLoads : public ::testing::TestWithParam<LoadCase> {};
+
+// No id or counter read from a store overflows or stops the app: out of its range, an entry is
+// left out and a counter starts again from the highest id the shelf holds; a shelf that has
+// given the largest id gives none, and writes nothing.
+TEST_P(LastingStoreLoads, IdsAndCountersWithinTheirRange) {
+    const LoadCase& c = GetParam();
+    Loaded store;
+    platform::LastingStore::Contents contents;
+    for (auto id : c.ids) contents.entries[{"archive", id}] = "match " + std::to_string(id);
+    contents.counters["archive"] = c.counter;
+    contents.counters["resume"] = 1;
+    contents.entries[{"resume", 1}] = "the match to resume";
+    std::vector<std::string> said = store.load(contents);
+    EXPECT_EQ(said, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+    std::vector<platform::LastingStore::Id> kept;
+    for (const auto& e : store.entries("archive")) kept.push_back(e.id);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(store.find("resume", 1), "the match to resume") << "another shelf is left as it is";
+    EXPECT_EQ(store.add("archive", "the next match"), c.added);
+    EXPECT_EQ(store.entries("archive").size(), kept.size() + (c.added ? 1 : 0));
+    if (c.added) {
+        EXPECT_EQ(store.find("archive", *c.added), "the next match");
+    } else {
+        EXPECT_FALSE(store.dirty()) << "nothing written";
+    }
+}
+
+const std::string counterSaid = "lasting shelf \"archive\": its counter ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, LastingStoreLoads,
+    ::testing::Values(
+        LoadCase{"as the app leaves it", {1, 2}, 5, {2, 1}, 6, ""},
+        LoadCase{"a counter below an id it holds", {1, 7}, 3, {7, 1}, 8, ""},
+        LoadCase{
+            "a counter at the end of 64 bits",
+            {1, 2},
+            most,
+            {2, 1},
+            3,
+            counterSaid + "9223372036854775807 is not from 0 to 9007199254740991, so it starts again from 2"},
+        LoadCase{"a counter below nought",
+                 {3},
+                 least,
+                 {3},
+                 4,
+                 counterSaid +
+                     "-9223372036854775808 is not from 0 to 9007199254740991, so it starts again from 3"},
+        LoadCase{
+            "a counter just above the largest",
+            {},
+            largest + 1,
+            {},
+            1,
+            counterSaid + "9007199254740992 is not from 0 to 9007199254740991, so it starts again from 0"},
+        LoadCase{"ids out of range",
+                 {least, -1, 0, 4, largest + 1, most},
+                 4,
+                 {4},
+                 5,
+                 "lasting shelf \"archive\": left out 5 entries whose id is not from 1 to 9007199254740991"},
+        LoadCase{
+            "an id out of range and a counter beyond",
+            {2, most},
+            most,
+            {2},
+            3,
+            "lasting shelf \"archive\": left out 1 entry whose id is not from 1 to 9007199254740991; its "
+            "counter 9223372036854775807 is not from 0 to 9007199254740991, so it starts again from 2"},
+        LoadCase{"the largest id given", {largest}, largest, {largest}, std::nullopt, ""},
+        LoadCase{"one id left", {1}, largest - 1, {1}, largest, ""}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) {
+        return testing_support::caseName(info.param.name);
+    });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/MatchRecord.h"
 #include "app/rules/Match.h"
+#include "app/scoreboard/gamePlayManager.h"
 #include "engine/Runtime.h"
 
 namespace probe {
@@ -250,7 +251,16 @@ private:
 std::optional<Fault> firstFault(engine::Runtime& runtime) { return Checker(runtime, runtime.store()).run(); }
 
 std::optional<Fault> MatchWatch::afterFrame(engine::Runtime& runtime) {
-    if (auto fault = firstFault(runtime)) return fault;
+    const engine::Scene* now = runtime.scene();
+    const bool sameScene = now && now == scene_;
+    std::optional<Fault> fault = leaving(runtime);
+    if (!fault) fault = timeOuts(runtime, sameScene);
+    scene_ = now;
+    sceneName_ = now ? now->name() : "";
+    const engine::SettingsStore& record = runtime.store();
+    timeOutKeys_ = {record.getInt(key::timeOutTeam11), record.getInt(key::timeOutTeam21)};
+    if (fault) return fault;
+    if (auto broken = firstFault(runtime)) return broken;
     const engine::SettingsStore& store = runtime.store();
     const std::int64_t played = store.getInt(key::ownTeamA) + store.getInt(key::ownTeamB);
     const engine::Scene* scene = runtime.scene();
@@ -273,6 +283,49 @@ std::optional<Fault> MatchWatch::afterFrame(engine::Runtime& runtime) {
         if (played != d.played + 1)
             return Fault{"a decided set is recorded and counted 0.3 s after the decision",
                          "sets counted " + show(d.played) + " at the decision, " + show(played) + " now"};
+    }
+    return std::nullopt;
+}
+
+// The scoreboard leads only to the setup scene by its exit confirmation's yes, whose step
+// resets the record: in the frame the setup scene opens, nothing of the left match may have
+// been written after that reset.
+std::optional<Fault> MatchWatch::leaving(engine::Runtime& runtime) {
+    const engine::Scene* now = runtime.scene();
+    if (!now || now->name() != "MainMenu" || sceneName_ != "GamePlay") return std::nullopt;
+    engine::MemoryStore reset;
+    app::record::reset(reset);
+    if (runtime.store().entries() == reset.entries()) return std::nullopt;
+    std::string added;
+    for (const auto& [k, value] : runtime.store().entries())
+        if (!reset.entries().count(k) || reset.entries().at(k) != value)
+            added += (added.empty() ? "" : ", ") + k;
+    return Fault{"a match that was left writes nothing to the record after the leaving",
+                 "the setup scene opens with " + added};
+}
+
+// While a time-out runs it is one side's, and a side's time-out is spent (its key becomes 1)
+// only by its own: both buttons tapped within the step's wait start one time-out.
+std::optional<Fault> MatchWatch::timeOuts(engine::Runtime& runtime, bool sameScene) {
+    const engine::Scene* scene = runtime.scene();
+    if (!scene || scene->name() != "GamePlay") return std::nullopt;
+    const auto* board = scene->root().findComponent<gamePlayManager>();
+    if (!board) return std::nullopt;
+    const char* rule = "one time-out runs at a time, and spends its own side's time-out alone";
+    if (board->TimeOut() && board->team1() == board->team2())
+        return Fault{rule, board->team1() ? "a time-out of both sides runs" : "a time-out of no side runs"};
+    // A scene load (the next set, a resume) writes the record as it opens: only the frames
+    // of one scene count.
+    if (!sameScene) return std::nullopt;
+    const engine::SettingsStore& record = runtime.store();
+    const std::array<std::int64_t, 2> keys = {record.getInt(key::timeOutTeam11),
+                                              record.getInt(key::timeOutTeam21)};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (keys[i] != 1 || timeOutKeys_[i] == 1) continue;
+        const bool own = board->TimeOut() && (i == 0 ? board->team1() : board->team2());
+        if (!own)
+            return Fault{rule, std::string(i == 0 ? "timeOutTeam11" : "timeOutTeam21") +
+                                   " became 1 without its side's time-out running"};
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 // keeps its keys within their values and its set records in step with the sets played, and
 // the scoreboard shows one server at most.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,12 +24,17 @@ struct Fault {
 std::optional<Fault> firstFault(engine::Runtime& runtime);
 
 // The same rules, and those that span frames, for a run checked after every frame: a set
-// decided on the scoreboard is recorded and counted 0.3 s later.
+// decided on the scoreboard is recorded and counted 0.3 s later; one time-out runs at a time
+// and spends its own side's time-out alone; a match that was left writes nothing to the
+// record after the leaving (the setup scene opens on the record as the reset leaves it).
 class MatchWatch {
 public:
     std::optional<Fault> afterFrame(engine::Runtime& runtime);
 
 private:
+    std::optional<Fault> timeOuts(engine::Runtime& runtime, bool sameScene);
+    std::optional<Fault> leaving(engine::Runtime& runtime);
+
     struct Decision {
         std::int64_t atUs;
         std::int64_t played;  // the sets counted when it was made
@@ -36,6 +42,9 @@ private:
     std::optional<Decision> decision_;
     bool resultShown_ = false;
     int framesUndecided_ = 0;
+    const void* scene_ = nullptr;  // the scene of the frame before, to tell a scene load
+    std::string sceneName_;
+    std::array<std::int64_t, 2> timeOutKeys_{};  // timeOutTeam11 and timeOutTeam21 the frame before
 };
 
 }  // namespace probe

@@ -227,8 +227,11 @@ private:
     }
 
     // A bouncy click on one button, or fingers on several: every tap lands before the frame runs.
+    // The fingers land as often on the buttons a user seldom presses (both time-outs, the two
+    // answers of a confirmation, a page's ways on) as on any other, so that those races come up.
     void tapsInOneFrame() {
-        auto first = pickTarget();
+        const bool even = chance(0.5);
+        auto first = even ? anyTarget() : pickTarget();
         if (!first) return;
         emit("tap " + first->name);
         bool same = chance(0.5);
@@ -239,10 +242,17 @@ private:
                                          [&](const Target& t) { return t.name == first->name; });
                 if (!still) return;
                 emit("tap " + first->name);
-            } else if (auto t = pickTarget()) {
+            } else if (auto t = even ? anyTarget() : pickTarget()) {
                 emit("tap " + t->name);
             }
         }
+    }
+
+    // Any reachable button or input, each as likely as another.
+    std::optional<Target> anyTarget() {
+        std::vector<Target> targets = reachable(session_->runtime());
+        if (targets.empty()) return std::nullopt;
+        return targets[below(targets.size())];
     }
 
     void typeText() {

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,91 @@ TEST(MatchWatch, ADecidedSetIsCountedAfterItsRecordStep) {
                   played ? "" : "a decided set is recorded and counted 0.3 s after the decision");
     }
 }
+
+// The watch's rules for the races between steps: one time-out at a time, spending its own
+// side's time-out alone, and nothing of a left match written after the leaving. Each state is
+// made by hand here, as a fault would leave it.
+TEST(MatchWatch, NamesTheRulesOfTimeOutsAndLeaving) {
+    const std::string timeOuts = "one time-out runs at a time, and spends its own side's time-out alone";
+    const std::string left = "a match that was left writes nothing to the record after the leaving";
+    struct Case {
+        const char* name;
+        std::function<void(World&)> make;
+        std::string broken;
+    };
+    const Case cases[] = {
+        {"a time-out runs", [](World& w) { w.script("tap tOut1Team1\nwait 0.3\nframes 2"); }, ""},
+        {"the other side's time-out spent while one runs",
+         [](World& w) {
+             w.script("tap tOut1Team1\nwait 0.3\nframes 2");
+             w.store.setInt("timeOutTeam21", 1);
+             w.script("frames 1");
+         },
+         timeOuts},
+        {"a time-out spent with none running",
+         [](World& w) {
+             w.store.setInt("timeOutTeam11", 1);
+             w.script("frames 1");
+         },
+         timeOuts},
+        {"the match left",
+         [](World& w) { w.script("tap mainMenuBtn\nwait 0.3\ntap confirmationYesBtn\nwait 0.6"); }, ""},
+        {"a point written after the leaving",
+         [](World& w) {
+             app::record::reset(w.store);
+             w.store.setInt("TeamAScore", 1);
+             w.open("MainMenu");
+         },
+         left},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        writeSecondSet(world.store);
+        world.open("GamePlay");
+        probe::MatchWatch watch;
+        std::optional<probe::Fault> fault = watch.afterFrame(*world.runtime);
+        world.driver->setAfterFrame([&] {
+            if (!fault) fault = watch.afterFrame(*world.runtime);
+        });
+        c.make(world);
+        if (!fault) fault = watch.afterFrame(*world.runtime);
+        EXPECT_EQ(fault ? fault->check : "", c.broken) << (fault ? fault->detail : "");
+    }
+}
+
+// The races the monkey found, replayed from the splash with the checks after every frame.
+struct RaceCase {
+    const char* name;
+    std::string lines;  // after the set-up of a singles match
+};
+
+class MonkeyRaces : public ::testing::TestWithParam<RaceCase> {};
+
+TEST_P(MonkeyRaces, BreakNoRule) {
+    std::ifstream in(std::string(KESTRELMARK_SOURCE_DIR) +
+                     "/tests/fixtures/scripts/singles-to-scoreboard.txt");
+    std::vector<std::string> script;
+    for (std::string line; std::getline(in, line);) script.push_back(line);
+    std::istringstream race(GetParam().lines);
+    for (std::string line; std::getline(race, line);) script.push_back(line);
+    auto failure = probe::replay(script, probe::Drawing::Off);
+    EXPECT_FALSE(failure) << failure->fault.check << ": " << failure->fault.detail << " (line "
+                          << failure->line << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, MonkeyRaces,
+    ::testing::Values(
+        RaceCase{"BothTimeOutsInOneFrame", "tap tOut1Team1\ntap tOut1Team2\nwait 0.5\n"},
+        RaceCase{"BothTimeOutsTenFramesApart", "tap tOut1Team2\nframes 10\ntap tOut1Team1\nwait 0.5\n"},
+        RaceCase{"YesWhileNoWaitsThenAPoint",
+                 "tap mainMenuBtn\nwait 0.3\ntap confirmationNoBtn\nwait 0.35\ntap confirmationYesBtn\nwait "
+                 "0.2\ntap team1Add\nwait 0.5\n"},
+        RaceCase{"NoAndYesInOneFrame",
+                 "tap mainMenuBtn\nwait 0.3\ntap confirmationNoBtn\ntap confirmationYesBtn\nwait 0.6\ntap "
+                 "team2Add\nwait 0.5\n"}),
+    [](const ::testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.name); });
 
 TEST(Monkey, ASeedPlaysTheSameScriptEveryTimeAndEveryLineIsPossible) {
     probe::MonkeyOptions options;

@@ -48,7 +48,9 @@ std::string match() {
            points("1");
 }
 
-const std::string resume = "wait 6.2\ntap resumeMatch\nwait 0.5\nframes 1\ndump\n";
+// The match as it comes back, and half a second later (a set decided before the kill has
+// been recorded by then).
+const std::string resume = "wait 6.2\ntap resumeMatch\nwait 0.5\nframes 1\ndump\nwait 0.5\ndump\n";
 
 std::vector<Json> dumps(const std::string& out) {
     std::vector<Json> found;
@@ -81,6 +83,7 @@ struct Moment {
     const char* name;
     std::string firstScore;  // what the target dump's side 1 shows, to check the script reached it
     int dump;                // the dump whose state the kill is to leave
+    int later = -1;          // the dump whose state the resumed match reaches half a second on
 };
 
 TEST(ResumeAfterAKill, TheMatchComesBackAsItStood) {
@@ -99,6 +102,9 @@ TEST(ResumeAfterAKill, TheMatchComesBackAsItStood) {
     const Moment moments[] = {
         {"third point of the first set", "1", 3},
         {"a time-out just begun", "2", 5},
+        // Within the 0.3 s between the set's deciding point and its record: the resumed
+        // match records the set, once.
+        {"the first set's deciding point, before its record", "11", 15, 16},
         {"the second set just opened", "0", 17},
         {"the second set in its deuce stage", "11", 38},
     };
@@ -128,12 +134,16 @@ TEST(ResumeAfterAKill, TheMatchComesBackAsItStood) {
                                         KillMoment::after(100), {}, 100);
         ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
         std::vector<Json> after_ = dumps(resumed.out);
-        ASSERT_EQ(after_.size(), 1u) << resumed.out;
+        ASSERT_EQ(after_.size(), 2u) << resumed.out;
         const Json& now = after_[0];
         Json want = stateButTheClock(*before), got = stateButTheClock(now);
         EXPECT_EQ(got, want) << "what differs: " << Json::diff(want, got).dump();
         EXPECT_LE(std::abs(clockSeconds(now) - clockSeconds(*before)), 1)
             << "the clock shows " << clockSeconds(now) << " s, it showed " << clockSeconds(*before) << " s";
+        if (m.later >= 0) {
+            Json later = stateButTheClock(states[m.later]), gotLater = stateButTheClock(after_[1]);
+            EXPECT_EQ(gotLater, later) << "half a second on: " << Json::diff(later, gotLater).dump();
+        }
     }
 }
 

@@ -193,6 +193,24 @@ TEST(LiveScores, TheSeqGoesOnAboveTheTablesRetainedState) {
     EXPECT_EQ(w.sent().states.back()["seq"], 9003);
 }
 
+// A retained state from elsewhere at the largest seq: no later one can follow it. The match is
+// scored on, unpublished, with one line said.
+TEST(LiveScores, ASeqAtTheLargestIsNotFollowed) {
+    LiveWorld w;
+    platform::LiveStatus status = w.sim.live.status();
+    status.tableSeq = platform::LastingStore::largestId;
+    w.sim.live.setStatus(status);
+    w.script(singles);
+    w.script("tap team1Add\nwait 0.3\nframes 2\n");
+    EXPECT_TRUE(w.sent().states.empty());
+    EXPECT_EQ(w.i("TeamAScore"), 1);
+    int said = 0;
+    for (auto& e : w.log.events("log"))
+        said +=
+            e["line"].get<std::string>().find("the largest; the match is not published") != std::string::npos;
+    EXPECT_EQ(said, 1);
+}
+
 TEST(LiveScores, TheMarkSaysHowTheLinkStandsOnTheScoreboardOnly) {
     LiveWorld w;
     w.script(singles);

@@ -15,6 +15,7 @@ using testing_support::World;
 // Counts the commits that wrote the match to resume.
 struct CountingLasting final : platform::LastingStore {
     int resumeWrites = 0;
+    void load(Contents contents) { preload(std::move(contents)); }
     engine::Status persist(const std::vector<Write>& journal) override {
         for (const Write& w : journal)
             if (w.shelf == app::resumeShelf && w.op == Write::Op::Put) ++resumeWrites;
@@ -77,15 +78,21 @@ TEST_F(MatchKeeperTest, KeepsTheClockOnceASecondNotEveryFrame) {
     EXPECT_LE(lasting.resumeWrites - before, 22) << "the countdown too counts whole seconds";
 }
 
-TEST_F(MatchKeeperTest, ADecidedSetIsKeptOnceItIsRecorded) {
+// The deciding point is kept in its own frame, the set still to be recorded, so that a kill
+// in the 0.3 s before the record loses no point; the record is kept in the frame that writes it.
+TEST_F(MatchKeeperTest, ADecidedSetIsKeptAtItsDecisionAndAgainOnceRecorded) {
     open();
     run(tapLines("1111111111") + "tap team1Add\nwait 0.3\n");
     ASSERT_TRUE(world.visible("resultDisplay"));
-    EXPECT_EQ(keptScore(), "10:0") << "not while the set waits to be recorded";
+    EXPECT_EQ(keptScore(), "11:0");
+    EXPECT_TRUE(kept()->board.setDecided);
+    EXPECT_TRUE(kept()->board.resultShown);
+    EXPECT_EQ(kept()->sides[0].sets, 0);
+    EXPECT_TRUE(app::awaitingRecord(*kept()));
     run("wait 0.3\n");
     EXPECT_EQ(keptScore(), "11:0");
-    EXPECT_TRUE(kept()->board.resultShown);
     EXPECT_EQ(kept()->sides[0].sets, 1);
+    EXPECT_FALSE(app::awaitingRecord(*kept()));
 
     // The next set's scoreboard keeps the match as it opens.
     run("tap resultOKBtn\nwait 0.4\n");
@@ -105,7 +112,12 @@ TEST_F(MatchKeeperTest, LeavingTheMatchLeavesNothingToResume) {
 
 TEST_F(MatchKeeperTest, AWonMatchGoesIntoTheArchiveOnceAndIsNoLongerToResume) {
     open(1);
-    run(tapLines("1221111111111") + "wait 1\ntap resultOKBtn\nwait 1\n");
+    run(tapLines("1221111111111"));
+    ASSERT_TRUE(kept()) << "at the deciding point, its set still to be recorded";
+    EXPECT_TRUE(kept()->over);
+    EXPECT_TRUE(app::awaitingRecord(*kept()));
+    EXPECT_TRUE(lasting.entries(app::archiveShelf).empty()) << "archived with its last set's record";
+    run("wait 1\ntap resultOKBtn\nwait 1\n");
     ASSERT_TRUE(world.visible("shareScreen"));
     EXPECT_FALSE(kept());
     auto archived = app::archivedMatches(lasting);
@@ -122,6 +134,24 @@ TEST_F(MatchKeeperTest, AWonMatchGoesIntoTheArchiveOnceAndIsNoLongerToResume) {
     EXPECT_EQ(m.sets[0].duration, world.text("TimeDisplaySet1"));
     EXPECT_EQ(m.sets[0].history[0], world.text("finalSet1AScore"))
         << "the last set's history, never saved in the record";
+}
+
+// Only a damaged or edited store can have given the archive's last id: the won match is not
+// lost, it stays as the match to resume, and the log says why.
+TEST_F(MatchKeeperTest, AnArchiveThatHasGivenItsLastIdKeepsTheMatchWhereItIs) {
+    platform::LastingStore::Contents full;
+    full.entries[{app::archiveShelf, platform::LastingStore::largestId}] = app::toJson(app::ArchivedMatch{});
+    lasting.load(full);
+    open(1);
+    run(tapLines("11111111111") + "wait 1\n");
+    EXPECT_EQ(lasting.entries(app::archiveShelf).size(), 1u);
+    ASSERT_TRUE(kept());
+    EXPECT_TRUE(kept()->over);
+    EXPECT_EQ(kept()->sides[0].sets, 1);
+    int said = 0;
+    for (auto& e : world.log.events("log"))
+        said += e["line"].get<std::string>().find("the archive has given its last id") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
 
 TEST_F(MatchKeeperTest, ANewMatchTakesThePlaceOfTheOneToResume) {

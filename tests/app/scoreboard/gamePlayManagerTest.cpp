@@ -918,20 +918,48 @@ TEST_F(Scoreboard, AfterATimeOutAMinusButtonStaysLockedForASideWithoutPoints) {
     EXPECT_FALSE(world.el("team2Minus").interactable());
 }
 
-TEST_F(Scoreboard, BothTimeOutsAtOnceRunOneCountdownAndLockBothButtons) {
+struct TimeOutRaceCase {
+    const char* name;
+    const char* first;   // the button tapped first
+    const char* second;  // the other side's, tapped within the first one's 0.3 s
+    int framesApart;
+};
+
+class ScoreboardTimeOutRace : public Scoreboard, public ::testing::WithParamInterface<TimeOutRaceCase> {};
+
+// Both time-out buttons tapped within 0.3 s (one finger each side, or one bouncing on the line
+// between them): the first tap's time-out runs, and only its side's time-out is spent; the
+// other side keeps its own for later.
+TEST_P(ScoreboardTimeOutRace, OneTimeOutRunsAndOnlyItsSideIsSpent) {
+    const TimeOutRaceCase& c = GetParam();
     open();
-    world.script("tap tOut1Team1\ntap tOut1Team2\nwait 0.3\nwait 1");
-    EXPECT_EQ(world.i(key::timeOutTeam11), 1);
-    EXPECT_EQ(world.i(key::timeOutTeam21), 1);
-    EXPECT_EQ(world.text("timeOutTeam1Txt"), "59");
-    EXPECT_EQ(world.text("timeOutTeam2Txt"), "");
+    const bool firstIsOne = std::string(c.first) == "tOut1Team1";
+    world.script(std::string("tap ") + c.first + "\n" +
+                 (c.framesApart ? "frames " + std::to_string(c.framesApart) + "\n" : "") + "tap " + c.second +
+                 "\nwait 0.3\nwait 1");
+    ASSERT_TRUE(world.errors().empty()) << world.errors().front().dump();
+    EXPECT_EQ(world.i(key::timeOutTeam11), firstIsOne ? 1 : 0);
+    EXPECT_EQ(world.i(key::timeOutTeam21), firstIsOne ? 0 : 1);
+    EXPECT_EQ(gm().team1(), firstIsOne);
+    EXPECT_EQ(gm().team2(), !firstIsOne);
+    EXPECT_NE(world.text(firstIsOne ? "timeOutTeam1Txt" : "timeOutTeam2Txt"), "") << "its countdown shows";
+    EXPECT_EQ(world.text(firstIsOne ? "timeOutTeam2Txt" : "timeOutTeam1Txt"), "");
     world.script("wait 59");
     EXPECT_FALSE(gm().TimeOut());
     EXPECT_EQ(countSounds("timeout"), 1u);
-    EXPECT_FALSE(world.el("tOut1Team1").interactable());
-    EXPECT_FALSE(world.el("tOut1Team2").interactable());
+    EXPECT_FALSE(world.el(c.first).interactable());
+    EXPECT_TRUE(world.el(c.second).interactable()) << "the other side still has its time-out";
     EXPECT_EQ(world.text("timeOutTeam1Txt"), "");
+    EXPECT_EQ(world.text("timeOutTeam2Txt"), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, ScoreboardTimeOutRace,
+    ::testing::Values(TimeOutRaceCase{"OneFrame", "tOut1Team1", "tOut1Team2", 0},
+                      TimeOutRaceCase{"OneFrameSideTwoFirst", "tOut1Team2", "tOut1Team1", 0},
+                      TimeOutRaceCase{"TenFramesApart", "tOut1Team1", "tOut1Team2", 10},
+                      TimeOutRaceCase{"TheLastFrameOfTheWait", "tOut1Team2", "tOut1Team1", 29}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Mended faults ----
 
@@ -1219,13 +1247,16 @@ struct DoubleTapCase {
     int sets;
     std::string before;  // the script that brings the button up
     const char* button;
-    std::size_t steps;  // what two taps in one frame start
+    std::size_t steps;             // what two taps in one frame start
+    const char* second = nullptr;  // the second tap's button, when it is another one
 };
 
 class ScoreboardDoubleTap : public ScoreboardLeaving, public ::testing::WithParamInterface<DoubleTapCase> {};
 
-// A bouncy click lands twice in one frame: a button that moves the match on starts its step
-// once, while a point button counts both taps.
+// A bouncy click lands twice in one frame, or two fingers on two buttons of one choice: a
+// button that moves the match on starts its step once, and the buttons of one choice (the
+// confirmation's answers, the pages' buttons, the two time-outs) start the first tap's step
+// alone; a point button counts both taps.
 TEST_P(ScoreboardDoubleTap, StartsTheStepsOfOneTap) {
     const DoubleTapCase& c = GetParam();
     MatchSetup m;
@@ -1234,7 +1265,7 @@ TEST_P(ScoreboardDoubleTap, StartsTheStepsOfOneTap) {
     world.script(c.before);
     ASSERT_TRUE(world.errors().empty()) << world.errors().front().dump();
     std::size_t clicks = countSounds("click"), before = gm().stepCount();
-    world.script(std::string("tap ") + c.button + "\ntap " + c.button + "\nframes 1");
+    world.script(std::string("tap ") + c.button + "\ntap " + (c.second ? c.second : c.button) + "\nframes 1");
     EXPECT_EQ(gm().stepCount(), before + c.steps);
     EXPECT_EQ(countSounds("click"), clicks + 2);
     EXPECT_TRUE(world.errors().empty());
@@ -1242,6 +1273,7 @@ TEST_P(ScoreboardDoubleTap, StartsTheStepsOfOneTap) {
 
 const std::string elevenNil = repeat("tap team1Add\nwait 0.3\n", 11) + "frames 1\n";
 const std::string finalScreen = elevenNil + "tap resultOKBtn\nwait 0.3\n";
+const std::string confirmation = "tap mainMenuBtn\nwait 0.3";
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ScoreboardDoubleTap,
@@ -1251,13 +1283,90 @@ INSTANTIATE_TEST_SUITE_P(
         DoubleTapCase{"MainMenu", 3, "", "mainMenuBtn", 2},
         DoubleTapCase{"MainMenuOnFinal", 1, finalScreen, "mainMenuBtnOnFinal", 2},
         DoubleTapCase{"ShareOnFinal", 1, finalScreen, "shareBtnOnFinal", 1},
-        DoubleTapCase{"ConfirmationYes", 3, "tap mainMenuBtn\nwait 0.3", "confirmationYesBtn", 1},
+        DoubleTapCase{"MainMenuThenShareOnFinal", 1, finalScreen, "mainMenuBtnOnFinal", 2, "shareBtnOnFinal"},
+        DoubleTapCase{"ShareThenMainMenuOnFinal", 1, finalScreen, "shareBtnOnFinal", 1, "mainMenuBtnOnFinal"},
+        DoubleTapCase{"ConfirmationYes", 3, confirmation, "confirmationYesBtn", 1},
+        DoubleTapCase{"ConfirmationNo", 3, confirmation, "confirmationNoBtn", 1},
+        DoubleTapCase{"ConfirmationNoThenYes", 3, confirmation, "confirmationNoBtn", 1, "confirmationYesBtn"},
+        DoubleTapCase{"ConfirmationYesThenNo", 3, confirmation, "confirmationYesBtn", 1, "confirmationNoBtn"},
         DoubleTapCase{"TossOk", 3,
                       "tap rotationDetailsdata\nframes 1\ntap Team1TossClick\nwait 0.3\nframes 1",
                       "tossOkBtn", 1},
         DoubleTapCase{"PointCountsBoth", 3, "", "team1Add", 2},
-        DoubleTapCase{"TimeOutCountsBoth", 3, "", "tOut1Team1", 2}),
+        DoubleTapCase{"TimeOut", 3, "", "tOut1Team1", 1},
+        DoubleTapCase{"BothTimeOuts", 3, "", "tOut1Team1", 1, "tOut1Team2"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The exit confirmation's answer is the first one tapped, however soon the other follows.
+struct AnswerCase {
+    const char* name;
+    const char* first;
+    const char* second;
+    double apart;  // seconds, within the first answer's 0.5 s
+    bool left;     // whether the match is left
+};
+
+class ScoreboardAnswers : public ScoreboardLeaving, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(ScoreboardAnswers, TheFirstAnswerDecides) {
+    const AnswerCase& c = GetParam();
+    open();
+    play("12");
+    world.script(confirmation + "\ntap " + c.first + "\nwait " + std::to_string(c.apart) + "\ntap " +
+                 c.second + "\nwait 0.6\ntap team1Add\nwait 1");
+    if (c.left) {
+        EXPECT_EQ(world.runtime->scene()->name(), "MainMenu");
+        return;
+    }
+    EXPECT_EQ(world.runtime->scene()->name(), "GamePlay");
+    EXPECT_FALSE(world.visible("confirmationScreen"));
+    EXPECT_EQ(world.s(key::Team1Name), "Ann");
+    EXPECT_EQ(score(), "2:1") << "the match goes on: the point after the answer counts";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, ScoreboardAnswers,
+    ::testing::Values(AnswerCase{"NoThenYesAtOnce", "confirmationNoBtn", "confirmationYesBtn", 0.01, false},
+                      AnswerCase{"NoThenYesLate", "confirmationNoBtn", "confirmationYesBtn", 0.35, false},
+                      AnswerCase{"NoThenYesAtTheLastFrame", "confirmationNoBtn", "confirmationYesBtn", 0.49,
+                                 false},
+                      AnswerCase{"YesThenNo", "confirmationYesBtn", "confirmationNoBtn", 0.2, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A step of the match that waits when yes leaves it (a key, or a finger on the board in the
+// moment before the confirmation covered it) would land right after the reset, in the same
+// frame: it is dropped with the scene, and the setup scene finds the record as the reset left
+// it, with no key added.
+struct LeftStepCase {
+    const char* name;
+    std::string before;  // points played first
+    void (gamePlayManager::*handler)();
+};
+
+class ScoreboardLeftStep : public ScoreboardLeaving, public ::testing::WithParamInterface<LeftStepCase> {};
+
+TEST_P(ScoreboardLeftStep, IsDroppedWithTheScene) {
+    const LeftStepCase& c = GetParam();
+    open();
+    play(c.before);
+    world.script(confirmation + "\ntap confirmationYesBtn\nwait 0.2");
+    (gm().*c.handler)();
+    world.script("wait 0.3\nframes 2");
+    ASSERT_EQ(world.runtime->scene()->name(), "MainMenu");
+    std::map<std::string, engine::SettingsStore::Value> reset = {
+        {key::Set, std::int64_t{3}}, {key::noOfPoints, std::int64_t{11}}, {key::CurrentSet, std::int64_t{1}}};
+    EXPECT_EQ(world.store.entries(), reset);
+    EXPECT_TRUE(world.errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ScoreboardLeftStep,
+                         ::testing::Values(LeftStepCase{"APoint", "", &gamePlayManager::addTeam1},
+                                           LeftStepCase{"ATakeBack", "22", &gamePlayManager::lessTeam2},
+                                           LeftStepCase{"ATimeOut", "", &gamePlayManager::timeOut1team2},
+                                           LeftStepCase{"TheToss", "", &gamePlayManager::Team1TossClick},
+                                           // Its step moves to the next set, and would open the board again.
+                                           LeftStepCase{"TheResultsOk", "", &gamePlayManager::resultOKBtn}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scoreboard, TwoTapsOnTheResultsOkMoveToTheNextSetOnce) {
     for (const char* taps : {"tap resultOKBtn\ntap resultOKBtn\nwait 0.3",

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/MatchArchive.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -168,5 +169,122 @@ TEST_F(MatchesPageTest, AMatchThatCannotBeShownSaysWhy) {
     EXPECT_FALSE(world.visible("shareMatch"));
     EXPECT_TRUE(world.visible("closeMatch"));
 }
+
+// ---- Buttons of one page tapped together ----
+
+// Two buttons of one page in one frame (two fingers, or a palm): the first one tapped changes
+// the page, the other only clicks, so the scene never shows two pages at once, never opens a
+// match from a page that the other tap turned, and answers a question once.
+struct TogetherCase {
+    const char* name;
+    std::string before;              // the lines that bring the page up, past the first page
+    std::vector<const char*> taps;   // in one frame
+    const char* scene;               // where the taps lead
+    std::vector<const char*> shown;  // the layers shown then (MainMenu)
+    std::vector<int> rows = {};      // the archive's matches the rows show (MainMenu)
+    const char* viewing = "";        // the match the result view shows (MatchResult)
+    bool resume = false;             // a match to resume is offered
+};
+
+class PageButtonsTogether : public MatchesPageTest, public ::testing::WithParamInterface<TogetherCase> {};
+
+TEST_P(PageButtonsTogether, TheFirstOneTappedActsAlone) {
+    const TogetherCase& c = GetParam();
+    archive(7);
+    if (c.resume) {
+        app::MatchSnapshot::Record record = {
+            {"match", std::int64_t{1}},        {"Set", std::int64_t{3}},
+            {"noOfPoints", std::int64_t{11}},  {"CurrentSet", std::int64_t{1}},
+            {"Team1Name", std::string("ANN")}, {"Team2Name", std::string("BOB")}};
+        lasting.put(app::resumeShelf, app::resumeId, app::toJson(app::snapshotOf(record, {})));
+    }
+    world.open("MainMenu");
+    run(c.before);
+    ASSERT_TRUE(world.errors().empty()) << world.errors().front().dump();
+    std::string taps;
+    for (const char* t : c.taps) taps += std::string("tap ") + t + "\n";
+    run(taps + "wait 0.6\n");
+    EXPECT_TRUE(world.errors().empty()) << world.errors().front().dump();
+    EXPECT_FALSE(world.sim.device.quitRequested());
+    EXPECT_TRUE(world.log.events("share").empty());
+    ASSERT_EQ(world.runtime->scene()->name(), c.scene);
+    if (std::string(c.scene) == "MatchResult") {
+        EXPECT_EQ(world.text("matchBetween"), c.viewing);
+    }
+    if (std::string(c.scene) != "MainMenu") return;
+    for (const char* layer :
+         {"nameScreen", "matchScreen", "matchesScreen", "confirmationScreen", "deleteConfirmation"}) {
+        bool expected = std::find_if(c.shown.begin(), c.shown.end(),
+                                     [&](const char* s) { return std::string(s) == layer; }) != c.shown.end();
+        EXPECT_EQ(world.visible(layer), expected) << layer;
+    }
+    std::vector<std::string> want;
+    for (int n : c.rows) want.push_back(row(n));
+    if (world.visible("matchesScreen")) {
+        EXPECT_EQ(rows(), want);
+    }
+}
+
+const std::string atMatches = "tap openMatches\nwait 0.5\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, PageButtonsTogether,
+    ::testing::Values(
+        TogetherCase{"ReadyThenMatches", "", {"OnReadyClick", "openMatches"}, "MainMenu", {"matchScreen"}},
+        TogetherCase{"MatchesThenReady",
+                     "",
+                     {"openMatches", "OnReadyClick"},
+                     "MainMenu",
+                     {"matchesScreen"},
+                     {7, 6, 5, 4, 3}},
+        TogetherCase{"ResumeThenReady", "", {"resumeMatch", "OnReadyClick"}, "GamePlay", {}, {}, "", true},
+        TogetherCase{"ReadyThenResume",
+                     "",
+                     {"OnReadyClick", "resumeMatch"},
+                     "MainMenu",
+                     {"matchScreen"},
+                     {},
+                     "",
+                     true},
+        TogetherCase{"QuitNoThenYes",
+                     "key back\n",
+                     {"confirmationNoClick", "confirmationYesClick"},
+                     "MainMenu",
+                     {"nameScreen"}},
+        TogetherCase{"OlderThenARow",
+                     atMatches,
+                     {"olderMatches", "openMatch1"},
+                     "MainMenu",
+                     {"matchesScreen"},
+                     {2, 1}},
+        TogetherCase{"ARowThenOlder",
+                     atMatches,
+                     {"openMatch1", "olderMatches"},
+                     "MatchResult",
+                     {},
+                     {},
+                     "P7 v/s Q7  1 - 0"},
+        TogetherCase{"ARowThenBack",
+                     atMatches,
+                     {"openMatch2", "closeMatches"},
+                     "MatchResult",
+                     {},
+                     {},
+                     "P6 v/s Q6  1 - 0"},
+        TogetherCase{"DeleteThenARow",
+                     atMatches,
+                     {"deleteMatch1", "openMatch2"},
+                     "MainMenu",
+                     {"matchesScreen", "deleteConfirmation"},
+                     {7, 6, 5, 4, 3}},
+        TogetherCase{"BackThenShareOnTheResultView",
+                     atMatches + "tap openMatch1\nwait 0.5\n",
+                     {"closeMatch", "shareMatch"},
+                     "MainMenu",
+                     {"matchesScreen"},
+                     {7, 6, 5, 4, 3}}),
+    [](const ::testing::TestParamInfo<TogetherCase>& info) {
+        return testing_support::caseName(info.param.name);
+    });
 
 }  // namespace

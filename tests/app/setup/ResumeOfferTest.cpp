@@ -114,14 +114,55 @@ TEST_P(Resume, TheMatchIsAsItStood) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, Resume,
-    ::testing::Values(Moment{"FirstPoints", tapLines("12211") + "wait 3.7\n"},
-                      Moment{"SecondSetInDeuceWithATimeOutUsed",
-                             tapLines("11111111111") +
-                                 "tap resultOKBtn\nwait 0.4\ntap tOut1Team1\nwait 61\n" +
-                                 tapLines("2121212121212121212121")},
-                      Moment{"TimeOutRunning", tapLines("12") + "tap tOut1Team2\nwait 12.5\n"},
-                      Moment{"SetWonWaitingForOk", tapLines("22222222222") + "wait 2\n"}),
+    ::testing::Values(
+        Moment{"FirstPoints", tapLines("12211") + "wait 3.7\n"},
+        Moment{"SecondSetInDeuceWithATimeOutUsed",
+               tapLines("11111111111") + "tap resultOKBtn\nwait 0.4\ntap tOut1Team1\nwait 61\n" +
+                   tapLines("2121212121212121212121")},
+        Moment{"TimeOutRunning", tapLines("12") + "tap tOut1Team2\nwait 12.5\n"},
+        Moment{"SetWonWaitingForOk", tapLines("22222222222") + "wait 2\n"},
+        // In the 0.3 s between a set's deciding point and its record.
+        Moment{"ASetsDecidingPoint", tapLines("22222222222")},
+        Moment{"TheMatchsDecidingPoint", tapLines("11111111111") + "tap resultOKBtn\nwait 0.4\n" +
+                                             tapLines("1111111111") + "tap team1Add\nwait 0.35\n"}),
     [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
+
+// A match kept at a set's deciding point comes back with the set decided and its record still
+// to come: the record is written once, 0.3 s after the resume, and a won match then goes into
+// the archive once.
+TEST(ResumeOffer, ASetResumedAtItsDecidingPointIsRecordedOnce) {
+    for (bool wonTheMatch : {false, true}) {
+        SCOPED_TRACE(wonTheMatch ? "the match's deciding point" : "the first set's deciding point");
+        AppRun first;
+        first.scoreboard(doubles());
+        first.script(wonTheMatch ? tapLines("22222222222") + "wait 0.3\ntap resultOKBtn\nwait 0.4\n" +
+                                       tapLines("22222222222")
+                                 : tapLines("22222222222"));
+        const char* record = wonTheMatch ? "Set32" : "Set31";
+        ASSERT_EQ(first.world.s(record), "") << "the record still to come";
+
+        AppRun next(first);
+        next.toTheFirstPage();
+        ASSERT_TRUE(next.world.visible("resumeMatch"));
+        next.script("tap resumeMatch\nwait 0.5\nframes 1\n");
+        EXPECT_TRUE(next.world.visible("resultDisplay"));
+        EXPECT_EQ(next.world.i("ownTeamB"), wonTheMatch ? 1 : 0);
+        next.script("wait 0.3\n");
+        EXPECT_EQ(next.world.s(record), "0 : 11");
+        EXPECT_EQ(next.world.i("ownTeamB"), wonTheMatch ? 2 : 1);
+        EXPECT_EQ(next.world.text("setOwnTeam2"), wonTheMatch ? "2" : "1");
+        next.script("wait 1\n");
+        EXPECT_EQ(next.world.i("ownTeamB"), wonTheMatch ? 2 : 1) << "once";
+        EXPECT_EQ(app::archivedMatches(next.lasting).size(), wonTheMatch ? 1u : 0u);
+
+        AppRun third(next);
+        third.toTheFirstPage();
+        EXPECT_EQ(third.world.visible("resumeMatch"), !wonTheMatch);
+        if (wonTheMatch) continue;
+        third.script("tap resumeMatch\nwait 0.5\nwait 1\n");
+        EXPECT_EQ(third.world.i("ownTeamB"), 1) << "a set recorded before the stop is not recorded again";
+    }
+}
 
 TEST(ResumeOffer, AScoreboardWithoutAMatchSetUpIsNotOffered) {
     AppRun first;
