@@ -60,13 +60,19 @@ void MatchKeeper::onEnable() {
 }
 
 void MatchKeeper::keep() {
-    if (archived_) return;
     platform::LastingStore& lasting = runtime().platform().lasting;
     if (const std::string& next = runtime().requestedScene(); !next.empty()) {
-        if (next != "GamePlay") lasting.erase(app::resumeShelf, app::resumeId);
+        if (!archived_ && next != "GamePlay") lasting.erase(app::resumeShelf, app::resumeId);
         return;
     }
     app::MatchSnapshot now = app::snapshotOf(runtime().store().entries(), board_->boardState());
+    if (archived_) {
+        if (now.over) return;
+        // The deciding set was reopened: the match goes on, and is kept below as it now stands.
+        lasting.erase(app::archiveShelf, *archived_);
+        archived_.reset();
+        kept_.reset();
+    }
     if (now.board.setDecided && !setRecorded(now)) return;
     if (now.over) {
         archive(now);
@@ -80,10 +86,10 @@ void MatchKeeper::keep() {
 void MatchKeeper::archive(const app::MatchSnapshot& finished) {
     platform::Device& device = runtime().platform().device;
     platform::LastingStore& lasting = runtime().platform().lasting;
-    lasting.add(app::archiveShelf,
-                app::toJson(app::archivedMatchOf(finished, device.localDate(), device.localTime())));
+    archived_ =
+        lasting.add(app::archiveShelf,
+                    app::toJson(app::archivedMatchOf(finished, device.localDate(), device.localTime())));
     lasting.erase(app::resumeShelf, app::resumeId);
-    archived_ = true;
 }
 
 }  // namespace app::scoreboard

@@ -381,12 +381,7 @@ class ScoreboardSetEnd : public Scoreboard, public ::testing::WithParamInterface
 
 TEST_P(ScoreboardSetEnd, ShowsTheMessageOfTheMatchRuleAndRecordsTheSet) {
     const SetEndCase& c = GetParam();
-    MatchSetup m;
-    m.sets = c.sets;
-    m.ownA = c.ownA;
-    m.ownB = c.ownB;
-    m.currentSet = c.ownA + c.ownB + 1;
-    open(m);
+    const MatchSetup m = openInSet(c.sets, c.ownA, c.ownB);
     play(c.points.substr(0, c.points.size() - 1));
     EXPECT_FALSE(world.el("resultDisplay").shown()) << "decided before the last point";
     play(c.points.substr(c.points.size() - 1));
