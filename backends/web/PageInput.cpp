@@ -99,8 +99,9 @@ void PageInput::handle(const Back& e) {
 }
 
 engine::Element* PageInput::editableField() const {
+    // A field keeps the keyboard under a shown advert: the typing goes on into it.
     engine::Element* field = runtime_.focusedInput();
-    if (!field || !field->visible() || ads_.covering()) return nullptr;
+    if (!field || !field->visible()) return nullptr;
     return field;
 }
 

@@ -7,15 +7,15 @@
 // and the hit test are the desktop's); typing through a real <input> that the page places over
 // the focused field (library_input.js), so that the phone's keyboard, its input methods and
 // autocorrect-off work, the field's text following the input's (and the input following the
-// field's, once a word is composed, when the app cut or changed it); Enter or the input letting
-// go lets go of the field; Escape and the browser's back button or gesture as the back key (a
-// press and release within one frame still counts as down for that frame), closing a shown
-// advert first; keys outside the page's input by the engine's names (the arrows, PageUp and
-// PageDown, Backspace and Delete, Enter as Return, the function keys, a gamepad's buttons
-// through the Gamepad API's standard mapping) and characters typed there as typed text, none
-// while a share is under way; focus notices (the app has the focus while the page is visible and no share is
-// under way).
-// Does not: move the caret inside a field, or take a second finger.
+// field's, once a word is composed, when the app cut or changed it), also while a shown advert
+// covers the app, so that a name being typed as it comes up is kept and the field has the
+// keyboard when it goes; Enter or the input letting go lets go of the field; Escape and the
+// browser's back button or gesture as the back key (a press and release within one frame still
+// counts as down for that frame), closing a shown advert first; keys outside the page's input by the engine's
+// names (the arrows, PageUp and PageDown, Backspace and Delete, Enter as Return, the function keys, a
+// gamepad's buttons through the Gamepad API's standard mapping) and characters typed there as typed text,
+// none while a share is under way; focus notices (the app has the focus while the page is visible and no
+// share is under way). Does not: move the caret inside a field, or take a second finger.
 
 #include <deque>
 #include <functional>

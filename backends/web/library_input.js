@@ -111,11 +111,16 @@ mergeInto(LibraryManager.library, {
       field.addEventListener('input', function () {
         KmInput.send(field.value);
       });
+      // Enter is the app's Return, as a desktop's keyboard gives it: it lets go of the field,
+      // or closes the advert that has come up over it (the field then keeps the keyboard).
       field.addEventListener('keydown', function (e) {
-        if (e.key === 'Enter' && !e.isComposing) {
+        if (e.key === 'Enter' && !e.isComposing && !e.repeat) {
           e.preventDefault();
-          field.blur();
+          KmInput.sendKey(e.code === 'NumpadEnter' ? 'Keypad Enter' : 'Return', true);
         }
+      });
+      field.addEventListener('keyup', function (e) {
+        if (e.key === 'Enter') KmInput.sendKey(e.code === 'NumpadEnter' ? 'Keypad Enter' : 'Return', false);
       });
       field.addEventListener('blur', function () {
         if (!field.hidden) Module._kestrelmark_text_done();

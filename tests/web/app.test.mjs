@@ -531,9 +531,13 @@ test('turning the phone mid-match lays the board out again in place: the time-ou
   });
 });
 
+// The advert's buttons take taps a moment after it comes up (a tap in that moment counts for
+// nothing), and say so by being usable.
+const advertTakesTaps = (s) => s.advertShown && s.elements.advertClose?.interactable === true;
+
 test('the house advert closes by its button turned and upright, and turns with the phone', async () => {
   await withApp(landscape, '?scene=MainMenu', async (page) => {
-    await waitForApp(page, (s) => s.advertShown, 10000, 'the advert');
+    await waitForApp(page, advertTakesTaps, 10000, 'the advert');
     await tapElement(page, 'advertClose');
     await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed');
     // The menu asks again on its next opening: the names page's back, then NO.
@@ -541,7 +545,7 @@ test('the house advert closes by its button turned and upright, and turns with t
     await waitForElement(page, 'confirmationScreen', 3000);
     await tapThrough(page, ['confirmationNoClick']);
     // The menu asks for an advert five seconds in; the house advert loads in a second and a half.
-    await waitForApp(page, (s) => s.advertShown, 10000, 'the advert');
+    await waitForApp(page, advertTakesTaps, 10000, 'the advert');
     await page.setViewport(portrait);
     const state = await waitForApp(page, (s) => s.layout === 'tall', 3000, 'upright');
     const [x, y, w, h] = state.elements.advertClose.css;
@@ -549,5 +553,29 @@ test('the house advert closes by its button turned and upright, and turns with t
     assert.ok(x >= 0 && y >= 0 && x + w <= portrait.width && y + h <= portrait.height);
     await tapElement(page, 'advertClose');
     await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed');
+  });
+});
+
+test('a name being typed as the advert comes up is kept; Enter closes the advert and the field keeps the keyboard', async () => {
+  await withApp(portrait, '?scene=MainMenu', async (page) => {
+    await tapElement(page, 'editText1');
+    await page.keyboard.type('an');
+    await waitForApp(page, (s) => s.advertShown, 10000, 'the advert');
+    await page.keyboard.type('n');
+    await waitForApp(page, (s) => s.elements.editText1.text === 'ANN', 3000, 'the typing under the advert');
+    await page.keyboard.press('Enter');
+    const closed = await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed by Enter');
+    assert.equal(closed.focusedInput, 'editText1');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'text-input');
+    await page.keyboard.type('a');
+    await waitForApp(page, (s) => s.elements.editText1.text === 'ANNA', 3000, 'the typing after it');
+  });
+});
+
+test("a clicker's PageDown closes the advert as Escape does", async () => {
+  await withApp(landscape, '?scene=MainMenu', async (page) => {
+    await waitForApp(page, (s) => s.advertShown, 10000, 'the advert');
+    await page.keyboard.press('PageDown');
+    await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed by PageDown');
   });
 });
