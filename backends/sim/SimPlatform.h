@@ -68,13 +68,22 @@ private:
     PngEncoder encoder_;
 };
 
+// Every clip the app plays is a "sound" event, muted or not: the sound the app asked for. What
+// is muted is kept, for the tests, and says which of them would be heard.
 class SimAudio final : public platform::Audio {
 public:
     explicit SimAudio(EventLog& log) : log_(log) {}
     void play(const std::string& clip, platform::Loop loop) override;
+    void setSound(const platform::SoundSettings& settings) override { sound_ = settings; }
+
+    const platform::SoundSettings& sound() const { return sound_; }
+    bool heard(const std::string& clip) const {
+        return platform::isMusic(clip) ? sound_.music : sound_.effects;
+    }
 
 private:
     EventLog& log_;
+    platform::SoundSettings sound_;
 };
 
 // The share sheet comes up over the app and takes the focus; `share close` gives it back.

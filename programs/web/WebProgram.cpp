@@ -15,6 +15,7 @@
 
 #include "app/AppComponents.h"
 #include "app/BuildSettings.h"
+#include "app/Preferences.h"
 #include "app/SavingNoticeWords.h"
 #include "backends/shared/HouseAdvertSdk.h"
 #include "backends/shared/StandInAndroidBridge.h"
@@ -73,6 +74,8 @@ public:
             std::make_unique<web::PageLoop>(*runtime_, *input_, [this] { return device_.quitRequested(); });
         char scene[64] = {};
         kmPageScene(scene, sizeof scene);
+        // The sound as the user last chose it, before the first scene plays any.
+        app::applySoundPreferences(runtime_->platform());
         engine::Status loaded = runtime_->loadScene(scene);
         if (!loaded.ok()) {
             device_.log(loaded.error().message);

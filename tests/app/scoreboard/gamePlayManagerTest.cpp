@@ -100,7 +100,8 @@ TEST_F(Scoreboard, LayoutHasNoOverlapsOnTheBoardOrInAPopUp) {
                                        "confirmationScreen",
                                        "changeEndsBanner",
                                        "timeOutBanner",
-                                       "keyHelp"};
+                                       "keyHelp",
+                                       "soundSettings"};
     for (const std::string& layer : layers) {
         std::vector<const engine::Element*> items;
         std::function<void(const engine::Element&)> collect = [&](const engine::Element& e) {
