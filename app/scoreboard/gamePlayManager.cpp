@@ -149,6 +149,12 @@ void gamePlayManager::bind(engine::Binder& b) {
                    "needs its ordinal label as the first child of its first child and its score label as its "
                    "second child");
     }
+    if (confirmationScreen_) {
+        leaveText_ = labelAt(confirmationScreen_, {0, 1});
+        if (!leaveText_)
+            b.fail("confirmationScreen", confirmationScreen_->name(),
+                   "needs the line under its question as the second child of its first child");
+    }
     if (resultDisplay_) {
         resultMessage_ = labelAt(resultDisplay_, {0, 0});
         if (!resultMessage_)
@@ -764,7 +770,14 @@ engine::Step gamePlayManager::waitFormainMenuBtnClick() {
     // A second press while the confirmation is already up must not forget that the clock ran.
     if (!confirmationScreen_->shown()) clockRanBeforeConfirmation_ = !timeBool_;
     timeBool_ = true;
+    showLeaveText();
     confirmationScreen_->show();
+}
+
+// The same confirmation leaves a match in play, whose score goes, and a won one, which the
+// archive has kept since its deciding set was recorded.
+void gamePlayManager::showLeaveText() {
+    leaveText_->setText(own_ && setRecorded_ ? "The match is kept in MATCHES." : "Its score will be lost.");
 }
 
 engine::Step gamePlayManager::waitForconfirmationNoBtnClick() {
@@ -858,6 +871,7 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     if (timeOutCounting())
         of(team1_ ? Side::One : Side::Two).timeOutTxt->setText(decimal((timeOutTimeUs_ / secondUs) % 60));
     confirmationScreen_->setShown(b.confirmationShown);
+    showLeaveText();
     tossScreen_->setShown(b.tossShown);
     tossOkBtn_->setShown(b.tossOkShown);
     // The set stands where its histories and the record's score put it, and shows its service.

@@ -215,6 +215,7 @@ private:
     void showClock();
     void finalResultScreenTexts();
     void nextSet();
+    void showLeaveText();
 
     static std::size_t index(Side side) { return side == Side::One ? 0 : 1; }
     SideElements& of(Side side) { return sides_[index(side)]; }
@@ -249,6 +250,7 @@ private:
     engine::Element* tossOwnBy_ = nullptr;
     engine::Element* matchDescription_ = nullptr;
     engine::Element* confirmationScreen_ = nullptr;
+    engine::Element* leaveText_ = nullptr;  // confirmationScreen's first child's second child
     InterstitialAdScene* inter_ = nullptr;
     std::array<SideElements, 2> sides_{};
 

@@ -157,6 +157,7 @@ private:
         s.openUrl = [this](const std::string& url) { device_.openUrl(url); };
         s.changed = [this] { runtime_->damageWhole(); };
         s.picturesFolder = folders_.pictures;
+        s.documentsFolder = folders_.documents;
         return s;
     }
 

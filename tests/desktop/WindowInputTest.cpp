@@ -120,7 +120,7 @@ protected:
     sim::SimPlatform sim{log};
     std::string clipboard;
     desktop::DesktopShareSheet sheet{desktop::DesktopShareSheet::Services{
-        [this](const std::string& t) { clipboard = t; }, nullptr, nullptr, "/tmp"}};
+        [this](const std::string& t) { clipboard = t; }, nullptr, nullptr, "/tmp", "/tmp"}};
     shared::HouseAdvertSdk ads;
     std::unique_ptr<desktop::SdlRenderer> renderer;
     std::unique_ptr<engine::Runtime> runtime;

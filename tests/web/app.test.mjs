@@ -9,6 +9,7 @@ import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
+  advertOutOfTheWay,
   appState,
   centreOf,
   closeAdvert,
@@ -378,7 +379,62 @@ test('a share without the Web Share API downloads the picture and copies the mes
     const [w, h] = done.view.pixels;
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [w, h]);
     assert.ok(readdirSync(downloads).length === 1);
+    // The page says what it did.
+    assert.equal(share.notice, 'Picture saved to your downloads, text copied');
+    assert.equal(await page.$eval('#share-notice p', (p) => p.textContent), share.notice);
+    assert.equal(await page.$eval('#share-notice', (e) => e.hidden), false);
   });
+});
+
+test("MATCHES' SHARE downloads the archive as matches.csv, a CSV", async () => {
+  const downloads = temporaryFolder();
+  const finished = {
+    date: '22-12-2026',
+    time: '14:05:09',
+    type: 'singles',
+    setCount: 1,
+    points: 11,
+    sides: [
+      { name: 'ANN', sets: 1 },
+      { name: 'BOB', sets: 0 },
+    ],
+    sets: [{ set: 1, score: [11, 7], seconds: 300, duration: '00 : 05 : 00', history: [' 1', ' -'] }],
+    toss: null,
+    winner: 1,
+    result: 'ANN has own the match.',
+  };
+  await withApp(
+    portrait,
+    '?scene=MainMenu',
+    async (page, context) => {
+      await context.overridePermissions(held.server.url, ['clipboard-read', 'clipboard-write']);
+      const cdp = await held.browser.target().createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', {
+        behavior: 'allow',
+        downloadPath: downloads,
+        browserContextId: context.id,
+        eventsEnabled: true,
+      });
+      await page.bringToFront();
+      await advertOutOfTheWay(page);
+      await tapThrough(page, ['openMatches']);
+      await waitForElement(page, 'shareMatches', 3000);
+      await tapElement(page, 'shareMatches');
+      await page.waitForFunction(() => KestrelmarkPage.shares?.[0]?.ended, { timeout: 5000 });
+      const share = await page.evaluate(() => KestrelmarkPage.shares[0]);
+      assert.deepEqual([share.how, share.name, share.type], ['download', 'matches.csv', 'text/csv']);
+      assert.equal(share.notice, 'matches.csv saved to your downloads, text copied');
+      const file = join(downloads, 'matches.csv');
+      for (let i = 0; i < 50 && !existsSync(file); ++i) await new Promise((r) => setTimeout(r, 100));
+      assert.match(readFileSync(file, 'utf8'), /ANN/);
+    },
+    {
+      prepare: (page) =>
+        page.evaluateOnNewDocument((entry) => {
+          localStorage.setItem('kestrelmark.lasting.archive', JSON.stringify({ counter: 1, entries: { 1: entry } }));
+        }, JSON.stringify(finished)),
+    }
+  );
 });
 
 test('where the clipboard or a new tab wants a fresh tap, a one-tap prompt asks for it', async () => {

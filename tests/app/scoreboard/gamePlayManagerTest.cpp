@@ -1188,6 +1188,24 @@ TEST_F(Scoreboard, ADecidedSetAndTheEndOfTheMatchEachAskForAnAdvert) {
     EXPECT_TRUE(world.errors().empty());
 }
 
+// One confirmation for both ways out: a match in play loses its score, a won one is kept.
+TEST_F(Scoreboard, TheLeaveConfirmationSaysWhetherTheMatchIsKept) {
+    MatchSetup one;
+    one.sets = 1;
+    open(one);
+    play("12");
+    world.script("tap mainMenuBtn\nwait 0.3");
+    EXPECT_EQ(world.text("confirmationScreen.0.0"), "Leave this match?");
+    EXPECT_EQ(world.text("confirmationScreen.0.1"), "Its score will be lost.");
+    world.script("tap confirmationNoBtn\nwait 0.5");
+    play(repeat("1", 10));
+    world.script("wait 0.3\ntap resultOKBtn\nwait 0.3\ntap mainMenuBtnOnFinal\nwait 0.3");
+    ASSERT_TRUE(world.visible("confirmationScreen"));
+    EXPECT_EQ(world.text("confirmationScreen.0.0"), "Leave this match?");
+    EXPECT_EQ(world.text("confirmationScreen.0.1"), "The match is kept in MATCHES.");
+    EXPECT_TRUE(world.errors().empty());
+}
+
 TEST_F(Scoreboard, TheFinalScreensButtonsShareOrLeaveThroughTheConfirmation) {
     MatchSetup one;
     one.sets = 1;
