@@ -347,22 +347,23 @@ test('a match whose tab was killed mid-set comes back: the splash resets the rec
   }
 });
 
+// The page may use the clipboard, and its downloads go to `folder`.
+async function allowDownloads(page, context, folder) {
+  await context.overridePermissions(held.server.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  const cdp = await held.browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {
+    behavior: 'allow',
+    downloadPath: folder,
+    browserContextId: context.id,
+    eventsEnabled: true,
+  });
+  await page.bringToFront();
+}
+
 test('a share without the Web Share API downloads the picture and copies the message, with focus notices round it', async () => {
   const downloads = temporaryFolder();
   await withApp(portrait, '?scene=MainMenu', async (page, context) => {
-    await context.overridePermissions(held.server.url, [
-      'clipboard-read',
-      'clipboard-write',
-      'clipboard-sanitized-write',
-    ]);
-    const cdp = await held.browser.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', {
-      behavior: 'allow',
-      downloadPath: downloads,
-      browserContextId: context.id,
-      eventsEnabled: true,
-    });
-    await page.bringToFront();
+    await allowDownloads(page, context, downloads);
     await tapElement(page, 'shareClick');
     const done = await waitForApp(page, (s) => s.focusNotices.length >= 2, 5000, 'the share over');
     assert.deepEqual(done.focusNotices, [false, true]);
@@ -407,15 +408,7 @@ test("MATCHES' SHARE downloads the archive as matches.csv, a CSV", async () => {
     portrait,
     '?scene=MainMenu',
     async (page, context) => {
-      await context.overridePermissions(held.server.url, ['clipboard-read', 'clipboard-write']);
-      const cdp = await held.browser.target().createCDPSession();
-      await cdp.send('Browser.setDownloadBehavior', {
-        behavior: 'allow',
-        downloadPath: downloads,
-        browserContextId: context.id,
-        eventsEnabled: true,
-      });
-      await page.bringToFront();
+      await allowDownloads(page, context, downloads);
       await advertOutOfTheWay(page);
       await tapThrough(page, ['openMatches']);
       await waitForElement(page, 'shareMatches', 3000);
