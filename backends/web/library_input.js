@@ -160,16 +160,21 @@ mergeInto(LibraryManager.library, {
     var outside = function (e) {
       return !(KmInput.field && e.target === KmInput.field);
     };
+    // Enter and Space on a button of the page's mirror (library_mirror.js) press that button.
+    var onMirror = function (e) {
+      return (e.key === 'Enter' || e.key === ' ') && e.target && e.target.closest && !!e.target.closest('#mirror');
+    };
     window.addEventListener('keydown', function (e) {
       if (e.key === 'Escape') {
         if (!e.repeat) Module._kestrelmark_back_key(0);
         return;
       }
-      if (!outside(e) || e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
+      if (!outside(e) || onMirror(e) || e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
       var name = KmInput.keyName(e);
       if (name) {
-        // The page does not scroll, go back or open its help for a key the app hears.
-        e.preventDefault();
+        // The page does not scroll, go back or open its help for a key the app hears; Tab still
+        // moves the keyboard's focus through the page's mirror.
+        if (name !== 'Tab') e.preventDefault();
         KmInput.sendKey(name, true);
       } else if (e.key.length === 1 || (e.key.length === 2 && e.key.charCodeAt(0) >= 0xd800)) {
         Module.ccall('kestrelmark_typed', null, ['string'], [e.key]);

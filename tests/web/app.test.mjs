@@ -628,3 +628,39 @@ test("a clicker's PageDown closes the advert as Escape does", async () => {
     await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed by PageDown');
   });
 });
+
+// The first tap asks for fullscreen, and the page may be laid out again (resized, or turned)
+// before the frame that hears the tap: the tap still lands on what the finger was on.
+test('a tap the page is laid out again under before its frame lands where the finger was', async () => {
+  await withApp(landscape, '?scene=MainMenu', async (page) => {
+    await closeAdvert(page);
+    const at = await centreOf(page, 'openMatches');
+    const state = await page.evaluate(
+      ({ x, y }) => {
+        const canvas = KestrelmarkPage.canvas;
+        const box = canvas.getBoundingClientRect();
+        const pointer = (type) =>
+          canvas.dispatchEvent(
+            new PointerEvent(type, {
+              pointerId: 7,
+              pointerType: 'touch',
+              isPrimary: true,
+              bubbles: true,
+              clientX: box.left + x,
+              clientY: box.top + y,
+            })
+          );
+        pointer('pointerdown');
+        pointer('pointerup');
+        // Within the same task, before any animation frame: the window turns upright.
+        Object.defineProperty(window, 'innerWidth', { value: 412, configurable: true });
+        Object.defineProperty(window, 'innerHeight', { value: 915, configurable: true });
+        window.dispatchEvent(new Event('resize'));
+        return KestrelmarkPage.appState();
+      },
+      at
+    );
+    assert.equal(state.layout, 'tall', 'laid out upright before the tap was heard');
+    await waitForApp(page, (s) => !!s.elements.matchesScreen, 3000, 'the MATCHES page the tap was on');
+  });
+});
