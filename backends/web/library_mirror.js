@@ -11,7 +11,8 @@ mergeInto(LibraryManager.library, {
     make: function () {
       var layer = document.createElement('div');
       layer.id = 'mirror';
-      layer.style.cssText = 'position:absolute;left:0;top:0;width:0;height:0;overflow:visible;pointer-events:none;z-index:1;';
+      layer.style.cssText =
+        'position:absolute;left:0;top:0;width:0;height:0;overflow:visible;pointer-events:none;z-index:1;';
       document.body.appendChild(layer);
       var live = document.createElement('div');
       live.id = 'announcer';

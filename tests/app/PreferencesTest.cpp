@@ -54,7 +54,8 @@ TEST(Preferences, ATextOfAnyShapeReadsAsWhatItHoldsOrTheDefaults) {
 
 TEST(Preferences, ASaveKeepsWhatALaterVersionAddedAndReplacesWhatCannotBeRead) {
     platform::MemoryLastingStore store;
-    store.put(app::preferencesShelf, app::preferencesId, R"({"v": 1, "music": true, "speech": {"calls": true}})");
+    store.put(app::preferencesShelf, app::preferencesId,
+              R"({"v": 1, "music": true, "speech": {"calls": true}})");
     app::savePreferences(store, {true, false});
     auto kept = nlohmann::json::parse(*store.find(app::preferencesShelf, app::preferencesId));
     EXPECT_EQ(kept["speech"], nlohmann::json::parse(R"({"calls": true})"));

@@ -88,7 +88,10 @@ test('the setup pages, the scoreboard, its result panel and the final screen are
     let nodes = await tree(page);
     for (const name of ['READY', 'MATCHES', 'SOUND', '★ RATE'])
       assert.ok(buttonsOf(nodes).includes(name), `${name} on the first page: ${buttonsOf(nodes)}`);
-    assert.ok(nodes.some((n) => n.role === 'textbox' && n.name === 'PLAYER 1'), 'the first name field');
+    assert.ok(
+      nodes.some((n) => n.role === 'textbox' && n.name === 'PLAYER 1'),
+      'the first name field'
+    );
     assert.ok(textsOf(nodes).includes('PLAYERS'));
     // The mirror takes no pointer: a tap reaches the canvas under it.
     assert.equal(
@@ -160,9 +163,12 @@ test('the setup pages, the scoreboard, its result panel and the final screen are
     // UNDO by the keyboard: the set goes on.
     await pressByKey(page, 'UNDO');
     await waitForApp(page, (s) => !s.elements.resultUndoBtn && s.elements.team1ScoreText?.text === '10', 3000);
-    await page.waitForFunction(() => document.getElementById('announcer').textContent === 'ANN 10, BOB 0, BOB to serve', {
-      timeout: 3000,
-    });
+    await page.waitForFunction(
+      () => document.getElementById('announcer').textContent === 'ANN 10, BOB 0, BOB to serve',
+      {
+        timeout: 3000,
+      }
+    );
     await closeAdvert(page);
     await tapElement(page, 'team1Add');
     await waitForApp(page, (s) => !!s.elements.resultOKBtn, 3000, 'the result panel again');
@@ -172,7 +178,8 @@ test('the setup pages, the scoreboard, its result panel and the final screen are
     await waitForApp(page, (s) => !!s.elements.finalResult, 3000, 'the final result screen');
     await afterTheAdvert(page);
     nodes = await tree(page);
-    for (const name of ['MAIN MENU', 'SHARE']) assert.ok(buttonsOf(nodes).includes(name), `${name}: ${buttonsOf(nodes)}`);
+    for (const name of ['MAIN MENU', 'SHARE'])
+      assert.ok(buttonsOf(nodes).includes(name), `${name}: ${buttonsOf(nodes)}`);
     assert.ok(textsOf(nodes).includes('ANN has own the match.'));
     assert.equal((await appState(page)).store.ownTeamA, 1);
   });

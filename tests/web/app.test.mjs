@@ -349,7 +349,11 @@ test('a match whose tab was killed mid-set comes back: the splash resets the rec
 
 // The page may use the clipboard, and its downloads go to `folder`.
 async function allowDownloads(page, context, folder) {
-  await context.overridePermissions(held.server.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await context.overridePermissions(held.server.url, [
+    'clipboard-read',
+    'clipboard-write',
+    'clipboard-sanitized-write',
+  ]);
   const cdp = await held.browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {
     behavior: 'allow',
@@ -635,31 +639,28 @@ test('a tap the page is laid out again under before its frame lands where the fi
   await withApp(landscape, '?scene=MainMenu', async (page) => {
     await closeAdvert(page);
     const at = await centreOf(page, 'openMatches');
-    const state = await page.evaluate(
-      ({ x, y }) => {
-        const canvas = KestrelmarkPage.canvas;
-        const box = canvas.getBoundingClientRect();
-        const pointer = (type) =>
-          canvas.dispatchEvent(
-            new PointerEvent(type, {
-              pointerId: 7,
-              pointerType: 'touch',
-              isPrimary: true,
-              bubbles: true,
-              clientX: box.left + x,
-              clientY: box.top + y,
-            })
-          );
-        pointer('pointerdown');
-        pointer('pointerup');
-        // Within the same task, before any animation frame: the window turns upright.
-        Object.defineProperty(window, 'innerWidth', { value: 412, configurable: true });
-        Object.defineProperty(window, 'innerHeight', { value: 915, configurable: true });
-        window.dispatchEvent(new Event('resize'));
-        return KestrelmarkPage.appState();
-      },
-      at
-    );
+    const state = await page.evaluate(({ x, y }) => {
+      const canvas = KestrelmarkPage.canvas;
+      const box = canvas.getBoundingClientRect();
+      const pointer = (type) =>
+        canvas.dispatchEvent(
+          new PointerEvent(type, {
+            pointerId: 7,
+            pointerType: 'touch',
+            isPrimary: true,
+            bubbles: true,
+            clientX: box.left + x,
+            clientY: box.top + y,
+          })
+        );
+      pointer('pointerdown');
+      pointer('pointerup');
+      // Within the same task, before any animation frame: the window turns upright.
+      Object.defineProperty(window, 'innerWidth', { value: 412, configurable: true });
+      Object.defineProperty(window, 'innerHeight', { value: 915, configurable: true });
+      window.dispatchEvent(new Event('resize'));
+      return KestrelmarkPage.appState();
+    }, at);
     assert.equal(state.layout, 'tall', 'laid out upright before the tap was heard');
     await waitForApp(page, (s) => !!s.elements.matchesScreen, 3000, 'the MATCHES page the tap was on');
   });
