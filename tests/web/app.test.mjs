@@ -665,3 +665,25 @@ test('a tap the page is laid out again under before its frame lands where the fi
     await waitForApp(page, (s) => !!s.elements.matchesScreen, 3000, 'the MATCHES page the tap was on');
   });
 });
+
+test("the sound settings mute the music in the page's audio, which plays on unheard, and hold across a reload", async () => {
+  await withApp(portrait, '?scene=MainMenu', async (page) => {
+    await page.waitForFunction(() => KestrelmarkPage.audio().clips === 4, { timeout: 5000 });
+    await closeAdvert(page);
+    await tapThrough(page, ['soundToggle']);
+    await waitForApp(page, (s) => s.elements.soundMusicToggle?.text === 'MUSIC: ON', 3000, 'the sound settings');
+    // The music clip is the last of the synthesiser's; the first touch started its loop.
+    await page.waitForFunction(() => KestrelmarkPage.audio().gains[3] > 0, { timeout: 3000 });
+    await tapThrough(page, ['soundMusicToggle']);
+    await waitForApp(page, (s) => s.elements.soundMusicToggle?.text === 'MUSIC: OFF', 3000, 'the music off');
+    const muted = await page.evaluate(() => KestrelmarkPage.audio());
+    assert.deepEqual(muted.sound, { effects: true, music: false });
+    assert.equal(muted.gains[3], 0);
+    assert.deepEqual(muted.waiting, [], 'the music plays on');
+    await page.reload();
+    await settled(page);
+    await page.waitForFunction(() => KestrelmarkPage.audio && KestrelmarkPage.audio().sound.music === false, {
+      timeout: 5000,
+    });
+  });
+});
