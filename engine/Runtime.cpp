@@ -353,7 +353,10 @@ ElementTap Runtime::tapCentreOf(Element& element) {
 void Runtime::pressKey(const std::string& name) {
     if (name.empty()) return;
     const bool wentDown = keysDown_.insert(name).second;
-    if (platform_.ads.covering()) return;
+    // A shown advert takes the keys that close it; the text input that has the keyboard keeps
+    // the others, so that typing goes on under it; nothing else hears a key.
+    const bool covered = platform_.ads.covering();
+    if (covered && wentDown && platform_.ads.key(name)) return;
     // Text editing takes every press, a key held and repeated too.
     if (Element* input = focusedInput(); input && input->visible()) {
         if (name == "Backspace") {
@@ -367,17 +370,18 @@ void Runtime::pressKey(const std::string& name) {
         }
         if (!isFunctionKey(name)) return;
     }
-    if (wentDown) keyHeard(name);
+    if (wentDown && !covered) keyHeard(name);
 }
 
 void Runtime::releaseKey(const std::string& name) { keysDown_.erase(name); }
 
 void Runtime::typeText(const std::string& text) {
-    if (text.empty() || platform_.ads.covering()) return;
+    if (text.empty()) return;
     if (Element* input = focusedInput(); input && input->visible()) {
         editText(*input, input->text() + text);
         return;
     }
+    if (platform_.ads.covering()) return;
     for (std::string_view rest = text; !rest.empty();) {
         std::string_view character = utf8::firstCharacters(rest, 1);
         rest.remove_prefix(character.size());

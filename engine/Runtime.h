@@ -174,13 +174,15 @@ public:
     // (every press of Backspace erases the last character, Return and Keypad Enter let go of
     // the input) and components hear only the function keys; otherwise every active
     // component hears a key that goes down (Component::onKey), in scene order, once however
-    // long it is held. Nothing hears a key while a shown advert covers the app. The back key
-    // is apart from these (setBackKeyDown).
+    // long it is held. While a shown advert covers the app it hears a key first (the keys
+    // that close it), then the text input that has the keyboard, and no component. The back
+    // key is apart from these (setBackKeyDown).
     void pressKey(const std::string& name);
     void releaseKey(const std::string& name);
     bool keyDown(const std::string& name) const { return keysDown_.count(name) != 0; }
-    // Text typed on a keyboard: into the input that has the keyboard, if any; otherwise each
-    // character is heard as a key of its own name pressed and let go ("?").
+    // Text typed on a keyboard: into the input that has the keyboard, if any, also under a
+    // shown advert; otherwise each character is heard as a key of its own name pressed and
+    // let go ("?").
     void typeText(const std::string& text);
 
     void notifyFocus(bool focused);

@@ -41,6 +41,9 @@ public:
     virtual bool covering() = 0;
     // A tap on the screen (canvas units) while the advert covers it: its close button or its body.
     virtual void tap(engine::Point) {}
+    // A key pressed while the advert covers the screen (the engine's key names); true when the
+    // advert took it (a key that closes it).
+    virtual bool key(const std::string& /*name*/) { return false; }
     // Delivers callbacks that are due (the desktop SDK's timers); called once per frame.
     virtual void poll(double /*nowSeconds*/) {}
 };

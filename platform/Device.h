@@ -2,7 +2,7 @@
 
 // The device the app runs on: network, quit, links, date and time, the screen's size, the cache
 // folder and its files, PNG encoding, whether it is a device at all, the log, keeping the screen
-// awake. An interface only: every backend implements it.
+// awake, a line for a screen reader. An interface only: every backend implements it.
 
 #include <cstdint>
 #include <string>
@@ -51,6 +51,9 @@ public:
     // Yes keeps the screen from dimming and locking (the desktop's screen saver, a phone's or
     // a browser's wake lock) until No lets it sleep again.
     virtual void keepScreenAwake(KeepAwake keep) = 0;
+    // Says a line to assistive technology (a screen reader's polite live region: after what it
+    // is saying now). A device without any says nothing.
+    virtual void announce(const std::string& /*line*/) {}
 };
 
 }  // namespace platform

@@ -2,8 +2,9 @@
 
 // Data that must outlive the record reset of every start and must never appear in the match
 // record: the match to resume, the archive of finished matches, the live scores' sequence
-// numbers. It is kept beside the settings store and never in it, so the record's keys, its
-// reset and every dump of the settings stay as they are.
+// numbers, the user's preferences (app/Preferences.h). It is kept beside the settings store
+// and never in it, so the record's keys, its reset and every dump of the settings stay as they
+// are.
 //
 // The data lies on shelves, each named by the app ("resume", "archive", ...). A shelf holds
 // texts under whole-number ids from 1 to largestId and has a counter that only rises, across

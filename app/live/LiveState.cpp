@@ -53,13 +53,30 @@ bool State::sameAs(const State& o) const {
            winner == o.winner;
 }
 
-bool State::leadsTo(const State& later) const {
+namespace {
+
+bool sameMatch(const State& a, const State& b) {
     auto players = [](const State& s) {
         return std::array<std::string, 4>{s.sides[0].name, s.sides[0].partner, s.sides[1].name,
                                           s.sides[1].partner};
     };
-    return doubles == later.doubles && setCount == later.setCount && players(*this) == players(later) &&
-           later.set >= set && later.sets.size() >= sets.size() &&
+    return a.doubles == b.doubles && a.setCount == b.setCount && players(a) == players(b);
+}
+
+// The set `before` had just finished (the set in play, its next not begun) is in play again in
+// `after`, its deciding point taken back (the result panel's UNDO): one finished set fewer, the
+// others as they were.
+bool reopened(const State& before, const State& after) {
+    return sameMatch(before, after) && after.set == before.set &&
+           before.sets.size() == static_cast<std::size_t>(before.set) &&
+           after.sets.size() + 1 == before.sets.size() &&
+           std::equal(after.sets.begin(), after.sets.end(), before.sets.begin());
+}
+
+}  // namespace
+
+bool State::leadsTo(const State& later) const {
+    return sameMatch(*this, later) && later.set >= set && later.sets.size() >= sets.size() &&
            std::equal(sets.begin(), sets.end(), later.sets.begin()) && (!over() || later.winner == winner);
 }
 
@@ -122,7 +139,8 @@ State stateOf(const app::MatchSnapshot& m) {
 
 std::vector<Event> eventsBetween(const State& before, const State& after) {
     std::vector<Event> events;
-    if (!before.leadsTo(after)) return events;
+    // A reopened set tells its readers of the deciding point's take-back.
+    if (!before.leadsTo(after) && !reopened(before, after)) return events;
 
     // Points and take-backs within the set in play: side 1's first when both changed at once.
     if (after.set == before.set) {

@@ -90,7 +90,9 @@ struct Event {
 };
 
 // What happened between two states of one match, in order: points and take-backs, sets
-// ended, time-outs, the end of the match. Nothing when they are not of one match.
+// ended, time-outs, the end of the match. A set that has ended and is in play again (its
+// deciding point taken back on the result panel) is a take-back of that point. Nothing when
+// they are not of one match, or the second is not a later moment of it.
 std::vector<Event> eventsBetween(const State& before, const State& after);
 
 // The messages, with their seq and wall-clock time (milliseconds since the Unix epoch).

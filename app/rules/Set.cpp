@@ -69,6 +69,11 @@ bool Set::takeBack(Side side) {
     return true;
 }
 
+bool Set::reopen() {
+    const std::optional<SetResult> ended = result();
+    return ended && takeBack(ended->winner);
+}
+
 std::int64_t Set::score(Side side) const {
     return plus(before_[index(side)], std::count(points_.begin(), points_.end(), side));
 }

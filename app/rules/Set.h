@@ -19,7 +19,8 @@
 //   points, and in doubles the pair due to receive next then changes its order of
 //   receiving: its players change places once more.
 // A take-back removes the side's last standing point; the set is then what the standing
-// points make, whatever came before them. Nothing here knows the board or the record.
+// points make, whatever came before them. Reopening an ended set takes back its deciding
+// point the same way. Nothing here knows the board or the record.
 
 #include <array>
 #include <cstdint>
@@ -82,6 +83,10 @@ public:
     void add(Side side);
     // Takes back the side's last standing point; false when the side has no point.
     bool takeBack(Side side);
+    // Takes back the point that ended the set, the winner's (always the set's last), so that
+    // the set goes on from the score before it, with its service, its deuce stage and its
+    // change of ends as they stood; false when the set is not over.
+    bool reopen();
     // Rises with every point and take-back, so that a reader can tell the set has changed.
     std::uint64_t revision() const { return revision_; }
 

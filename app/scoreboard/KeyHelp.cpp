@@ -1,5 +1,6 @@
 #include "app/scoreboard/KeyHelp.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -13,9 +14,10 @@ namespace {
 
 constexpr engine::Color keyColour{0xff, 0x8a, 0x1f, 255};   // the accent
 constexpr engine::Color whatColour{0xff, 0xff, 0xff, 255};  // text
-constexpr float rowHeight = 52;
+// The tallest a row gets; more rows than fit share the rows' height.
+constexpr float mostRowHeight = 52;
 // Lower than two lines of text, so that a long row is made smaller instead of wrapped.
-constexpr float lineHeight = 40;
+constexpr float mostLineHeight = 40;
 constexpr float keysWidth = 560;
 // In the tall layout the keys take half the width of a row.
 constexpr float tallKeysShare = 0.5f;
@@ -45,23 +47,28 @@ void KeyHelp::awake() {
     rows.emplace_back("F1 or ?", "shows or hides this list");
     rows.emplace_back("Escape", "closes this list");
     // Rows in both layouts, whichever the scene stands in as it wakes.
-    const float width = rows_->rectIn(engine::Layout::Wide).w;
-    const float tallWidth = rows_->rectIn(engine::Layout::Tall).w;
-    const float tallKeys = tallWidth * tallKeysShare - gap / 2;
+    const engine::Rect wide = rows_->rectIn(engine::Layout::Wide);
+    const engine::Rect tall = rows_->rectIn(engine::Layout::Tall);
+    const float tallKeys = tall.w * tallKeysShare - gap / 2;
+    auto rowHeight = [&](const engine::Rect& box) {
+        return std::min(mostRowHeight, box.h / static_cast<float>(rows.size()));
+    };
+    const float wideRow = rowHeight(wide), tallRow = rowHeight(tall);
+    const float wideLine = std::min(mostLineHeight, wideRow), tallLine = std::min(mostLineHeight, tallRow);
     auto placed = [this](engine::Element& e, engine::Rect tall) {
         engine::build::tall(e, tall);
         e.setLayout(rows_->layout());
     };
-    float y = 0;
-    for (const auto& [keys, what] : rows) {
-        const float top = y + (rowHeight - lineHeight) / 2;
-        placed(engine::build::label(*rows_, {0, top, keysWidth, lineHeight}, keys, textSize, keyColour,
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& [keys, what] = rows[i];
+        const float top = static_cast<float>(i) * wideRow + (wideRow - wideLine) / 2;
+        const float tallTop = static_cast<float>(i) * tallRow + (tallRow - tallLine) / 2;
+        placed(engine::build::label(*rows_, {0, top, keysWidth, wideLine}, keys, textSize, keyColour,
                                     engine::Align::Right, true),
-               {0, top, tallKeys, lineHeight});
-        placed(engine::build::label(*rows_, {keysWidth + gap, top, width - keysWidth - gap, lineHeight}, what,
+               {0, tallTop, tallKeys, tallLine});
+        placed(engine::build::label(*rows_, {keysWidth + gap, top, wide.w - keysWidth - gap, wideLine}, what,
                                     textSize, whatColour, engine::Align::Left),
-               {tallKeys + gap, top, tallWidth - tallKeys - gap, lineHeight});
-        y += rowHeight;
+               {tallKeys + gap, tallTop, tall.w - tallKeys - gap, tallLine});
     }
 }
 

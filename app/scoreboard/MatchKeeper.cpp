@@ -54,13 +54,21 @@ void MatchKeeper::onEnable() {
 }
 
 void MatchKeeper::keep() {
-    if (archived_) return;
     platform::LastingStore& lasting = runtime().platform().lasting;
     if (const std::string& next = runtime().requestedScene(); !next.empty()) {
-        if (next != "GamePlay") lasting.erase(app::resumeShelf, app::resumeId);
+        if (!archived_ && !unarchivable_ && next != "GamePlay")
+            lasting.erase(app::resumeShelf, app::resumeId);
         return;
     }
     app::MatchSnapshot now = app::snapshotOf(runtime().store().entries(), board_->boardState());
+    if (archived_ || unarchivable_) {
+        if (now.over) return;
+        // The deciding set was reopened: the match goes on, and is kept below as it now stands.
+        if (archived_) lasting.erase(app::archiveShelf, *archived_);
+        archived_.reset();
+        unarchivable_ = false;
+        kept_.reset();
+    }
     // A match won at the deciding point goes into the archive once its last set is recorded;
     // until then it is kept as any other, the set waiting for its record.
     if (now.over && !app::awaitingRecord(now)) {
@@ -75,11 +83,13 @@ void MatchKeeper::keep() {
 void MatchKeeper::archive(const app::MatchSnapshot& finished) {
     platform::Device& device = runtime().platform().device;
     platform::LastingStore& lasting = runtime().platform().lasting;
-    archived_ = true;
-    if (!lasting.add(app::archiveShelf,
-                     app::toJson(app::archivedMatchOf(finished, device.localDate(), device.localTime())))) {
+    archived_ =
+        lasting.add(app::archiveShelf,
+                    app::toJson(app::archivedMatchOf(finished, device.localDate(), device.localTime())));
+    if (!archived_) {
         // Only a store whose archive holds the largest id gets here: the match stays where
         // it is kept, as the match to resume, rather than be lost.
+        unarchivable_ = true;
         device.log(
             "archive: the archive has given its last id, so the match stays kept as the match to "
             "resume and is not archived");

@@ -10,7 +10,8 @@
 // scene is about to go: to the next set, whose own keeper keeps the match as it opens, or
 // away from the match, which then is left and no longer offered. Once the deciding set is
 // recorded the match goes into the archive and the match to resume goes with it, in the
-// same commit.
+// same commit. Should the board's UNDO reopen the deciding set after that, the match is not
+// won after all: its archive entry goes, and it is the match to resume again.
 //
 // A resume opens the scene with the session's request: the keeper writes the match's record
 // as the scene is made (awake comes before every restore), and puts the board back once the
@@ -45,7 +46,10 @@ private:
     gamePlayManager* board_ = nullptr;
     std::optional<app::MatchSnapshot> resuming_;
     std::optional<app::MatchSnapshot> kept_;
-    bool archived_ = false;
+    // The archive's entry of the match, once won.
+    std::optional<platform::LastingStore::Id> archived_;
+    // The archive had given its last id: the won match stays the match to resume.
+    bool unarchivable_ = false;
 };
 
 }  // namespace app::scoreboard

@@ -20,6 +20,7 @@ const std::vector<KeyUse>& boardKeys() {
          "a point to the side on the right"},
         {BoardKey::TakeBack, {"Backspace", "Delete", "Pad b"}, "takes back the last point"},
         {BoardKey::Ok, {"Return", "Keypad Enter", "Pad a"}, "OK on the result of a set"},
+        {BoardKey::Undo, {"Backspace", "Delete", "Pad b"}, "UNDO on the result of a set"},
     };
     return uses;
 }
@@ -42,6 +43,7 @@ void ScoreKeys::bind(engine::Binder& b) {
     b.button("team1Minus", minus_[0]);
     b.button("team2Minus", minus_[1]);
     b.button("resultOKBtn", ok_);
+    b.button("resultUndoBtn", undo_);
 }
 
 engine::Element* ScoreKeys::addShownOn(bool left) const {
@@ -50,6 +52,8 @@ engine::Element* ScoreKeys::addShownOn(bool left) const {
 }
 
 void ScoreKeys::onKey(const std::string& name) {
+    // A key's taps land on the board or on the result panel over it, never on both: the
+    // panel covers the board, and is hidden while the board is in play.
     for (const app::scoreboard::KeyUse& use : app::scoreboard::boardKeys()) {
         if (std::find(use.keys.begin(), use.keys.end(), name) == use.keys.end()) continue;
         switch (use.action) {
@@ -60,8 +64,8 @@ void ScoreKeys::onKey(const std::string& name) {
                     runtime().tapCentreOf(*minus_[*side == Side::One ? 0 : 1]);
                 break;
             case app::scoreboard::BoardKey::Ok: runtime().tapCentreOf(*ok_); break;
+            case app::scoreboard::BoardKey::Undo: runtime().tapCentreOf(*undo_); break;
         }
-        return;
     }
 }
 

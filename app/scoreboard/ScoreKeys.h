@@ -8,7 +8,8 @@
 // "Left" and "right" are the board as it is shown: the add button drawn further left is the
 // left side's, whichever side of the match that is. Taking back takes the last point of the
 // set that stands, whichever side won it, counting the point steps that still wait: a second
-// press takes back the point before.
+// press takes back the point before. On the result panel of a set the same keys are its
+// UNDO, and Enter its OK.
 
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ class gamePlayManager;
 
 namespace app::scoreboard {
 
-enum class BoardKey { PointLeft, PointRight, TakeBack, Ok };
+enum class BoardKey { PointLeft, PointRight, TakeBack, Ok, Undo };
 
 // One use of the keys: the keys that do it, by the names the runtime hears, and what it does.
 struct KeyUse {
@@ -30,7 +31,8 @@ struct KeyUse {
     std::string what;
 };
 
-// Every key of the board; the help overlay lists them.
+// Every key of the board; the help overlay lists them. A key may have a use on the board
+// and another on the result panel: it does whichever its tap there reaches.
 const std::vector<KeyUse>& boardKeys();
 
 // A key as the help shows it ("Pad leftshoulder" is the gamepad's left shoulder button).
@@ -51,6 +53,7 @@ private:
     engine::Element* add_[2] = {};
     engine::Element* minus_[2] = {};
     engine::Element* ok_ = nullptr;
+    engine::Element* undo_ = nullptr;
 };
 
 }  // namespace app::scoreboard

@@ -2,6 +2,7 @@
 #include "app/scoreboard/KeepScreenAwake.h"
 #include "app/scoreboard/KeyHelp.h"
 #include "app/scoreboard/MatchKeeper.h"
+#include "app/scoreboard/ScoreAnnouncer.h"
 #include "app/scoreboard/ScoreFlowChart.h"
 #include "app/scoreboard/ScoreKeys.h"
 #include "app/scoreboard/SideSwap.h"
@@ -19,6 +20,7 @@ void registerScoreboardComponents(engine::ComponentRegistry& registry, const Ses
     registry.add<scoreboard::TableReminders>("TableReminders");
     registry.add<scoreboard::SideSwap>("SideSwap");
     registry.add<scoreboard::ScoreFlowChart>("ScoreFlowChart");
+    registry.add<scoreboard::ScoreAnnouncer>("ScoreAnnouncer");
 }
 
 }  // namespace app

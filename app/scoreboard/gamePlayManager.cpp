@@ -1,5 +1,6 @@
 #include "app/scoreboard/gamePlayManager.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 
@@ -148,6 +149,12 @@ void gamePlayManager::bind(engine::Binder& b) {
                    "needs its ordinal label as the first child of its first child and its score label as its "
                    "second child");
     }
+    if (confirmationScreen_) {
+        leaveText_ = labelAt(confirmationScreen_, {0, 1});
+        if (!leaveText_)
+            b.fail("confirmationScreen", confirmationScreen_->name(),
+                   "needs the line under its question as the second child of its first child");
+    }
     if (resultDisplay_) {
         resultMessage_ = labelAt(resultDisplay_, {0, 0});
         if (!resultMessage_)
@@ -162,6 +169,7 @@ void gamePlayManager::handlers(engine::HandlerTable& t) {
     t.add("lessTeam1", [this] { lessTeam1(); });
     t.add("lessTeam2", [this] { lessTeam2(); });
     t.add("resultOKBtn", [this] { resultOKBtn(); });
+    t.add("resultUndoBtn", [this] { resultUndoBtn(); });
     t.add("timeOut1team1", [this] { timeOut1team1(); });
     t.add("timeOut1team2", [this] { timeOut1team2(); });
     t.add("rotationDetailsdata", [this] { rotationDetailsdata(); });
@@ -265,20 +273,24 @@ void gamePlayManager::restoreSetLayout() {
     for (int k = 1; k <= n; ++k) set_[k - 1]->show();
     for (int k = 1; k <= n; ++k) scoreDisplay_[cellOf(n, k) - 1]->show();
     for (int k = 1; k <= n; ++k) {
-        Element* cell = scoreDisplay_[cellOf(n, k) - 1];
-        cell->child(0)->child(0)->setText(ordinal(k));
-        std::string score = store.getString(app::record::setScoreKey(n, k));
-        scoreLabel(cellOf(n, k))->setText(score);
-        scoreShare_[k - 1]->setText(score);
-        // Sets that every match plays always show their separators; the others only once played.
-        std::string hour = store.getString(app::record::hourKey(n, k));
-        bool mayNeverBePlayed = k > (n + 1) / 2;
-        TimeDisplaySet_[k - 1]->setText(mayNeverBePlayed && hour.empty()
-                                            ? std::string()
-                                            : duration(hour, store.getString(app::record::minKey(n, k)),
-                                                       store.getString(app::record::secKey(n, k))));
+        scoreDisplay_[cellOf(n, k) - 1]->child(0)->child(0)->setText(ordinal(k));
+        showSetRecord(n, k);
     }
     description_->setText(app::setsDescription(n, store.getInt(key::noOfPoints)));
+}
+
+void gamePlayManager::showSetRecord(int n, int k) {
+    engine::SettingsStore& store = runtime().store();
+    std::string score = store.getString(app::record::setScoreKey(n, k));
+    scoreLabel(cellOf(n, k))->setText(score);
+    scoreShare_[k - 1]->setText(score);
+    // Sets that every match plays always show their separators; the others only once played.
+    std::string hour = store.getString(app::record::hourKey(n, k));
+    bool mayNeverBePlayed = k > (n + 1) / 2;
+    TimeDisplaySet_[k - 1]->setText(mayNeverBePlayed && hour.empty()
+                                        ? std::string()
+                                        : duration(hour, store.getString(app::record::minKey(n, k)),
+                                                   store.getString(app::record::secKey(n, k))));
 }
 
 void gamePlayManager::restoreSetNumber() {
@@ -292,7 +304,6 @@ void gamePlayManager::restoreSetNumber() {
 
 void gamePlayManager::update(double elapsedSeconds) {
     const std::int64_t elapsedUs = engine::toMicroseconds(elapsedSeconds);
-    engine::SettingsStore& store = runtime().store();
 
     if (of(Side::One).tossImage->markDrawn() || of(Side::Two).tossImage->markDrawn()) tossOkBtn_->show();
 
@@ -309,11 +320,16 @@ void gamePlayManager::update(double elapsedSeconds) {
     if (TimeOut_ && timeOutTimeUs_ > 0)
         frameAt(now + (timeOutTimeUs_ % secondUs == 0 ? secondUs : timeOutTimeUs_ % secondUs));
 
-    for (Side side : bothSides)
-        of(side).minus->setInteractable(store.getInt(keysOf(side).score) >= 1 && !TimeOut_);
+    applyMinusRule();
 
     followRecord();
     if (!setDecided_ && setInPlay_.over()) decideSet();
+}
+
+void gamePlayManager::applyMinusRule() {
+    engine::SettingsStore& store = runtime().store();
+    for (Side side : bothSides)
+        of(side).minus->setInteractable(store.getInt(keysOf(side).score) >= 1 && !TimeOut_);
 }
 
 void gamePlayManager::countDown(std::int64_t elapsedUs) {
@@ -510,6 +526,7 @@ void gamePlayManager::decideSet() {
     engine::SettingsStore& store = runtime().store();
     // The sets won before this one: the set itself is counted 0.3 s later.
     const bool winsMatch = rules::winsMatch(store.getInt(key::Set), store.getInt(keysOf(result.winner).own));
+    messageBefore_ = resultMessage_->text();
     resultMessage_->setText(
         app::resultMessage(store.getString(keysOf(result.winner).name), result.end, winsMatch));
     if (winsMatch) own_ = true;
@@ -529,7 +546,10 @@ void gamePlayManager::setResultSteps() {
 void gamePlayManager::downScoreDisplay() { buttons_.press(waitFordownScoreDisplayClick()); }
 
 engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
+    const std::uint64_t decision = reopenings_;
     co_await buttons_.wait(pointWait);
+    // The set reopened before its record was written: there is nothing to record.
+    if (decision != reopenings_) co_return;
     engine::SettingsStore& store = runtime().store();
     std::int64_t setCount = store.getInt(key::Set);
     if (!rules::validSetCount(setCount)) co_return;
@@ -556,6 +576,69 @@ engine::Step gamePlayManager::waitFordownScoreDisplayClick() {
 
     const char* winnerKey = a > b ? key::ownTeamA : key::ownTeamB;
     store.setInt(winnerKey, saturatingAdd(store.getInt(winnerKey), 1));
+    for (Side side : bothSides) of(side).setOwn->setText(decimal(store.getInt(keysOf(side).own)));
+    setRecorded_ = true;
+}
+
+// ---- Reopening a decided set ----
+
+// UNDO is the other answer of the result panel: one latch with OK.
+void gamePlayManager::resultUndoBtn() { buttons_.pressOnce(waiting_.page, waitForresultUndoBtnClick()); }
+
+engine::Step gamePlayManager::waitForresultUndoBtnClick() {
+    auto held = waiting_.page.hold();
+    co_await buttons_.wait(pointWait);
+    reopenSet();
+}
+
+void gamePlayManager::reopenSet() {
+    // After OK the finished sets stay finished: the final result screen is the match's last state.
+    if (!setDecided_ || shareScreen_->shown()) return;
+    followRecord();
+    const std::optional<rules::SetResult> result = setInPlay_.result();
+    if (!result) return;
+    if (setRecorded_) unrecordSet();
+
+    // The deciding point goes as a take-back of the set's last point does.
+    const Side winner = result->winner;
+    if (historyLabel(winner))
+        showHistory(rules::rowsAfterTakeBack(historyRows(), winner, setInPlay_.score(winner)));
+    setInPlay_.reopen();
+    engine::SettingsStore& store = runtime().store();
+    store.setInt(keysOf(winner).score, setInPlay_.score(winner));
+    of(winner).scoreText->setText(decimal(store.getInt(keysOf(winner).score)));
+    serveChangeLess();
+
+    // The board as the point found it: the panel gone, the clock running on from where the
+    // decision stopped it, the minus buttons usable again.
+    ++reopenings_;
+    setDecided_ = false;
+    setRecorded_ = false;
+    own_ = false;
+    resultDisplay_->hide();
+    resultMessage_->setText(messageBefore_);
+    timeBool_ = false;
+    applyMinusRule();
+    if (pointListener_) pointListener_->pointTakenBack(winner);
+}
+
+void gamePlayManager::unrecordSet() {
+    engine::SettingsStore& store = runtime().store();
+    const std::int64_t setCount = store.getInt(key::Set);
+    if (!rules::validSetCount(setCount)) return;
+    const int n = static_cast<int>(setCount);
+    const std::int64_t current = n == 1 ? 1 : store.getInt(key::CurrentSet);
+    if (current >= 1 && current <= n) {
+        const int k = static_cast<int>(current);
+        for (const std::string& recordKey : {app::record::setScoreKey(n, k), app::record::hourKey(n, k),
+                                             app::record::minKey(n, k), app::record::secKey(n, k)})
+            store.setString(recordKey, "");
+        showSetRecord(n, k);
+    }
+    // The set was counted for the side with more points, as it is taken back from.
+    const char* winnerKey =
+        store.getInt(key::TeamAScore) > store.getInt(key::TeamBScore) ? key::ownTeamA : key::ownTeamB;
+    store.setInt(winnerKey, std::max<std::int64_t>(0, saturatingAdd(store.getInt(winnerKey), -1)));
     for (Side side : bothSides) of(side).setOwn->setText(decimal(store.getInt(keysOf(side).own)));
 }
 
@@ -694,7 +777,14 @@ engine::Step gamePlayManager::waitFormainMenuBtnClick() {
     // A second press while the confirmation is already up must not forget that the clock ran.
     if (!confirmationScreen_->shown()) clockRanBeforeConfirmation_ = !timeBool_;
     timeBool_ = true;
+    showLeaveText();
     confirmationScreen_->show();
+}
+
+// The same confirmation leaves a match in play, whose score goes, and a won one, which the
+// archive has kept since its deciding set was recorded.
+void gamePlayManager::showLeaveText() {
+    leaveText_->setText(own_ && setRecorded_ ? "The match is kept in MATCHES." : "Its score will be lost.");
 }
 
 engine::Step gamePlayManager::waitForconfirmationNoBtnClick() {
@@ -722,8 +812,11 @@ engine::Step gamePlayManager::waitForShareBtnClick() {
 }
 
 engine::Step gamePlayManager::waitforShow() {
+    // A set reopened drops the advert its result panel asked for, as leaving the panel for the
+    // next set drops it with the scene.
+    const std::uint64_t asked = reopenings_;
     co_await buttons_.wait(advertWait);
-    if (inter_) inter_->ShowInterstitial();
+    if (inter_ && asked == reopenings_) inter_->ShowInterstitial();
 }
 
 // ---- Snapshot and resume ----
@@ -776,6 +869,9 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     timeBool_ = b.clockStopped;
     clockRanBeforeConfirmation_ = b.clockRanBeforeConfirmation;
     setDecided_ = b.setDecided;
+    setRecorded_ = b.setDecided &&
+                   app::record::setInPlayCounted(store.getInt(key::Set), store.getInt(key::CurrentSet),
+                                                 store.getInt(key::ownTeamA), store.getInt(key::ownTeamB));
     own_ = b.matchDecided;
     resultDisplay_->setShown(b.resultShown);
     resultMessage_->setText(b.resultMessage);
@@ -787,6 +883,7 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     if (timeOutCounting())
         of(team1_ ? Side::One : Side::Two).timeOutTxt->setText(decimal((timeOutTimeUs_ / secondUs) % 60));
     confirmationScreen_->setShown(b.confirmationShown);
+    showLeaveText();
     tossScreen_->setShown(b.tossShown);
     tossOkBtn_->setShown(b.tossOkShown);
     // The set stands where its histories and the record's score put it, and shows its service.

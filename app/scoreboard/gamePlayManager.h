@@ -10,6 +10,12 @@
 // screen. What the board adds to the rules is its timing: a set won 11 against 9 or fewer is
 // decided in the point's own step, every other end (from 10 : 10 on, or after a take-back)
 // in the next per-frame pass.
+//
+// Beside the minus buttons, which never reopen a decided set, the result panel has a
+// deliberate UNDO for a mis-tapped set or match point: it takes the deciding point back and
+// puts the board as it stood before it (the score, the service, the history, the clock, the
+// set's record and the sets won), drops the advert the panel asked for, and the set goes on.
+// Once OK has moved the match on, the finished sets stay finished.
 
 #include <array>
 #include <cstdint>
@@ -68,6 +74,9 @@ public:
     void downScoreDisplay();
     // The result panel's OK: the next set, or the final result screen once the match is decided.
     void resultOKBtn();
+    // The result panel's UNDO: the set reopens at the score before its deciding point. It and
+    // OK take turns: while the step of one waits, neither starts another.
+    void resultUndoBtn();
 
     void timeOut1team1();
     void timeOut1team2();
@@ -96,6 +105,8 @@ public:
     const app::rules::Set& setInPlay() const { return setInPlay_; }
     // State in memory, for whoever inspects the board.
     bool differenceOfTwo() const { return setInPlay_.deuce(); }
+    // The set in play has been decided and waits for OK or UNDO.
+    bool setDecided() const { return setDecided_; }
     bool own() const { return own_; }
     bool timeBool() const { return timeBool_; }
     bool TimeOut() const { return TimeOut_; }
@@ -147,6 +158,7 @@ private:
     engine::Step waitForLess(Side side);
     engine::Step waitFordownScoreDisplayClick();
     engine::Step waitForresultOKBtnClick();
+    engine::Step waitForresultUndoBtnClick();
     engine::Step waitFotimeOut1team1Click();
     engine::Step waitFotimeOut1team2Click();
     engine::Step waitForTimeOut(Side side);
@@ -186,6 +198,14 @@ private:
     bool setIsOver() const;
     void decideSet();
     void setResultSteps();
+    // The minus buttons: usable while their side has points and no time-out runs.
+    void applyMinusRule();
+
+    // The decided set reopened, and its record taken back.
+    void reopenSet();
+    void unrecordSet();
+    // A set's score cell, share row and duration as the record holds them.
+    void showSetRecord(int setCount, int set);
 
     app::rules::Rows historyRows() const;
     void showHistory(const app::rules::Rows& rows);
@@ -195,6 +215,7 @@ private:
     void showClock();
     void finalResultScreenTexts();
     void nextSet();
+    void showLeaveText();
 
     static std::size_t index(Side side) { return side == Side::One ? 0 : 1; }
     SideElements& of(Side side) { return sides_[index(side)]; }
@@ -229,6 +250,7 @@ private:
     engine::Element* tossOwnBy_ = nullptr;
     engine::Element* matchDescription_ = nullptr;
     engine::Element* confirmationScreen_ = nullptr;
+    engine::Element* leaveText_ = nullptr;  // confirmationScreen's first child's second child
     InterstitialAdScene* inter_ = nullptr;
     std::array<SideElements, 2> sides_{};
 
@@ -242,6 +264,13 @@ private:
     std::int64_t timeOutTimeUs_ = 0;
     // The set in play has been decided: a point step still waiting then changes nothing.
     bool setDecided_ = false;
+    // The decided set has been recorded and counted for its winner.
+    bool setRecorded_ = false;
+    // Rises each time UNDO reopens a set: the steps its decision started (the record, the
+    // advert) then do nothing.
+    std::uint64_t reopenings_ = 0;
+    // The result message as it stood before the decision wrote it.
+    std::string messageBefore_;
     // Whether the set clock ran when the exit confirmation opened, so that no restarts it only then.
     bool clockRanBeforeConfirmation_ = false;
     // Each side's left and right name as the restore left them, at the set's start: where the

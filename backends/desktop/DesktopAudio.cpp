@@ -71,6 +71,7 @@ bool DesktopAudio::open() {
         }
         beforeOpen_.clear();
     }
+    applySound();
     // The synthesiser is pure and keeps to its own data: one thread per clip, the short ones
     // done long before the music.
     for (const std::string& name : names)
@@ -111,6 +112,24 @@ void DesktopAudio::play(const std::string& clip, platform::Loop loop) {
 
 void DesktopAudio::start(Clip& clip, platform::Loop loop) {
     Mix_PlayChannel(clip.channel, clip.chunk, loop == platform::Loop::Yes ? -1 : 0);
+}
+
+void DesktopAudio::setSound(const platform::SoundSettings& settings) {
+    sound_ = settings;
+    if (open_) applySound();
+}
+
+void DesktopAudio::applySound() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [name, clip] : clips_)
+        Mix_Volume(clip.channel,
+                   (platform::isMusic(name) ? sound_.music : sound_.effects) ? MIX_MAX_VOLUME : 0);
+}
+
+bool DesktopAudio::heard(const std::string& clip) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = clips_.find(clip);
+    return it != clips_.end() && Mix_Volume(it->second.channel, -1) > 0;
 }
 
 bool DesktopAudio::ready(const std::string& clip) {

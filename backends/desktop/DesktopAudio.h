@@ -6,8 +6,9 @@
 // Implements: the device opened once, after the first frame; the clips synthesised each on a
 // thread of its own, so that the window takes input meanwhile (the music takes a tenth of a
 // second); every play asked for before its clip is ready kept and played the moment it is
-// (so the music starts when it is ready); a missing audio device logged once (the app runs
-// silent).
+// (so the music starts when it is ready); muting the effects and the music by their channels'
+// volume, so that a muted clip plays on unheard; a missing audio device logged once (the app
+// runs silent).
 // Does not: mix a clip with itself, or follow a device that appears later.
 
 #include <functional>
@@ -39,12 +40,15 @@ public:
     bool silent() const { return tried_ && !open_; }
 
     void play(const std::string& clip, platform::Loop loop) override;
+    void setSound(const platform::SoundSettings& settings) override;
 
     // Clips played, in order (for the tests of a silent run, which still count them).
     const std::vector<std::string>& played() const { return played_; }
     // Whether the clip is synthesised and can play, and whether it is playing now.
     bool ready(const std::string& clip);
     bool playing(const std::string& clip);
+    // Whether the clip is heard when it plays (its channel's volume is up).
+    bool heard(const std::string& clip);
 
 private:
     struct Clip {
@@ -57,12 +61,15 @@ private:
     // On a synthesiser's thread: the clip is ready, and its waiting plays start.
     void deliver(const std::string& name, shared::Pcm pcm);
     void start(Clip& clip, platform::Loop loop);
+    // The channels' volumes as the settings say; the device is open.
+    void applySound();
 
     Logger log_;
     bool tried_ = false;
     bool open_ = false;
     std::vector<std::pair<std::string, platform::Loop>> beforeOpen_;
     std::vector<std::string> played_;
+    platform::SoundSettings sound_;
     // The clips are shared with the synthesisers' threads, under the mutex.
     std::mutex mutex_;
     std::map<std::string, Clip> clips_;

@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "backends/shared/SharedFile.h"
+
 namespace desktop {
 
 namespace {
 
 const char* copiedText = "The message is on the clipboard, ready to paste with the picture.";
+const char* copiedWithFileText = "The message is on the clipboard, ready to paste with the file.";
 
 std::string pictureName() {
     std::time_t now = std::time(nullptr);
@@ -48,12 +51,12 @@ DesktopShareSheet::DesktopShareSheet(Services services) : services_(std::move(se
          {40, 28, t.w - 80, 60});
     engine::Element& frame =
         tall(panel(card, {40, 112, 400, 225}, shared::look::canvas, 12), {40, 112, t.w - 80, 315});
-    tall(button(card, "sharePictureSave", {472, 112, 288, 96}, "SAVE PICTURE", shared::look::raised,
-                shared::look::text, 28),
-         {40, 459, 272, 112});
-    tall(button(card, "sharePictureOpen", {472, 241, 288, 96}, "OPEN PICTURE", shared::look::raised,
-                shared::look::text, 28),
-         {t.w - 40 - 272, 459, 272, 112});
+    save_ = &tall(button(card, "sharePictureSave", {472, 112, 288, 96}, "SAVE PICTURE", shared::look::raised,
+                         shared::look::text, 28),
+                  {40, 459, 272, 112});
+    openButton_ = &tall(button(card, "sharePictureOpen", {472, 241, 288, 96}, "OPEN PICTURE",
+                               shared::look::raised, shared::look::text, 28),
+                        {t.w - 40 - 272, 459, 272, 112});
     status_ = &tall(
         label(card, {40, 361, c.w - 80, 48}, copiedText, 24, shared::look::secondary, engine::Align::Left),
         {40, 595, t.w - 80, 80});
@@ -83,10 +86,14 @@ void DesktopShareSheet::setStatus(const std::string& text) {
 
 void DesktopShareSheet::share(const platform::ShareRequest& request) {
     request_ = request;
-    picture_.path = request.filePath;
+    pictureShared_ = shared::sharedFileOf(request.filePath).picture;
+    // Only a picture is shown; another file is named by its buttons.
+    picture_.path = pictureShared_ ? request.filePath : std::string();
     ++picture_.generation;
+    save_->setText(pictureShared_ ? "SAVE PICTURE" : "SAVE FILE");
+    openButton_->setText(pictureShared_ ? "OPEN PICTURE" : "OPEN FILE");
     if (services_.copyText) services_.copyText(request.text);
-    status_->setText(copiedText);
+    status_->setText(pictureShared_ ? copiedText : copiedWithFileText);
     open_ = true;
     changed();
 }
@@ -116,11 +123,14 @@ void DesktopShareSheet::tap(engine::Point p) {
 std::string DesktopShareSheet::savePicture() {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::create_directories(services_.picturesFolder, ec);
-    fs::path to = fs::path(services_.picturesFolder) / pictureName();
+    const std::string& folder = pictureShared_ ? services_.picturesFolder : services_.documentsFolder;
+    fs::create_directories(folder, ec);
+    fs::path to =
+        fs::path(folder) / (pictureShared_ ? pictureName() : shared::sharedFileOf(request_.filePath).name);
     fs::copy_file(request_.filePath, to, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        setStatus("The picture could not be saved: " + ec.message() + ".");
+        setStatus(std::string(pictureShared_ ? "The picture" : "The file") +
+                  " could not be saved: " + ec.message() + ".");
         return {};
     }
     setStatus("Saved to " + to.string());

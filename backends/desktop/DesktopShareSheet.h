@@ -5,7 +5,9 @@
 // tells the app it lost the focus, and that it has it back when the sheet goes).
 // Implements: share (the message is copied to the clipboard at once; the dialog shows the
 // picture, saves a copy of it to the user's pictures folder or opens it with the desktop's
-// viewer), and closing by its button, a tap outside its card or the back key.
+// viewer; a file that is no picture, the archive's matches.csv, is saved under its own name to
+// the documents folder, or opened as what it is), and closing by its button, a tap outside its
+// card or the back key.
 // Does not: hand the picture to other programs; there is no desktop-wide share service.
 
 #include <cstdint>
@@ -25,6 +27,7 @@ public:
         std::function<void(const std::string&)> openUrl;   // file:// addresses
         std::function<void()> changed;                     // the window must be drawn again
         std::string picturesFolder;
+        std::string documentsFolder;  // for a file that is no picture
     };
     static constexpr engine::Rect cardRect{240, 90, 800, 540};
     static constexpr engine::Rect tallCardRect{40, 200, 640, 840};  // in the tall layout
@@ -39,7 +42,8 @@ public:
     void tap(engine::Point canvasPoint) override;
     bool close();
 
-    // Copies the picture to the pictures folder; the path written, or "" when it failed.
+    // Copies the picture to the pictures folder (another file, under its own name, to the
+    // documents folder); the path written, or "" when it failed.
     std::string savePicture();
     void openPicture();
 
@@ -60,6 +64,9 @@ private:
     std::unique_ptr<engine::Element> view_;
     engine::Element* card_ = nullptr;
     engine::Element* status_ = nullptr;
+    engine::Element* save_ = nullptr;
+    engine::Element* openButton_ = nullptr;
+    bool pictureShared_ = true;  // what is shared is a picture
     shared::OverlayPicture picture_;
 };
 

@@ -31,6 +31,7 @@ UserFolders UserFolders::fromEnvironment(const std::function<const char*(const c
     f.cache = base("XDG_CACHE_HOME", ".cache") + "/" + appFolder;
     f.state = base("XDG_STATE_HOME", ".local/state") + "/" + appFolder;
     f.pictures = base("XDG_PICTURES_DIR", "Pictures");
+    f.documents = base("XDG_DOCUMENTS_DIR", "Documents");
     return f;
 }
 

@@ -4,7 +4,8 @@
 // data (the settings store) in $XDG_DATA_HOME/kestrelmark (default ~/.local/share),
 // the cache (the shared picture) in $XDG_CACHE_HOME/kestrelmark (default ~/.cache),
 // state (the log file) in $XDG_STATE_HOME/kestrelmark (default ~/.local/state), and
-// saved pictures in $XDG_PICTURES_DIR (default ~/Pictures).
+// saved pictures in $XDG_PICTURES_DIR (default ~/Pictures), other saved files (the archive's
+// CSV) in $XDG_DOCUMENTS_DIR (default ~/Documents).
 // A relative XDG value is ignored, as the rules say. Nothing here creates a folder.
 
 #include <functional>
@@ -17,6 +18,7 @@ struct UserFolders {
     std::string cache;
     std::string state;
     std::string pictures;
+    std::string documents;
 
     // From an environment lookup (getenv in the app, a table in tests).
     static UserFolders fromEnvironment(const std::function<const char*(const char*)>& lookup);

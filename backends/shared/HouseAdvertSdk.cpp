@@ -1,43 +1,50 @@
 #include "backends/shared/HouseAdvertSdk.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace shared {
 
 namespace {
 
+// The keys that close a shown advert besides the back key: what a clicker or a gamepad sends
+// for OK and for points, so that an umpire with nothing else in hand is never stuck.
+const char* const closingKeys[] = {"Return", "Keypad Enter", "PageUp", "PageDown", "Pad a", "Pad b"};
+
 std::unique_ptr<engine::Element> advertView() {
     using namespace build;
+    const AdvertPlaces wide = advertPlacesOn(engine::canvasShape(engine::Layout::Wide));
+    const AdvertPlaces high = advertPlacesOn(engine::canvasShape(engine::Layout::Tall));
+    const engine::Rect c = wide.card, t = high.card;
     // Opaque: an advert hides the scene whole, so nothing under it need be drawn or blended.
     auto root = build::root("houseAdvert", {0x07, 0x0e, 0x18, 0xff});
-    engine::Rect c = HouseAdvertSdk::cardRect, t = HouseAdvertSdk::tallCardRect;
     engine::Element& card = tall(panel(*root, c, look::surface, 16), t);
     engine::Element& badge = panel(card, {24, 24, 64, 36}, look::accent, 8);
     label(badge, {0, 0, 64, 36}, "AD", 20, look::onAccent, engine::Align::Centre, true);
-    // The ball on the table: an orange ball over a blue half with its white line.
-    tall(panel(card, {c.w / 2 - 150, 64, 300, 132}, {0x1d, 0x5f, 0xa8, 255}, 16),
-         {t.w / 2 - 150, 96, 300, 132});
-    tall(panel(card, {c.w / 2 - 3, 64, 6, 132}, look::text, 0), {t.w / 2 - 3, 96, 6, 132});
-    tall(mark(card, {c.w / 2 + 40, 84, 72, 72}, "dot", look::accent), {t.w / 2 + 40, 116, 72, 72});
-    tall(label(card, {40, 220, c.w - 80, 56}, "Enjoying Kestrelmark?", 44, look::text, engine::Align::Centre,
+    tall(label(card, {104, 24, c.w - 208, 56}, "Enjoying Kestrelmark?", 44, look::text, engine::Align::Centre,
                true),
-         {40, 288, t.w - 80, 120});
-    tall(label(card, {80, 284, c.w - 160, 80}, "Rate it on the store and help other umpires find it.", 28,
+         {40, 72, t.w - 80, 104});
+    tall(label(card, {80, 88, c.w - 160, 80}, "Rate it on the store and help other umpires find it.", 28,
                look::secondary),
-         {56, 432, t.w - 112, 160});
-    tall(
-        button(card, "advertAction", {c.w / 2 - 180, 400, 360, 88}, "RATE NOW", look::accent, look::onAccent),
-        {t.w / 2 - 200, 680, 400, 112});
-    engine::Element& close = button(*root, "advertClose", HouseAdvertSdk::closeButtonRect, "\xc3\x97",
-                                    look::raised, look::text, 44);
-    tall(close, HouseAdvertSdk::tallCloseButtonRect);
-    close.setCornerRadius(36);
+         {56, 184, t.w - 112, 128});
+    tall(button(card, "advertAction", wide.action, "RATE NOW", look::accent, look::onAccent), high.action);
+    // The ball on the table, under the button: an orange ball over a blue half with its white line.
+    const float below = wide.action.y + wide.action.h + 36, tallBelow = high.action.y + high.action.h + 52;
+    tall(panel(card, {c.w / 2 - 150, below, 300, 132}, {0x1d, 0x5f, 0xa8, 255}, 16),
+         {t.w / 2 - 150, tallBelow, 300, 132});
+    tall(panel(card, {c.w / 2 - 3, below, 6, 132}, look::text, 0), {t.w / 2 - 3, tallBelow, 6, 132});
+    tall(mark(card, {c.w / 2 + 40, below + 20, 72, 72}, "dot", look::accent),
+         {t.w / 2 + 40, tallBelow + 20, 72, 72});
+    engine::Element& close =
+        button(*root, "advertClose", wide.close, "\xc3\x97", look::raised, look::text, 44);
+    tall(close, high.close);
+    close.setCornerRadius(wide.close.w / 2);
     return root;
 }
 
 }  // namespace
 
-HouseAdvertSdk::HouseAdvertSdk() : view_(advertView()) {}
+HouseAdvertSdk::HouseAdvertSdk() : view_(advertView()) { arm(false); }
 
 void HouseAdvertSdk::setLayout(engine::Layout layout) {
     build::setLayout(*view_, layout);
@@ -85,6 +92,7 @@ void HouseAdvertSdk::load(Handle advert) {
 
 void HouseAdvertSdk::poll(double nowSeconds) {
     now_ = nowSeconds;
+    if (shown_ && !armed_ && now_ >= shownAt_ + tapGuardSeconds) arm(true);
     // Callbacks may create, load or release adverts: settle the list before calling any.
     std::vector<Handle> ready;
     for (auto& [h, a] : adverts_)
@@ -101,7 +109,19 @@ void HouseAdvertSdk::setShown(Handle advert) {
     if (shown_ == advert) return;
     shown_ = advert;
     clicked_ = false;
+    shownAt_ = now_;
+    arm(false);
     if (changed_) changed_();
+}
+
+void HouseAdvertSdk::arm(bool armed) {
+    const bool changed = armed_ != armed;
+    armed_ = armed;
+    view_->walk([armed](engine::Element& e) {
+        if (e.kind() == engine::ElementKind::Button) e.setInteractable(armed);
+        return engine::Visit::Continue;
+    });
+    if (changed && shown_ && changed_) changed_();
 }
 
 void HouseAdvertSdk::show(Handle advert) {
@@ -118,6 +138,7 @@ void HouseAdvertSdk::release(Handle advert) {
 }
 
 void HouseAdvertSdk::tap(engine::Point p) {
+    // Its buttons take no tap before they are armed (buttonAt finds none).
     if (!shown_) return;
     // The close button is found as the window finds the button it draws pressed.
     const engine::Element* button = buttonAt(*view_, p);
@@ -130,6 +151,12 @@ void HouseAdvertSdk::tap(engine::Point p) {
         if (auto cb = callbacksOf(shown_).clicked) cb();
         if (clickThrough_) clickThrough_();
     }
+}
+
+bool HouseAdvertSdk::key(const std::string& name) {
+    if (!shown_ || std::find(std::begin(closingKeys), std::end(closingKeys), name) == std::end(closingKeys))
+        return false;
+    return closeShown();
 }
 
 bool HouseAdvertSdk::closeShown() {

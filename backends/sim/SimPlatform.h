@@ -41,6 +41,8 @@ public:
     bool isDevice() override { return device_; }
     void log(const std::string& line) override;
     void keepScreenAwake(platform::KeepAwake keep) override;
+    // Kept for the tests, never printed: the driver's output stays what it was.
+    void announce(const std::string& line) override { announced_.push_back(line); }
 
     void setNetwork(bool reachable) { network_ = reachable; }
     void setDate(platform::LocalDate date) { date_ = date; }
@@ -53,9 +55,11 @@ public:
     // Whether the app asks now that the screen stay awake, and how often it has changed its mind.
     bool screenKeptAwake() const { return screenKeptAwake_; }
     int screenAwakeChanges() const { return screenAwakeChanges_; }
+    const std::vector<std::string>& announced() const { return announced_; }
 
 private:
     EventLog& log_;
+    std::vector<std::string> announced_;
     bool network_ = true;
     bool screenKeptAwake_ = false;
     int screenAwakeChanges_ = 0;
@@ -68,13 +72,22 @@ private:
     PngEncoder encoder_;
 };
 
+// Every clip the app plays is a "sound" event, muted or not: the sound the app asked for. What
+// is muted is kept, for the tests, and says which of them would be heard.
 class SimAudio final : public platform::Audio {
 public:
     explicit SimAudio(EventLog& log) : log_(log) {}
     void play(const std::string& clip, platform::Loop loop) override;
+    void setSound(const platform::SoundSettings& settings) override { sound_ = settings; }
+
+    const platform::SoundSettings& sound() const { return sound_; }
+    bool heard(const std::string& clip) const {
+        return platform::isMusic(clip) ? sound_.music : sound_.effects;
+    }
 
 private:
     EventLog& log_;
+    platform::SoundSettings sound_;
 };
 
 // The share sheet comes up over the app and takes the focus; `share close` gives it back.

@@ -59,6 +59,9 @@ EMSCRIPTEN_KEEPALIVE void kestrelmark_fonts_changed() {
 EMSCRIPTEN_KEEPALIVE void kestrelmark_share_done() {
     if (web::listener) web::listener->shareDone();
 }
+EMSCRIPTEN_KEEPALIVE void kestrelmark_activate(const char* name) {
+    if (web::listener && name) web::listener->activate(name);
+}
 EMSCRIPTEN_KEEPALIVE void kestrelmark_synthesise(int clip) {
     if (web::listener) web::listener->synthesise(clip);
 }

@@ -41,6 +41,8 @@ public:
     virtual void fontsChanged() = 0;
     // The share that the app started has ended, one way or another.
     virtual void shareDone() = 0;
+    // A button or field of the page's mirror activated, by its element's name.
+    virtual void activate(const std::string& name) = 0;
     // A clip to synthesise now, in the page's idle time (its index in shared::clipNames()).
     virtual void synthesise(int clip) = 0;
     // The tests' view of the app, as JSON.

@@ -1,5 +1,6 @@
 #include "backends/web/PageInput.h"
 
+#include "backends/web/PageMirror.h"
 #include "backends/web/WebRenderer.h"
 #include "backends/web/WebShareSheet.h"
 
@@ -51,6 +52,14 @@ void PageInput::textDone() { queue_.push_back(Done{}); }
 
 void PageInput::visibility(bool visible) { visible_ = visible; }
 
+void PageInput::activate(const std::string& name) {
+    // A field takes the keyboard only within the activation's own event, as a tap's does.
+    if (auto item = mirror_ ? mirror_->item(name) : std::nullopt;
+        item && item->role == shared::MirrorItem::Role::Field && !ads_.covering())
+        showInputOver(runtime_.find(name));
+    queue_.push_back(Activate{name});
+}
+
 bool PageInput::pending() const { return !queue_.empty() || shareSheet_.noticePending(); }
 
 void PageInput::deliver() {
@@ -99,8 +108,9 @@ void PageInput::handle(const Back& e) {
 }
 
 engine::Element* PageInput::editableField() const {
+    // A field keeps the keyboard under a shown advert: the typing goes on into it.
     engine::Element* field = runtime_.focusedInput();
-    if (!field || !field->visible() || ads_.covering()) return nullptr;
+    if (!field || !field->visible()) return nullptr;
     return field;
 }
 
@@ -134,6 +144,19 @@ void PageInput::handle(const TypedOutside& e) {
     followFocusedInput();
 }
 
+void PageInput::handle(const Activate& e) {
+    if (sharing_ || !mirror_) return;
+    auto item = mirror_->item(e.name);
+    if (!item) return;
+    // The advert's buttons are its own: the tap goes to it, through the runtime.
+    if (ads_.covering()) {
+        runtime_.tap(item->rect.centre());
+        return;
+    }
+    if (engine::Element* element = runtime_.find(e.name)) runtime_.tapCentreOf(*element);
+    followFocusedInput();
+}
+
 void PageInput::endFrame() {
     back_.endFrame();
     followFocusedInput();
@@ -164,7 +187,28 @@ void PageInput::followFocusedInput() {
     }
 }
 
+void PageInput::beforeRelayout() {
+    for (Event& e : queue_) {
+        auto* p = std::get_if<Pointer>(&e);
+        if (!p) continue;
+        const engine::TapResult hit = runtime_.hitTest(p->at);
+        p->on = hit.target;
+        if (!hit.target) continue;
+        const engine::Rect r = hit.target->worldRect();
+        p->within = {r.w > 0 ? (p->at.x - r.x) / r.w : 0.5f, r.h > 0 ? (p->at.y - r.y) / r.h : 0.5f};
+    }
+}
+
 void PageInput::relayout() {
+    for (Event& e : queue_) {
+        auto* p = std::get_if<Pointer>(&e);
+        if (!p || !p->on) continue;
+        if (runtime_.holds(p->on)) {
+            const engine::Rect r = p->on->worldRect();
+            p->at = {r.x + p->within.x * r.w, r.y + p->within.y * r.h};
+        }
+        p->on = nullptr;
+    }
     if (shownOver_) showInputOver(shownOver_);
 }
 

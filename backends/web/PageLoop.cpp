@@ -44,6 +44,7 @@ void PageLoop::runFrame(std::int64_t dtUs) {
     input_.deliver();
     runtime_.finishFrame();
     input_.endFrame();
+    if (afterEveryFrame_) afterEveryFrame_();
     if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
     schedule();
 }

@@ -28,6 +28,8 @@ public:
     void start(std::function<void()> afterFirstFrame);
     // Something happened: a frame at the next animation frame.
     void wake();
+    // Runs after every frame (the page's mirror follows what it drew).
+    void setAfterEveryFrame(std::function<void()> after) { afterEveryFrame_ = std::move(after); }
     void frame(double nowMs);
 
     bool started() const { return started_; }
@@ -40,6 +42,7 @@ private:
     PageInput& input_;
     std::function<bool()> quit_;
     std::function<void()> afterFirstFrame_;
+    std::function<void()> afterEveryFrame_;
     bool started_ = false;
     double lastMs_ = 0;
 };

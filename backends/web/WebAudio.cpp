@@ -8,8 +8,9 @@ extern "C" {
 // library_audio.js
 void kmAudioSetUp(int clips);
 void kmAudioPrepare();
-void kmAudioClip(int index, const std::int16_t* samples, int frames, int rate, float volume);
+void kmAudioClip(int index, const std::int16_t* samples, int frames, int rate, float volume, int music);
 void kmAudioPlay(int index, int loop);
+void kmAudioSound(int effects, int music);
 }
 
 namespace web {
@@ -35,14 +36,19 @@ void WebAudio::play(const std::string& clip, platform::Loop loop) {
     if (index >= 0) kmAudioPlay(index, loop == platform::Loop::Yes ? 1 : 0);
 }
 
+void WebAudio::setSound(const platform::SoundSettings& settings) {
+    kmAudioSound(settings.effects ? 1 : 0, settings.music ? 1 : 0);
+}
+
 void WebAudio::prepare() { kmAudioPrepare(); }
 
 void WebAudio::synthesise(int index) {
     const auto& names = shared::clipNames();
     if (index < 0 || index >= static_cast<int>(names.size())) return;
     shared::Pcm pcm = shared::synthesiseClip(names[static_cast<std::size_t>(index)], sampleRate);
-    kmAudioClip(index, pcm.samples.data(), static_cast<int>(pcm.frames()), pcm.rate,
-                shared::clipVolume(names[static_cast<std::size_t>(index)]));
+    const std::string& name = names[static_cast<std::size_t>(index)];
+    kmAudioClip(index, pcm.samples.data(), static_cast<int>(pcm.frames()), pcm.rate, shared::clipVolume(name),
+                platform::isMusic(name) ? 1 : 0);
 }
 
 }  // namespace web

@@ -6,6 +6,7 @@
 // (library_audio.js); a clip that plays again restarts while the others go on, the music loops,
 // each at the synthesiser's volume. Phones start Web Audio suspended: the page resumes it at the
 // first touch or key, and the loops asked for before that (the splash's music) start then.
+// Muting sets a clip's gain to nothing, so that a muted clip (the music's loop) plays on unheard.
 // Does not: play a one-shot clip asked for before the first touch late (it is dropped).
 
 #include <string>
@@ -18,6 +19,7 @@ class WebAudio final : public platform::Audio {
 public:
     WebAudio();
     void play(const std::string& clip, platform::Loop loop) override;
+    void setSound(const platform::SoundSettings& settings) override;
     // Asks the page to call synthesise for every clip, one a task; after the first frame.
     void prepare();
     // Synthesises clip `index` of shared::clipNames() and hands it to the page.

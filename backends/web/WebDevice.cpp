@@ -14,6 +14,8 @@ void kmDeviceQuit();
 void kmDeviceOpenUrl(const char* url);
 void kmDeviceLog(const char* line);
 void kmDeviceKeepAwake(int awake);
+// library_mirror.js
+void kmMirrorAnnounce(const char* line);
 std::uint8_t* kmDeviceEncodePng(const std::uint8_t* rgb, int width, int height, int* length);
 }
 
@@ -30,6 +32,8 @@ void WebDevice::quit() {
 }
 
 void WebDevice::openUrl(const std::string& url) { kmDeviceOpenUrl(url.c_str()); }
+
+void WebDevice::announce(const std::string& line) { kmMirrorAnnounce(line.c_str()); }
 
 platform::LocalDate WebDevice::localDate() { return shared::today(); }
 

@@ -9,7 +9,8 @@
 // module's memory (/tmp/kestrelmark), writing files there, PNG encoding through a canvas, "is
 // a device" (false: the app shares through the share sheet, never an Android intent), the app
 // log on the browser's console, and the screen kept awake through the page's wake lock (taken
-// again whenever the page becomes visible, since the browser lets go of it when hidden).
+// again whenever the page becomes visible, since the browser lets go of it when hidden), and
+// the app's announcements in the page's live region for a screen reader.
 // Does not: keep the cache folder past the visit.
 
 #include <functional>
@@ -34,6 +35,8 @@ public:
     bool isDevice() override { return false; }
     void log(const std::string& line) override;
     void keepScreenAwake(platform::KeepAwake keep) override;
+    // Into the page's polite live region (library_mirror.js).
+    void announce(const std::string& line) override;
 
     void setOnline(bool online) { online_ = online; }
     void setScreenSize(std::function<engine::Size()> size) { screenSize_ = std::move(size); }

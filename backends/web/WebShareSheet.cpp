@@ -2,26 +2,34 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include "backends/shared/SharedFile.h"
 
 extern "C" {
 // library_share.js
-void kmShare(const std::uint8_t* picture, int length, const char* subject, const char* text);
+void kmShare(const std::uint8_t* bytes, int length, const char* name, const char* type, const char* subject,
+             const char* text);
 }
 
 namespace web {
 
 void WebShareSheet::share(const platform::ShareRequest& request) {
-    std::vector<std::uint8_t> picture;
+    std::vector<std::uint8_t> bytes;
     if (std::FILE* in = request.filePath.empty() ? nullptr : std::fopen(request.filePath.c_str(), "rb")) {
         std::uint8_t buffer[4096];
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-            picture.insert(picture.end(), buffer, buffer + n);
+            bytes.insert(bytes.end(), buffer, buffer + n);
         std::fclose(in);
     }
     if (!busy_) notices_.push_back(false);
     busy_ = true;
-    kmShare(picture.data(), static_cast<int>(picture.size()), request.subject.c_str(), request.text.c_str());
+    // The score's picture goes by a name that says what it is; any other file keeps its own.
+    const shared::SharedFile file = shared::sharedFileOf(request.filePath);
+    const std::string name = file.picture ? "Kestrelmark score.png" : file.name;
+    kmShare(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), file.type.c_str(),
+            request.subject.c_str(), request.text.c_str());
 }
 
 void WebShareSheet::done() {

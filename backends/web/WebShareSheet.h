@@ -1,8 +1,10 @@
 #pragma once
 
-// The share sheet in the browser. The picture goes with the message through the Web Share API
-// where the browser shares files (phones); elsewhere the picture is downloaded and the message
-// put on the clipboard. Either way the app loses the focus when the share starts and gains it
+// The share sheet in the browser. The file (the score's picture, or the archive as matches.csv)
+// goes with the message through the Web Share API where the browser shares files (phones),
+// under its own name and media type; elsewhere the file is downloaded and the message put on
+// the clipboard, and a notice on the page says so ("Picture saved to your downloads, text
+// copied"). Either way the app loses the focus when the share starts and gains it
 // when the share is over (the sheet closed, the share done or refused), so the sharing
 // components close as they do on a phone.
 // Implements: the picture read from the cache folder and handed to the page

@@ -10,6 +10,11 @@ mergeInto(LibraryManager.library, {
     setUpDone: false,
     count: 0,
     Context: null,
+    sound: { effects: true, music: true },
+    // A clip's gain: its volume, or nothing while its kind is muted.
+    gainOf: function (clip) {
+      return (clip.music ? KmAudio.sound.music : KmAudio.sound.effects) ? clip.volume : 0;
+    },
     start: function (index, loop) {
       var clip = KmAudio.clips[index],
         context = KmAudio.context;
@@ -19,7 +24,7 @@ mergeInto(LibraryManager.library, {
         clip.buffer.getChannelData(0).set(clip.left);
         clip.buffer.getChannelData(1).set(clip.right);
         clip.gain = context.createGain();
-        clip.gain.gain.value = clip.volume;
+        clip.gain.gain.value = KmAudio.gainOf(clip);
         clip.gain.connect(context.destination);
       }
       var old = KmAudio.playing[index];
@@ -75,6 +80,11 @@ mergeInto(LibraryManager.library, {
             return !!c;
           }).length,
           waiting: KmAudio.waiting.slice(),
+          sound: { effects: KmAudio.sound.effects, music: KmAudio.sound.music },
+          // What each clip that has played is heard at.
+          gains: KmAudio.clips.map(function (c) {
+            return c && c.gain ? c.gain.gain.value : null;
+          }),
         };
       };
     if (KmAudio.setUpDone || !KmAudio.Context) return;
@@ -97,7 +107,7 @@ mergeInto(LibraryManager.library, {
   },
 
   kmAudioClip__deps: ['$KmAudio'],
-  kmAudioClip: function (index, samplesPtr, frames, rate, volume) {
+  kmAudioClip: function (index, samplesPtr, frames, rate, volume, music) {
     var left = new Float32Array(frames),
       right = new Float32Array(frames);
     var s = HEAP16.subarray(samplesPtr >> 1, (samplesPtr >> 1) + frames * 2);
@@ -105,9 +115,17 @@ mergeInto(LibraryManager.library, {
       left[i] = s[2 * i] / 32768;
       right[i] = s[2 * i + 1] / 32768;
     }
-    KmAudio.clips[index] = { left: left, right: right, rate: rate, volume: volume, buffer: null };
+    KmAudio.clips[index] = { left: left, right: right, rate: rate, volume: volume, music: !!music, buffer: null };
     var at = KmAudio.waiting.indexOf(index);
     if (at >= 0 && KmAudio.start(index, true)) KmAudio.waiting.splice(at, 1);
+  },
+
+  kmAudioSound__deps: ['$KmAudio'],
+  kmAudioSound: function (effects, music) {
+    KmAudio.sound = { effects: !!effects, music: !!music };
+    KmAudio.clips.forEach(function (clip) {
+      if (clip && clip.gain) clip.gain.gain.value = KmAudio.gainOf(clip);
+    });
   },
 
   kmAudioPlay__deps: ['$KmAudio'],

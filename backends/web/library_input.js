@@ -111,11 +111,16 @@ mergeInto(LibraryManager.library, {
       field.addEventListener('input', function () {
         KmInput.send(field.value);
       });
+      // Enter is the app's Return, as a desktop's keyboard gives it: it lets go of the field,
+      // or closes the advert that has come up over it (the field then keeps the keyboard).
       field.addEventListener('keydown', function (e) {
-        if (e.key === 'Enter' && !e.isComposing) {
+        if (e.key === 'Enter' && !e.isComposing && !e.repeat) {
           e.preventDefault();
-          field.blur();
+          KmInput.sendKey(e.code === 'NumpadEnter' ? 'Keypad Enter' : 'Return', true);
         }
+      });
+      field.addEventListener('keyup', function (e) {
+        if (e.key === 'Enter') KmInput.sendKey(e.code === 'NumpadEnter' ? 'Keypad Enter' : 'Return', false);
       });
       field.addEventListener('blur', function () {
         if (!field.hidden) Module._kestrelmark_text_done();
@@ -155,16 +160,21 @@ mergeInto(LibraryManager.library, {
     var outside = function (e) {
       return !(KmInput.field && e.target === KmInput.field);
     };
+    // Enter and Space on a button of the page's mirror (library_mirror.js) press that button.
+    var onMirror = function (e) {
+      return (e.key === 'Enter' || e.key === ' ') && e.target && e.target.closest && !!e.target.closest('#mirror');
+    };
     window.addEventListener('keydown', function (e) {
       if (e.key === 'Escape') {
         if (!e.repeat) Module._kestrelmark_back_key(0);
         return;
       }
-      if (!outside(e) || e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
+      if (!outside(e) || onMirror(e) || e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
       var name = KmInput.keyName(e);
       if (name) {
-        // The page does not scroll, go back or open its help for a key the app hears.
-        e.preventDefault();
+        // The page does not scroll, go back or open its help for a key the app hears; Tab still
+        // moves the keyboard's focus through the page's mirror.
+        if (name !== 'Tab') e.preventDefault();
         KmInput.sendKey(name, true);
       } else if (e.key.length === 1 || (e.key.length === 2 && e.key.charCodeAt(0) >= 0xd800)) {
         Module.ccall('kestrelmark_typed', null, ['string'], [e.key]);

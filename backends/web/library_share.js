@@ -63,11 +63,11 @@ mergeInto(LibraryManager.library, {
         else reject(new DOMException('copy refused', 'NotAllowedError'));
       });
     },
-    download: function (bytes) {
-      var url = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    download: function (bytes, name, type) {
+      var url = URL.createObjectURL(new Blob([bytes], { type: type }));
       var link = document.createElement('a');
       link.href = url;
-      link.download = 'Kestrelmark score.png';
+      link.download = name;
       link.style.display = 'none';
       document.body.appendChild(link);
       link.click();
@@ -76,15 +76,40 @@ mergeInto(LibraryManager.library, {
         URL.revokeObjectURL(url);
       }, 60000);
     },
+    // What the download and the copy did, said on the page for a few seconds.
+    notice: null,
+    say: function (record, text) {
+      record.notice = text;
+      var box = document.getElementById('share-notice');
+      if (!box) return;
+      box.querySelector('p').textContent = text;
+      box.hidden = false;
+      clearTimeout(KmShare.notice);
+      KmShare.notice = setTimeout(function () {
+        box.hidden = true;
+      }, 5000);
+    },
   },
 
   kmShare__deps: ['$KmShare', '$KmPrompt'],
-  kmShare: function (picturePtr, length, subjectPtr, textPtr) {
-    var bytes = HEAPU8.slice(picturePtr, picturePtr + length);
-    var subject = UTF8ToString(subjectPtr),
+  kmShare: function (bytesPtr, length, namePtr, typePtr, subjectPtr, textPtr) {
+    var bytes = HEAPU8.slice(bytesPtr, bytesPtr + length);
+    var name = UTF8ToString(namePtr),
+      type = UTF8ToString(typePtr),
+      subject = UTF8ToString(subjectPtr),
       text = UTF8ToString(textPtr);
     var page = window.KestrelmarkPage;
-    var record = { how: null, prompt: null, subject: subject, text: text, bytes: length, ended: false };
+    var record = {
+      how: null,
+      prompt: null,
+      name: name,
+      type: type,
+      subject: subject,
+      text: text,
+      bytes: length,
+      ended: false,
+      notice: null,
+    };
     (page.shares = page.shares || []).push(record);
     var ended = false;
     var done = function () {
@@ -95,7 +120,7 @@ mergeInto(LibraryManager.library, {
     };
     var file = null;
     try {
-      if (length > 0) file = new File([bytes], 'Kestrelmark score.png', { type: 'image/png' });
+      if (length > 0) file = new File([bytes], name, { type: type });
     } catch (e) {
       /* no File constructor: no file share */
     }
@@ -119,16 +144,38 @@ mergeInto(LibraryManager.library, {
       return;
     }
     record.how = 'download';
-    if (length > 0) KmShare.download(bytes);
-    KmShare.copy(text).then(done, function () {
+    if (length > 0) KmShare.download(bytes, name, type);
+    var saved = length <= 0 ? null : /^image\//.test(type) ? 'Picture' : name;
+    var said = function (copied) {
+      KmShare.say(
+        record,
+        saved
+          ? saved + ' saved to your downloads' + (copied ? ', text copied' : '')
+          : copied
+            ? 'Text copied'
+            : 'Nothing was shared'
+      );
+    };
+    var copied = function () {
+      said(true);
+      done();
+    };
+    KmShare.copy(text).then(copied, function () {
       record.prompt = 'copy';
       KmPrompt.show(
-        'The picture is downloaded. Copy the message to go with it?',
+        (saved === 'Picture' ? 'The picture is downloaded. ' : saved ? name + ' is downloaded. ' : '') +
+          'Copy the message to go with it?',
         'Copy',
         function () {
-          KmShare.copy(text).then(done, done);
+          KmShare.copy(text).then(copied, function () {
+            said(false);
+            done();
+          });
         },
-        done
+        function () {
+          said(false);
+          done();
+        }
       );
     });
   },

@@ -13,6 +13,7 @@
 
 #include "app/AppComponents.h"
 #include "app/BuildSettings.h"
+#include "app/Preferences.h"
 #include "app/SavingNoticeWords.h"
 #include "backends/desktop/AppLog.h"
 #include "backends/desktop/DesktopAudio.h"
@@ -105,6 +106,8 @@ public:
 
     int run() {
         fitLayout();
+        // The sound as the user last chose it, before the first scene plays any.
+        app::applySoundPreferences(runtime_->platform());
         engine::Status loaded = runtime_->loadScene(options_.scene);
         if (!loaded.ok()) {
             log_.line(loaded.error().message);
@@ -163,6 +166,7 @@ private:
         s.openUrl = [this](const std::string& url) { device_.openUrl(url); };
         s.changed = [this] { redraw(); };
         s.picturesFolder = folders_.pictures;
+        s.documentsFolder = folders_.documents;
         return s;
     }
 

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/AppComponents.h"
+#include "app/Preferences.h"
 #include "app/SavingNoticeWords.h"
 #include "backends/shared/Today.h"
 #include "backends/sim/SceneEvents.h"
@@ -168,6 +169,8 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
 
     // The scenes take the layout of the screen's shape.
     runtime.setLayout(engine::layoutFor(o.size));
+    // The sound as the user last chose it (a --store keeps it), before the first scene plays any.
+    app::applySoundPreferences(runtime.platform());
     engine::Status loaded = runtime.loadScene(o.scene);
     if (!loaded.ok()) {
         log.error(loaded.error().message, 0);

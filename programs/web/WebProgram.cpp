@@ -15,12 +15,14 @@
 
 #include "app/AppComponents.h"
 #include "app/BuildSettings.h"
+#include "app/Preferences.h"
 #include "app/SavingNoticeWords.h"
 #include "backends/shared/HouseAdvertSdk.h"
 #include "backends/shared/StandInAndroidBridge.h"
 #include "backends/web/PageEvents.h"
 #include "backends/web/PageInput.h"
 #include "backends/web/PageLoop.h"
+#include "backends/web/PageMirror.h"
 #include "backends/web/WebAudio.h"
 #include "backends/web/WebDevice.h"
 #include "backends/web/WebLastingStore.h"
@@ -69,10 +71,15 @@ public:
         ads_.setClickThrough([this] { device_.openUrl(settings::storePageUrl); });
         device_.setScreenSize([this] { return renderer_->screenSize(); });
         input_ = std::make_unique<web::PageInput>(*runtime_, *renderer_, ads_, shareSheet_);
+        mirror_ = std::make_unique<web::PageMirror>(*runtime_, *renderer_, ads_);
+        input_->setMirror(mirror_.get());
         loop_ =
             std::make_unique<web::PageLoop>(*runtime_, *input_, [this] { return device_.quitRequested(); });
+        loop_->setAfterEveryFrame([this] { mirror_->follow(); });
         char scene[64] = {};
         kmPageScene(scene, sizeof scene);
+        // The sound as the user last chose it, before the first scene plays any.
+        app::applySoundPreferences(runtime_->platform());
         engine::Status loaded = runtime_->loadScene(scene);
         if (!loaded.ok()) {
             device_.log(loaded.error().message);
@@ -86,6 +93,8 @@ public:
     ~WebApp() override {
         // Components release their adverts and steps while the services still stand.
         loop_.reset();
+        input_->setMirror(nullptr);
+        mirror_.reset();
         input_.reset();
         runtime_.reset();
     }
@@ -131,6 +140,7 @@ public:
         loop_->wake();
     }
     void layout(engine::Size pixels, engine::Size css) override {
+        input_->beforeRelayout();
         renderer_->resize(pixels, css);
         // The scenes and the advert take the layout of the screen's shape, in place.
         shared::fitLayout(pixels, *runtime_, {&ads_});
@@ -146,6 +156,10 @@ public:
     }
     void shareDone() override {
         shareSheet_.done();
+        loop_->wake();
+    }
+    void activate(const std::string& name) override {
+        input_->activate(name);
         loop_->wake();
     }
     void synthesise(int clip) override { audio_.synthesise(clip); }
@@ -214,6 +228,7 @@ private:
     engine::ComponentRegistry registry_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<web::PageInput> input_;
+    std::unique_ptr<web::PageMirror> mirror_;
     std::unique_ptr<web::PageLoop> loop_;
     bool ready_ = false;
     int sceneLoads_ = 0;

@@ -170,6 +170,9 @@ TEST(DamageOfTheDesktopsLooks, PressedButtonsCaretsAndAnAdvertDrawAsAWholeDrawin
     ads.poll(shared::HouseAdvertSdk::loadSeconds);
     ads.show(advert);
     frame();
+    // Its buttons take taps, and are drawn usable, a moment after it comes up.
+    ads.poll(shared::HouseAdvertSdk::loadSeconds + shared::HouseAdvertSdk::tapGuardSeconds);
+    frame();
     world.runtime->editText(world.el("editText2"), "Bob");
     frame();
     const engine::Element* close =

@@ -151,6 +151,14 @@ protected:
         }
         return false;
     }
+    // Closes the house advert by its close button, once the button takes taps: for its first
+    // moment the advert takes none, and draws its buttons faded.
+    void closeAdvert() {
+        const engine::Point close = shared::HouseAdvertSdk::closeButtonRect.centre();
+        ASSERT_TRUE(colourAppears({close.x, close.y + 34}, {0x1f, 0x35, 0x52, 255}))
+            << "the close button stays faded";
+        clickAt(close);
+    }
     void type(const std::string& name, const std::string& text) {
         // xdotool types a letter the keyboard map lacks (the ë) by binding a spare key to it
         // for the moment of the press; the pause lets the app read the key before it is unbound.
@@ -188,7 +196,7 @@ TEST_F(DesktopAppUnderXvfbTest, SetUpAMatchAndScoreItsFirstPoints) {
     // close button takes it away.
     engine::Rect card = shared::HouseAdvertSdk::cardRect;
     ASSERT_TRUE(colourAppears({card.x + 30, card.y + 42}, accent)) << "no advert came up (its badge)";
-    clickAt(shared::HouseAdvertSdk::closeButtonRect.centre());
+    closeAdvert();
     ASSERT_TRUE(shows({"nameScreen"}));
 
     // Each step waits for the window to show what the simulated app shows before the next,
@@ -295,7 +303,7 @@ TEST_P(ResizedWindow, KeepsThePictureLetterboxed) {
     // The house advert that comes up first goes, so that both pictures show the page.
     engine::Rect card = shared::HouseAdvertSdk::cardRect;
     ASSERT_TRUE(colourAppears({card.x + 30, card.y + 42}, accent)) << "no advert came up (its badge)";
-    clickAt(shared::HouseAdvertSdk::closeButtonRect.centre());
+    closeAdvert();
     ASSERT_TRUE(shows({"nameScreen"}));
     for (engine::Size size : {engine::Size{1000, 800}, engine::Size{1400, 500}}) {
         xdotool(

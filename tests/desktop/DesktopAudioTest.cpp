@@ -44,6 +44,29 @@ TEST_F(DesktopAudioTest, PlaysAskedForBeforeTheClipsAreReadyStartWhenTheyAre) {
     EXPECT_EQ(audio.played(), (std::vector<std::string>{"music", "splash", "timeout"}));
 }
 
+// Muting turns a kind's channels down and nothing else: the music's loop plays on unheard,
+// and is heard again when unmuted; the settings given before the device opens hold from its
+// first sound.
+TEST_F(DesktopAudioTest, MutesTheEffectsAndTheMusicEachAndTheMusicPlaysOnUnheard) {
+    desktop::DesktopAudio audio(nullptr);
+    audio.setSound({true, false});
+    ASSERT_TRUE(audio.open());
+    audio.play("music", platform::Loop::Yes);
+    ASSERT_TRUE(becomesReady(audio, "music"));
+    ASSERT_TRUE(becomesReady(audio, "click"));
+    EXPECT_TRUE(audio.playing("music"));
+    EXPECT_FALSE(audio.heard("music"));
+    EXPECT_TRUE(audio.heard("click"));
+    audio.setSound({false, true});
+    EXPECT_TRUE(audio.playing("music")) << "unmuting neither starts nor restarts it";
+    EXPECT_TRUE(audio.heard("music"));
+    for (const char* effect : {"click", "timeout", "splash"}) EXPECT_FALSE(audio.heard(effect)) << effect;
+    audio.play("click", platform::Loop::No);
+    EXPECT_TRUE(audio.playing("click")) << "a muted effect plays, unheard";
+    audio.setSound({true, true});
+    for (const char* clip : {"click", "timeout", "splash", "music"}) EXPECT_TRUE(audio.heard(clip)) << clip;
+}
+
 TEST_F(DesktopAudioTest, ClosingWhileTheClipsAreStillMadeWaitsForThem) {
     // Nothing to check but that it ends cleanly (under the sanitizers, with no leak).
     desktop::DesktopAudio audio(nullptr);

@@ -24,6 +24,7 @@ protected:
         s.openUrl = [this](const std::string& u) { opened.push_back(u); };
         s.changed = [this] { ++changes; };
         s.picturesFolder = (folder / "Pictures").string();
+        s.documentsFolder = (folder / "Documents").string();
         sheet = std::make_unique<DesktopShareSheet>(s);
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -84,6 +85,26 @@ TEST_F(DesktopShareSheetTest, SavesACopyToThePicturesFolder) {
     EXPECT_EQ(copies, 1);
     EXPECT_NE(sheet->status().find("Saved to "), std::string::npos);
     EXPECT_TRUE(sheet->open());
+}
+
+// The archive is shared as matches.csv, and saved and opened as that, never as a picture.
+TEST_F(DesktopShareSheetTest, AFileThatIsNoPictureKeepsItsNameAndIsNotShownAsOne) {
+    const fs::path csv = folder / "cache" / "matches.csv";
+    { std::ofstream(csv) << "date,time\r\n"; }
+    sheet->share({csv.string(), "Kestrelmark matches", "Every match kept by Kestrelmark, one row per set."});
+    EXPECT_EQ(sheet->picture()->path, "") << "nothing to show";
+    EXPECT_NE(sheet->status().find("with the file"), std::string::npos);
+    sheet->tap(centreOf("sharePictureSave"));
+    EXPECT_TRUE(fs::exists(folder / "Documents" / "matches.csv"));
+    EXPECT_FALSE(fs::exists(folder / "Pictures"));
+    sheet->tap(centreOf("sharePictureOpen"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], desktop::fileUrl(csv.string()));
+    // The next picture is a picture again.
+    sheet->close();
+    share();
+    EXPECT_EQ(sheet->picture()->path, picture.string());
+    EXPECT_NE(sheet->status().find("with the picture"), std::string::npos);
 }
 
 TEST_F(DesktopShareSheetTest, ASaveThatFailsSaysSo) {

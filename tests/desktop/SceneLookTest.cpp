@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/MatchRecord.h"
+#include "backends/shared/HouseAdvertSdk.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -97,6 +98,22 @@ TEST_P(SceneLookTest, TurningAndTurningBackKeepsTheTreeAndEveryPlace) {
     EXPECT_TRUE(moved) << "nothing moved";
     world.runtime->setLayout(layout());
     EXPECT_TRUE(snapshot() == before);
+}
+
+// A house advert comes up at moments when a finger may be on its way to OK or READY: its
+// buttons lie where none of those is, on any page, in either layout.
+TEST_P(SceneLookTest, TheHouseAdvertsButtonsLieWhereNoOkOrReadyIs) {
+    const shared::AdvertPlaces advert = shared::advertPlacesOn(engine::canvasShape(layout()));
+    const engine::Rect action{advert.card.x + advert.action.x, advert.card.y + advert.action.y,
+                              advert.action.w, advert.action.h};
+    auto overlap = [](const engine::Rect& r, const engine::Rect& s) {
+        return r.x < s.x + s.w && s.x < r.x + r.w && r.y < s.y + s.h && s.y < r.y + r.h;
+    };
+    eachElement([&](const engine::Element& e, const std::string& path) {
+        if (e.kind() != engine::ElementKind::Button || (e.text() != "OK" && e.text() != "READY")) return;
+        EXPECT_FALSE(overlap(e.worldRect(), action)) << path << " lies under the advert's action";
+        EXPECT_FALSE(overlap(e.worldRect(), advert.close)) << path << " lies under the advert's close button";
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneLookTest,

@@ -120,7 +120,7 @@ protected:
     sim::SimPlatform sim{log};
     std::string clipboard;
     desktop::DesktopShareSheet sheet{desktop::DesktopShareSheet::Services{
-        [this](const std::string& t) { clipboard = t; }, nullptr, nullptr, "/tmp"}};
+        [this](const std::string& t) { clipboard = t; }, nullptr, nullptr, "/tmp", "/tmp"}};
     shared::HouseAdvertSdk ads;
     std::unique_ptr<desktop::SdlRenderer> renderer;
     std::unique_ptr<engine::Runtime> runtime;
@@ -252,9 +252,47 @@ TEST_F(WindowInputTest, AShownAdvertCatchesEveryTapUntilItsCloseButton) {
     EXPECT_TRUE(ads.covering());
     engine::Point close = shared::HouseAdvertSdk::closeButtonRect.centre();
     frame(click(static_cast<int>(close.x), static_cast<int>(close.y)));
+    EXPECT_TRUE(ads.covering()) << "a tap as it comes up counts for nothing";
+    ads.poll(2.0 + shared::HouseAdvertSdk::tapGuardSeconds);
+    frame(click(static_cast<int>(close.x), static_cast<int>(close.y)));
     EXPECT_FALSE(ads.covering());
     frame(click(140, 80));
     EXPECT_TRUE(el("card").visible());
+}
+
+// An advert that comes up while a name is being typed: the typing goes on into the field
+// under it, and a clicker's or a gamepad's key for OK closes it as Escape does, the field
+// keeping the keyboard. No component hears those keys.
+TEST_F(WindowInputTest, KeysCloseAShownAdvertAndTheFieldKeepsItsTyping) {
+    auto pad = [](Uint8 button) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = button;
+        return std::vector<SDL_Event>{e};
+    };
+    const std::vector<std::vector<SDL_Event>> closers = {
+        {key(SDL_KEYDOWN, SDLK_RETURN)},   {key(SDL_KEYDOWN, SDLK_KP_ENTER)}, {key(SDL_KEYDOWN, SDLK_PAGEUP)},
+        {key(SDL_KEYDOWN, SDLK_PAGEDOWN)}, pad(SDL_CONTROLLER_BUTTON_A),      pad(SDL_CONTROLLER_BUTTON_B),
+        {key(SDL_KEYDOWN, SDLK_ESCAPE)}};
+    frame(click(670, 80));
+    double now = 0;
+    for (std::size_t i = 0; i < closers.size(); ++i) {
+        runtime->editText(el("nameInput"), "Ab");
+        auto h = ads.createInterstitial("x");
+        ads.load(h);
+        ads.poll(now += 2);
+        ads.show(h);
+        frame({text("c"), key(SDL_KEYDOWN, SDLK_BACKSPACE), text("d")});
+        EXPECT_EQ(el("nameInput").text(), "Abd") << i;
+        frame(closers[i]);
+        frame({key(SDL_KEYUP, SDLK_ESCAPE)});
+        EXPECT_FALSE(ads.covering()) << i;
+        EXPECT_EQ(runtime->focusedInput(), &el("nameInput")) << i;
+        frame({text("e")});
+        EXPECT_EQ(el("nameInput").text(), "Abde") << i;
+    }
+    EXPECT_TRUE(recorder().keys.empty());
+    EXPECT_TRUE(recorder().heard.empty()) << "Escape closed the advert; the app heard no back key";
 }
 
 TEST_F(WindowInputTest, WindowEventsAskForAPresentOrARedraw) {

@@ -30,11 +30,13 @@ protected:
         return h;
     }
 
+    // An advert shown, past the moment in which it takes no tap.
     HouseAdvertSdk::Handle shown() {
         HouseAdvertSdk::Handle h = make();
         sdk.load(h);
-        sdk.poll(HouseAdvertSdk::loadSeconds);
+        sdk.poll(now += HouseAdvertSdk::loadSeconds);
         sdk.show(h);
+        sdk.poll(now += HouseAdvertSdk::tapGuardSeconds);
         events.clear();
         return h;
     }
@@ -54,6 +56,7 @@ protected:
 
     HouseAdvertSdk sdk;
     std::vector<std::string> events;
+    double now = 0;  // the frames' time, as the SDK is polled
 };
 
 TEST_F(HouseAdvertSdkTest, ALoadCompletesOneAndAHalfSecondsLaterBetweenFrames) {
@@ -106,8 +109,11 @@ TEST_F(HouseAdvertSdkTest, EveryTapIsCaughtOnlyTheCloseButtonCloses) {
 TEST_F(HouseAdvertSdkTest, OnlyItsButtonCountsAClickAndOnlyOnceAShowing) {
     HouseAdvertSdk::Handle h = shown();
     // The card's picture, its texts and the card beside the button.
+    const engine::Rect card = HouseAdvertSdk::cardRect;
     for (engine::Point p :
-         {centre(HouseAdvertSdk::cardRect), engine::Point{220, 110}, engine::Point{1060, 600}})
+         {engine::Point{card.x + card.w / 2, card.y + card.h - 80},
+          engine::Point{card.x + card.w / 2, card.y + 60}, engine::Point{card.x + 20, card.y + 130},
+          engine::Point{card.x + card.w - 20, card.y + card.h - 20}})
         sdk.tap(p);
     EXPECT_TRUE(events.empty());
     for (int i = 0; i < 50; ++i) sdk.tap(centre(action()));
@@ -115,19 +121,89 @@ TEST_F(HouseAdvertSdkTest, OnlyItsButtonCountsAClickAndOnlyOnceAShowing) {
         << "a storm of taps opens the page once";
     sdk.closeShown();
     sdk.load(h);
-    sdk.poll(2 * HouseAdvertSdk::loadSeconds);
+    sdk.poll(now += HouseAdvertSdk::loadSeconds);
     sdk.show(h);
+    sdk.poll(now += HouseAdvertSdk::tapGuardSeconds);
     events.clear();
     sdk.tap(centre(action()));
     EXPECT_EQ(events, (std::vector<std::string>{"1 clicked", "open"})) << "the next showing counts again";
 }
 
-TEST_F(HouseAdvertSdkTest, TheCloseButtonIsAFullTouchTargetApartFromTheCard) {
-    EXPECT_GE(HouseAdvertSdk::closeButtonRect.w, 48);
-    EXPECT_GE(HouseAdvertSdk::closeButtonRect.h, 48);
-    engine::Rect c = HouseAdvertSdk::cardRect, b = HouseAdvertSdk::closeButtonRect;
-    bool overlap = b.x < c.x + c.w && c.x < b.x + b.w && b.y < c.y + c.h && c.y < b.y + b.h;
-    EXPECT_FALSE(overlap);
+// On a phone 360 CSS pixels across, turned or upright, the canvas's 720 units span 360
+// pixels at the least: a finger's 48 pixels are 96 units.
+TEST_F(HouseAdvertSdkTest, TheCloseButtonIsAFullTouchTargetApartFromTheCardOnEveryCanvas) {
+    for (engine::CanvasShape canvas :
+         {engine::canvasShape(engine::Layout::Wide), engine::canvasShape(engine::Layout::Tall),
+          engine::CanvasShape{1600, 720}, engine::CanvasShape{720, 1584}}) {
+        const shared::AdvertPlaces p = shared::advertPlacesOn(canvas);
+        const std::string on = std::to_string(canvas.width) + " x " + std::to_string(canvas.height);
+        EXPECT_GE(p.close.w, 96) << on;
+        EXPECT_GE(p.close.h, 96) << on;
+        engine::Rect c = p.card, b = p.close;
+        EXPECT_FALSE(b.x < c.x + c.w && c.x < b.x + b.w && b.y < c.y + c.h && c.y < b.y + b.h) << on;
+        for (engine::Rect r : {c, b})
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= canvas.width && r.y + r.h <= canvas.height)
+                << on;
+        EXPECT_TRUE(p.action.x >= 0 && p.action.y >= 0 && p.action.x + p.action.w <= c.w &&
+                    p.action.y + p.action.h <= c.h)
+            << on;
+        // The card stands in the middle, the close button in the top right corner.
+        EXPECT_FLOAT_EQ(c.x + c.w / 2, canvas.width / 2) << on;
+        EXPECT_FLOAT_EQ(c.y + c.h / 2, canvas.height / 2) << on;
+        EXPECT_FLOAT_EQ(b.x + b.w, canvas.width - 24) << on;
+    }
+    // The view is laid out as the places say, in both layouts.
+    for (engine::Layout layout : {engine::Layout::Wide, engine::Layout::Tall}) {
+        sdk.setLayout(layout);
+        shown();
+        const shared::AdvertPlaces p = shared::advertPlacesOn(engine::canvasShape(layout));
+        EXPECT_FLOAT_EQ(centre(action()).x, p.card.x + p.action.x + p.action.w / 2);
+        EXPECT_FLOAT_EQ(centre(action()).y, p.card.y + p.action.y + p.action.h / 2);
+        sdk.tap(p.close.centre());
+        EXPECT_FALSE(sdk.covering());
+    }
+}
+
+// A tap meant for the app that lands just as the advert comes up counts for nothing: not on
+// its action, not on its close button; once the moment has passed, both take taps.
+TEST_F(HouseAdvertSdkTest, TakesNoTapInItsFirstMoment) {
+    HouseAdvertSdk::Handle h = make();
+    sdk.load(h);
+    sdk.poll(2.0);
+    sdk.show(h);
+    events.clear();
+    EXPECT_FALSE(sdk.takesTaps());
+    sdk.poll(2.0 + HouseAdvertSdk::tapGuardSeconds - 0.01);
+    sdk.tap(centre(action()));
+    sdk.tap(centre(HouseAdvertSdk::closeButtonRect));
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(sdk.covering());
+    EXPECT_FALSE(shared::buttonAt(*sdk.overlayRoot(), centre(HouseAdvertSdk::closeButtonRect)))
+        << "nothing is drawn pressed either";
+    sdk.poll(2.0 + HouseAdvertSdk::tapGuardSeconds);
+    EXPECT_TRUE(sdk.takesTaps());
+    EXPECT_EQ(events, std::vector<std::string>{"changed"}) << "its buttons are drawn again, usable";
+    sdk.tap(centre(action()));
+    EXPECT_EQ(events, (std::vector<std::string>{"changed", "1 clicked", "open"}));
+}
+
+// A clicker's and a gamepad's keys close the advert as the back key does; other keys do not.
+TEST_F(HouseAdvertSdkTest, TheKeysForOkAndPointsCloseItAsTheBackKeyDoes) {
+    for (const char* k : {"Return", "Keypad Enter", "PageUp", "PageDown", "Pad a", "Pad b"}) {
+        shown();
+        EXPECT_FALSE(sdk.key("Left")) << k;
+        EXPECT_FALSE(sdk.key("Backspace")) << k;
+        EXPECT_TRUE(sdk.covering()) << k;
+        EXPECT_TRUE(sdk.key(k)) << k;
+        EXPECT_FALSE(sdk.covering()) << k;
+        EXPECT_FALSE(sdk.key(k)) << k << ": nothing shown, nothing taken";
+    }
+    // Even in its first moment: a key is no tap that lands by accident.
+    HouseAdvertSdk::Handle h = make();
+    sdk.load(h);
+    sdk.poll(100);
+    sdk.show(h);
+    EXPECT_TRUE(sdk.key("PageDown"));
 }
 
 TEST_F(HouseAdvertSdkTest, TheBackKeyClosesAsTheCloseButtonDoes) {

@@ -36,6 +36,7 @@ public:
 class NullAudio final : public platform::Audio {
 public:
     void play(const std::string&, platform::Loop) override {}
+    void setSound(const platform::SoundSettings&) override {}
 };
 
 class NullShareSheet final : public platform::ShareSheet {

@@ -9,6 +9,7 @@ import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
+  advertOutOfTheWay,
   appState,
   centreOf,
   closeAdvert,
@@ -346,22 +347,27 @@ test('a match whose tab was killed mid-set comes back: the splash resets the rec
   }
 });
 
+// The page may use the clipboard, and its downloads go to `folder`.
+async function allowDownloads(page, context, folder) {
+  await context.overridePermissions(held.server.url, [
+    'clipboard-read',
+    'clipboard-write',
+    'clipboard-sanitized-write',
+  ]);
+  const cdp = await held.browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {
+    behavior: 'allow',
+    downloadPath: folder,
+    browserContextId: context.id,
+    eventsEnabled: true,
+  });
+  await page.bringToFront();
+}
+
 test('a share without the Web Share API downloads the picture and copies the message, with focus notices round it', async () => {
   const downloads = temporaryFolder();
   await withApp(portrait, '?scene=MainMenu', async (page, context) => {
-    await context.overridePermissions(held.server.url, [
-      'clipboard-read',
-      'clipboard-write',
-      'clipboard-sanitized-write',
-    ]);
-    const cdp = await held.browser.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', {
-      behavior: 'allow',
-      downloadPath: downloads,
-      browserContextId: context.id,
-      eventsEnabled: true,
-    });
-    await page.bringToFront();
+    await allowDownloads(page, context, downloads);
     await tapElement(page, 'shareClick');
     const done = await waitForApp(page, (s) => s.focusNotices.length >= 2, 5000, 'the share over');
     assert.deepEqual(done.focusNotices, [false, true]);
@@ -378,7 +384,54 @@ test('a share without the Web Share API downloads the picture and copies the mes
     const [w, h] = done.view.pixels;
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [w, h]);
     assert.ok(readdirSync(downloads).length === 1);
+    // The page says what it did.
+    assert.equal(share.notice, 'Picture saved to your downloads, text copied');
+    assert.equal(await page.$eval('#share-notice p', (p) => p.textContent), share.notice);
+    assert.equal(await page.$eval('#share-notice', (e) => e.hidden), false);
   });
+});
+
+test("MATCHES' SHARE downloads the archive as matches.csv, a CSV", async () => {
+  const downloads = temporaryFolder();
+  const finished = {
+    date: '22-12-2026',
+    time: '14:05:09',
+    type: 'singles',
+    setCount: 1,
+    points: 11,
+    sides: [
+      { name: 'ANN', sets: 1 },
+      { name: 'BOB', sets: 0 },
+    ],
+    sets: [{ set: 1, score: [11, 7], seconds: 300, duration: '00 : 05 : 00', history: [' 1', ' -'] }],
+    toss: null,
+    winner: 1,
+    result: 'ANN has own the match.',
+  };
+  await withApp(
+    portrait,
+    '?scene=MainMenu',
+    async (page, context) => {
+      await allowDownloads(page, context, downloads);
+      await advertOutOfTheWay(page);
+      await tapThrough(page, ['openMatches']);
+      await waitForElement(page, 'shareMatches', 3000);
+      await tapElement(page, 'shareMatches');
+      await page.waitForFunction(() => KestrelmarkPage.shares?.[0]?.ended, { timeout: 5000 });
+      const share = await page.evaluate(() => KestrelmarkPage.shares[0]);
+      assert.deepEqual([share.how, share.name, share.type], ['download', 'matches.csv', 'text/csv']);
+      assert.equal(share.notice, 'matches.csv saved to your downloads, text copied');
+      const file = join(downloads, 'matches.csv');
+      for (let i = 0; i < 50 && !existsSync(file); ++i) await new Promise((r) => setTimeout(r, 100));
+      assert.match(readFileSync(file, 'utf8'), /ANN/);
+    },
+    {
+      prepare: (page) =>
+        page.evaluateOnNewDocument((entry) => {
+          localStorage.setItem('kestrelmark.lasting.archive', JSON.stringify({ counter: 1, entries: { 1: entry } }));
+        }, JSON.stringify(finished)),
+    }
+  );
 });
 
 test('where the clipboard or a new tab wants a fresh tap, a one-tap prompt asks for it', async () => {
@@ -531,9 +584,13 @@ test('turning the phone mid-match lays the board out again in place: the time-ou
   });
 });
 
+// The advert's buttons take taps a moment after it comes up (a tap in that moment counts for
+// nothing), and say so by being usable.
+const advertTakesTaps = (s) => s.advertShown && s.elements.advertClose?.interactable === true;
+
 test('the house advert closes by its button turned and upright, and turns with the phone', async () => {
   await withApp(landscape, '?scene=MainMenu', async (page) => {
-    await waitForApp(page, (s) => s.advertShown, 10000, 'the advert');
+    await waitForApp(page, advertTakesTaps, 10000, 'the advert');
     await tapElement(page, 'advertClose');
     await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed');
     // The menu asks again on its next opening: the names page's back, then NO.
@@ -541,7 +598,7 @@ test('the house advert closes by its button turned and upright, and turns with t
     await waitForElement(page, 'confirmationScreen', 3000);
     await tapThrough(page, ['confirmationNoClick']);
     // The menu asks for an advert five seconds in; the house advert loads in a second and a half.
-    await waitForApp(page, (s) => s.advertShown, 10000, 'the advert');
+    await waitForApp(page, advertTakesTaps, 10000, 'the advert');
     await page.setViewport(portrait);
     const state = await waitForApp(page, (s) => s.layout === 'tall', 3000, 'upright');
     const [x, y, w, h] = state.elements.advertClose.css;
@@ -549,5 +606,84 @@ test('the house advert closes by its button turned and upright, and turns with t
     assert.ok(x >= 0 && y >= 0 && x + w <= portrait.width && y + h <= portrait.height);
     await tapElement(page, 'advertClose');
     await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed');
+  });
+});
+
+test('a name being typed as the advert comes up is kept; Enter closes the advert and the field keeps the keyboard', async () => {
+  await withApp(portrait, '?scene=MainMenu', async (page) => {
+    await tapElement(page, 'editText1');
+    await page.keyboard.type('an');
+    await waitForApp(page, (s) => s.advertShown, 10000, 'the advert');
+    await page.keyboard.type('n');
+    await waitForApp(page, (s) => s.elements.editText1.text === 'ANN', 3000, 'the typing under the advert');
+    await page.keyboard.press('Enter');
+    const closed = await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed by Enter');
+    assert.equal(closed.focusedInput, 'editText1');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'text-input');
+    await page.keyboard.type('a');
+    await waitForApp(page, (s) => s.elements.editText1.text === 'ANNA', 3000, 'the typing after it');
+  });
+});
+
+test("a clicker's PageDown closes the advert as Escape does", async () => {
+  await withApp(landscape, '?scene=MainMenu', async (page) => {
+    await waitForApp(page, (s) => s.advertShown, 10000, 'the advert');
+    await page.keyboard.press('PageDown');
+    await waitForApp(page, (s) => !s.advertShown, 3000, 'the advert closed by PageDown');
+  });
+});
+
+// The first tap asks for fullscreen, and the page may be laid out again (resized, or turned)
+// before the frame that hears the tap: the tap still lands on what the finger was on.
+test('a tap the page is laid out again under before its frame lands where the finger was', async () => {
+  await withApp(landscape, '?scene=MainMenu', async (page) => {
+    await closeAdvert(page);
+    const at = await centreOf(page, 'openMatches');
+    const state = await page.evaluate(({ x, y }) => {
+      const canvas = KestrelmarkPage.canvas;
+      const box = canvas.getBoundingClientRect();
+      const pointer = (type) =>
+        canvas.dispatchEvent(
+          new PointerEvent(type, {
+            pointerId: 7,
+            pointerType: 'touch',
+            isPrimary: true,
+            bubbles: true,
+            clientX: box.left + x,
+            clientY: box.top + y,
+          })
+        );
+      pointer('pointerdown');
+      pointer('pointerup');
+      // Within the same task, before any animation frame: the window turns upright.
+      Object.defineProperty(window, 'innerWidth', { value: 412, configurable: true });
+      Object.defineProperty(window, 'innerHeight', { value: 915, configurable: true });
+      window.dispatchEvent(new Event('resize'));
+      return KestrelmarkPage.appState();
+    }, at);
+    assert.equal(state.layout, 'tall', 'laid out upright before the tap was heard');
+    await waitForApp(page, (s) => !!s.elements.matchesScreen, 3000, 'the MATCHES page the tap was on');
+  });
+});
+
+test("the sound settings mute the music in the page's audio, which plays on unheard, and hold across a reload", async () => {
+  await withApp(portrait, '?scene=MainMenu', async (page) => {
+    await page.waitForFunction(() => KestrelmarkPage.audio().clips === 4, { timeout: 5000 });
+    await closeAdvert(page);
+    await tapThrough(page, ['soundToggle']);
+    await waitForApp(page, (s) => s.elements.soundMusicToggle?.text === 'MUSIC: ON', 3000, 'the sound settings');
+    // The music clip is the last of the synthesiser's; the first touch started its loop.
+    await page.waitForFunction(() => KestrelmarkPage.audio().gains[3] > 0, { timeout: 3000 });
+    await tapThrough(page, ['soundMusicToggle']);
+    await waitForApp(page, (s) => s.elements.soundMusicToggle?.text === 'MUSIC: OFF', 3000, 'the music off');
+    const muted = await page.evaluate(() => KestrelmarkPage.audio());
+    assert.deepEqual(muted.sound, { effects: true, music: false });
+    assert.equal(muted.gains[3], 0);
+    assert.deepEqual(muted.waiting, [], 'the music plays on');
+    await page.reload();
+    await settled(page);
+    await page.waitForFunction(() => KestrelmarkPage.audio && KestrelmarkPage.audio().sound.music === false, {
+      timeout: 5000,
+    });
   });
 });

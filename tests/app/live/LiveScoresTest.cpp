@@ -146,6 +146,34 @@ TEST(LiveScores, AWholeMatchIsPublishedStateForStateWithItsEvents) {
     EXPECT_EQ(json::parse(entries[0].value), last);
 }
 
+// A match point undone on the result panel: the state goes back (no finished set, no winner,
+// the score before the point) under a rising seq, with the take-back of the deciding point.
+TEST(LiveScores, AnUndoneMatchPointGoesBackUnderARisingSeq) {
+    LiveWorld w;
+    w.script(std::string(singles) + "store int Set 1\nload GamePlay\nframes 2\n");
+    for (int i = 0; i < 11; ++i) w.script("tap team1Add\nwait 0.3\n");
+    w.script("wait 0.3\nframes 1\n");
+    Published won = w.sent();
+    ASSERT_EQ(won.states.back()["over"], true);
+    ASSERT_EQ(won.events.back()["kind"], "matchEnd");
+
+    w.script("tap resultUndoBtn\nwait 0.3\nframes 1\n");
+    Published p = w.sent();
+    ASSERT_EQ(p.states.size(), won.states.size() + 1) << "one state for the change";
+    const json& back = p.states.back();
+    EXPECT_GT(back["seq"].get<std::int64_t>(), won.states.back()["seq"].get<std::int64_t>());
+    EXPECT_EQ(back["over"], false);
+    EXPECT_TRUE(back["winner"].is_null());
+    EXPECT_EQ(back["sets"], json::array());
+    EXPECT_EQ(back["sides"][0]["sets"], 0);
+    EXPECT_EQ(back["sides"][0]["score"], 10);
+    EXPECT_EQ(back["serve"]["side"], 2) << "the service of 10 : 0";
+    ASSERT_EQ(p.events.size(), won.events.size() + 1);
+    EXPECT_EQ(p.events.back(),
+              json::parse(R"({"v":1,"seq":)" + std::to_string(back["seq"].get<int>()) +
+                          R"(,"time":1767225600000,"kind":"takeBack","side":1,"set":1,"score":[10,0]})"));
+}
+
 TEST(LiveScores, AReconnectPublishesTheLatestStateAgainUnderANewSeq) {
     LiveWorld w;
     w.script(singles);

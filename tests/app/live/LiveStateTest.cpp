@@ -147,84 +147,119 @@ TEST_P(EventsBetween, SayWhatHappened) {
 
 const auto nothing = [](State&) {};
 
-INSTANTIATE_TEST_SUITE_P(Changes, EventsBetween,
-                         ::testing::Values(EventsCase{"a point",
-                                                      nothing,
-                                                      [](State& s) { s.sides[1].score = 6; },
-                                                      {{Event::Kind::Point, 2, 3, {7, 6}}}},
-                                           EventsCase{"a take-back",
-                                                      nothing,
-                                                      [](State& s) { s.sides[0].score = 6; },
-                                                      {{Event::Kind::TakeBack, 1, 3, {6, 5}}}},
-                                           EventsCase{"points of both sides in one frame",
-                                                      nothing,
-                                                      [](State& s) {
-                                                          s.sides[0].score = 9;
-                                                          s.sides[1].score = 6;
-                                                      },
-                                                      {{Event::Kind::Point, 1, 3, {8, 5}},
-                                                       {Event::Kind::Point, 1, 3, {9, 5}},
-                                                       {Event::Kind::Point, 2, 3, {9, 6}}}},
-                                           EventsCase{"the set recorded after its last point",
-                                                      [](State& s) { s.sides[0].score = 11; },
-                                                      [](State& s) {
-                                                          s.sets.push_back({{11, 5}, 300});
-                                                          s.sides[0].sets = 2;
-                                                      },
-                                                      {{Event::Kind::SetEnd, 1, 3, {11, 5}, {2, 1}, 300}}},
-                                           EventsCase{"the next set begins",
-                                                      [](State& s) {
-                                                          s.sides[0].score = 11;
-                                                          s.sets.push_back({{11, 5}, 300});
-                                                      },
-                                                      [](State& s) {
-                                                          s.set = 4;
-                                                          s.sides[0].score = 0;
-                                                          s.sides[1].score = 0;
-                                                      },
-                                                      {}},
-                                           EventsCase{"a time-out starts",
-                                                      nothing,
-                                                      [](State& s) {
-                                                          s.timeOut = app::live::TimeOutState{2, 60};
-                                                      },
-                                                      {{Event::Kind::TimeOut, 2, 0, {}, {}, 0, true}}},
-                                           EventsCase{"a time-out ends",
-                                                      [](State& s) {
-                                                          s.timeOut = app::live::TimeOutState{2, 0.5};
-                                                      },
-                                                      [](State& s) { s.timeOut.reset(); },
-                                                      {{Event::Kind::TimeOut, 2, 0, {}, {}, 0, false}}},
-                                           EventsCase{"the match is won with its last set",
-                                                      [](State& s) {
-                                                          s.sets[1].score = {11, 9};
-                                                          s.sides[0].sets = 2;
-                                                          s.sides[1].sets = 0;
-                                                          s.sides[0].score = 11;
-                                                      },
-                                                      [](State& s) {
-                                                          s.sets.push_back({{11, 5}, 300});
-                                                          s.sides[0].sets = 3;
-                                                          s.winner = 1;
-                                                          s.serve.reset();
-                                                      },
-                                                      {{Event::Kind::SetEnd, 1, 3, {11, 5}, {3, 0}, 300},
-                                                       {Event::Kind::MatchEnd, 1, 0, {}, {3, 0}}}},
-                                           EventsCase{"another match starts",
-                                                      nothing,
-                                                      [](State& s) {
-                                                          s.sides[1].name = "CHEN";
-                                                          s.sides[0].score = 0;
-                                                      },
-                                                      {}},
-                                           EventsCase{"the sets played change",
-                                                      nothing,
-                                                      [](State& s) {
-                                                          s.sets[0].score = {11, 9};
-                                                      },
-                                                      {}},
-                                           EventsCase{
-                                               "an earlier set", nothing, [](State& s) { s.set = 2; }, {}}),
-                         [](const auto& info) { return testing_support::caseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Changes, EventsBetween,
+    ::testing::Values(
+        EventsCase{
+            "a point", nothing, [](State& s) { s.sides[1].score = 6; }, {{Event::Kind::Point, 2, 3, {7, 6}}}},
+        EventsCase{"a take-back",
+                   nothing,
+                   [](State& s) { s.sides[0].score = 6; },
+                   {{Event::Kind::TakeBack, 1, 3, {6, 5}}}},
+        EventsCase{"points of both sides in one frame",
+                   nothing,
+                   [](State& s) {
+                       s.sides[0].score = 9;
+                       s.sides[1].score = 6;
+                   },
+                   {{Event::Kind::Point, 1, 3, {8, 5}},
+                    {Event::Kind::Point, 1, 3, {9, 5}},
+                    {Event::Kind::Point, 2, 3, {9, 6}}}},
+        EventsCase{"the set recorded after its last point",
+                   [](State& s) { s.sides[0].score = 11; },
+                   [](State& s) {
+                       s.sets.push_back({{11, 5}, 300});
+                       s.sides[0].sets = 2;
+                   },
+                   {{Event::Kind::SetEnd, 1, 3, {11, 5}, {2, 1}, 300}}},
+        EventsCase{"the next set begins",
+                   [](State& s) {
+                       s.sides[0].score = 11;
+                       s.sets.push_back({{11, 5}, 300});
+                   },
+                   [](State& s) {
+                       s.set = 4;
+                       s.sides[0].score = 0;
+                       s.sides[1].score = 0;
+                   },
+                   {}},
+        EventsCase{"a time-out starts",
+                   nothing,
+                   [](State& s) {
+                       s.timeOut = app::live::TimeOutState{2, 60};
+                   },
+                   {{Event::Kind::TimeOut, 2, 0, {}, {}, 0, true}}},
+        EventsCase{"a time-out ends",
+                   [](State& s) {
+                       s.timeOut = app::live::TimeOutState{2, 0.5};
+                   },
+                   [](State& s) { s.timeOut.reset(); },
+                   {{Event::Kind::TimeOut, 2, 0, {}, {}, 0, false}}},
+        EventsCase{
+            "the match is won with its last set",
+            [](State& s) {
+                s.sets[1].score = {11, 9};
+                s.sides[0].sets = 2;
+                s.sides[1].sets = 0;
+                s.sides[0].score = 11;
+            },
+            [](State& s) {
+                s.sets.push_back({{11, 5}, 300});
+                s.sides[0].sets = 3;
+                s.winner = 1;
+                s.serve.reset();
+            },
+            {{Event::Kind::SetEnd, 1, 3, {11, 5}, {3, 0}, 300}, {Event::Kind::MatchEnd, 1, 0, {}, {3, 0}}}},
+        EventsCase{"the set's end undone",
+                   [](State& s) {
+                       s.sides[0].score = 11;
+                       s.sets.push_back({{11, 5}, 300});
+                       s.sides[0].sets = 2;
+                   },
+                   [](State& s) {
+                       s.sides[0].score = 10;
+                       s.sets.pop_back();
+                       s.sides[0].sets = 1;
+                   },
+                   {{Event::Kind::TakeBack, 1, 3, {10, 5}}}},
+        EventsCase{"the match's end undone",
+                   [](State& s) {
+                       s.sides[0] = {"ANN", "", 3, 11, true};
+                       s.sides[1].sets = 1;
+                       s.sets = {{{11, 7}, 512}, {{9, 11}, 601}, {{11, 3}, 400}, {{11, 5}, 300}};
+                       s.set = 4;
+                       s.winner = 1;
+                       s.serve.reset();
+                   },
+                   [](State& s) {
+                       s.sides[0].score = 10;
+                       s.sides[0].sets = 2;
+                       s.sets.pop_back();
+                       s.winner = 0;
+                       s.serve = app::live::ServeState{2, "BOB", "ANN"};
+                   },
+                   {{Event::Kind::TakeBack, 1, 4, {10, 5}}}},
+        EventsCase{"a set's end undone after the next set began",
+                   [](State& s) { s.set = 4; },
+                   [](State& s) {
+                       s.sets.pop_back();
+                       s.sides[0].score = 8;
+                   },
+                   {}},
+        EventsCase{"another match starts",
+                   nothing,
+                   [](State& s) {
+                       s.sides[1].name = "CHEN";
+                       s.sides[0].score = 0;
+                   },
+                   {}},
+        EventsCase{"the sets played change",
+                   nothing,
+                   [](State& s) {
+                       s.sets[0].score = {11, 9};
+                   },
+                   {}},
+        EventsCase{"an earlier set", nothing, [](State& s) { s.set = 2; }, {}}),
+    [](const auto& info) { return testing_support::caseName(info.param.name); });
 
 }  // namespace

@@ -257,6 +257,50 @@ TEST(SetRules, ATakeBackRemovesTheSidesLastStandingPoint) {
     EXPECT_EQ(opened.lastPoint(), One);
 }
 
+// Reopening an ended set takes back its deciding point: the set then stands exactly as it
+// did before that point, whichever way it ended.
+TEST(SetRules, ReopeningASetTakesBackTheDecidingPointAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::string taps;  // up to the deciding point, which the case adds
+        char deciding;
+    };
+    const Case cases[] = {
+        {"eleven to nine", repeat("12", 9) + "1", '1'},
+        {"eleven to nil by side two", repeat("2", 10), '2'},
+        {"a lead of two from ten all", tenAll + "1", '1'},
+        {"a lead of two after deuces", tenAll + "12122", '2'},
+        {"the cap", repeat("12", 20), '1'},
+        {"after a take-back", repeat("1", 9) + "2b1", '1'},
+    };
+    SetRules rules;
+    rules.doubles = true;
+    rules.firstServer = Two;
+    rules.lastPossibleSet = true;
+    for (const Case& c : cases) {
+        const Set before = played(c.taps, rules);
+        ASSERT_FALSE(before.over()) << c.what;
+        Set set = before;
+        set.add(c.deciding == '1' ? One : Two);
+        ASSERT_TRUE(set.over()) << c.what;
+        EXPECT_TRUE(set.reopen()) << c.what;
+        EXPECT_EQ(set, before) << c.what << ": " << score(set);
+        EXPECT_EQ(set.service().serveDo, before.service().serveDo) << c.what;
+        EXPECT_EQ(set.server(), before.server()) << c.what;
+        EXPECT_EQ(set.deuce(), before.deuce()) << c.what;
+        EXPECT_EQ(set.endsChangedAt(), before.endsChangedAt()) << c.what;
+        EXPECT_EQ(set.placesSwapped(One), before.placesSwapped(One)) << c.what;
+        EXPECT_EQ(set.placesSwapped(Two), before.placesSwapped(Two)) << c.what;
+    }
+    // A set whose points came in an order nobody knows reopens by its winner's count.
+    Set opened(SetRules{}, {11, 4}, {});
+    EXPECT_TRUE(opened.reopen());
+    EXPECT_EQ(score(opened), "10:4");
+    Set inPlay = played("1212");
+    EXPECT_FALSE(inPlay.reopen()) << "a set in play has no deciding point";
+    EXPECT_EQ(score(inPlay), "2:2");
+}
+
 TEST(SetRules, EveryChangeRaisesTheRevision) {
     Set set;
     const auto start = set.revision();

@@ -48,9 +48,26 @@ TEST_F(KeyHelpTest, ListsEveryKeyOfTheBoardAndWhatItDoes) {
                             "Right, PageDown or gamepad right shoulder | a point to the side on the right",
                             "Backspace, Delete or gamepad B | takes back the last point",
                             "Return, Keypad Enter or gamepad A | OK on the result of a set",
+                            "Backspace, Delete or gamepad B | UNDO on the result of a set",
                             "F1 or ? | shows or hides this list",
                             "Escape | closes this list",
                         }));
+}
+
+TEST_F(KeyHelpTest, EveryRowLiesInsideTheListInBothLayouts) {
+    for (engine::Layout layout : {engine::Layout::Wide, engine::Layout::Tall}) {
+        world.runtime->setLayout(layout);
+        const engine::Element& rows = world.el("keyHelpRows");
+        const engine::Rect box = rows.worldRect();
+        for (std::size_t i = 0; i < rows.childCount(); ++i) {
+            const engine::Rect r = rows.child(i)->worldRect();
+            EXPECT_TRUE(r.y >= box.y && r.y + r.h <= box.y + box.h + 0.01f) << rows.child(i)->text();
+            if (i >= 2) {
+                const engine::Rect above = rows.child(i - 2)->worldRect();
+                EXPECT_GE(r.y, above.y + above.h) << "rows do not overlap: " << rows.child(i)->text();
+            }
+        }
+    }
 }
 
 TEST_F(KeyHelpTest, WhileShownItCoversTheBoardFromKeysAndTaps) {

@@ -167,3 +167,46 @@ TEST_F(MatchKeeperTest, ANewMatchTakesThePlaceOfTheOneToResume) {
 }
 
 }  // namespace
+
+namespace {
+
+// UNDO on the result panel after the deciding set was recorded: the match is not won after
+// all. The archive's entry goes in the frame of the UNDO, the match is to resume again, and the
+// match won a second time goes into the archive once.
+TEST_F(MatchKeeperTest, AnUndoneMatchPointTakesTheMatchOutOfTheArchiveAndBackToResume) {
+    lasting.add(app::archiveShelf, "an older match's entry, left alone");
+    open(1);
+    run(tapLines("121111111111") + "wait 0.3\nframes 1\n");
+    ASSERT_EQ(app::archivedMatches(lasting).size(), 1u);
+    ASSERT_EQ(lasting.entries(app::archiveShelf).size(), 2u);
+    EXPECT_FALSE(kept());
+
+    run("tap resultUndoBtn\nwait 0.3\n");
+    EXPECT_FALSE(world.visible("resultDisplay"));
+    EXPECT_TRUE(app::archivedMatches(lasting).empty());
+    ASSERT_EQ(lasting.entries(app::archiveShelf).size(), 1u);
+    EXPECT_EQ(lasting.entries(app::archiveShelf)[0].value, "an older match's entry, left alone");
+    EXPECT_EQ(keptScore(), "10:1") << "in the same frame";
+    EXPECT_FALSE(kept()->over);
+    EXPECT_FALSE(kept()->board.resultShown);
+
+    run(tapLines("1") + "wait 0.3\ntap resultOKBtn\nwait 1\n");
+    ASSERT_TRUE(world.visible("shareScreen"));
+    const auto archived = app::archivedMatches(lasting);
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_EQ(archived[0].sets[0].score, (std::array<std::int64_t, 2>{11, 1}));
+    EXPECT_FALSE(kept());
+}
+
+TEST_F(MatchKeeperTest, AnUndoneSetPointKeepsTheMatchAtTheScoreBeforeIt) {
+    open();
+    run(tapLines("1111111111") + "tap team1Add\nwait 0.6\n");
+    ASSERT_EQ(kept()->sides[0].sets, 1);
+    run("tap resultUndoBtn\nwait 0.3\n");
+    EXPECT_EQ(keptScore(), "10:0");
+    EXPECT_EQ(kept()->sides[0].sets, 0);
+    EXPECT_TRUE(kept()->sets.empty());
+    EXPECT_TRUE(lasting.entries(app::archiveShelf).empty());
+}
+
+}  // namespace

@@ -36,6 +36,17 @@ protected:
         return c ? *c : none;
     }
 
+    // A match of `sets` sets whose sides have won `ownA` and `ownB` of them, in the set after those.
+    MatchSetup openInSet(int sets, int ownA, int ownB) {
+        MatchSetup m;
+        m.sets = sets;
+        m.ownA = ownA;
+        m.ownB = ownB;
+        m.currentSet = ownA + ownB + 1;
+        open(m);
+        return m;
+    }
+
     // Plays taps as tapLines writes them; every tap must reach its button.
     void play(const std::string& taps) { playOn(world, taps); }
 

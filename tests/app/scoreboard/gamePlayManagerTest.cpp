@@ -100,7 +100,8 @@ TEST_F(Scoreboard, LayoutHasNoOverlapsOnTheBoardOrInAPopUp) {
                                        "confirmationScreen",
                                        "changeEndsBanner",
                                        "timeOutBanner",
-                                       "keyHelp"};
+                                       "keyHelp",
+                                       "soundSettings"};
     for (const std::string& layer : layers) {
         std::vector<const engine::Element*> items;
         std::function<void(const engine::Element&)> collect = [&](const engine::Element& e) {
@@ -381,12 +382,7 @@ class ScoreboardSetEnd : public Scoreboard, public ::testing::WithParamInterface
 
 TEST_P(ScoreboardSetEnd, ShowsTheMessageOfTheMatchRuleAndRecordsTheSet) {
     const SetEndCase& c = GetParam();
-    MatchSetup m;
-    m.sets = c.sets;
-    m.ownA = c.ownA;
-    m.ownB = c.ownB;
-    m.currentSet = c.ownA + c.ownB + 1;
-    open(m);
+    const MatchSetup m = openInSet(c.sets, c.ownA, c.ownB);
     play(c.points.substr(0, c.points.size() - 1));
     EXPECT_FALSE(world.el("resultDisplay").shown()) << "decided before the last point";
     play(c.points.substr(c.points.size() - 1));
@@ -1217,6 +1213,24 @@ TEST_F(Scoreboard, ADecidedSetAndTheEndOfTheMatchEachAskForAnAdvert) {
     // Nothing is loaded by then: the request starts a new load instead.
     EXPECT_EQ(countAds("show"), 1u);
     EXPECT_EQ(countAds("load"), loads + 1);
+    EXPECT_TRUE(world.errors().empty());
+}
+
+// One confirmation for both ways out: a match in play loses its score, a won one is kept.
+TEST_F(Scoreboard, TheLeaveConfirmationSaysWhetherTheMatchIsKept) {
+    MatchSetup one;
+    one.sets = 1;
+    open(one);
+    play("12");
+    world.script("tap mainMenuBtn\nwait 0.3");
+    EXPECT_EQ(world.text("confirmationScreen.0.0"), "Leave this match?");
+    EXPECT_EQ(world.text("confirmationScreen.0.1"), "Its score will be lost.");
+    world.script("tap confirmationNoBtn\nwait 0.5");
+    play(repeat("1", 10));
+    world.script("wait 0.3\ntap resultOKBtn\nwait 0.3\ntap mainMenuBtnOnFinal\nwait 0.3");
+    ASSERT_TRUE(world.visible("confirmationScreen"));
+    EXPECT_EQ(world.text("confirmationScreen.0.0"), "Leave this match?");
+    EXPECT_EQ(world.text("confirmationScreen.0.1"), "The match is kept in MATCHES.");
     EXPECT_TRUE(world.errors().empty());
 }
 

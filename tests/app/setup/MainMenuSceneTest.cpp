@@ -18,7 +18,7 @@ const std::vector<std::string> layers = {"nameScreen",         "matchScreen",   
                                          "firstTeamPosition",  "secondTeamPosition", "tossScreen",
                                          "choice1Screen",      "choice2Screen",      "matchesScreen",
                                          "confirmationScreen", "deleteConfirmation", "shareImage",
-                                         "internetMenu"};
+                                         "internetMenu",       "soundSettings"};
 
 void walk(Element& e, const std::function<void(Element&)>& visit) {
     visit(e);
