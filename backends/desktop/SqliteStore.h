@@ -1,17 +1,22 @@
 #pragma once
 
 // The settings store in an SQLite database file.
-// Implements: load of every key at open, after a quick check of the file; one transaction
-// per frame's writes (WAL mode, bound parameters only); rows whose key or value the store
-// cannot hold are skipped with a log line; a file that is damaged or is not a store is
-// moved aside (a write-ahead log that does not fit its file alone) and the store starts
-// empty; a file that can be read but not written is read and kept in memory from then on;
-// a folder that cannot be written is an error naming the path.
+// Implements: load of every key at open, after a quick check of the file and once its layout
+// is today's (StoreLayout.h); one transaction per frame's writes (WAL mode, bound parameters
+// only); rows whose key or value the store cannot hold are skipped with a log line; a file
+// that is damaged or is not a database is moved aside (a write-ahead log that does not fit
+// its file alone) and the store starts empty; a settings table of another shape is moved
+// aside inside the file, on its own, and the settings start empty; a file that can be read
+// but not written, or of a layout newer than this build's, is read and kept in memory from
+// then on, never written; a folder that cannot be written is an error naming the path; the
+// app's store, when its file cannot be opened at all, keeps the settings in memory and tries
+// the file again as it commits, until it can be used.
 // With KESTRELMARK_COMMIT_REPORT naming a file, every commit appends "FRAME DIGEST" to it
 // before it starts and the line's end once it has landed, so that a test that kills the
 // app can tell which state the file must hold (a failed commit takes its part-line back).
-// Does not: share the file between processes, or migrate other schemas.
+// Does not: keep a second copy of the app off the file (programs take StoreLock).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,18 +46,22 @@ protected:
 
 private:
     class CommitReport;
+    friend std::unique_ptr<engine::SettingsStore> openSettingsStore(const std::string&, const Logger&,
+                                                                    std::chrono::milliseconds);
 
     SqliteStore(std::string path, SqliteConnection db);
-    enum class SettingsTable { Present, NotYet };
     // The store on a connection whose file has passed its checks; `whyUnusable` says why a
     // writable connection could not be had, when it could not.
     static engine::Result<std::unique_ptr<SqliteStore>> fromConnection(const std::string& path,
                                                                        SqliteConnection db,
-                                                                       SettingsTable table,
                                                                        const std::string& whyUnusable,
                                                                        const Logger& log);
     engine::Status prepare();
     engine::Status loadAll(const Logger& log);
+    engine::Status writeJournal(const std::vector<Write>& journal);
+    // While the file could not be opened: opens it again once `retryEvery_` has passed since
+    // the last try, and writes all that memory holds into it.
+    void tryTheFileAgain();
 
     std::string path_;
     // Before its statements, which go first.
@@ -60,11 +69,21 @@ private:
     SqliteStatement upsert_;
     SqliteStatement clearAll_;
     std::unique_ptr<CommitReport> report_;
+    // Set while the file could not be opened at all, for the next try.
+    struct Waiting {
+        Logger log;
+        FileRetry retry;
+    };
+    std::unique_ptr<Waiting> waiting_;
 };
 
 // The store the desktop app runs on: the SQLite file at `path`, or, when that cannot be
-// opened, a store in memory that says why scores are not being saved (and logs it).
-std::unique_ptr<engine::SettingsStore> openSettingsStore(const std::string& path,
-                                                         const SqliteStore::Logger& log);
+// opened, a store in memory that says why scores are not being saved (and logs it), and that
+// tries the file again, at most every `retryEvery`, as it commits: once the file can be used
+// (a disk with room again), all that memory holds is written into it, `log` hears so, and
+// the store goes on with the file.
+std::unique_ptr<engine::SettingsStore> openSettingsStore(
+    const std::string& path, const SqliteStore::Logger& log,
+    std::chrono::milliseconds retryEvery = fileRetryInterval);
 
 }  // namespace desktop
