@@ -43,9 +43,8 @@ SqliteLastingStore::SqliteLastingStore(std::string path, SqliteConnection db, Mo
 
 SqliteLastingStore::~SqliteLastingStore() = default;
 
-engine::Result<std::unique_ptr<SqliteLastingStore>> SqliteLastingStore::open(const std::string& path,
-                                                                             const Logger& log,
-                                                                             Access access) {
+engine::Result<std::unique_ptr<SqliteLastingStore>> SqliteLastingStore::open(
+    const std::string& path, const Logger& log, Access access, std::chrono::milliseconds retryEvery) {
     const std::string named = "lasting store " + path;
     std::error_code ec;
     if (access == Access::ReadOnly && !fs::exists(path, ec))
@@ -83,20 +82,24 @@ engine::Result<std::unique_ptr<SqliteLastingStore>> SqliteLastingStore::open(con
                     : ::access(path.c_str(), W_OK) != 0         ? "the file is read-only"
                                                                 : "it is open to be read only");
     Mode mode = access == Access::ReadOnly ? Mode::ReadOnly
+                : layout.value().newer     ? Mode::Newer
                 : inMemory.empty()         ? Mode::Writing
-                                           : Mode::InMemory;
+                                           : Mode::Waiting;
     std::unique_ptr<SqliteLastingStore> store(new SqliteLastingStore(path, std::move(db), mode));
+    if (mode == Mode::Waiting)
+        store->waiting_ = std::make_unique<Waiting>(Waiting{log, FileRetry(retryEvery), {}});
 
     engine::Status ready = engine::success();
     if (mode == Mode::Writing) ready = store->mendTables(log);
     if (ready.ok() && mode == Mode::Writing) ready = store->prepare();
     if (ready.ok()) ready = store->loadAll(log);
     if (!ready.ok()) return engine::Error{named + ": " + ready.error().message};
-    if (mode == Mode::InMemory) {
+    if (mode == Mode::Newer || mode == Mode::Waiting) {
         store->setMemoryOnly(inMemory);
         if (log)
-            log(inMemory +
-                "; the match to resume and the archive are read and kept in memory for this run only");
+            log(inMemory + "; the match to resume and the archive are read and kept in memory " +
+                (mode == Mode::Newer ? "for this run only, and the file is left as it is"
+                                     : "until it can be written"));
     } else if (mode == Mode::ReadOnly && layout.value().newer && log) {
         log(named + " " + unknownLayout(layout.value(), storeLayouts()) +
             "; what fits this version's tables is read");
@@ -232,7 +235,7 @@ engine::Status SqliteLastingStore::loadAll(const Logger& log) {
 engine::Status SqliteLastingStore::persist(const std::vector<Write>& journal) {
     switch (mode_) {
         case Mode::ReadOnly: return engine::Error{"lasting store " + path_ + ": opened to be read only"};
-        case Mode::InMemory: return engine::success();
+        case Mode::Newer: return engine::success();
         case Mode::Waiting:
             for (const Write& w : journal) addToJournal(waiting_->pending, w);
             tryTheFileAgain();
@@ -303,7 +306,11 @@ engine::Status SqliteLastingStore::writeJournal(const std::vector<Write>& journa
 
 void SqliteLastingStore::tryTheFileAgain() {
     if (!waiting_->retry.due()) return;
-    auto reopened = open(path_, waiting_->log);
+    // What a try that fails would say has been said already: only a try that works is heard.
+    std::vector<std::string> said;
+    auto reopened = open(
+        path_, [&](const std::string& line) { said.push_back(line); }, Access::ReadWrite,
+        std::chrono::milliseconds(0));
     if (!reopened || !reopened.value()->saving()) return;
     SqliteLastingStore& file = *reopened.value();
     std::vector<Settled> ignored;
@@ -319,15 +326,16 @@ void SqliteLastingStore::tryTheFileAgain() {
     Logger log = std::move(waiting_->log);
     waiting_.reset();
     setMemoryOnly("");
-    if (log)
-        log("lasting store " + path_ +
-            " can be used again: the match to resume and the archive are saved in it from now on");
+    if (!log) return;
+    for (const std::string& line : said) log(line);
+    log("lasting store " + path_ +
+        " can be used again: the match to resume and the archive are saved in it from now on");
 }
 
 std::unique_ptr<platform::LastingStore> openLastingStore(const std::string& path,
                                                          const SqliteLastingStore::Logger& log,
                                                          std::chrono::milliseconds retryEvery) {
-    auto opened = SqliteLastingStore::open(path, log);
+    auto opened = SqliteLastingStore::open(path, log, SqliteLastingStore::Access::ReadWrite, retryEvery);
     if (opened) return std::move(opened.value());
     if (log)
         log(opened.error().message +

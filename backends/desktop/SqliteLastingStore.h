@@ -7,10 +7,10 @@
 // bound parameters only), in which the ids of added entries come from the file, so that two
 // writers never give the same one; rows it cannot hold are skipped with a log line; a table
 // of another shape moved aside inside the file on its own, the settings and the other table
-// kept; a file that can be read but not written, or of a newer layout, read and kept in
-// memory from then on, never written, and said (the saving notice); the app's store, when
-// its file cannot be opened, keeps what the app writes and tries the file again as it
-// commits, until it can be used; a read-only open for the export, which never creates or
+// kept; a file of a newer layout read and kept in memory from then on, never written, and
+// said (the saving notice); a file that can be read but not written read, and one that cannot
+// be opened left, with the same notice, keeping what the app writes and trying the file again
+// as it commits until it can be written; a read-only open for the export, which never creates or
 // changes the file and says (as log lines) what it found that it could not read whole.
 // Does not: share the settings store's transaction (a kill between the two commits of a
 // frame leaves the settings one frame behind this store), or keep a second copy of the app
@@ -35,9 +35,9 @@ public:
     // the file too); `log` hears what was skipped or moved aside. ReadOnly refuses a file that
     // is not there, reads a file without the tables as empty, reads what it can of a table of
     // another shape and logs what it found, and refuses every commit that writes.
-    static engine::Result<std::unique_ptr<SqliteLastingStore>> open(const std::string& path,
-                                                                    const Logger& log,
-                                                                    Access access = Access::ReadWrite);
+    static engine::Result<std::unique_ptr<SqliteLastingStore>> open(
+        const std::string& path, const Logger& log, Access access = Access::ReadWrite,
+        std::chrono::milliseconds retryEvery = fileRetryInterval);
     ~SqliteLastingStore() override;
 
     const std::string& path() const { return path_; }
@@ -51,8 +51,8 @@ private:
     enum class Mode {
         Writing,
         ReadOnly,  // opened to be read: commits fail
-        InMemory,  // the file cannot be written, or is of a newer layout: commits stay in memory
-        Waiting,   // the file could not be opened: commits stay in memory until it can be
+        Newer,     // the file is of a newer layout: commits stay in memory
+        Waiting,   // the file could not be opened or written: commits stay in memory until it can be
     };
 
     SqliteLastingStore(std::string path, SqliteConnection db, Mode mode);
@@ -70,7 +70,7 @@ private:
     SqliteStatement putCounter_;
     SqliteStatement highestTaken_;
     Mode mode_;
-    // While the file could not be opened at all: what the app wrote since, for the next try.
+    // While the file could not be opened or written: what the app wrote since, for the next try.
     struct Waiting {
         Logger log;
         FileRetry retry;

@@ -99,7 +99,8 @@ SqliteStore::SqliteStore(std::string path, SqliteConnection db)
 
 SqliteStore::~SqliteStore() = default;
 
-engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string& path, const Logger& log) {
+engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string& path, const Logger& log,
+                                                               std::chrono::milliseconds retryEvery) {
     const std::string named = "settings store " + path;
     std::string folder = folderOf(path);
     std::error_code ec;
@@ -112,13 +113,12 @@ engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string
     auto checked = SqliteConnection::openChecked(named, path, settingsShape, settingsComplaint, log);
     if (!checked) return checked.error();
     SqliteConnection::Checked& file = checked.value();
-    return fromConnection(path, std::move(file.connection), file.whyUnusable, log);
+    return fromConnection(path, std::move(file.connection), file.whyUnusable, log, retryEvery);
 }
 
-engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::fromConnection(const std::string& path,
-                                                                         SqliteConnection db,
-                                                                         const std::string& whyUnusable,
-                                                                         const Logger& log) {
+engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::fromConnection(
+    const std::string& path, SqliteConnection db, const std::string& whyUnusable, const Logger& log,
+    std::chrono::milliseconds retryEvery) {
     const std::string named = "settings store " + path;
     const bool readOnly = db.readOnly();
     auto layout = readOnly ? readUpToDate(db, storeLayouts()) : bringUpToDate(db, path, storeLayouts(), log);
@@ -142,9 +142,10 @@ engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::fromConnection(const s
                           : access(path.c_str(), W_OK) != 0         ? "the file is read-only"
                                                                     : whyUnusable;
         store->setMemoryOnly(named + " cannot be written: " + why);
+        store->waiting_ = std::make_unique<Waiting>(Waiting{log, FileRetry(retryEvery)});
         if (log)
             log(named + " cannot be written (" + why +
-                "); its settings are read and kept in memory for this run only");
+                "); its settings are read and kept in memory until it can be written");
     } else {
         if (found.value().kind != TableFound::Kind::Absent && !tableFits) {
             // Only the settings go: the lasting store's tables beside them stay as they are.
@@ -268,7 +269,10 @@ engine::Status SqliteStore::writeJournal(const std::vector<Write>& journal) {
 
 void SqliteStore::tryTheFileAgain() {
     if (!waiting_->retry.due()) return;
-    auto reopened = open(path_, waiting_->log);
+    // What a try that fails would say has been said already: only a try that works is heard.
+    std::vector<std::string> said;
+    auto reopened = open(
+        path_, [&](const std::string& line) { said.push_back(line); }, std::chrono::milliseconds(0));
     if (!reopened || !reopened.value()->saving()) return;
     SqliteStore& file = *reopened.value();
     // Every start resets the record, and this run has held all of it in memory since: the
@@ -284,13 +288,15 @@ void SqliteStore::tryTheFileAgain() {
     Logger log = std::move(waiting_->log);
     waiting_.reset();
     setMemoryOnly("");
-    if (log) log("settings store " + path_ + " can be used again: the settings are saved in it from now on");
+    if (!log) return;
+    for (const std::string& line : said) log(line);
+    log("settings store " + path_ + " can be used again: the settings are saved in it from now on");
 }
 
 std::unique_ptr<engine::SettingsStore> openSettingsStore(const std::string& path,
                                                          const SqliteStore::Logger& log,
                                                          std::chrono::milliseconds retryEvery) {
-    auto opened = SqliteStore::open(path, log);
+    auto opened = SqliteStore::open(path, log, retryEvery);
     if (opened) return std::move(opened.value());
     if (log) log(opened.error().message + "; the settings are kept in memory until the file can be used");
     std::unique_ptr<SqliteStore> waiting(new SqliteStore(path, SqliteConnection()));

@@ -6,11 +6,11 @@
 // only); rows whose key or value the store cannot hold are skipped with a log line; a file
 // that is damaged or is not a database is moved aside (a write-ahead log that does not fit
 // its file alone) and the store starts empty; a settings table of another shape is moved
-// aside inside the file, on its own, and the settings start empty; a file that can be read
-// but not written, or of a layout newer than this build's, is read and kept in memory from
-// then on, never written; a folder that cannot be written is an error naming the path; the
-// app's store, when its file cannot be opened at all, keeps the settings in memory and tries
-// the file again as it commits, until it can be used.
+// aside inside the file, on its own, and the settings start empty; a file of a layout newer
+// than this build's is read and kept in memory from then on, never written; a file that can
+// be read but not written is read and kept in memory, and tried again as it commits until it
+// can be written; a folder that cannot be made is an error naming the path; the app's store,
+// when its file cannot be opened at all, keeps the settings in memory and tries the same way.
 // With KESTRELMARK_COMMIT_REPORT naming a file, every commit appends "FRAME DIGEST" to it
 // before it starts and the line's end once it has landed, so that a test that kills the
 // app can tell which state the file must hold (a failed commit takes its part-line back).
@@ -31,8 +31,10 @@ class SqliteStore final : public engine::SettingsStore {
 public:
     using Logger = std::function<void(const std::string&)>;
 
-    // Opens (or creates) the store at `path`; `log` hears what was skipped or moved aside.
-    static engine::Result<std::unique_ptr<SqliteStore>> open(const std::string& path, const Logger& log);
+    // Opens (or creates) the store at `path`; `log` hears what was skipped or moved aside. A
+    // file that can be read but not written is read, and tried again as below.
+    static engine::Result<std::unique_ptr<SqliteStore>> open(
+        const std::string& path, const Logger& log, std::chrono::milliseconds retryEvery = fileRetryInterval);
     ~SqliteStore() override;
 
     const std::string& path() const { return path_; }
@@ -55,12 +57,13 @@ private:
     static engine::Result<std::unique_ptr<SqliteStore>> fromConnection(const std::string& path,
                                                                        SqliteConnection db,
                                                                        const std::string& whyUnusable,
-                                                                       const Logger& log);
+                                                                       const Logger& log,
+                                                                       std::chrono::milliseconds retryEvery);
     engine::Status prepare();
     engine::Status loadAll(const Logger& log);
     engine::Status writeJournal(const std::vector<Write>& journal);
-    // While the file could not be opened: opens it again once `retryEvery_` has passed since
-    // the last try, and writes all that memory holds into it.
+    // While the file could not be opened or written: opens it again when a try is due, and
+    // once it can be written, writes all that memory holds into it.
     void tryTheFileAgain();
 
     std::string path_;
@@ -69,7 +72,7 @@ private:
     SqliteStatement upsert_;
     SqliteStatement clearAll_;
     std::unique_ptr<CommitReport> report_;
-    // Set while the file could not be opened at all, for the next try.
+    // Set while the file could not be opened, or not written, for the next try.
     struct Waiting {
         Logger log;
         FileRetry retry;
@@ -78,10 +81,11 @@ private:
 };
 
 // The store the desktop app runs on: the SQLite file at `path`, or, when that cannot be
-// opened, a store in memory that says why scores are not being saved (and logs it), and that
-// tries the file again, at most every `retryEvery`, as it commits: once the file can be used
-// (a disk with room again), all that memory holds is written into it, `log` hears so, and
-// the store goes on with the file.
+// opened, a store in memory that says why scores are not being saved (and logs it). Either,
+// while its writes stay in memory (a file that cannot be opened or written, a full disk
+// before the start), tries the file again, at most every `retryEvery`, as it commits: once
+// the file can be written, all that memory holds is written into it, `log` hears so, and the
+// store goes on with the file. A file of a newer layout is never tried.
 std::unique_ptr<engine::SettingsStore> openSettingsStore(
     const std::string& path, const SqliteStore::Logger& log,
     std::chrono::milliseconds retryEvery = fileRetryInterval);

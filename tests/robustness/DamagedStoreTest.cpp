@@ -23,6 +23,7 @@
 
 #include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/SqliteStore.h"
+#include "tests/desktop/DesktopProcess.h"
 
 namespace {
 
@@ -264,66 +265,35 @@ Entries fromJson(const Json& j) {
     return engine::entriesFromJson(j, badKey).value_or(Entries{});
 }
 
-// Opens the store as the desktop app does, in a child process; then writes one key.
+// Opens the stores as the desktop app does, in a child process; then writes one key.
 Start startOn(const fs::path& store, Rights rights) {
-    int fds[2];
-    if (pipe(fds) != 0) return unobserved("no pipe");
-    pid_t child = fork();
-    if (child < 0) return unobserved("no fork");
-    if (child == 0) {
-        close(fds[0]);
+    desktop_testing::ChildReport report = desktop_testing::inChild([&] {
         Json out;
-        // Nothing may leave the child but its report: an exception that escaped would run
-        // the rest of the suite in here.
-        try {
-            if (rights == Rights::NoWriting && geteuid() == 0 &&
-                (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-                out["skip"] = "cannot leave root's rights (setuid to nobody failed)";
-            } else {
-                std::vector<std::string> logged;
-                auto opened = desktop::openSettingsStore(store.string(),
-                                                         [&](const std::string& l) { logged.push_back(l); });
-                out["logged"] = logged;
-                out["held"] = toJson(opened->entries());
-                out["saving"] = opened->saving();
-                out["reason"] = opened->notSavingReason();
-                opened->setInt("probe", 1);
-                out["probeCommitted"] = opened->commit(1).ok();
-                std::vector<std::string> lastingLogged;
-                auto lasting = desktop::openLastingStore(
-                    store.string(), [&](const std::string& l) { lastingLogged.push_back(l); });
-                out["lastingLogged"] = lastingLogged;
-                out["archived"] = lasting->entries("archive").size();
-                out["lastingSaving"] = lasting->saving();
-            }
-        } catch (const std::exception& e) {
-            out = {{"threw", e.what()}};
-        } catch (...) {
-            out = {{"threw", "an exception that is not a std::exception"}};
+        if (rights == Rights::NoWriting && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            out["skip"] = "cannot leave root's rights (setuid to nobody failed)";
+            return out.dump();
         }
-        std::string text = out.dump(-1, ' ', false, Json::error_handler_t::replace);
-        for (std::size_t done = 0; done < text.size();) {
-            ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status))
-        return unobserved("the start crashed with signal " + std::to_string(WTERMSIG(status)));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return unobserved("the start ended with status " + std::to_string(status));
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) return unobserved("the start said something that is not JSON: " + text);
-    if (j.contains("threw")) return unobserved("the start threw: " + j["threw"].get<std::string>());
+        std::vector<std::string> logged;
+        auto opened =
+            desktop::openSettingsStore(store.string(), [&](const std::string& l) { logged.push_back(l); });
+        out["logged"] = logged;
+        out["held"] = toJson(opened->entries());
+        out["saving"] = opened->saving();
+        out["reason"] = opened->notSavingReason();
+        opened->setInt("probe", 1);
+        out["probeCommitted"] = opened->commit(1).ok();
+        std::vector<std::string> lastingLogged;
+        auto lasting = desktop::openLastingStore(store.string(),
+                                                 [&](const std::string& l) { lastingLogged.push_back(l); });
+        out["lastingLogged"] = lastingLogged;
+        out["archived"] = lasting->entries("archive").size();
+        out["lastingSaving"] = lasting->saving();
+        return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+    });
+    if (!report.problem.empty()) return unobserved("the start could not be observed: " + report.problem);
+    Json j = Json::parse(report.text, nullptr, false);
+    if (j.is_discarded()) return unobserved("the start said something that is not JSON: " + report.text);
     Start s;
     if (j.contains("skip")) {
         s.skipped = true;
