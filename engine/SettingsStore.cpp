@@ -43,9 +43,7 @@ void SettingsStore::clear() {
 }
 
 Status SettingsStore::commit(std::int64_t frame) {
-    // A store whose writes stay in memory commits every frame all the same, so that it may try
-    // its file again though nothing was written.
-    if (journal_.empty() && memoryOnly_.empty()) return success();
+    if (journal_.empty()) return success();
     committingFrame_ = frame;
     Status status = persist(journal_);
     // A failed commit is rolled back as a whole; the journal stays for the next frame.

@@ -39,8 +39,7 @@ public:
     const std::map<std::string, Value>& entries() const { return values_; }
 
     // Writes the journal; called by the runtime at the end of every frame, with its number.
-    // A failed commit keeps the journal for the next frame's commit. A store whose writes stay
-    // in memory is handed every frame's journal, an empty one too.
+    // A failed commit keeps the journal for the next frame's commit.
     Status commit(std::int64_t frame = 0);
     bool dirty() const { return !journal_.empty(); }
 

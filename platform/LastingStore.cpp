@@ -92,9 +92,7 @@ void LastingStore::settle(std::vector<Settled> moves) {
 }
 
 engine::Status LastingStore::commit(std::int64_t frame) {
-    // A store whose writes stay in memory commits every frame all the same, so that it may try
-    // its file again though nothing was written.
-    if (journal_.empty() && memoryOnly_.empty()) return engine::success();
+    if (journal_.empty()) return engine::success();
     committingFrame_ = frame;
     engine::Status status = persist(journal_);
     // A failed commit is rolled back as a whole; the journal stays for the next frame.

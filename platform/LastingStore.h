@@ -54,8 +54,7 @@ public:
     Id counter(const std::string& shelf) const;
 
     // Writes the journal; called by the runtime at the end of every frame, with its number.
-    // A failed commit keeps the journal for the next frame's commit. A store whose writes stay
-    // in memory is handed every frame's journal, an empty one too.
+    // A failed commit keeps the journal for the next frame's commit.
     engine::Status commit(std::int64_t frame = 0);
     bool dirty() const { return !journal_.empty(); }
 

@@ -305,7 +305,7 @@ engine::Status SqliteLastingStore::writeJournal(const std::vector<Write>& journa
 }
 
 void SqliteLastingStore::tryTheFileAgain() {
-    if (!waiting_->retry.due()) return;
+    if (!waiting_ || !waiting_->retry.due()) return;
     // What a try that fails would say has been said already: only a try that works is heard.
     std::vector<std::string> said;
     auto reopened = open(
@@ -332,9 +332,9 @@ void SqliteLastingStore::tryTheFileAgain() {
         " can be used again: the match to resume and the archive are saved in it from now on");
 }
 
-std::unique_ptr<platform::LastingStore> openLastingStore(const std::string& path,
-                                                         const SqliteLastingStore::Logger& log,
-                                                         std::chrono::milliseconds retryEvery) {
+std::unique_ptr<SqliteLastingStore> openLastingStore(const std::string& path,
+                                                     const SqliteLastingStore::Logger& log,
+                                                     std::chrono::milliseconds retryEvery) {
     auto opened = SqliteLastingStore::open(path, log, SqliteLastingStore::Access::ReadWrite, retryEvery);
     if (opened) return std::move(opened.value());
     if (log)

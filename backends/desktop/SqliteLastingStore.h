@@ -42,12 +42,19 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // While the writes stay in memory for want of a file that can be written: tries the file
+    // again when a try is due (at most every retry interval), as every commit does, and once it
+    // can be written, writes what the app wrote meanwhile into it and holds all the file holds.
+    // A program's per-frame service, so that an app that writes nothing for a while finds its
+    // file again too.
+    void tryTheFileAgain();
+
 protected:
     engine::Status persist(const std::vector<Write>& journal) override;
 
 private:
-    friend std::unique_ptr<platform::LastingStore> openLastingStore(const std::string&, const Logger&,
-                                                                    std::chrono::milliseconds);
+    friend std::unique_ptr<SqliteLastingStore> openLastingStore(const std::string&, const Logger&,
+                                                                std::chrono::milliseconds);
     enum class Mode {
         Writing,
         ReadOnly,  // opened to be read: commits fail
@@ -60,7 +67,6 @@ private:
     engine::Status prepare();
     engine::Status loadAll(const Logger& log);
     engine::Status writeJournal(const std::vector<Write>& journal, std::vector<Settled>& settled);
-    void tryTheFileAgain();
 
     std::string path_;
     // Before its statements, which go first.
@@ -81,10 +87,11 @@ private:
 
 // The lasting store the programs run on: the tables in the SQLite file at `path`, or, when
 // they cannot be opened, a store in memory that says why scores are not being saved (and
-// logs it), and that tries the file again, at most every `retryEvery`, as it commits: once
+// logs it), and that tries the file again, at most every `retryEvery`, as it commits (and as
+// tryTheFileAgain() is called): once
 // the file can be used, what the app wrote meanwhile goes into it (new entries under ids of
 // the file's), `log` hears so, and the store goes on with the file and all it holds.
-std::unique_ptr<platform::LastingStore> openLastingStore(
+std::unique_ptr<SqliteLastingStore> openLastingStore(
     const std::string& path, const SqliteLastingStore::Logger& log,
     std::chrono::milliseconds retryEvery = fileRetryInterval);
 

@@ -268,7 +268,7 @@ engine::Status SqliteStore::writeJournal(const std::vector<Write>& journal) {
 }
 
 void SqliteStore::tryTheFileAgain() {
-    if (!waiting_->retry.due()) return;
+    if (!waiting_ || !waiting_->retry.due()) return;
     // What a try that fails would say has been said already: only a try that works is heard.
     std::vector<std::string> said;
     auto reopened = open(
@@ -293,9 +293,8 @@ void SqliteStore::tryTheFileAgain() {
     log("settings store " + path_ + " can be used again: the settings are saved in it from now on");
 }
 
-std::unique_ptr<engine::SettingsStore> openSettingsStore(const std::string& path,
-                                                         const SqliteStore::Logger& log,
-                                                         std::chrono::milliseconds retryEvery) {
+std::unique_ptr<SqliteStore> openSettingsStore(const std::string& path, const SqliteStore::Logger& log,
+                                               std::chrono::milliseconds retryEvery) {
     auto opened = SqliteStore::open(path, log, retryEvery);
     if (opened) return std::move(opened.value());
     if (log) log(opened.error().message + "; the settings are kept in memory until the file can be used");

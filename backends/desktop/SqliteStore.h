@@ -43,13 +43,19 @@ public:
     // would: for tests. The cap is never below the pages the file already has.
     engine::Status limitPages(std::int64_t pages);
 
+    // While the writes stay in memory for want of a file that can be written: tries the file
+    // again when a try is due (at most every retry interval), as every commit does, and once it
+    // can be written, writes all that memory holds into it. A program's per-frame service, so
+    // that an app that writes nothing for a while finds its file again too.
+    void tryTheFileAgain();
+
 protected:
     engine::Status persist(const std::vector<Write>& journal) override;
 
 private:
     class CommitReport;
-    friend std::unique_ptr<engine::SettingsStore> openSettingsStore(const std::string&, const Logger&,
-                                                                    std::chrono::milliseconds);
+    friend std::unique_ptr<SqliteStore> openSettingsStore(const std::string&, const Logger&,
+                                                          std::chrono::milliseconds);
 
     SqliteStore(std::string path, SqliteConnection db);
     // The store on a connection whose file has passed its checks; `whyUnusable` says why a
@@ -62,9 +68,6 @@ private:
     engine::Status prepare();
     engine::Status loadAll(const Logger& log);
     engine::Status writeJournal(const std::vector<Write>& journal);
-    // While the file could not be opened or written: opens it again when a try is due, and
-    // once it can be written, writes all that memory holds into it.
-    void tryTheFileAgain();
 
     std::string path_;
     // Before its statements, which go first.
@@ -83,11 +86,11 @@ private:
 // The store the desktop app runs on: the SQLite file at `path`, or, when that cannot be
 // opened, a store in memory that says why scores are not being saved (and logs it). Either,
 // while its writes stay in memory (a file that cannot be opened or written, a full disk
-// before the start), tries the file again, at most every `retryEvery`, as it commits: once
-// the file can be written, all that memory holds is written into it, `log` hears so, and the
-// store goes on with the file. A file of a newer layout is never tried.
-std::unique_ptr<engine::SettingsStore> openSettingsStore(
-    const std::string& path, const SqliteStore::Logger& log,
-    std::chrono::milliseconds retryEvery = fileRetryInterval);
+// before the start), tries the file again, at most every `retryEvery`, as it commits and as
+// tryTheFileAgain() is called: once the file can be written, all that memory holds is written
+// into it, `log` hears so, and the store goes on with the file. A file of a newer layout is
+// never tried.
+std::unique_ptr<SqliteStore> openSettingsStore(const std::string& path, const SqliteStore::Logger& log,
+                                               std::chrono::milliseconds retryEvery = fileRetryInterval);
 
 }  // namespace desktop

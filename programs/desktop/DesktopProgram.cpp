@@ -49,7 +49,7 @@ desktop::NetworkMode networkMode(NetworkSetting setting) {
     return desktop::NetworkMode::Machine;
 }
 
-std::unique_ptr<engine::SettingsStore> openStore(const std::string& path, AppLog& log) {
+std::unique_ptr<desktop::SqliteStore> openStore(const std::string& path, AppLog& log) {
     return desktop::openSettingsStore(path, [&](const std::string& line) { log.line(line); });
 }
 
@@ -81,7 +81,12 @@ public:
             *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, feed},
             registry_, engine::SceneSource{options.scenes});
         runtime_->setSavingNoticeWords(app::savingNoticeWords());
-        // At the start of every frame: the house advert's loads, then what the feed's network did.
+        // At the start of every frame: a store that keeps its writes in memory tries its file
+        // again when a try is due, the house advert's loads, then what the feed's network did.
+        runtime_->addFrameService([this](double) {
+            lasting_->tryTheFileAgain();
+            store_->tryTheFileAgain();
+        });
         runtime_->addFrameService([this](double now) { ads_.poll(now); });
         runtime_->addFrameService([&feed](double) { feed.poll(); });
         runtime_->setRenderer(renderer_.get());
@@ -176,8 +181,8 @@ private:
     std::unique_ptr<desktop::SdlRenderer> renderer_;
     desktop::UserFolders folders_;
     std::string storePath_;
-    std::unique_ptr<engine::SettingsStore> store_;
-    std::unique_ptr<platform::LastingStore> lasting_;
+    std::unique_ptr<desktop::SqliteStore> store_;
+    std::unique_ptr<desktop::SqliteLastingStore> lasting_;
     desktop::DesktopDevice device_;
     desktop::DesktopAudio audio_;
     shared::HouseAdvertSdk ads_;

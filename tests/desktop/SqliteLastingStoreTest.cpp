@@ -115,6 +115,8 @@ struct ShapeDamage {
     int archived;        // the archived matches the store holds
 };
 
+void PrintTo(const ShapeDamage& c, std::ostream* os) { *os << c.name; }
+
 class LastingTableDamage : public SqliteLastingStoreTest,
                            public ::testing::WithParamInterface<ShapeDamage> {};
 

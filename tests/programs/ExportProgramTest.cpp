@@ -109,6 +109,8 @@ struct Found {
     const char* alsoSaid = "";
 };
 
+void PrintTo(const Found& c, std::ostream* os) { *os << c.name; }
+
 class DamagedArchive : public ExportProgramTest, public ::testing::WithParamInterface<Found> {};
 
 TEST_P(DamagedArchive, IsSaidWithWhatCouldBeRead) {

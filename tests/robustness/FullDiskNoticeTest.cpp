@@ -111,8 +111,14 @@ TEST(FullDiskNotice, ADiskFullBeforeTheStartIsTriedAgainAndUsedOnceThereIsRoom) 
         std::vector<std::string> storeLog;
         auto note = [&](const std::string& line) { storeLog.push_back(line); };
         auto lasting = desktop::openLastingStore(path, note, std::chrono::milliseconds(0));
-        testing_support::World world(desktop::openSettingsStore(path, note, std::chrono::milliseconds(0)),
-                                     KESTRELMARK_FIXTURES_DIR, 10'000, lasting.get());
+        auto settings = desktop::openSettingsStore(path, note, std::chrono::milliseconds(0));
+        desktop::SqliteStore& file = *settings;
+        testing_support::World world(std::move(settings), KESTRELMARK_FIXTURES_DIR, 10'000, lasting.get());
+        // As the desktop program registers it.
+        world.runtime->addFrameService([&](double) {
+            lasting->tryTheFileAgain();
+            file.tryTheFileAgain();
+        });
         world.open("Driver");
         world.script("store str Team1Name ANN\nframes 2");
         lasting->add("archive", "this run's match");
@@ -120,7 +126,7 @@ TEST(FullDiskNotice, ADiskFullBeforeTheStartIsTriedAgainAndUsedOnceThereIsRoom) 
         out["shownWhileFull"] = world.runtime->savingNotice().shown();
         out["archivedWhileFull"] = lasting->entries("archive").size();
         setrlimit(RLIMIT_FSIZE, &full);
-        // Nothing written: a store in memory tries its file all the same.
+        // Nothing written: the frames' service tries the file all the same.
         world.script("frames 2");
         out["shownOnceThereIsRoom"] = world.runtime->savingNotice().shown();
         world.script("store str Team2Name BOB\nframes 2");
