@@ -159,21 +159,20 @@ void Runtime::finishFrame() {
     }
     auto report = [this](const Status& committed) {
         if (!committed.ok() && observer_) observer_->storeFailed(committed.error());
-        return committed.ok() ? std::string() : committed.error().message;
     };
     // The lasting store commits first: a kill between the two commits leaves the match to
     // resume at this frame, and only the settings, which every start resets, a frame behind.
-    lastingFailure_ = report(platform_.lasting.commit(frame_));
+    report(platform_.lasting.commit(frame_));
     report(store_.commit(frame_));
     // A full disk fails every frame's commit; the log hears of it when it starts and ends.
     followStore();
 }
 
 void Runtime::followStore() {
-    // Both stores keep the match: the settings store says why its writes do not last (its
-    // file could not be used at all, or its last commit failed), the lasting store only fails.
+    // Both stores keep the match, and each says why its writes do not last (its file could
+    // not be used, or its last commit failed): the settings store's reason first.
     std::string reason = store_.notSavingReason();
-    if (reason.empty()) reason = lastingFailure_;
+    if (reason.empty()) reason = platform_.lasting.notSavingReason();
     switch (savingNotice_.follow(reason)) {
         case SavingNotice::Change::None: break;
         case SavingNotice::Change::Shown:

@@ -254,7 +254,6 @@ private:
 
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> survivors_;
-    std::string lastingFailure_;  // why the lasting store's last commit failed; empty when it did not
     std::string pendingLoad_;
     std::vector<Component*> scratch_;
     std::map<std::string, Component*> classFields_;

@@ -13,10 +13,10 @@ namespace engine {
 
 class Runtime;
 
-// The one line the runtime draws over every scene while the settings store's writes do not
-// last (a full disk, a file that cannot be opened or written): the words' lead and the
-// store's reason. It is a layer of its own, handed to the renderer after the scenes, so no
-// scene dump, name lookup or tap ever reaches it.
+// The one line the runtime draws over every scene while the writes of the settings store or
+// of the lasting store do not last (a full disk, a file that cannot be opened or written):
+// the words' lead and the store's reason. It is a layer of its own, handed to the renderer after the scenes,
+// so no scene dump, name lookup or tap ever reaches it.
 class SavingNotice {
 public:
     // What the notice says, in the app's words (the composition root gives them).

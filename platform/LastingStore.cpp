@@ -27,19 +27,21 @@ void LastingStore::put(const std::string& shelf, Id id, std::string value) {
     KESTRELMARK_CHECK(id >= 1 && id <= largestId,
                       "a lasting entry's id is from 1 to LastingStore::largestId");
     contents_.entries[{shelf, id}] = value;
-    record({Write::Op::Put, shelf, id, std::move(value)});
+    addToJournal(journal_, {Write::Op::Put, shelf, id, std::move(value)});
     if (id > counter(shelf)) raiseCounter(shelf, id);
 }
 
 std::optional<LastingStore::Id> LastingStore::add(const std::string& shelf, std::string value) {
     std::optional<Id> id = next(shelf);
-    if (id) put(shelf, *id, std::move(value));
+    if (!id) return std::nullopt;
+    contents_.entries[{shelf, *id}] = value;
+    addToJournal(journal_, {Write::Op::Put, shelf, *id, std::move(value), true});
     return id;
 }
 
 void LastingStore::erase(const std::string& shelf, Id id) {
     if (contents_.entries.erase({shelf, id}) == 0) return;
-    record({Write::Op::Erase, shelf, id, {}});
+    addToJournal(journal_, {Write::Op::Erase, shelf, id, {}});
 }
 
 std::optional<LastingStore::Id> LastingStore::next(const std::string& shelf) {
@@ -96,17 +98,40 @@ std::vector<std::string> LastingStore::preload(Contents contents) {
 
 void LastingStore::raiseCounter(const std::string& shelf, Id to) {
     contents_.counters[shelf] = to;
-    record({Write::Op::Count, shelf, to, {}});
+    addToJournal(journal_, {Write::Op::Count, shelf, to, {}});
 }
 
-void LastingStore::record(Write write) {
+void LastingStore::addToJournal(std::vector<Write>& journal, Write write) {
     // Only the last write of an entry (or of a counter) counts, so a journal that a failing
     // disk holds back from frame to frame stays as small as what it touches.
     bool counts = write.op == Write::Op::Count;
-    std::erase_if(journal_, [&](const Write& w) {
+    auto earlier = std::find_if(journal.begin(), journal.end(), [&](const Write& w) {
         return w.shelf == write.shelf && (w.op == Write::Op::Count) == counts && (counts || w.id == write.id);
     });
-    journal_.push_back(std::move(write));
+    if (earlier != journal.end()) {
+        bool unwritten = earlier->newId;
+        journal.erase(earlier);
+        // The id of an entry that no commit has written is memory's alone: in a shared file
+        // it may be another writer's entry, which an erase must not reach.
+        if (unwritten && write.op == Write::Op::Erase) return;
+        if (unwritten) write.newId = true;
+    }
+    journal.push_back(std::move(write));
+}
+
+void LastingStore::settle(std::vector<Settled> moves) {
+    // Highest first: a settled id is never below the given one, so no move lands on an
+    // entry that is still to move.
+    std::sort(moves.begin(), moves.end(),
+              [](const Settled& a, const Settled& b) { return a.given > b.given; });
+    for (const Settled& m : moves) {
+        auto node = contents_.entries.extract({m.shelf, m.given});
+        if (!node) continue;
+        node.key().second = m.settled;
+        contents_.entries.insert(std::move(node));
+        Id& last = contents_.counters[m.shelf];
+        last = std::max(last, m.settled);
+    }
 }
 
 engine::Status LastingStore::commit(std::int64_t frame) {
@@ -114,7 +139,12 @@ engine::Status LastingStore::commit(std::int64_t frame) {
     committingFrame_ = frame;
     engine::Status status = persist(journal_);
     // A failed commit is rolled back as a whole; the journal stays for the next frame.
-    if (status.ok()) journal_.clear();
+    if (status.ok()) {
+        journal_.clear();
+        lastFailure_.clear();
+    } else {
+        lastFailure_ = status.error().message;
+    }
     return status;
 }
 

@@ -10,7 +10,10 @@
 // texts under whole-number ids from 1 to largestId and has a counter that only rises, across
 // restarts and whatever is erased; new ids come from it. Reads come from memory; the writes of a frame are
 // committed together at the end of the frame, right before the settings store's commit. A
-// backend decides what committing means (nothing in memory, one transaction for SQLite).
+// backend decides what committing means (nothing in memory, one transaction for SQLite), and a
+// backend whose file another writer may share gives the ids of add() from the file inside its
+// commit: until then an added entry stands under the id memory gave it, and the commit may
+// settle it under a higher one.
 
 #include <cstdint>
 #include <map>
@@ -48,7 +51,8 @@ public:
     // Puts `value` under `id` (1 to largestId), replacing what was there; the shelf's counter
     // rises to `id` when it was below.
     void put(const std::string& shelf, Id id, std::string value);
-    // Puts `value` under a new id, above every id the shelf has ever had, and returns the id;
+    // Puts `value` under a new id, above every id the shelf has ever had, and returns the id
+    // it stands under until the commit (which may settle it under a higher one, see above);
     // none, and nothing written, once the shelf has given largestId.
     std::optional<Id> add(const std::string& shelf, std::string value);
     void erase(const std::string& shelf, Id id);
@@ -62,6 +66,12 @@ public:
     // A failed commit keeps the journal for the next frame's commit.
     engine::Status commit(std::int64_t frame = 0);
     bool dirty() const { return !journal_.empty(); }
+
+    // Whether writes currently reach lasting storage. When they do not (the last commit
+    // failed, or the store keeps everything in memory because its file could not be opened,
+    // written or read), the reason says why, in words that follow "Scores are not being saved: ".
+    bool saving() const { return notSavingReason().empty(); }
+    const std::string& notSavingReason() const { return lastFailure_.empty() ? memoryOnly_ : lastFailure_; }
 
     // What a backend holds: the entries by shelf and id, and each shelf's counter.
     struct Contents {
@@ -77,7 +87,14 @@ protected:
         std::string shelf;
         Id id = 0;  // the entry's id, or the counter's new value
         std::string value;
+        // A put of add(): the file has never had the entry, and a backend that shares its file
+        // may give it an id of the file's own (settle()).
+        bool newId = false;
     };
+    // Adds a write to a journal as the store keeps its own: the last write of each entry and
+    // of each counter, in the order of those writes; an erase of an entry that no commit has
+    // written yet only takes the entry's put out.
+    static void addToJournal(std::vector<Write>& journal, Write write);
     // The journal holds the last write of each entry and of each counter since the last
     // commit that succeeded, in the order of those writes.
     virtual engine::Status persist(const std::vector<Write>& journal) = 0;
@@ -88,21 +105,39 @@ protected:
     // stands below such an id, whatever the store said). Returns one line for each shelf it
     // changed, for the backend's log.
     std::vector<std::string> preload(Contents contents);
+    // For a store whose writes never leave memory, though the app asked for lasting storage;
+    // an empty reason once they do again.
+    void setMemoryOnly(std::string reason) { memoryOnly_ = std::move(reason); }
     // The frame whose commit is being persisted (0 when the caller gave none).
     std::int64_t committingFrame() const { return committingFrame_; }
 
+    // An entry of add() that a commit wrote under another id than memory gave it.
+    struct Settled {
+        std::string shelf;
+        Id given = 0;
+        Id settled = 0;
+    };
+    // Moves each entry to the id its commit gave it, and raises its shelf's counter there.
+    // For a backend's persist, once its transaction has landed.
+    void settle(std::vector<Settled> moves);
+
 private:
-    void record(Write write);
     void raiseCounter(const std::string& shelf, Id to);
 
     Contents contents_;
     std::vector<Write> journal_;
+    std::string memoryOnly_;
+    std::string lastFailure_;
     std::int64_t committingFrame_ = 0;
 };
 
-// The store that keeps nothing beyond the process: tests, the driver's default, and the
-// desktop's fallback when the file cannot be used.
+// The store that keeps nothing beyond the process: tests, the driver's default, and a
+// fallback when a file cannot be used (then with the reason).
 class MemoryLastingStore final : public LastingStore {
+public:
+    MemoryLastingStore() = default;
+    explicit MemoryLastingStore(std::string notSavingReason) { setMemoryOnly(std::move(notSavingReason)); }
+
 protected:
     engine::Status persist(const std::vector<Write>&) override { return engine::success(); }
 };

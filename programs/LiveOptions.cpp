@@ -254,8 +254,12 @@ LiveEnvironment takeLiveEnvironment() {
         env.configFolder = std::string(config) + "/kestrelmark";
     else if (!env.home.empty())
         env.configFolder = env.home + "/.config/kestrelmark";
-    if (const char* password = std::getenv(livePasswordVariable)) {
+    if (char* password = std::getenv(livePasswordVariable)) {
         env.password = password;
+        // The value lies where getenv points: in the environment block the process started
+        // with, which /proc/PID/environ shows for as long as the process runs, or in setenv's
+        // copy. Wiped there before the variable goes, it is in this process's memory alone.
+        explicit_bzero(password, std::strlen(password));
         unsetenv(livePasswordVariable);
     }
     return env;

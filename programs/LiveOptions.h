@@ -41,7 +41,8 @@ struct LiveEnvironment {
     std::optional<std::string> password;  // KESTRELMARK_LIVE_PASSWORD
 };
 // Reads it, and takes the password out of the environment, so that no program the app
-// starts (a browser for a link) inherits it.
+// starts (a browser for a link) inherits it, and wipes its bytes from the environment block
+// the process started with, so that /proc/PID/environ no longer shows it.
 LiveEnvironment takeLiveEnvironment();
 
 struct LiveSetup {

@@ -19,19 +19,16 @@ bool exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// A name beside `path` that nothing has yet, for itself and for its companions, so that a
-// second copy moved aside in the same second never replaces the first.
-std::string freeAsideName(const std::string& path) {
-    auto stamp =
+std::string secondsNow() {
+    return std::to_string(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    std::string base = path + ".unreadable-" + std::to_string(stamp);
-    for (int n = 1;; ++n) {
-        std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-        bool taken = exists(name);
-        for (const char* suffix : companions) taken = taken || exists(name + suffix);
-        if (!taken) return name;
-    }
+            .count());
+}
+
+// A name beside `path` that nothing has yet, so that a second copy moved aside in the same
+// second never replaces the first.
+std::string freeAsideName(const std::string& path) {
+    return freeFileName(path + ".unreadable-" + secondsNow());
 }
 
 // The shared-memory file only indexes the log, and the store is not shared: SQLite builds
@@ -86,6 +83,29 @@ std::string fileAloneUri(const std::string& path) {
 
 }  // namespace
 
+std::string freeFileName(const std::string& base) {
+    for (int n = 1;; ++n) {
+        std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        bool taken = exists(name);
+        for (const char* suffix : companions) taken = taken || exists(name + suffix);
+        if (!taken) return name;
+    }
+}
+
+namespace {
+
+std::string quoted(const std::string& text, char quote) {
+    std::string out(1, quote);
+    for (char c : text) out += c == quote ? std::string(2, quote) : std::string(1, c);
+    return out + quote;
+}
+
+}  // namespace
+
+std::string quotedName(const std::string& name) { return quoted(name, '"'); }
+
+std::string quotedText(const std::string& text) { return quoted(text, '\''); }
+
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {
     rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
 }
@@ -112,9 +132,13 @@ bool SqliteStatement::finished() const { return rc_ == SQLITE_DONE; }
 
 bool SqliteStatement::run() {
     int rc = sqlite3_step(s_);
+    reset();
+    return rc == SQLITE_DONE;
+}
+
+void SqliteStatement::reset() {
     sqlite3_reset(s_);
     sqlite3_clear_bindings(s_);
-    return rc == SQLITE_DONE;
 }
 
 void SqliteStatement::bind(int index, const std::string& text) {
@@ -252,6 +276,61 @@ engine::Result<TableFound> SqliteConnection::find(const TableShape& shape) const
     return TableFound{TableFound::Kind::OtherColumns, names};
 }
 
+engine::Result<std::int64_t> SqliteConnection::integer(const std::string& sql) const {
+    SqliteStatement s(db_, sql.c_str());
+    if (!s.prepared() || !s.step()) return engine::Error{message()};
+    return s.integer(0);
+}
+
+engine::Result<std::string> SqliteConnection::moveTableAside(const std::string& name,
+                                                             const TableFound& found) {
+    std::string type, actual;
+    {
+        SqliteStatement held(db_, "SELECT type, name FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
+        held.bind(1, name);
+        if (!held.step()) return error();
+        type = held.text(0);
+        actual = held.text(1);
+    }
+    std::string base = name + "_damaged_" + secondsNow(), aside;
+    for (int n = 1; aside.empty(); ++n) {
+        std::string candidate = n == 1 ? base : base + "_" + std::to_string(n);
+        auto taken = integer("SELECT count(*) FROM sqlite_master WHERE name = " + quotedText(candidate) +
+                             " COLLATE NOCASE");
+        if (!taken) return error();
+        if (taken.value() == 0) aside = candidate;
+    }
+    std::string moves;
+    if (found.kind == TableFound::Kind::OtherColumns) {
+        moves = "ALTER TABLE " + quotedName(actual) + " RENAME TO " + quotedName(aside);
+    } else if (type == "view" || type == "index" || type == "trigger") {
+        moves = "CREATE TABLE " + quotedName(aside) + " (type TEXT, name TEXT, sql TEXT);" + "INSERT INTO " +
+                quotedName(aside) +
+                " SELECT type, name, sql FROM sqlite_master WHERE name = " + quotedText(actual) + ";DROP " +
+                type + " " + quotedName(actual);
+    } else {
+        return engine::Error{named_ + ": " + name + " is a " + type + ", which cannot be moved aside"};
+    }
+    // Only the table itself is renamed: a view or trigger of another program that no longer
+    // parses must not stop the move.
+    if (!execute("PRAGMA legacy_alter_table = ON").ok()) return error();
+    engine::Status moved = transaction([&] { return execute(moves).ok(); });
+    (void)execute("PRAGMA legacy_alter_table = OFF");
+    if (!moved.ok()) return moved.error();
+    return aside;
+}
+
+engine::Result<SqliteConnection> SqliteConnection::copyInMemory() const {
+    SqliteConnection copy(named_ + " (a copy in memory)", ":memory:", Access::ReadWrite);
+    if (!copy.opened()) return engine::Error{copy.message()};
+    sqlite3_backup* backup = sqlite3_backup_init(copy.db_, "main", db_, "main");
+    if (!backup) return engine::Error{copy.message()};
+    int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) return engine::Error{sqlite3_errstr(rc)};
+    return copy;
+}
+
 SqliteConnection::Inspection SqliteConnection::failure() const {
     int code = db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_NOMEM;
     bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
@@ -281,7 +360,7 @@ SqliteConnection::Inspection SqliteConnection::inspect(const TableShape& shape, 
         case TableFound::Kind::NotATable:
         case TableFound::Kind::OtherColumns: break;
     }
-    return {Health::Damaged, complaint(found.value())};
+    return {Health::OtherShape, complaint(found.value())};
 }
 
 engine::Result<SqliteConnection::Checked> SqliteConnection::openChecked(const std::string& named,
@@ -304,7 +383,9 @@ engine::Result<SqliteConnection::Checked> SqliteConnection::openChecked(const st
         std::error_code noSize;
         bool logPresent = exists(path + "-wal") && fs::file_size(path + "-wal", noSize) > 0;
 
-        if ((seen.health == Health::Damaged || seen.health == Health::NoTable) && logPresent) {
+        if ((seen.health == Health::Damaged || seen.health == Health::NoTable ||
+             seen.health == Health::OtherShape) &&
+            logPresent) {
             // The log is replayed over the file whatever database wrote it. When the file
             // alone is a sound store, the log is what does not fit.
             SqliteConnection alone = connect(Access::FileAlone);
@@ -331,19 +412,18 @@ engine::Result<SqliteConnection::Checked> SqliteConnection::openChecked(const st
                 ", starting with an empty store");
             continue;
         }
-        // What is left: a store, or a sound database without the table yet.
-        Health health = seen.health;
-        if (health == Health::Unusable) {
+        // What is left: a sound database, with the table in one shape or another or without it.
+        if (seen.health == Health::Unusable) {
             db = SqliteConnection();
             if (!exists(path)) return engine::Error{named + " cannot be opened: " + seen.why};
             // The file may still be read as it is, when only its folder cannot be written.
             SqliteConnection alone = connect(Access::FileAlone);
-            health = alone.inspect(shape, complaint).health;
-            if (health != Health::Store && health != Health::NoTable)
+            Health health = alone.inspect(shape, complaint).health;
+            if (health == Health::Damaged || health == Health::Unusable)
                 return engine::Error{named + " cannot be opened: " + seen.why};
             db = std::move(alone);
         }
-        return Checked{std::move(db), health == Health::Store, seen.why};
+        return Checked{std::move(db), seen.why};
     }
     return engine::Error{named + " cannot be opened"};
 }

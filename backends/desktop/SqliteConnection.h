@@ -6,10 +6,12 @@
 // read aside under a name of its own (with its write-ahead log), logs it and starts a new
 // file; the pragmas (WAL, synchronous NORMAL) with a store's tables; prepared statements,
 // stepped row by row and finalised when they go; one transaction per call; the shape of a
-// table against the columns a store expects; errors that name the file and say SQLite's
+// table against the columns a store expects, and a table of another shape moved aside inside
+// the file; a copy of the database in memory; errors that name the file and say SQLite's
 // message.
 // Does not: share a connection between stores, or say anything in a store's own words.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -40,6 +42,8 @@ public:
     // A statement that writes: stepped once, then reset with its bindings cleared; whether
     // it ran to its end.
     bool run();
+    // Ready to step from the start again, its bindings cleared.
+    void reset();
 
     // Bound as copies: the text may go once it is bound.
     void bind(int index, const std::string& text);
@@ -82,6 +86,32 @@ struct TableFound {
     std::string what;
 };
 
+// How long a store whose file could not be opened waits before it tries the file again.
+inline constexpr std::chrono::milliseconds fileRetryInterval{2000};
+
+// When a store whose file could not be opened tries it again: at most once every `every`,
+// the first time `every` after it was made.
+class FileRetry {
+public:
+    explicit FileRetry(std::chrono::milliseconds every)
+        : every_(every), next_(std::chrono::steady_clock::now() + every) {}
+    // Whether a try is due now; the next is then due `every` later.
+    bool due() {
+        auto now = std::chrono::steady_clock::now();
+        if (now < next_) return false;
+        next_ = now + every_;
+        return true;
+    }
+
+private:
+    std::chrono::milliseconds every_;
+    std::chrono::steady_clock::time_point next_;
+};
+
+// A name beside a file that nothing has yet, for itself and for SQLite's companions of it
+// ("-wal", "-shm"): `base`, else `base-2`, `base-3`, ..., so that no copy replaces another.
+std::string freeFileName(const std::string& base);
+
 class SqliteConnection {
 public:
     enum class Access {
@@ -104,27 +134,32 @@ public:
 
     // What a file turned out to be, for the checked open.
     enum class Health {
-        Store,     // its table has the store's shape
-        NoTable,   // a sound database without the table: a new file, or another program's
-        Damaged,   // not a database, damaged, or a table of another shape
-        Unusable,  // cannot be opened or read for reasons outside the file: permissions, a lock
+        Store,       // its table has the store's shape
+        NoTable,     // a sound database without the table: a new file, or another program's
+        OtherShape,  // a sound database whose table has another shape: the store's to mend
+        Damaged,     // not a database, or damaged
+        Unusable,    // cannot be opened or read for reasons outside the file: permissions, a lock
     };
     // A store's words for a table of another shape (found as NotATable or OtherColumns).
     using Complaint = std::string (*)(const TableFound& found);
     struct Checked;
     // Opens the store's file at `path` to read and write it once it has passed SQLite's quick
-    // check and `shape` (where the table is there). A file that is not a database, is damaged
-    // or holds a table of another shape is moved aside with its write-ahead log under a name
-    // of its own ("PATH.unreadable-SECONDS"), `log` hears where, and a new file is started; a
-    // write-ahead log that does not fit a sound file is moved aside alone. A file that can be
-    // read but not written is opened as it is on disk. Until holdLogOnClose(false), closing
-    // the connection does not fold the log into the file.
+    // check. A file that is not a database or is damaged is moved aside with its write-ahead
+    // log under a name of its own ("PATH.unreadable-SECONDS"), `log` hears where, and a new
+    // file is started; a write-ahead log that does not fit a sound file (with it the file
+    // lacks `shape`'s table, or holds one of another shape, while the file alone has it) is
+    // moved aside alone. A table of another shape in a sound file is left for the store, which
+    // knows the file's layout. A file that can be read but not written is opened as it is on
+    // disk. Until holdLogOnClose(false), closing the connection does not fold the log into the
+    // file.
     static engine::Result<Checked> openChecked(const std::string& named, const std::string& path,
                                                const TableShape& shape, Complaint complaint,
                                                const Logger& log);
 
     bool opened() const;
     bool readOnly() const;
+    // What begins each of its errors ("settings store PATH").
+    const std::string& named() const { return named_; }
     // Whether closing keeps the write-ahead log out of the file: while the file has not
     // passed its checks the log may be another database's, and folding it in would make
     // the damage lasting.
@@ -150,6 +185,18 @@ public:
 
     // What the file holds under the shape's name (case aside); the error is SQLite's message.
     engine::Result<TableFound> find(const TableShape& shape) const;
+    // The whole number in the first column of the first row `sql` gives (a pragma, a count);
+    // the error is SQLite's message.
+    engine::Result<std::int64_t> integer(const std::string& sql) const;
+    // Moves what the file holds under `name` (found as NotATable or OtherColumns) aside inside
+    // the file, in one transaction, under a name of its own ("NAME_damaged_SECONDS", then
+    // "..._2"): a table is renamed, rows and all; a view, an index or a trigger, which hold
+    // no rows of their own, are kept as their definitions (type, name, sql) in a table of that
+    // name and dropped. The new name; the error is error().
+    engine::Result<std::string> moveTableAside(const std::string& name, const TableFound& found);
+    // A copy of the whole database in memory, to read or change without touching the file;
+    // the error is SQLite's message.
+    engine::Result<SqliteConnection> copyInMemory() const;
 
 private:
     struct Inspection {
@@ -166,9 +213,12 @@ private:
 
 struct SqliteConnection::Checked {
     SqliteConnection connection;
-    bool tablePresent = false;
     // Why a connection that can write could not be had, when it could not.
     std::string whyUnusable;
 };
+
+// A name inside SQL, quoted as an identifier; a text, quoted as a string literal.
+std::string quotedName(const std::string& name);
+std::string quotedText(const std::string& text);
 
 }  // namespace desktop

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 
+#include "backends/desktop/StoreLayout.h"
+
 namespace desktop {
 
 namespace fs = std::filesystem;
@@ -97,7 +99,8 @@ SqliteStore::SqliteStore(std::string path, SqliteConnection db)
 
 SqliteStore::~SqliteStore() = default;
 
-engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string& path, const Logger& log) {
+engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string& path, const Logger& log,
+                                                               std::chrono::milliseconds retryEvery) {
     const std::string named = "settings store " + path;
     std::string folder = folderOf(path);
     std::error_code ec;
@@ -110,40 +113,59 @@ engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string
     auto checked = SqliteConnection::openChecked(named, path, settingsShape, settingsComplaint, log);
     if (!checked) return checked.error();
     SqliteConnection::Checked& file = checked.value();
-    return fromConnection(path, std::move(file.connection),
-                          file.tablePresent ? SettingsTable::Present : SettingsTable::NotYet,
-                          file.whyUnusable, log);
+    return fromConnection(path, std::move(file.connection), file.whyUnusable, log, retryEvery);
 }
 
-engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::fromConnection(const std::string& path,
-                                                                         SqliteConnection db,
-                                                                         SettingsTable table,
-                                                                         const std::string& whyUnusable,
-                                                                         const Logger& log) {
+engine::Result<std::unique_ptr<SqliteStore>> SqliteStore::fromConnection(
+    const std::string& path, SqliteConnection db, const std::string& whyUnusable, const Logger& log,
+    std::chrono::milliseconds retryEvery) {
     const std::string named = "settings store " + path;
-    bool readOnly = db.readOnly();
+    const bool readOnly = db.readOnly();
+    auto layout = readOnly ? readUpToDate(db, storeLayouts()) : bringUpToDate(db, path, storeLayouts(), log);
+    if (!layout) return layout.error();
     std::unique_ptr<SqliteStore> store(new SqliteStore(path, std::move(db)));
-    if (readOnly) {
-        // Read what it holds; from now on the writes stay in memory, and the store says so.
+    auto found = store->db_.find(settingsShape);
+    if (!found) return engine::Error{named + " cannot be read: " + found.error().message};
+    const bool tableFits = found.value().kind == TableFound::Kind::Expected;
+    const bool writing = !layout.value().newer && !readOnly;
+    // Otherwise it reads what it holds; from then on the writes stay in memory, and the store
+    // says so.
+    if (layout.value().newer) {
+        std::string why = unknownLayout(layout.value(), storeLayouts());
+        store->setMemoryOnly(named + " " + why);
+        if (log)
+            log(named + " " + why +
+                "; its settings are read and kept in memory for this run only, and the file is left as it "
+                "is");
+    } else if (readOnly) {
         std::string why = access(folderOf(path).c_str(), W_OK) != 0 ? "its folder cannot be written"
                           : access(path.c_str(), W_OK) != 0         ? "the file is read-only"
                                                                     : whyUnusable;
         store->setMemoryOnly(named + " cannot be written: " + why);
+        store->waiting_ = std::make_unique<Waiting>(Waiting{log, FileRetry(retryEvery)});
         if (log)
             log(named + " cannot be written (" + why +
-                "); its settings are read and kept in memory for this run only");
+                "); its settings are read and kept in memory until it can be written");
     } else {
+        if (found.value().kind != TableFound::Kind::Absent && !tableFits) {
+            // Only the settings go: the lasting store's tables beside them stay as they are.
+            auto aside = store->db_.moveTableAside(settingsShape.name, found.value());
+            if (!aside) return engine::Error{named + " cannot be opened: " + aside.error().message};
+            if (log)
+                log(named + ": " + settingsComplaint(found.value()) + "; moved it aside inside the file as " +
+                    aside.value() + ", starting with empty settings");
+        }
         engine::Status prepared = store->prepare();
         if (!prepared.ok()) return engine::Error{named + " cannot be opened: " + prepared.error().message};
     }
-    // A file that cannot be written and has no settings table yet holds no settings.
-    if (table == SettingsTable::Present || !readOnly) {
+    if (tableFits || writing) {
         engine::Status loaded = store->loadAll(log);
         if (!loaded.ok()) return engine::Error{named + " cannot be read: " + loaded.error().message};
     }
-    // The file has passed its checks: closing may fold the log in again.
-    store->db_.holdLogOnClose(false);
-    if (!readOnly) store->report_ = CommitReport::fromEnvironment(log);
+    // The file has passed its checks: closing may fold the log in again, unless the file
+    // belongs to a newer layout, which this build never writes.
+    if (!layout.value().newer) store->db_.holdLogOnClose(false);
+    if (writing) store->report_ = CommitReport::fromEnvironment(log);
     return store;
 }
 
@@ -208,7 +230,15 @@ engine::Status SqliteStore::limitPages(std::int64_t pages) {
 }
 
 engine::Status SqliteStore::persist(const std::vector<Write>& journal) {
-    if (!upsert_.prepared()) return engine::success();  // read-only: the writes stay in memory
+    if (waiting_) {
+        tryTheFileAgain();
+        return engine::success();
+    }
+    if (!upsert_.prepared()) return engine::success();  // read only: the writes stay in memory
+    return writeJournal(journal);
+}
+
+engine::Status SqliteStore::writeJournal(const std::vector<Write>& journal) {
     auto writes = [&] {
         for (const Write& w : journal) {
             if (w.op == Write::Op::Set) {
@@ -237,12 +267,42 @@ engine::Status SqliteStore::persist(const std::vector<Write>& journal) {
     return committed;
 }
 
-std::unique_ptr<engine::SettingsStore> openSettingsStore(const std::string& path,
-                                                         const SqliteStore::Logger& log) {
-    auto opened = SqliteStore::open(path, log);
+void SqliteStore::tryTheFileAgain() {
+    if (!waiting_ || !waiting_->retry.due()) return;
+    // What a try that fails would say has been said already: only a try that works is heard.
+    std::vector<std::string> said;
+    auto reopened = open(
+        path_, [&](const std::string& line) { said.push_back(line); }, std::chrono::milliseconds(0));
+    if (!reopened || !reopened.value()->saving()) return;
+    SqliteStore& file = *reopened.value();
+    // Every start resets the record, and this run has held all of it in memory since: the
+    // file takes the whole of it, in place of what an earlier run left there.
+    std::vector<Write> all{{Write::Op::ClearAll, {}, {}}};
+    for (const auto& [key, value] : entries()) all.push_back({Write::Op::Set, key, value});
+    file.preload(entries());
+    if (!file.writeJournal(all).ok()) return;
+    db_ = std::move(file.db_);
+    upsert_ = std::move(file.upsert_);
+    clearAll_ = std::move(file.clearAll_);
+    report_ = std::move(file.report_);
+    Logger log = std::move(waiting_->log);
+    waiting_.reset();
+    setMemoryOnly("");
+    if (!log) return;
+    for (const std::string& line : said) log(line);
+    log("settings store " + path_ + " can be used again: the settings are saved in it from now on");
+}
+
+std::unique_ptr<SqliteStore> openSettingsStore(const std::string& path, const SqliteStore::Logger& log,
+                                               std::chrono::milliseconds retryEvery) {
+    auto opened = SqliteStore::open(path, log, retryEvery);
     if (opened) return std::move(opened.value());
-    if (log) log(opened.error().message + "; the settings are kept in memory for this run only");
-    return std::make_unique<engine::MemoryStore>(opened.error().message);
+    if (log) log(opened.error().message + "; the settings are kept in memory until the file can be used");
+    std::unique_ptr<SqliteStore> waiting(new SqliteStore(path, SqliteConnection()));
+    waiting->setMemoryOnly(opened.error().message);
+    waiting->waiting_ =
+        std::make_unique<SqliteStore::Waiting>(SqliteStore::Waiting{log, FileRetry(retryEvery)});
+    return waiting;
 }
 
 }  // namespace desktop

@@ -20,6 +20,9 @@ struct UserFolders {
     std::string pictures;
     std::string documents;
 
+    // The store file in the data folder: the desktop's default for --store.
+    std::string storeFile() const { return data + "/settings.db"; }
+
     // From an environment lookup (getenv in the app, a table in tests).
     static UserFolders fromEnvironment(const std::function<const char*(const char*)>& lookup);
     static UserFolders fromEnvironment();

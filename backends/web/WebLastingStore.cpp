@@ -89,7 +89,8 @@ std::unique_ptr<WebLastingStore> WebLastingStore::open(const Logger& log) {
                     "); moved aside to " + aside + ", starting it empty");
         }
     }
-    store->preload(std::move(contents));
+    for (const std::string& line : store->preload(std::move(contents)))
+        if (log) log(line);
     return store;
 }
 

@@ -1,5 +1,6 @@
 // The desktop program's composition root: the app's components on the desktop backend. It
-// builds the window's services, the store and the runtime, joins them (the overlays to the
+// takes the store's lock (a second copy on the same store is refused before its window
+// opens), builds the window's services, the store and the runtime, joins them (the overlays to the
 // renderer, the advert's click-through to the store page, the screen size to the window),
 // opens the first scene and hands the parts to the desktop's frame loop. With a live setup
 // it publishes through libmosquitto's feed, whose mark the renderer draws under the overlays.
@@ -26,6 +27,7 @@
 #include "backends/desktop/SdlRenderer.h"
 #include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/SqliteStore.h"
+#include "backends/desktop/StoreLock.h"
 #include "backends/desktop/UserFolders.h"
 #include "backends/desktop/WindowInput.h"
 #include "backends/shared/HouseAdvertSdk.h"
@@ -48,7 +50,7 @@ desktop::NetworkMode networkMode(NetworkSetting setting) {
     return desktop::NetworkMode::Machine;
 }
 
-std::unique_ptr<engine::SettingsStore> openStore(const std::string& path, AppLog& log) {
+std::unique_ptr<desktop::SqliteStore> openStore(const std::string& path, AppLog& log) {
     return desktop::openSettingsStore(path, [&](const std::string& line) { log.line(line); });
 }
 
@@ -56,13 +58,14 @@ std::unique_ptr<engine::SettingsStore> openStore(const std::string& path, AppLog
 class DesktopApp {
 public:
     DesktopApp(const AppOptions& options, const std::optional<LiveSetup>& live, AppLog& log,
-               desktop::DesktopWindow& window, std::unique_ptr<desktop::SdlRenderer> renderer)
+               desktop::DesktopWindow& window, std::unique_ptr<desktop::SdlRenderer> renderer,
+               std::string storePath)
         : options_(options),
           log_(log),
           window_(window),
           renderer_(std::move(renderer)),
           folders_(desktop::UserFolders::fromEnvironment()),
-          storePath_(options.store.empty() ? folders_.data + "/settings.db" : options.store),
+          storePath_(std::move(storePath)),
           store_(openStore(storePath_, log)),
           // After the settings store, which checks the file first.
           lasting_(
@@ -79,7 +82,12 @@ public:
             *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, feed},
             registry_, engine::SceneSource{options.scenes});
         runtime_->setSavingNoticeWords(app::savingNoticeWords());
-        // At the start of every frame: the house advert's loads, then what the feed's network did.
+        // At the start of every frame: a store that keeps its writes in memory tries its file
+        // again when a try is due, the house advert's loads, then what the feed's network did.
+        runtime_->addFrameService([this](double) {
+            lasting_->tryTheFileAgain();
+            store_->tryTheFileAgain();
+        });
         runtime_->addFrameService([this](double now) { ads_.poll(now); });
         runtime_->addFrameService([&feed](double) { feed.poll(); });
         runtime_->setRenderer(renderer_.get());
@@ -186,8 +194,8 @@ private:
     std::unique_ptr<desktop::SdlRenderer> renderer_;
     desktop::UserFolders folders_;
     std::string storePath_;
-    std::unique_ptr<engine::SettingsStore> store_;
-    std::unique_ptr<platform::LastingStore> lasting_;
+    std::unique_ptr<desktop::SqliteStore> store_;
+    std::unique_ptr<desktop::SqliteLastingStore> lasting_;
     desktop::DesktopDevice device_;
     desktop::DesktopAudio audio_;
     shared::HouseAdvertSdk ads_;
@@ -208,6 +216,14 @@ int runDesktop(const AppOptions& options, const std::optional<LiveSetup>& live) 
     desktop::UserFolders folders = desktop::UserFolders::fromEnvironment();
     AppLog log;
     log.openFile(folders.state + "/kestrelmark.log");
+
+    // Held to the end of the run; the kernel lets go of it however the process ends.
+    const std::string storePath = options.store.empty() ? folders.storeFile() : options.store;
+    auto lock = desktop::StoreLock::take(storePath);
+    if (!lock) {
+        log.line(lock.error().message);
+        return 1;
+    }
 
     // Declared before the fonts, so that the window and SDL's video end after them.
     std::unique_ptr<desktop::DesktopWindow> window;
@@ -230,7 +246,7 @@ int runDesktop(const AppOptions& options, const std::optional<LiveSetup>& live) 
         log.line(renderer.error().message);
         return 1;
     }
-    DesktopApp app(options, live, log, *window, std::move(renderer.value()));
+    DesktopApp app(options, live, log, *window, std::move(renderer.value()), storePath);
     return app.run();
 }
 

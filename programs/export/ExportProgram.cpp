@@ -1,5 +1,6 @@
 // The export's composition root: the desktop's lasting store, opened to be read only, and
-// the archive's export format from the app.
+// the archive's export format from the app. What the store could not read whole is said on
+// standard error, with how many matches could be read, and the exit code is then 1.
 
 #include "programs/export/ExportProgram.h"
 
@@ -13,8 +14,7 @@
 namespace programs {
 
 int runExport(const AppOptions& o, std::ostream& out, std::ostream& err) {
-    std::string path =
-        o.store.empty() ? desktop::UserFolders::fromEnvironment().data + "/settings.db" : o.store;
+    std::string path = o.store.empty() ? desktop::UserFolders::fromEnvironment().storeFile() : o.store;
     std::vector<std::string> skipped;
     auto opened = desktop::SqliteLastingStore::open(
         path, [&](const std::string& line) { skipped.push_back(line); },
@@ -27,8 +27,15 @@ int runExport(const AppOptions& o, std::ostream& out, std::ostream& err) {
     out << app::exportMatches(
         matches, o.exportFormat == ExportSetting::Csv ? app::ExportFormat::Csv : app::ExportFormat::Json);
     out.flush();
+    if (skipped.empty()) return 0;
+    // What the file holds that was not read whole, then what of it could be.
     for (const std::string& line : skipped) err << "kestrelmark: " << line << "\n";
-    return skipped.empty() ? 0 : 1;
+    if (matches.empty())
+        err << "kestrelmark: no match could be read\n";
+    else
+        err << "kestrelmark: wrote the " << matches.size() << (matches.size() == 1 ? " match" : " matches")
+            << " that could be read\n";
+    return 1;
 }
 
 }  // namespace programs

@@ -1,6 +1,6 @@
 // The headless program's native pieces: the desktop's offscreen renderer (with the DejaVu
-// fonts), its SQLite store, its PNG codec and libmosquitto's live feed, on standard input and
-// output.
+// fonts), its SQLite store and the store's lock, its PNG codec and libmosquitto's live feed,
+// on standard input and output.
 
 #include <iostream>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "backends/desktop/SdlRenderer.h"
 #include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/SqliteStore.h"
+#include "backends/desktop/StoreLock.h"
 #include "programs/LivePublishing.h"
 #include "programs/headless/HeadlessProgram.h"
 
@@ -31,6 +32,10 @@ public:
     }
     engine::Result<std::unique_ptr<engine::SettingsStore>> openStore(const std::string& path,
                                                                      const Logger& log) override {
+        // Held to the end of the run, as the desktop app holds it.
+        auto lock = desktop::StoreLock::take(path);
+        if (!lock) return lock.error();
+        lock_ = std::move(lock.value());
         auto opened = desktop::SqliteStore::open(path, log);
         if (!opened) return opened.error();
         return std::unique_ptr<engine::SettingsStore>(std::move(opened.value()));
@@ -59,6 +64,7 @@ public:
     }
 
 private:
+    desktop::StoreLock lock_;
     engine::Size size_{};
     // The renderer draws with the fonts: it goes first.
     std::unique_ptr<desktop::FontLibrary> fonts_;

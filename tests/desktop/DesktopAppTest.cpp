@@ -180,6 +180,65 @@ TEST_F(DesktopAppTest, TheHeadlessDriverDrawsWithTheSameRenderer) {
     EXPECT_EQ(card[2], 0xa8);
 }
 
+// The live password given in the environment is taken out of it, and out of the block the
+// process started with too: /proc/PID/environ, which any process of the same user reads, no
+// longer shows it once the app is up.
+TEST_F(DesktopAppTest, TheLivePasswordIsWipedFromTheProcesssEnvironmentBlock) {
+    fs::path config = scratch.path / "config" / "kestrelmark";
+    fs::create_directories(config);
+    std::ofstream(config / "live.conf") << "url = mqtt://scorer@127.0.0.1:1/club/t1\n";
+    Process running(app({}), quiet({{"KESTRELMARK_LIVE_PASSWORD", "correct horse battery"}}), scratch.path);
+    ASSERT_TRUE(running.started());
+    // The feed's first try comes after the environment was read.
+    for (int i = 0;
+         i < 1000 && running.err().find("live: cannot reach") == std::string::npos && !running.wait(0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(running.err().find("live: cannot reach"), std::string::npos) << running.err();
+    std::string environ = readFile("/proc/" + std::to_string(running.pid()) + "/environ");
+    EXPECT_NE(environ.find("XDG_CONFIG_HOME="), std::string::npos) << "the app's own environment block";
+    EXPECT_EQ(environ.find("correct horse battery"), std::string::npos);
+}
+
+// One copy of the app at a time on a store: a second is refused at its start, the desktop's
+// and the headless driver's alike, while the export reads on; a kill leaves no lock behind.
+TEST_F(DesktopAppTest, ASecondCopyOnTheSameStoreIsRefusedWhileTheExportReads) {
+    const std::string store = (scratch.path / "data" / "kestrelmark" / "settings.db").string();
+    Finished played = runToEnd({KESTRELMARK_BINARY, "--headless", "--date", "2026-12-22", "--store", store,
+                                "--script", KESTRELMARK_SOURCE_DIR "/tests/fixtures/scripts/whole-app.txt"},
+                               {}, scratch.path);
+    ASSERT_EQ(played.code, 0) << played.err;
+
+    Process first(app({}), quiet(), scratch.path);
+    ASSERT_TRUE(first.started());
+    // The lock's file names its holder once the lock is taken.
+    const std::string holder = std::to_string(first.pid()) + "\n";
+    for (int i = 0; i < 1000 && readFile(store + ".lock") != holder && !first.wait(0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(readFile(store + ".lock"), holder) << first.err();
+
+    const std::string refused =
+        "kestrelmark: the store " + store + " is in use by another copy of the app (process " +
+        std::to_string(first.pid()) +
+        "): close that one first, or start this one on another file with --store FILE\n";
+    Finished second = runToEnd(app({"--screenshot-after", "0.3", png("second.png")}), quiet(), scratch.path);
+    EXPECT_EQ(second.code, 1);
+    EXPECT_EQ(second.err, refused);
+    EXPECT_FALSE(fs::exists(png("second.png"))) << "refused before its window opened";
+    Finished driver = runToEnd({KESTRELMARK_BINARY, "--headless", "--store", store, "--script", "/dev/null"},
+                               {}, scratch.path);
+    EXPECT_EQ(driver.code, 2);
+    EXPECT_EQ(driver.err, refused);
+
+    Finished exported = runToEnd({KESTRELMARK_BINARY, "--export", "csv", "--store", store}, {}, scratch.path);
+    EXPECT_EQ(exported.code, 0) << exported.err;
+    EXPECT_NE(exported.out.find("\r\n1,22-12-2026,"), std::string::npos) << exported.out;
+
+    kill(first.pid(), SIGKILL);
+    first.wait(5);
+    Finished after = runToEnd(app({"--screenshot-after", "0.3", png("after.png")}), quiet(), scratch.path);
+    EXPECT_EQ(after.code, 0) << "the kernel let go of the killed copy's lock: " << after.err;
+}
+
 // The live scores' config file, so that the app at a table needs no command line.
 TEST_F(DesktopAppTest, TheLiveConfigFileStartsPublishingAndItsMarkShows) {
     fs::path config = scratch.path / "config" / "kestrelmark";

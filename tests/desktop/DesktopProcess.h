@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -136,6 +137,55 @@ private:
     std::optional<int> code_;
     fs::path outPath_, errPath_;
 };
+
+// What a child process returned, or why it returned nothing (a crash, an exception).
+struct ChildReport {
+    std::string text;
+    std::string problem;
+};
+
+// Runs `body` in a child process of this one, so that a crash there fails the caller's case
+// instead of the suite, and so that it may change what the process may do (its rights, its
+// limits); the text it returns comes back on a pipe.
+inline ChildReport inChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {{}, "no pipe"};
+    pid_t child = fork();
+    if (child < 0) return {{}, "no fork"};
+    if (child == 0) {
+        close(fds[0]);
+        std::string text;
+        // Nothing may leave the child but its report: an exception that escaped would run the
+        // rest of the suite in here.
+        try {
+            text = "+" + body();
+        } catch (const std::exception& e) {
+            text = std::string("-the child threw: ") + e.what();
+        } catch (...) {
+            text = "-the child threw an exception that is not a std::exception";
+        }
+        for (std::size_t done = 0; done < text.size();) {
+            ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return {{}, "the child crashed with signal " + std::to_string(WTERMSIG(status))};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {{}, "the child ended with status " + std::to_string(status)};
+    if (text.empty()) return {{}, "the child said nothing"};
+    if (text[0] == '-') return {{}, text.substr(1)};
+    return {text.substr(1), {}};
+}
 
 struct Finished {
     std::optional<int> code;

@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,30 +105,160 @@ TEST_F(SqliteLastingStoreTest, ReadOnlyReadsWithoutCreatingOrChanging) {
     EXPECT_EQ(open()->entries("archive").size(), 1u);
 }
 
-TEST_F(SqliteLastingStoreTest, TablesOfAnotherShapeAreAnErrorThatLeavesTheFileAlone) {
-    sql("CREATE TABLE lasting (shelf, value); INSERT INTO lasting VALUES ('resume', 'kept');");
-    auto opened = SqliteLastingStore::open(path, nullptr);
-    ASSERT_FALSE(opened.ok());
-    EXPECT_NE(opened.error().message.find("has the columns (shelf, value), not (shelf, id, value)"),
-              std::string::npos)
-        << opened.error().message;
+// A table of another shape goes aside inside the file on its own, rows and all: the
+// settings and the other table stay, and the store writes on in a new table.
+struct ShapeDamage {
+    const char* name;
+    const char* sql;     // run on a file that holds a setting and an archived match
+    const char* logged;  // part of the one line logged
+    const char* aside;   // what the table moved aside holds: its first row's first column
+    int archived;        // the archived matches the store holds
+};
 
-    std::vector<std::string> lines;
-    auto fallback = desktop::openLastingStore(path, [&](const std::string& line) { lines.push_back(line); });
-    ASSERT_TRUE(fallback);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("kept in memory for this run only"), std::string::npos) << lines[0];
-    fallback->add("archive", "in memory");
-    EXPECT_TRUE(fallback->commit().ok());
+void PrintTo(const ShapeDamage& c, std::ostream* os) { *os << c.name; }
+
+class LastingTableDamage : public SqliteLastingStoreTest,
+                           public ::testing::WithParamInterface<ShapeDamage> {};
+
+TEST_P(LastingTableDamage, IsMovedAsideOnItsOwnInsideTheFile) {
+    const ShapeDamage& c = GetParam();
+    {
+        auto settings = desktop::SqliteStore::open(path, nullptr);
+        ASSERT_TRUE(settings.ok());
+        settings.value()->setInt("Set", 5);
+        ASSERT_TRUE(settings.value()->commit().ok());
+        auto store = open();
+        store->add("archive", "an earlier match");
+        ASSERT_TRUE(store->commit().ok());
+    }
+    sql(c.sql);
+    auto store = open();
+    ASSERT_TRUE(store);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(c.logged), std::string::npos) << logged[0];
+    EXPECT_TRUE(store->saving()) << store->notSavingReason();
+    EXPECT_EQ(store->entries("archive").size(), static_cast<std::size_t>(c.archived));
+    store->add("archive", "this run's match");
+    ASSERT_TRUE(store->commit().ok());
+    store.reset();
+
+    logged.clear();
+    EXPECT_EQ(open()->entries("archive").size(), static_cast<std::size_t>(c.archived) + 1);
+    EXPECT_TRUE(logged.empty()) << "moved aside once: " << logged[0];
+    auto settings = desktop::SqliteStore::open(path, nullptr);
+    ASSERT_TRUE(settings.ok());
+    EXPECT_EQ(settings.value()->getInt("Set"), 5) << "the settings stay";
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM lasting", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE '%damaged%'", -1, &s,
+                  nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "kept");
+    std::string aside = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    EXPECT_EQ(sqlite3_step(s), SQLITE_DONE) << "one table moved aside";
+    sqlite3_finalize(s);
+    ASSERT_EQ(sqlite3_prepare_v2(db, ("SELECT * FROM \"" + aside + "\"").c_str(), -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW) << aside;
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))).find(c.aside),
+              std::string::npos);
     sqlite3_finalize(s);
     sqlite3_close(db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, LastingTableDamage,
+    ::testing::Values(
+        ShapeDamage{
+            "EntriesWithOtherColumns",
+            "DROP TABLE lasting; CREATE TABLE lasting (shelf, value); INSERT INTO lasting VALUES "
+            "('resume', 'kept');",
+            "its table lasting has the columns (shelf, value), not (shelf, id, value) keyed by shelf and "
+            "id; moved it aside inside the file as lasting_damaged_",
+            "resume", 0},
+        ShapeDamage{
+            "CountersKeyedOtherwise",
+            "DROP TABLE lasting_counters; CREATE TABLE lasting_counters (shelf, last PRIMARY KEY); INSERT "
+            "INTO lasting_counters VALUES ('archive', 7);",
+            "its table lasting_counters has the columns (shelf, last), not (shelf, last) keyed by shelf; "
+            "moved it aside inside the file as lasting_counters_damaged_",
+            "archive", 1},
+        ShapeDamage{
+            "EntriesAreAView",
+            "ALTER TABLE lasting RENAME TO kept; CREATE VIEW lasting AS SELECT shelf, id, value FROM kept;",
+            "its lasting is a view, not a table; moved it aside inside the file as lasting_damaged_", "view",
+            0}),
+    [](const ::testing::TestParamInfo<ShapeDamage>& info) { return std::string(info.param.name); });
+
+// A file that cannot be used at all leaves the store in memory: it says why (the saving
+// notice's reason), and its commits land in memory.
+TEST_F(SqliteLastingStoreTest, AFileThatCannotBeOpenedLeavesItInMemoryAndSaysWhy) {
+    fs::create_directory(path);
+    std::vector<std::string> lines;
+    auto fallback = desktop::openLastingStore(path, [&](const std::string& line) { lines.push_back(line); });
+    ASSERT_TRUE(fallback);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("kept in memory until the file can be used"), std::string::npos) << lines[0];
+    EXPECT_EQ(fallback->notSavingReason(), "lasting store " + path + ": it is not a file");
+    fallback->add("archive", "in memory");
+    EXPECT_TRUE(fallback->commit().ok());
+    EXPECT_EQ(fallback->entries("archive").size(), 1u);
+}
+
+// Two stores on one file, each with the counter it read at its start: the ids of added
+// entries come from the file in each commit, so neither overwrites the other's.
+TEST_F(SqliteLastingStoreTest, TwoWritersOnOneFileNeverGiveOneIdTwice) {
+    auto first = open();
+    auto second = open();
+    EXPECT_EQ(first->add("archive", "first's match"), 1);
+    EXPECT_EQ(second->add("archive", "second's match"), 1) << "memory alone gives the same id";
+    ASSERT_TRUE(first->commit().ok());
+    ASSERT_TRUE(second->commit().ok());
+    EXPECT_EQ(second->entries("archive"), (Entries{{2, "second's match"}})) << "settled under the file's id";
+    EXPECT_EQ(second->counter("archive"), 2);
+    first->add("archive", "first's second match");
+    ASSERT_TRUE(first->commit().ok());
+    EXPECT_EQ(first->entries("archive"), (Entries{{3, "first's second match"}, {1, "first's match"}}));
+    EXPECT_EQ(open()->entries("archive"),
+              (Entries{{3, "first's second match"}, {2, "second's match"}, {1, "first's match"}}));
+}
+
+// The same with two processes writing at once, a commit for each match.
+TEST_F(SqliteLastingStoreTest, TwoProcessesAddingAtOnceLoseNoEntry) {
+    open().reset();
+    std::vector<pid_t> children;
+    for (const char* who : {"a", "b"}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Another writer may hold the file for a moment: each waits for the next try.
+            auto opened = SqliteLastingStore::open(path, nullptr);
+            for (int tries = 0; !opened.ok() && tries < 10000; ++tries) {
+                usleep(100);
+                opened = SqliteLastingStore::open(path, nullptr);
+            }
+            if (!opened.ok() || !opened.value()->saving()) _exit(3);
+            for (int i = 0; i < 100; ++i) {
+                opened.value()->add("archive", std::string(who) + std::to_string(i));
+                while (!opened.value()->commit().ok()) usleep(100);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    auto store = open();
+    std::set<std::string> values;
+    for (const auto& e : store->entries("archive")) values.insert(e.value);
+    EXPECT_EQ(values.size(), 200u) << "every match of both writers is kept";
+    EXPECT_EQ(store->counter("archive"), 200);
 }
 
 TEST_F(SqliteLastingStoreTest, RowsItCannotHoldAreSkippedWithOneLine) {

@@ -110,6 +110,19 @@ TEST(SavingNotice, TheLastingStoresFailuresAreSaidLikeTheSettingsStores) {
     EXPECT_FALSE(world.runtime->savingNotice().shown());
 }
 
+// A lasting store that keeps everything in memory (its file could not be used) says so from
+// the first frame, as the settings store does, though the settings are saved.
+TEST(SavingNotice, ALastingStoreInMemoryIsSaidFromTheFirstFrame) {
+    platform::MemoryLastingStore lasting("lasting store /x.db: its table lasting cannot be moved aside");
+    EngineWorld world(10'000, &lasting);
+    world.open("Second");
+    world.frames(20);
+    EXPECT_EQ(world.logged(),
+              (std::vector<std::string>{"Scores are not being saved: lasting store /x.db: its "
+                                        "table lasting cannot be moved aside"}));
+    EXPECT_TRUE(world.runtime->savingNotice().shown());
+}
+
 // The engine holds no words of its own: the notice and its log lines say what the program gave.
 TEST(SavingNotice, SaysTheWordsTheProgramGives) {
     auto owned = std::make_unique<ScriptedStore>();

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "backends/desktop/SqliteLastingStore.h"
+#include "tests/desktop/DesktopProcess.h"
 #include "tests/support/Command.h"
 
 namespace {
@@ -79,6 +85,83 @@ TEST_F(ExportProgramTest, WhatCannotBeReadIsSaidAndTheRestIsWritten) {
     EXPECT_NE(o.out.find("kestrelmark: archived match 2 cannot be read: it is not JSON"), std::string::npos)
         << o.out;
 }
+
+// A file whose archive table is damaged, or was moved aside by an earlier start, or that a
+// newer version wrote: the export writes what it can read, says on standard error what it
+// found and how many matches could be read, exits 1, and leaves the file as it was.
+struct Found {
+    const char* name;
+    const char* sql;   // run on the store once a match is archived
+    bool startAgain;   // the app starts on it once before the export
+    const char* said;  // how the first line on standard error goes on after "kestrelmark: lasting store PATH"
+    const char* summary;  // the last line
+    int written;          // matches written
+    const char* alsoSaid = "";
+};
+
+void PrintTo(const Found& c, std::ostream* os) { *os << c.name; }
+
+class DamagedArchive : public ExportProgramTest, public ::testing::WithParamInterface<Found> {};
+
+TEST_P(DamagedArchive, IsSaidWithWhatCouldBeRead) {
+    const Found& c = GetParam();
+    playAMatch();
+    {
+        auto opened = desktop::SqliteLastingStore::open(store, nullptr);
+        ASSERT_TRUE(opened.ok());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    if (c.startAgain) {
+        Output again = program("--headless --store " + store + " --script /dev/null");
+        ASSERT_EQ(again.code, 0);
+    }
+    std::string before = desktop_testing::readFile(store);
+    desktop_testing::Finished f =
+        desktop_testing::runToEnd({KESTRELMARK_BINARY, "--export", "json", "--store", store}, {}, folder);
+    EXPECT_EQ(f.code, 1);
+    auto matches = nlohmann::json::parse(f.out, nullptr, false);
+    ASSERT_TRUE(matches.is_array()) << f.out;
+    EXPECT_EQ(matches.size(), static_cast<std::size_t>(c.written));
+    std::string said = "kestrelmark: lasting store " + store + c.said;
+    EXPECT_EQ(f.err.substr(0, said.size()), said) << f.err;
+    EXPECT_NE(f.err.find(c.alsoSaid), std::string::npos) << f.err;
+    std::string summary = std::string("kestrelmark: ") + c.summary + "\n";
+    EXPECT_TRUE(f.err.ends_with(summary)) << f.err;
+    EXPECT_EQ(desktop_testing::readFile(store), before) << "the file is only read";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, DamagedArchive,
+    ::testing::Values(
+        Found{"AColumnMore", "ALTER TABLE lasting ADD COLUMN note TEXT", false,
+              ": its table lasting has the columns (shelf, id, value, note), not (shelf, id, value) keyed by "
+              "shelf "
+              "and id; read what could be read of its 1 row",
+              "wrote the 1 match that could be read", 1},
+        Found{
+            "NoIdColumn",
+            "CREATE TABLE t AS SELECT shelf, value FROM lasting; DROP TABLE lasting; ALTER TABLE t RENAME TO "
+            "lasting",
+            false,
+            ": its table lasting has the columns (shelf, value), not (shelf, id, value) keyed by shelf and "
+            "id; "
+            "nothing could be read from it",
+            "no match could be read", 0},
+        Found{
+            "MovedAsideOnAnEarlierStart",
+            "CREATE TABLE t AS SELECT shelf, value FROM lasting; DROP TABLE lasting; ALTER TABLE t RENAME TO "
+            "lasting",
+            true, ": the table lasting_damaged_", "no match could be read", 0,
+            " holds a table moved aside as damaged (1 row); it is not read\n"},
+        Found{
+            "WrittenByANewerVersion", "PRAGMA user_version = 2", false,
+            " was written by a newer version of the app (layout 2; this version knows layouts up to 1); what "
+            "fits this version's tables is read",
+            "wrote the 1 match that could be read", 1}),
+    [](const ::testing::TestParamInfo<Found>& info) { return std::string(info.param.name); });
 
 TEST_F(ExportProgramTest, AStoreThatIsNotThereIsAnErrorAndIsNotMade) {
     Output o = program("--export csv --store " + store, true);

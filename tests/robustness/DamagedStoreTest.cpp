@@ -1,5 +1,6 @@
-// Starts on a damaged settings store, one kind of damage a case: each start opens the file
-// or moves it aside with a log line, never crashes, and never loses a store that can be read.
+// Starts on a damaged store file, one kind of damage a case: each start opens the file, or
+// moves it or the one table that is damaged aside with a log line, never crashes, and never
+// loses a store (the settings, the archive) that can be read.
 // Every start runs in a child process, so that a crash fails its case instead of the suite,
 // and so that the cases without write permission can drop root's rights.
 
@@ -20,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/desktop/SqliteLastingStore.h"
 #include "backends/desktop/SqliteStore.h"
+#include "tests/desktop/DesktopProcess.h"
 
 namespace {
 
@@ -72,16 +75,25 @@ void copyWithLog(const fs::path& scratch, const fs::path& to, const std::string&
     sqlite3_close(db);
 }
 
+// One archived match beside whatever else the file holds.
+void writeArchive(const fs::path& p) {
+    auto opened = desktop::SqliteLastingStore::open(p.string(), nullptr);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    opened.value()->add("archive", "{\"a\":\"match\"}");
+    ASSERT_TRUE(opened.value()->commit().ok());
+}
+
 const char* createSettings =
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
 
 // What a start makes of the file.
 enum class Outcome {
-    Opens,          // the store opens with what the file holds
-    MovedAside,     // the file is kept whole under another name; the store starts empty
-    LogMovedAside,  // the write-ahead log is kept whole under another name; the store opens with its file
-    ReadOnly,       // opens with what the file holds; writes stay in memory, and the store says so
-    InMemory,       // the path cannot be opened at all: a store in memory that says why
+    Opens,            // the store opens with what the file holds
+    MovedAside,       // the file is kept whole under another name; the store starts empty
+    TableMovedAside,  // a damaged table is kept inside the file under another name; the rest opens
+    LogMovedAside,    // the write-ahead log is kept whole under another name; the store opens with its file
+    ReadOnly,         // opens with what the file holds; writes stay in memory, and the store says so
+    InMemory,         // the path cannot be opened at all: a store in memory that says why
 };
 
 enum class Rights { Owner, NoWriting };  // NoWriting: as a user that is not root
@@ -93,13 +105,21 @@ struct Damage {
     Entries holds;       // what the store holds once open
     const char* logged;  // part of the one line logged; "" when nothing is
     Rights rights = Rights::Owner;
+    // The lasting store opened after the settings store, on the same file: how many archived
+    // matches it holds, and part of the one line it logs ("" when it logs nothing).
+    int archived = 0;
+    const char* lastingLogged = "";
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
 const Damage damages[] = {
-    {"SoundStore", [](const fs::path& s, const fs::path&) { writeStore(s, standard); }, Outcome::Opens,
-     standard, ""},
+    {"SoundStore",
+     [](const fs::path& s, const fs::path&) {
+         writeStore(s, standard);
+         writeArchive(s);
+     },
+     Outcome::Opens, standard, "", Rights::Owner, 1},
     {"EmptyFile", [](const fs::path& s, const fs::path&) { writeBytes(s, ""); }, Outcome::Opens, {}, ""},
     {"Truncated",
      [](const fs::path& s, const fs::path&) {
@@ -131,24 +151,32 @@ const Damage damages[] = {
      [](const fs::path& s, const fs::path&) { fs::create_directory(s); },
      Outcome::InMemory,
      {},
-     "cannot be opened: it is a folder; the settings are kept in memory for this run only"},
+     "cannot be opened: it is a folder; the settings are kept in memory until the file can be used",
+     Rights::Owner,
+     0,
+     "it is not a file; the match to resume and the archive are kept in memory until the file can be used"},
     {"ReadOnlyFile",
      [](const fs::path& s, const fs::path&) {
          writeStore(s, standard);
+         writeArchive(s);
          fs::permissions(s.parent_path(), fs::perms::all);
          fs::permissions(s, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
      },
-     Outcome::ReadOnly, standard, "cannot be written (the file is read-only)", Rights::NoWriting},
+     Outcome::ReadOnly, standard, "cannot be written (the file is read-only)", Rights::NoWriting, 1,
+     "cannot be written: the file is read-only; the match to resume and the archive are read and kept in "
+     "memory"},
     {"ReadOnlyFolder",
      [](const fs::path& s, const fs::path&) {
          writeStore(s, standard);
+         writeArchive(s);
          fs::permissions(
              s, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
          fs::permissions(s.parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
                                               fs::perms::group_read | fs::perms::group_exec |
                                               fs::perms::others_read | fs::perms::others_exec);
      },
-     Outcome::ReadOnly, standard, "cannot be written (its folder cannot be written)", Rights::NoWriting},
+     Outcome::ReadOnly, standard, "cannot be written (its folder cannot be written)", Rights::NoWriting, 1,
+     "cannot be written: its folder cannot be written; the match to resume and the archive are read"},
     {"NullRealAndBlobCells",
      [](const fs::path& s, const fs::path&) {
          runSql(s,
@@ -157,24 +185,38 @@ const Damage damages[] = {
                 "(NULL, 5), ('TeamAScore', NULL), ('TeamBScore', 2.5), ('Team2Name', x'414e4e');");
      },
      Outcome::Opens, standard, "skipped 4 rows that the store cannot hold"},
-    {"SettingsTableWithOtherColumns",
+    {"SettingsTableWithOtherColumnsBesideAnArchive",
      [](const fs::path& s, const fs::path&) {
+         writeArchive(s);
          runSql(s,
                 "CREATE TABLE settings (key TEXT PRIMARY KEY, value, changed INTEGER NOT NULL);"
                 "INSERT INTO settings VALUES ('Set', 3, 0);");
      },
-     Outcome::MovedAside,
+     Outcome::TableMovedAside,
      {},
-     "its settings table has the columns (key, value, changed)"},
+     "its settings table has the columns (key, value, changed), not (key, value) keyed by key; moved it "
+     "aside "
+     "inside the file as settings_damaged_",
+     Rights::Owner,
+     1},
     {"SettingsIsAView",
      [](const fs::path& s, const fs::path&) {
          runSql(s,
                 "CREATE TABLE kept (key TEXT PRIMARY KEY, value); INSERT INTO kept VALUES ('Set', 3);"
                 "CREATE VIEW settings AS SELECT key, value FROM kept;");
      },
-     Outcome::MovedAside,
+     Outcome::TableMovedAside,
      {},
-     "its settings are a view, not a table"},
+     "its settings are a view, not a table; moved it aside inside the file as settings_damaged_"},
+    {"ArchiveTableWithOtherColumns",
+     [](const fs::path& s, const fs::path&) {
+         writeStore(s, standard);
+         runSql(s, "CREATE TABLE lasting (shelf, value); INSERT INTO lasting VALUES ('archive', 'a match');");
+     },
+     Outcome::TableMovedAside, standard, "", Rights::Owner, 0,
+     "its table lasting has the columns (shelf, value), not (shelf, id, value) keyed by shelf and id; moved "
+     "it "
+     "aside inside the file as lasting_damaged_"},
     {"LogOfAnotherDatabase",
      [](const fs::path& s, const fs::path& scratch) {
          writeStore(s, standard);
@@ -204,6 +246,9 @@ struct Start {
     bool saving = false;
     std::string reason;
     bool probeCommitted = false;
+    std::vector<std::string> lastingLogged;
+    int archived = 0;
+    bool lastingSaving = false;
 };
 
 Start unobserved(std::string why) {
@@ -220,60 +265,35 @@ Entries fromJson(const Json& j) {
     return engine::entriesFromJson(j, badKey).value_or(Entries{});
 }
 
-// Opens the store as the desktop app does, in a child process; then writes one key.
+// Opens the stores as the desktop app does, in a child process; then writes one key.
 Start startOn(const fs::path& store, Rights rights) {
-    int fds[2];
-    if (pipe(fds) != 0) return unobserved("no pipe");
-    pid_t child = fork();
-    if (child < 0) return unobserved("no fork");
-    if (child == 0) {
-        close(fds[0]);
+    desktop_testing::ChildReport report = desktop_testing::inChild([&] {
         Json out;
-        // Nothing may leave the child but its report: an exception that escaped would run
-        // the rest of the suite in here.
-        try {
-            if (rights == Rights::NoWriting && geteuid() == 0 &&
-                (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-                out["skip"] = "cannot leave root's rights (setuid to nobody failed)";
-            } else {
-                std::vector<std::string> logged;
-                auto opened = desktop::openSettingsStore(store.string(),
-                                                         [&](const std::string& l) { logged.push_back(l); });
-                out["logged"] = logged;
-                out["held"] = toJson(opened->entries());
-                out["saving"] = opened->saving();
-                out["reason"] = opened->notSavingReason();
-                opened->setInt("probe", 1);
-                out["probeCommitted"] = opened->commit(1).ok();
-            }
-        } catch (const std::exception& e) {
-            out = {{"threw", e.what()}};
-        } catch (...) {
-            out = {{"threw", "an exception that is not a std::exception"}};
+        if (rights == Rights::NoWriting && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            out["skip"] = "cannot leave root's rights (setuid to nobody failed)";
+            return out.dump();
         }
-        std::string text = out.dump(-1, ' ', false, Json::error_handler_t::replace);
-        for (std::size_t done = 0; done < text.size();) {
-            ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status))
-        return unobserved("the start crashed with signal " + std::to_string(WTERMSIG(status)));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return unobserved("the start ended with status " + std::to_string(status));
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) return unobserved("the start said something that is not JSON: " + text);
-    if (j.contains("threw")) return unobserved("the start threw: " + j["threw"].get<std::string>());
+        std::vector<std::string> logged;
+        auto opened =
+            desktop::openSettingsStore(store.string(), [&](const std::string& l) { logged.push_back(l); });
+        out["logged"] = logged;
+        out["held"] = toJson(opened->entries());
+        out["saving"] = opened->saving();
+        out["reason"] = opened->notSavingReason();
+        opened->setInt("probe", 1);
+        out["probeCommitted"] = opened->commit(1).ok();
+        std::vector<std::string> lastingLogged;
+        auto lasting = desktop::openLastingStore(store.string(),
+                                                 [&](const std::string& l) { lastingLogged.push_back(l); });
+        out["lastingLogged"] = lastingLogged;
+        out["archived"] = lasting->entries("archive").size();
+        out["lastingSaving"] = lasting->saving();
+        return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+    });
+    if (!report.problem.empty()) return unobserved("the start could not be observed: " + report.problem);
+    Json j = Json::parse(report.text, nullptr, false);
+    if (j.is_discarded()) return unobserved("the start said something that is not JSON: " + report.text);
     Start s;
     if (j.contains("skip")) {
         s.skipped = true;
@@ -285,6 +305,9 @@ Start startOn(const fs::path& store, Rights rights) {
     s.saving = j["saving"];
     s.reason = j["reason"];
     s.probeCommitted = j["probeCommitted"];
+    s.lastingLogged = j["lastingLogged"].get<std::vector<std::string>>();
+    s.archived = j["archived"];
+    s.lastingSaving = j["lastingSaving"];
     return s;
 }
 
@@ -297,6 +320,24 @@ std::vector<fs::path> besides(const fs::path& store, const std::string& prefix) 
         if (name.rfind(prefix, 0) == 0 && !companion) found.push_back(entry.path());
     }
     return found;
+}
+
+// The tables of the file whose names are LIKE `pattern`.
+std::vector<std::string> tableNames(const fs::path& store, const std::string& pattern) {
+    std::vector<std::string> names;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE ?1 ESCAPE '\\'",
+                           -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return names;
 }
 
 class DamagedStoreTest : public ::testing::TestWithParam<Damage> {
@@ -332,19 +373,23 @@ TEST_P(DamagedStoreTest, OpensOrMovesAsideWithALineAndNeverLosesAReadableStore) 
     if (s.skipped) GTEST_SKIP() << s.problem;
     ASSERT_EQ(s.problem, "");
 
-    if (*d.logged) {
-        ASSERT_EQ(s.logged.size(), 1u) << "one line says what happened";
-        EXPECT_NE(s.logged[0].find(d.logged), std::string::npos) << s.logged[0];
-        EXPECT_NE(s.logged[0].find(store.string()), std::string::npos)
-            << "the line names the file: " << s.logged[0];
-    } else {
-        EXPECT_EQ(s.logged, std::vector<std::string>{});
+    for (auto [logged, expected] :
+         {std::pair{s.logged, d.logged}, std::pair{s.lastingLogged, d.lastingLogged}}) {
+        if (*expected) {
+            ASSERT_EQ(logged.size(), 1u) << "one line says what happened";
+            EXPECT_NE(logged[0].find(expected), std::string::npos) << logged[0];
+            EXPECT_NE(logged[0].find(store.string()), std::string::npos)
+                << "the line names the file: " << logged[0];
+        } else {
+            EXPECT_EQ(logged, std::vector<std::string>{});
+        }
     }
     EXPECT_EQ(s.held, d.holds);
+    EXPECT_EQ(s.archived, d.archived) << "the archive is kept wherever it can be read";
 
-    bool written = d.outcome == Outcome::Opens || d.outcome == Outcome::MovedAside ||
-                   d.outcome == Outcome::LogMovedAside;
+    bool written = d.outcome != Outcome::ReadOnly && d.outcome != Outcome::InMemory;
     EXPECT_EQ(s.saving, written) << s.reason;
+    EXPECT_EQ(s.lastingSaving, written) << "the lasting store saves where the settings do";
     EXPECT_TRUE(s.probeCommitted);
     if (!written) {
         EXPECT_NE(s.reason.find(store.string()), std::string::npos)
@@ -367,6 +412,10 @@ TEST_P(DamagedStoreTest, OpensOrMovesAsideWithALineAndNeverLosesAReadableStore) 
             break;
         case Outcome::InMemory:
             EXPECT_TRUE(fs::is_directory(store)) << "what stands at the path is left alone";
+            break;
+        case Outcome::TableMovedAside:
+            EXPECT_EQ(tableNames(store, "%\\_damaged\\_%").size(), 1u)
+                << "the damaged table is kept inside the file, under a name of its own";
             break;
         case Outcome::Opens: break;
     }

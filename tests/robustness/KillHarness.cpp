@@ -137,18 +137,23 @@ std::optional<std::string> KillHarness::storeDigest(std::string* problem) const 
     return digest;
 }
 
+std::vector<std::string> KillHarness::onTheStore(const Launch& launch) const {
+    std::vector<std::string> argv = launch.argv;
+    // The cache too stays inside the folder, so that runs leave nothing behind.
+    fs::create_directories(folder_ / "cache");
+    argv.insert(argv.end(), {"--store", store_.string(), "--cache", (folder_ / "cache").string()});
+    return argv;
+}
+
 KilledRun KillHarness::run(const Launch& launch, const KillMoment& moment, const std::function<void()>& up,
-                           double limitSeconds) {
+                           double limitSeconds, const std::function<void()>& atMoment) {
     KilledRun result;
     std::string problem;
     result.before = storeDigest(&problem).value_or("(" + problem + ")");
     fs::path report = folder_ / ("commits-" + std::to_string(++runs_) + ".txt");
     fs::remove(report);
 
-    std::vector<std::string> argv = launch.argv;
-    // The cache too stays inside the folder, so that runs leave nothing behind.
-    fs::create_directories(folder_ / "cache");
-    argv.insert(argv.end(), {"--store", store_.string(), "--cache", (folder_ / "cache").string()});
+    std::vector<std::string> argv = onTheStore(launch);
     desktop_testing::Environment env = launch.env;
     env["KESTRELMARK_COMMIT_REPORT"] = report.string();
     // The app stops itself once the frame's commit has landed: the kill lands exactly there.
@@ -169,6 +174,7 @@ KilledRun KillHarness::run(const Launch& launch, const KillMoment& moment, const
         }
         bool due = moment.frame ? follower.reached(*moment.frame) : secondsSince(since) >= moment.seconds;
         if (due || secondsSince(since) >= limitSeconds) {
+            if (due && atMoment) atMoment();
             kill(app.pid(), SIGKILL);
             result.killed = true;
             break;

@@ -8,7 +8,8 @@
 // each commit appends "FRAME DIGEST" before it starts and the line's end once it has landed,
 // so a complete line is a commit that landed and a last line without an end is the one under
 // way. The harness gives every run a new report; the store stays from run to run, as the kill
-// left it, so a test may start the app again on it (a resume after a kill).
+// left it, so a test may start the app again on it (a resume after a kill), or start a second
+// writer on it while the first still holds it.
 
 #include <gtest/gtest.h>
 
@@ -83,9 +84,14 @@ public:
 
     // Starts the app on the store and kills it at the moment. `up` runs once the app is
     // started and returns when it is up (its window shown, its input under way): the moment's
-    // seconds count from then. The app is killed anyway after `limitSeconds`.
+    // seconds count from then. `atMoment` runs once the moment has come, before the kill,
+    // while the app still holds the store (stopped, when the moment is a frame): where a second
+    // writer tries it. The app is killed anyway after `limitSeconds`.
     KilledRun run(const Launch& launch, const KillMoment& moment, const std::function<void()>& up = {},
-                  double limitSeconds = 20);
+                  double limitSeconds = 20, const std::function<void()>& atMoment = {});
+
+    // The launch's command line on the harness's store and cache, as run() starts it.
+    std::vector<std::string> onTheStore(const Launch& launch) const;
 
     // The store's digest as the app would find it now (read from a copy, so the files stay as
     // they are); nullopt with `problem` set when it does not open as it is, or logs a line.

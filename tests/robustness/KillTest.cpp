@@ -63,6 +63,38 @@ TEST(HeadlessKillAtAFrame, TheNextStartFindsTheStoreAsTheKillLeftIt) {
     EXPECT_TRUE(harness.holdsAReportedCommit(again));
 }
 
+// Two writers on one store: while the first plays (here stopped right after a commit, its
+// lock still held), a second is refused and writes nothing; once the first is killed, the
+// kernel has let go of its lock, the store holds the first's last commit, and the second plays
+// its match to the end on it, archived under an id of its own.
+TEST(TwoWriters, TheSecondIsRefusedWhileTheFirstHoldsTheStoreAndRunsOnceItIsKilled) {
+    Scratch scratch("kill-two-writers");
+    KillHarness harness(scratch.path);
+    Launch match = headlessDriver(matchScript, matchOptions);
+
+    desktop_testing::Finished second;
+    KilledRun first = harness.run(match, KillMoment::atFrame(3000), {}, 20, [&] {
+        second = desktop_testing::runToEnd(harness.onTheStore(match), {}, scratch.path);
+    });
+    ASSERT_TRUE(first.killed) << first.err;
+    EXPECT_EQ(second.code, 2);
+    EXPECT_NE(second.err.find("kestrelmark: the store " + harness.store().string() +
+                              " is in use by another copy of the app (process "),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.out, "") << "refused before its first frame";
+    EXPECT_TRUE(harness.holdsAReportedCommit(first)) << "the refused writer wrote nothing";
+
+    KilledRun whole = harness.run(match, KillMoment::after(100), {}, 100);
+    ASSERT_FALSE(whole.killed) << whole.err;
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_TRUE(harness.holdsAReportedCommit(whole));
+    desktop_testing::Finished exported = desktop_testing::runToEnd(
+        {KESTRELMARK_BINARY, "--export", "json", "--store", harness.store().string()}, {}, scratch.path);
+    EXPECT_EQ(exported.code, 0) << exported.err;
+    EXPECT_EQ(sim::Json::parse(exported.out, nullptr, false).size(), 1u) << exported.out;
+}
+
 // The desktop app on a private X server, scoring from real clicks: each side in turn, so that
 // the set stays in its deuce and points keep coming until the kill.
 TEST(DesktopKill, MidRallyTheStoreHoldsAReportedCommit) {
