@@ -389,11 +389,11 @@ void MosquittoFeed::acknowledged(const Notice& n) {
 void MosquittoFeed::send() {
     // Nothing goes before the table's retained state has been read on this connection.
     if (!connected_ || !tableRead_) return;
-    while (const LiveOutbox::Message* m = outbox_.next()) {
-        const bool retained = m->kind != LiveOutbox::Kind::Event;
-        const std::string topic = m->kind == LiveOutbox::Kind::State   ? stateTopic_
-                                  : m->kind == LiveOutbox::Kind::Event ? eventsTopic_
-                                                                       : resultsPrefix_ + m->match;
+    while (const shared::LiveOutbox::Message* m = outbox_.next()) {
+        const bool retained = m->kind != shared::LiveOutbox::Kind::Event;
+        const std::string topic = m->kind == shared::LiveOutbox::Kind::State   ? stateTopic_
+                                  : m->kind == shared::LiveOutbox::Kind::Event ? eventsTopic_
+                                                                               : resultsPrefix_ + m->match;
         const platform::LastingStore::Id id = m->id;
         int mid = 0;
         int rc = mosquitto_publish_v5(mosq_, &mid, topic.c_str(), static_cast<int>(m->json.size()),

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "backends/mqtt/LiveOutbox.h"
+#include "backends/shared/LiveOutbox.h"
 #include "backends/shared/Overlay.h"
 #include "engine/Result.h"
 #include "platform/LastingStore.h"
@@ -146,7 +146,7 @@ private:
 
     // Main thread only.
     platform::LiveStatus status_;
-    LiveOutbox outbox_;
+    shared::LiveOutbox outbox_;
     bool connected_ = false;
     // On this connection: the status "online", acknowledged once the retained state has come.
     int onlineMid_ = 0;

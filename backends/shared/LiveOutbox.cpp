@@ -1,4 +1,4 @@
-#include "backends/mqtt/LiveOutbox.h"
+#include "backends/shared/LiveOutbox.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -6,7 +6,7 @@
 
 #include "platform/LiveFeed.h"
 
-namespace mqtt {
+namespace shared {
 
 namespace {
 
@@ -172,4 +172,4 @@ void LiveOutbox::clearedResult(const std::string& match) {
     lasting_.put(platform::liveTableShelf(table_), entry::clearedResult, match);
 }
 
-}  // namespace mqtt
+}  // namespace shared

@@ -16,7 +16,7 @@
 
 #include "platform/LastingStore.h"
 
-namespace mqtt {
+namespace shared {
 
 class LiveOutbox {
 public:
@@ -79,4 +79,4 @@ private:
 // 2 message (an earlier build's, which is not sent again).
 std::optional<std::string> restamped(const std::string& json, std::int64_t seq, const std::string& match);
 
-}  // namespace mqtt
+}  // namespace shared

@@ -1,4 +1,4 @@
-#include "backends/mqtt/LiveOutbox.h"
+#include "backends/shared/LiveOutbox.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-using mqtt::LiveOutbox;
 using nlohmann::json;
+using shared::LiveOutbox;
 namespace entry = platform::live_entry;
 
 const std::string table = "club/t1";
@@ -205,9 +205,9 @@ TEST(LiveOutbox, NothingIsSentAgainOfAnEarlierBuildOrAnEmptyShelf) {
     lasting.put(platform::liveTableShelf(table), entry::latestState, R"({"v":1,"seq":7,"time":0})");
     box.sendLatestAgain(5, true);
     EXPECT_TRUE(box.empty());
-    EXPECT_EQ(mqtt::restamped(R"({"v":1,"seq":7})", 8, "m"), std::nullopt);
-    EXPECT_EQ(mqtt::restamped("not json", 8, "m"), std::nullopt);
-    EXPECT_EQ(mqtt::restamped(R"({"v":2,"seq":7,"match":"a","time":3,"x":[1.5]})", 8, "b"),
+    EXPECT_EQ(shared::restamped(R"({"v":1,"seq":7})", 8, "m"), std::nullopt);
+    EXPECT_EQ(shared::restamped("not json", 8, "m"), std::nullopt);
+    EXPECT_EQ(shared::restamped(R"({"v":2,"seq":7,"match":"a","time":3,"x":[1.5]})", 8, "b"),
               R"({"v":2,"seq":8,"match":"b","time":3,"x":[1.5]})");
 }
 
