@@ -48,7 +48,8 @@ export class TablePublisher {
     this.seq += 1;
     const time = this.clock();
     const stamp = { v: 2, seq: this.seq, match: this.match, time };
-    const state = { ...stamp, client: CLIENT, ...match.state(time) };
+    // The stamp over the match's own version.
+    const state = { ...match.state(time), ...stamp, client: CLIENT };
     await this.client.publishAsync(stateTopic(this.venue, this.table), JSON.stringify(state), { qos: 1, retain: true });
     for (const event of events) {
       await this.client.publishAsync(eventsTopic(this.venue, this.table), JSON.stringify({ ...stamp, ...event }), {

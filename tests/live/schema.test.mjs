@@ -514,7 +514,7 @@ test('every state and event of played matches is valid', async (t) => {
           { v: 1, seq, time: now },
           { v: 2, seq, match: 'abc123', time: now },
         ]) {
-          const state = { ...stamp, ...(stamp.v === 2 ? { client: 'kestrelmark/0.1' } : {}), ...match.state(now) };
+          const state = { ...match.state(now), ...stamp, ...(stamp.v === 2 ? { client: 'kestrelmark/0.1' } : {}) };
           assert.ok(stateSchemaValid(state), `${JSON.stringify(state)}: ${schemaErrors(stateSchemaValid)}`);
           assert.equal(stateError(state), null);
           for (const event of events) {
