@@ -276,8 +276,10 @@ test("a table's seq goes on above the state the broker kept for it, from a fresh
       await other.endAsync();
 
       const reader = await tableReader(broker.url, VENUE, 't3');
-      const script = singlesMatch({ setCount: 1, sets: ['11111111111'] });
-      const run = await app(script, ['--live', address('scorer3', VENUE, 't3')], password('pass three'));
+      // In real time, so that the connection is made (and the retained state read) before the
+      // scoreboard's first state, as at a table.
+      const script = singlesMatch({ setCount: 1, sets: ['11111111111'], pace: 0.1 });
+      const run = await app(script, ['--realtime', '--live', address('scorer3', VENUE, 't3')], password('pass three'));
       await assertScoredAsOffline(run, script);
       await reader.until((m) => m.kind === 'result');
       // The retained state first, then every one of the app's: none below it, however early.
