@@ -139,7 +139,8 @@ bool LiveOutbox::sendLatestAgain(std::int64_t tableSeq, bool result) {
     std::optional<std::string> latest = lasting_.find(shelf, entry::latestState);
     std::optional<std::pair<std::int64_t, std::string>> stamp = latest ? stampOf(*latest) : std::nullopt;
     if (!stamp) return false;
-    const auto [seq, match] = *stamp;
+    const std::int64_t seq = stamp->first;
+    const std::string match = stamp->second;
     bool sent = false;
     if (lasting_.find(shelf, entry::clearedState) != std::to_string(seq)) {
         std::int64_t next = std::max(seq, tableSeq) + 1;

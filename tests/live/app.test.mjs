@@ -350,6 +350,69 @@ test('what a cut left undelivered is kept in the store, said at the end, and sen
   }
 });
 
+test('a driver killed mid-match resumes it from its store: what waited goes first, then the new point', async () => {
+  const store = join(scratch.dir, 'kill.db');
+  const port = await freePort();
+  const url = address('scorer1', VENUE, 't1', port);
+  const points = '1212';
+  const head = singlesMatch({ setCount: 3, sets: [] }).replace(/dump\n$/, '');
+  const taps = [...points].map((side) => `tap team${side}Add\nwait 0.3\n`).join('');
+  let child;
+  let clicks = 0;
+  const killed = app(`${head}${taps}wait 30\n`, ['--realtime', '--live', url, '--store', store], password('pass one'), {
+    started: (c) => (child = c),
+    onLine: (l) => {
+      if (l.event === 'sound' && l.clip === 'click') clicks += 1;
+    },
+  });
+  while (clicks < points.length) await sleep(50);
+  // The last point lands 0.3 s after its tap, and its frame's commit with it.
+  await sleep(800);
+  child.kill('SIGKILL');
+  assert.equal((await killed).code, null);
+
+  const own = await startBroker(scorers, [], { port });
+  try {
+    const reader = await tableReader(own.url, VENUE, 't1');
+    const resume = 'wait 6.2\ntap resumeMatch\nwait 0.6\ntap team2Add\nwait 0.4\n';
+    const run = await app(
+      resume,
+      ['--live', url, '--store', store, '--live-strict', '--scene', 'Splash'],
+      password('pass one')
+    );
+    assert.equal(run.code, 0, run.stderr);
+    assert.deepEqual(
+      run.lines.filter((l) => l.error),
+      []
+    );
+    const sent = reader.seen.filter((m) => m.kind === 'state' || m.kind === 'events');
+    await reader.until((m) => m.kind === 'events' && m.message.score?.[1] === 3);
+    const state = sent.find((m) => m.kind === 'state').message;
+    const events = reader.events();
+    assert.deepEqual(
+      events.map((e) => [e.side, e.score]),
+      [
+        [1, [1, 0]],
+        [2, [1, 1]],
+        [1, [2, 1]],
+        [2, [2, 2]],
+        [2, [2, 3]],
+      ]
+    );
+    assert.equal(new Set([...reader.states(), ...events].map((m) => m.match)).size, 1, 'one match, before and after');
+    assert.deepEqual(
+      reader
+        .states()
+        .at(-1)
+        .sides.map((s) => s.score),
+      [2, 3]
+    );
+    assert.ok(state.seq > 0);
+  } finally {
+    await own.stop();
+  }
+});
+
 test('a broker killed 2 s after a match ends: a board that joins afterwards shows the final state', async () => {
   const own = await startBroker(scorers);
   let again;
