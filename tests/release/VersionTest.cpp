@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "app/live/LiveState.h"
 #include "tests/release/Release.h"
 #include "tests/support/CaseNames.h"
 
@@ -67,6 +68,8 @@ const Place places[] = {
                       R"re(^\.TH \S+ 1 "[^"]*" "([^"]*)")re");
      },
      [](const std::string& v) { return "kestrelmark " + v; }},
+    {"the live state's client", [](const fs::path&) { return app::live::client(); },
+     [](const std::string& v) { return "kestrelmark/" + v; }},
     {"the changelog's latest entry",
      [](const fs::path& root) {
          return found(gunzipped(root / "usr/share/doc/kestrelmark/changelog.gz"),
