@@ -76,19 +76,35 @@ engine::Result<std::unique_ptr<FontLibrary>> FontLibrary::open() {
 }
 
 FontLibrary::~FontLibrary() {
-    for (auto& [key, f] : open_) TTF_CloseFont(f);
-    open_.clear();
+    for (Faces* faces : {&open_, &rightToLeft_}) {
+        for (auto& [key, f] : *faces) TTF_CloseFont(f);
+        faces->clear();
+    }
     if (TTF_WasInit()) TTF_Quit();
 }
 
-TTF_Font* FontLibrary::font(int pixelSize, bool bold) {
+TTF_Font* FontLibrary::font(int pixelSize, bool bold) { return face(open_, pixelSize, bold); }
+
+TTF_Font* FontLibrary::rightToLeftFont(int pixelSize, bool bold, const char* script) {
+    if (!shapes_) return nullptr;
+    TTF_Font* f = face(rightToLeft_, pixelSize, bold);
+    if (!f) return nullptr;
+    // Both only set the face's fields that HarfBuzz reads at its next shaping.
+    if (TTF_SetFontDirection(f, TTF_DIRECTION_RTL) != 0 || TTF_SetFontScriptName(f, script) != 0) {
+        shapes_ = false;
+        return nullptr;
+    }
+    return f;
+}
+
+TTF_Font* FontLibrary::face(Faces& faces, int pixelSize, bool bold) {
     pixelSize = std::max(pixelSize, 1);
     auto key = std::make_pair(pixelSize, bold);
-    auto it = open_.find(key);
-    if (it != open_.end()) return it->second;
-    if (open_.size() >= maxOpenSizes) {
-        for (auto& [k, f] : open_) TTF_CloseFont(f);
-        open_.clear();
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second;
+    if (faces.size() >= maxOpenSizes) {
+        for (auto& [k, f] : faces) TTF_CloseFont(f);
+        faces.clear();
     }
     bool ownBold = bold && !boldBytes_.empty();
     const auto& bytes = ownBold ? boldBytes_ : regularBytes_;
@@ -96,7 +112,7 @@ TTF_Font* FontLibrary::font(int pixelSize, bool bold) {
     TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!f) return nullptr;
     if (bold && !ownBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-    open_[key] = f;
+    faces[key] = f;
     return f;
 }
 

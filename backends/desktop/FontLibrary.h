@@ -4,8 +4,11 @@
 // with SDL2_ttf at whatever pixel sizes the renderer asks for.
 // Implements: the fontconfig match (another family when DejaVu Sans is not installed, with
 // a note saying so), a clear error naming the missing font when fontconfig finds no font
-// file at all, a synthetic bold when there is no bold face, and a small cache of opened sizes.
-// Does not: fall back per glyph to other fonts (DejaVu covers Latin, Greek and Cyrillic).
+// file at all, a synthetic bold when there is no bold face, a small cache of opened sizes, and
+// faces of their own for right-to-left runs, which HarfBuzz (in SDL2_ttf) shapes from the right
+// in their script (DejaVu Sans has Arabic and Hebrew, with Arabic's joining forms).
+// Does not: fall back per glyph to other fonts (DejaVu covers Latin, Greek, Cyrillic, Arabic
+// and Hebrew).
 
 #include <map>
 #include <memory>
@@ -31,6 +34,10 @@ public:
 
     // The face at `pixelSize` pixels to the em; null only when the file cannot be read.
     TTF_Font* font(int pixelSize, bool bold);
+    // The face for a run of right-to-left text in `script` (ISO 15924: "Arab", "Hebr", ...),
+    // shaped from the right: a face of its own, so that the left-to-right faces are never
+    // touched. Null when SDL2_ttf was built without HarfBuzz (the run is then drawn as written).
+    TTF_Font* rightToLeftFont(int pixelSize, bool bold, const char* script);
 
     const std::string& regularFile() const { return regularFile_; }
     const std::string& boldFile() const { return boldFile_; }
@@ -39,13 +46,17 @@ public:
 
 private:
     FontLibrary() = default;
+    using Faces = std::map<std::pair<int, bool>, TTF_Font*>;
+    TTF_Font* face(Faces& faces, int pixelSize, bool bold);
 
     std::string regularFile_;
     std::string boldFile_;  // empty: bold is synthesised from the regular face
     std::string note_;
     std::vector<unsigned char> regularBytes_;
     std::vector<unsigned char> boldBytes_;
-    std::map<std::pair<int, bool>, TTF_Font*> open_;
+    Faces open_;
+    Faces rightToLeft_;
+    bool shapes_ = true;  // false once SDL2_ttf says it cannot shape
 };
 
 }  // namespace desktop

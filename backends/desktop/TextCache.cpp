@@ -13,14 +13,72 @@ namespace desktop {
 
 namespace {
 
+// The face a run of a line is drawn in, made ready for it: a right-to-left run's own face,
+// shaped from the right in its script, or the plain face.
+TTF_Font* faceFor(FontLibrary& fonts, const shared::DirectionRun& run, int pixelSize, bool bold) {
+    TTF_Font* font = run.rightToLeft ? fonts.rightToLeftFont(pixelSize, bold, run.script) : nullptr;
+    return font ? font : fonts.font(pixelSize, bold);
+}
+
+// A line's runs and the width of each, as SDL2_ttf measures them; empty when one cannot be
+// measured. SDL2_ttf shapes (HarfBuzz) but orders nothing: each run is shaped alone, and the
+// runs are drawn side by side from the left.
+struct MeasuredRun {
+    shared::DirectionRun run;
+    int width = 0;
+};
+std::vector<MeasuredRun> measuredRuns(FontLibrary& fonts, std::string_view line, int pixelSize, bool bold) {
+    std::vector<MeasuredRun> out;
+    for (const shared::DirectionRun& run : shared::directionRuns(line)) {
+        TTF_Font* font = faceFor(fonts, run, pixelSize, bold);
+        int w = 0, h = 0;
+        if (!font || TTF_SizeUTF8(font, std::string(run.text).c_str(), &w, &h) != 0) return {};
+        out.push_back({run, w});
+    }
+    return out;
+}
+
+// A line as white glyphs with their coverage as alpha. A line with no right-to-left text is
+// one run, rendered as one text; otherwise each run is rendered alone and copied into place.
+SDL_Surface* renderLine(FontLibrary& fonts, const std::string& line, int pixelSize, bool bold) {
+    const SDL_Color white{255, 255, 255, 255};
+    std::vector<MeasuredRun> runs = measuredRuns(fonts, line, pixelSize, bold);
+    if (runs.empty()) return nullptr;
+    if (runs.size() == 1 && !runs.front().run.rightToLeft)
+        return TTF_RenderUTF8_Blended(fonts.font(pixelSize, bold), line.c_str(), white);
+    int width = 0;
+    for (const MeasuredRun& r : runs) width += r.width;
+    TTF_Font* plain = fonts.font(pixelSize, bold);
+    SDL_Surface* surface = plain
+                               ? SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), TTF_FontHeight(plain),
+                                                                32, SDL_PIXELFORMAT_ARGB8888)
+                               : nullptr;
+    if (!surface) return nullptr;
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 255, 255, 0));
+    int x = 0;
+    for (const MeasuredRun& r : runs) {
+        TTF_Font* font = faceFor(fonts, r.run, pixelSize, bold);
+        SDL_Surface* part = r.run.text.empty()
+                                ? nullptr
+                                : TTF_RenderUTF8_Blended(font, std::string(r.run.text).c_str(), white);
+        if (part) {
+            SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
+            SDL_Rect dest{x, 0, part->w, part->h};
+            SDL_BlitSurface(part, nullptr, surface, &dest);
+            SDL_FreeSurface(part);
+        }
+        x += r.width;
+    }
+    return surface;
+}
+
 // SDL2_ttf's measures of the library's faces, for the shared layout.
 class TtfMeasure final : public shared::TextMeasure {
 public:
     explicit TtfMeasure(FontLibrary& fonts) : fonts_(fonts) {}
     int width(std::string_view text, int pixelSize, bool bold) override {
-        TTF_Font* font = fonts_.font(pixelSize, bold);
-        int w = 0, h = 0;
-        if (!font || TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return 0;
+        int w = 0;
+        for (const MeasuredRun& r : measuredRuns(fonts_, text, pixelSize, bold)) w += r.width;
         return w;
     }
     int lineHeight(int pixelSize, bool bold) override {
@@ -76,14 +134,13 @@ void TextCache::evict() {
 
 TextTexture TextCache::render(const TextRequest& r) {
     ++renders_;
-    const SDL_Color white{255, 255, 255, 255};
     TtfMeasure measure(fonts_);
     shared::TextLayout layout = shared::layOutText(r, measure);
     TTF_Font* font = fonts_.font(layout.pixelSize, r.bold);
     if (!font || layout.lines.empty()) return {};
     SDL_Surface* surface = nullptr;
     if (layout.lines.size() == 1) {
-        surface = TTF_RenderUTF8_Blended(font, layout.lines.front().c_str(), white);
+        surface = renderLine(fonts_, layout.lines.front(), layout.pixelSize, r.bold);
     } else {
         // Each line is rendered alone and copied into its place, aligned across the texture.
         surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(layout.width, 1), layout.height, 32,
@@ -91,7 +148,7 @@ TextTexture TextCache::render(const TextRequest& r) {
         if (surface) SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 255, 255, 0));
         for (std::size_t i = 0; surface && i < layout.lines.size(); ++i) {
             if (layout.lines[i].empty()) continue;
-            SDL_Surface* line = TTF_RenderUTF8_Blended(font, layout.lines[i].c_str(), white);
+            SDL_Surface* line = renderLine(fonts_, layout.lines[i], layout.pixelSize, r.bold);
             if (!line) continue;
             SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
             shared::PixelRect at = shared::placeText(

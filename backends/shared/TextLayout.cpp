@@ -42,6 +42,43 @@ TextLayout finish(std::vector<std::string> lines, int pixelSize, bool bold, bool
 
 constexpr const char* ellipsis = "\xe2\x80\xa6";
 
+// The blocks of the scripts written right to left, with the script each is shaped in.
+struct RightToLeftBlock {
+    char32_t first, last;
+    const char* script;
+};
+constexpr RightToLeftBlock rightToLeftBlocks[] = {
+    {0x0590, 0x05FF, "Hebr"}, {0x0600, 0x06FF, "Arab"},   {0x0700, 0x074F, "Syrc"},
+    {0x0750, 0x077F, "Arab"}, {0x0780, 0x07BF, "Thaa"},   {0x07C0, 0x07FF, "Nkoo"},
+    {0x0800, 0x083F, "Samr"}, {0x0840, 0x085F, "Mand"},   {0x0860, 0x086F, "Syrc"},
+    {0x0870, 0x08FF, "Arab"}, {0xFB1D, 0xFB4F, "Hebr"},   {0xFB50, 0xFDFF, "Arab"},
+    {0xFE70, 0xFEFE, "Arab"}, {0x10800, 0x10FFF, "Zzzz"}, {0x1E800, 0x1EFFF, "Zzzz"},
+};
+
+const char* rightToLeftScript(char32_t c) {
+    for (const RightToLeftBlock& b : rightToLeftBlocks)
+        if (c >= b.first && c <= b.last) return b.script;
+    return nullptr;
+}
+
+// A letter of a script written left to right: what ends a right-to-left run. Blanks,
+// punctuation, digits, symbols and marks are neither, and go with what is around them.
+bool leftToRightLetter(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (c < 0x0300) return c >= 0x00C0 && c != 0x00D7 && c != 0x00F7;
+    if (c < 0x0370) return false;  // combining marks
+    if (c < 0x0590) return true;   // Greek, Cyrillic, Armenian
+    if (c < 0x0900) return false;  // right to left
+    if (c < 0x2000) return true;   // the scripts of India and South-East Asia, Georgian, ...
+    if (c < 0x2C00) return false;  // punctuation, symbols, arrows, ...
+    if (c < 0x2E00) return true;
+    if (c < 0x3040) return false;
+    if (c < 0xD800) return true;  // kana, CJK, Hangul, ...
+    if (c >= 0xF900 && c < 0xFB00) return true;
+    if ((c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A)) return true;
+    return c >= 0x20000 && c < 0x30000;
+}
+
 // The text cut after `count` characters, without the blanks before the cut, and an ellipsis.
 std::string cutAfter(std::string_view text, std::size_t count) {
     std::string_view kept = engine::utf8::firstCharacters(text, count);
@@ -121,6 +158,37 @@ std::vector<std::string> wrapText(std::string_view text, int width, int pixelSiz
         paragraphStart = paragraphEnd + 1;
     }
     return lines;
+}
+
+std::vector<DirectionRun> directionRuns(std::string_view line) {
+    std::vector<DirectionRun> runs;
+    std::size_t runStart = 0;      // where the current left-to-right run starts
+    std::size_t rtlStart = 0;      // where the right-to-left run under way starts
+    std::size_t rtlEnd = 0;        // and its last right-to-left character's end
+    const char* script = nullptr;  // set while a right-to-left run is under way
+    auto closeRightToLeft = [&] {
+        if (rtlStart > runStart) runs.push_back({line.substr(runStart, rtlStart - runStart), false, nullptr});
+        runs.push_back({line.substr(rtlStart, rtlEnd - rtlStart), true, script});
+        runStart = rtlEnd;
+        script = nullptr;
+    };
+    for (std::size_t at = 0; at < line.size();) {
+        engine::utf8::Character c = engine::utf8::decode(line, at);
+        const char* rtl = c.valid ? rightToLeftScript(c.codePoint) : nullptr;
+        if (rtl) {
+            if (!script) {
+                rtlStart = at;
+                script = rtl;
+            }
+            rtlEnd = at + c.length;
+        } else if (script && c.valid && leftToRightLetter(c.codePoint)) {
+            closeRightToLeft();
+        }
+        at += c.length;
+    }
+    if (script) closeRightToLeft();
+    if (runStart < line.size() || runs.empty()) runs.push_back({line.substr(runStart), false, nullptr});
+    return runs;
 }
 
 TextLayout layOutText(const TextRequest& r, TextMeasure& measure) {

@@ -9,7 +9,9 @@
 // Implements: the fitting and cutting above, greedy wrapping between words (blanks and line
 // breaks), each line's width for its alignment, and the part of a text a box can show at all
 // (a name of 100 KB costs what its first line costs).
-// Does not: shape right-to-left scripts, break words inside, or hyphenate.
+// Also: a line cut into the runs of one direction each (a name in a right-to-left script among
+// English words), for a font engine that shapes a run at a time and orders none.
+// Does not: shape (the font engines do), break words inside, or hyphenate.
 
 #include <string>
 #include <string_view>
@@ -73,5 +75,24 @@ std::string_view shownPart(std::string_view text, int pixelSize, int boxWidth, i
 // wider than that stands alone on its line. Line breaks in the text always break.
 std::vector<std::string> wrapText(std::string_view text, int width, int pixelSize, bool bold,
                                   TextMeasure& measure);
+
+// A stretch of a line written in one direction.
+struct DirectionRun {
+    std::string_view text;
+    bool rightToLeft = false;
+    // The script to shape a right-to-left run in, as ISO 15924 names it ("Arab", "Hebr", ...).
+    const char* script = nullptr;
+
+    friend bool operator==(const DirectionRun&, const DirectionRun&) = default;
+};
+
+// A line cut into runs, in the order of its text, which is the order they are drawn in from
+// the left: the app's own texts are left to right, and a name in a right-to-left script is a
+// run among them, drawn from the right within itself. A right-to-left run reaches from a
+// character of a right-to-left script (Hebrew, Arabic, Syriac, Thaana, N'Ko, ...) to the last
+// one before a letter of a left-to-right script, with the blanks, digits and marks between;
+// whatever lies around it belongs to the left-to-right runs. A line with no right-to-left
+// character is one run.
+std::vector<DirectionRun> directionRuns(std::string_view line);
 
 }  // namespace shared

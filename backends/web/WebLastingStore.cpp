@@ -1,113 +1,118 @@
 #include "backends/web/WebLastingStore.h"
 
-#include <cstdlib>
-#include <nlohmann/json.hpp>
-#include <set>
-
-extern "C" {
-// library_storage.js
-char* kmStorageRead(const char* key, int* failure);
-int kmStorageWrite(const char* key, const char* value);
-char* kmStorageKeys(const char* prefix);
-}
+#include <algorithm>
 
 namespace web {
 
 namespace {
 
-using Json = nlohmann::json;
+using Contents = platform::LastingStore::Contents;
 
-bool wholeNumber(const std::string& text, platform::LastingStore::Id& out) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    out = std::strtoll(text.c_str(), nullptr, 10);
-    return out > 0;
+// A counter's or an entry's key, with its text (none: removed), laid into `contents`; a key or
+// a text that is not one is kept aside.
+void layIn(const std::string& key, const std::optional<std::string>& text, Contents& contents,
+           const WebLastingStore::Logger& log) {
+    const std::string counter = storage::counterPrefix, entry = storage::entryPrefix;
+    std::string problem;
+    if (key.rfind(counter, 0) == 0) {
+        const std::string shelf = key.substr(counter.size());
+        std::int64_t value = 0;
+        if (!text) {
+            contents.counters.erase(shelf);
+            return;
+        }
+        if (storage::wholeNumber(*text, value, 0)) {
+            contents.counters[shelf] = value;
+            return;
+        }
+        problem = "the counter of shelf \"" + shelf + "\" is not a whole number";
+    } else if (key.rfind(entry, 0) == 0) {
+        const std::string rest = key.substr(entry.size());
+        const std::size_t dot = rest.rfind('.');
+        std::int64_t id = 0;
+        if (dot != std::string::npos && storage::wholeNumber(rest.substr(dot + 1), id, 1)) {
+            const std::string shelf = rest.substr(0, dot);
+            if (text)
+                contents.entries[{shelf, id}] = *text;
+            else
+                contents.entries.erase({shelf, id});
+            return;
+        }
+        if (!text) return;
+        problem = "the key of an entry names no shelf and id from 1";
+    } else {
+        return;
+    }
+    std::optional<std::string> aside = storage::keepAside(key, *text, storage::Original::Remove);
+    if (log)
+        log("the stored " + key + " is not readable (" + problem + "); " +
+            (aside ? "moved aside to " + *aside : std::string("left as it is")) + ", starting without it");
+}
+
+// A shelf's counter never stands below an id the shelf holds.
+void raiseCounters(Contents& contents) {
+    for (const auto& [at, text] : contents.entries)
+        contents.counters[at.first] = std::max(contents.counters[at.first], at.second);
 }
 
 }  // namespace
 
-std::string shelfText(const platform::LastingStore::Contents& contents, const std::string& shelf) {
-    Json entries = Json::object();
-    for (auto it = contents.entries.lower_bound({shelf, 0});
-         it != contents.entries.end() && it->first.first == shelf; ++it)
-        entries[std::to_string(it->first.second)] = it->second;
-    auto counter = contents.counters.find(shelf);
-    Json out = {{"counter", counter == contents.counters.end() ? 0 : counter->second}, {"entries", entries}};
-    return out.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-engine::Status readShelf(const std::string& shelf, const std::string& text,
-                         platform::LastingStore::Contents& into) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return engine::Error{"not a JSON object"};
-    auto counter = doc.find("counter");
-    auto entries = doc.find("entries");
-    if (counter == doc.end() || !counter->is_number_integer() || counter->get<std::int64_t>() < 0)
-        return engine::Error{"no counter"};
-    if (entries == doc.end() || !entries->is_object()) return engine::Error{"no entries"};
-    platform::LastingStore::Contents read;
-    for (auto& [key, value] : entries->items()) {
-        platform::LastingStore::Id id = 0;
-        if (!wholeNumber(key, id))
-            return engine::Error{"an entry's id '" + key + "' is not a whole number from 1"};
-        if (!value.is_string()) return engine::Error{"entry " + key + " is not a text"};
-        read.entries[{shelf, id}] = value.get<std::string>();
-    }
-    platform::LastingStore::Id top = counter->get<std::int64_t>();
-    // The counter never stands below an id the shelf holds.
-    if (!read.entries.empty()) top = std::max(top, read.entries.rbegin()->first.second);
-    for (auto& entry : read.entries) into.entries.insert(entry);
-    into.counters[shelf] = top;
-    return engine::success();
-}
-
 std::unique_ptr<WebLastingStore> WebLastingStore::open(const Logger& log) {
     std::unique_ptr<WebLastingStore> store(new WebLastingStore(log));
+    const storage::Layout layout = storage::openLayout(log);
+    using State = storage::Layout::State;
     Contents contents;
-    char* keys = kmStorageKeys(keyPrefix);
-    std::string list = keys ? keys : "";
-    std::free(keys);
-    for (std::size_t start = 0; start < list.size();) {
-        std::size_t end = list.find('\n', start);
-        if (end == std::string::npos) end = list.size();
-        std::string key = list.substr(start, end - start);
-        start = end + 1;
-        if (key.size() <= std::string(keyPrefix).size()) continue;
-        std::string shelf = key.substr(std::string(keyPrefix).size());
-        if (shelf.find('.') != std::string::npos) continue;  // a shelf moved aside
-        int failure = 0;
-        char* text = kmStorageRead(key.c_str(), &failure);
-        if (!text) continue;
-        std::string stored = text;
-        std::free(text);
-        engine::Status read = readShelf(shelf, stored, contents);
-        if (!read.ok()) {
-            std::string aside = key + ".damaged";
-            kmStorageWrite(aside.c_str(), stored.c_str());
-            if (log)
-                log("the stored shelf \"" + shelf + "\" is not readable (" + read.error().message +
-                    "); moved aside to " + aside + ", starting it empty");
-        }
+    switch (layout.state) {
+        case State::Newer: store->writes_ = false; return store;
+        case State::Unreadable: store->failing_ = layout.failure; return store;
+        case State::Layout1Unmoved:
+            // Read as it is, written not at all this visit.
+            store->writes_ = false;
+            for (const std::string& key : storage::keysWith(storage::layout1ShelfPrefix)) {
+                const std::string shelf = key.substr(std::string(storage::layout1ShelfPrefix).size());
+                int failure = 0;
+                std::string problem;
+                auto text = shelf.find('.') == std::string::npos ? storage::read(key, failure) : std::nullopt;
+                if (auto read = text ? storage::parseLayout1Shelf(*text, problem) : std::nullopt) {
+                    contents.counters[shelf] = read->counter;
+                    for (auto& [id, value] : read->entries) contents.entries[{shelf, id}] = value;
+                }
+            }
+            break;
+        case State::Ready:
+            store->carried_ = storage::leftOver(journalKey, log);
+            for (const char* prefix : {storage::counterPrefix, storage::entryPrefix})
+                for (const std::string& key : storage::keysWith(prefix)) {
+                    int failure = 0;
+                    layIn(key, storage::read(key, failure), contents, log);
+                }
+            for (const auto& [key, text] : store->carried_) layIn(key, text, contents, log);
+            break;
     }
+    raiseCounters(contents);
     for (const std::string& line : store->preload(std::move(contents)))
         if (log) log(line);
     return store;
 }
 
 engine::Status WebLastingStore::persist(const std::vector<Write>& journal) {
-    std::set<std::string> shelves;
-    for (const Write& w : journal) shelves.insert(w.shelf);
-    int failure = 0;
-    for (const std::string& shelf : shelves) {
-        std::string key = std::string(keyPrefix) + shelf;
-        if (int f = kmStorageWrite(key.c_str(), shelfText(contents(), shelf).c_str())) failure = f;
+    if (!writes_) return engine::success();
+    storage::Changes changes = carried_;
+    for (const Write& w : journal) {
+        switch (w.op) {
+            case Write::Op::Put: changes[storage::entryKey(w.shelf, w.id)] = w.value; break;
+            case Write::Op::Erase: changes[storage::entryKey(w.shelf, w.id)] = std::nullopt; break;
+            case Write::Op::Count: changes[storage::counterPrefix + w.shelf] = std::to_string(w.id); break;
+        }
     }
-    if (failure != 0 && failure != failing_ && log_)
-        log_(
-            "the lasting store cannot be written: the browser refused it; it is kept in memory for this "
-            "visit only");
+    int failure = storage::commit(journalKey, std::move(changes));
+    if (failure != storage::None && failure != failing_ && log_)
+        log_("the lasting store cannot be written: " + storage::why(failure) +
+             "; it is kept in memory until the browser stores it");
     failing_ = failure;
-    // As with the settings: nothing is lost by going on, and the next write carries each shelf whole.
+    // As with the settings: the journal stays with the store and is tried again each frame.
+    if (failure != storage::None) return engine::Error{storage::why(failure)};
+    carried_.clear();
     return engine::success();
 }
 

@@ -1,21 +1,23 @@
 #pragma once
 
-// The lasting store in the browser: each shelf as one JSON text (its entries and its counter)
-// under a localStorage key of its own ("kestrelmark.lasting.SHELF"), so that a frame that moves
-// the match to resume on rewrites that shelf alone, never the archive. Written once per frame
-// at the commit, right after the settings; reads come from memory.
-// Implements: the load of every shelf at start; a shelf's text that is not one moved aside
-// under its own key, a line logged, and the shelf empty; storage refused or full: said once by
-// the page, the shelves kept in memory, and each later frame's writes try again with the
-// whole of every shelf they touch.
-// Does not: write the shelves of one frame together (a tab killed in the middle of a frame's
-// commit, which a browser all but never does, may keep one shelf's writes and not another's).
+// The lasting store in the browser: one localStorage key per shelf's counter
+// ("kestrelmark.counter.SHELF") and per entry ("kestrelmark.entry.SHELF.ID"), in the store's
+// layout (backends/web/WebStorage.h). A frame's commit, right after the settings', writes the
+// keys it changed, together through the lasting store's journal, so that archiving a match
+// writes that match and the counter alone, never a shelf from memory; reads come from memory.
+// Implements: the load of every shelf at start (a journal of a commit cut short laid over
+// it); a counter or an entry's key that is not one kept aside under a name of its own, a line
+// logged, and the key gone; storage refused or full: said by the page, the shelves kept in
+// memory, the frame's writes kept and tried again each frame until they land; a store of a
+// newer layout read not at all and never written; another tab keeping the score: every write
+// refused.
+// Does not: decide which tab keeps the score (the page's loader does).
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "backends/web/WebStorage.h"
 #include "platform/LastingStore.h"
 
 namespace web {
@@ -23,7 +25,7 @@ namespace web {
 class WebLastingStore final : public platform::LastingStore {
 public:
     using Logger = std::function<void(const std::string&)>;
-    static constexpr const char* keyPrefix = "kestrelmark.lasting.";
+    static constexpr const char* journalKey = "kestrelmark.journal.lasting";
 
     static std::unique_ptr<WebLastingStore> open(const Logger& log);
 
@@ -34,12 +36,8 @@ private:
     explicit WebLastingStore(Logger log) : log_(std::move(log)) {}
     Logger log_;
     int failing_ = 0;
+    bool writes_ = true;  // false: a store this build does not write in this visit
+    storage::Changes carried_;
 };
-
-// A shelf's JSON text from the store's contents, and the shelf back into them; exposed for
-// the tests. A text that is not a shelf gives an error and changes nothing.
-std::string shelfText(const platform::LastingStore::Contents& contents, const std::string& shelf);
-engine::Status readShelf(const std::string& shelf, const std::string& text,
-                         platform::LastingStore::Contents& into);
 
 }  // namespace web

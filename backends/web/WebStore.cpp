@@ -1,85 +1,115 @@
 #include "backends/web/WebStore.h"
 
-#include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
-
-extern "C" {
-// library_storage.js
-char* kmStorageRead(const char* key, int* failure);
-int kmStorageWrite(const char* key, const char* value);
-}
 
 namespace web {
 
 namespace {
 
 using Json = nlohmann::json;
+using Values = std::map<std::string, engine::SettingsStore::Value>;
 
-// What kmStorageRead and kmStorageWrite answer.
-enum Failure { None = 0, Refused = 1, Full = 2, Other = 3 };
-
-std::string why(int failure) {
-    switch (failure) {
-        case Refused: return "the browser does not let this page keep data";
-        case Full: return "the browser's storage for this page is full";
-        default: return "the browser did not store it";
+// A setting's key, or its value, laid into `values`; a text that is no value is kept aside.
+void layIn(const std::string& key, const std::optional<std::string>& text, Values& values,
+           const WebStore::Logger& log) {
+    const std::string name = key.substr(std::string(storage::settingPrefix).size());
+    if (!text) {
+        values.erase(name);
+        return;
     }
+    if (auto value = settingValue(*text)) {
+        values[name] = std::move(*value);
+        return;
+    }
+    std::optional<std::string> aside = storage::keepAside(key, *text, storage::Original::Remove);
+    if (log)
+        log("the stored setting \"" + name + "\" is not readable (neither a whole number nor a text); " +
+            (aside ? "moved aside to " + *aside : std::string("left as it is")) + ", starting without it");
 }
+
+bool isSetting(const std::string& key) { return key.rfind(storage::settingPrefix, 0) == 0; }
 
 }  // namespace
 
-std::string storeText(const std::map<std::string, engine::SettingsStore::Value>& entries) {
-    return engine::entriesJson<Json>(entries).dump(-1, ' ', false, Json::error_handler_t::replace);
+std::string settingText(const engine::SettingsStore::Value& value) {
+    Json json;
+    std::visit([&](const auto& v) { json = v; }, value);
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-engine::Result<std::map<std::string, engine::SettingsStore::Value>> parseStoreText(const std::string& text) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return engine::Error{"not a JSON object"};
-    std::string badKey;
-    auto values = engine::entriesFromJson(doc, badKey);
-    if (!values) return engine::Error{"the value of '" + badKey + "' is neither a whole number nor a text"};
-    return std::move(*values);
+std::optional<engine::SettingsStore::Value> settingValue(const std::string& text) {
+    Json json = Json::parse(text, nullptr, false);
+    if (json.is_string()) return json.get<std::string>();
+    if (json.is_number_unsigned() && json.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max())
+        return std::nullopt;
+    if (json.is_number_integer()) return json.get<std::int64_t>();
+    return std::nullopt;
 }
 
 std::unique_ptr<WebStore> WebStore::open(const Logger& log) {
     std::unique_ptr<WebStore> store(new WebStore(log));
-    int failure = None;
-    char* text = kmStorageRead(key, &failure);
-    if (failure != None) {
-        store->failing_ = failure;
-        store->setMemoryOnly(why(failure));
+    const storage::Layout layout = storage::openLayout(log);
+    using State = storage::Layout::State;
+    if (layout.state == State::Newer || layout.state == State::Layout1Unmoved) {
+        // Written not at all this visit: a newer version's store is left as it is, and layout 1
+        // that could not be brought up is read as it is.
+        store->writes_ = false;
+        store->setMemoryOnly(storage::why(layout.failure));
+        storage::sayOnPage(layout.failure);
+    }
+    if (layout.state == State::Newer) return store;
+    if (layout.state == State::Unreadable) {
+        store->failing_ = layout.failure;
+        store->setMemoryOnly(storage::why(layout.failure));
         if (log)
-            log("the settings cannot be read: " + why(failure) +
-                "; they are kept in memory for this visit only");
+            log("the settings cannot be read: " + storage::why(layout.failure) +
+                "; they are kept in memory until the browser stores them");
         return store;
     }
-    if (!text) return store;
-    std::string stored = text;
-    std::free(text);
-    auto values = parseStoreText(stored);
-    if (!values) {
-        // Kept aside under a key of its own, so that nothing is lost, and started afresh.
-        std::string aside = std::string(key) + ".damaged";
-        kmStorageWrite(aside.c_str(), stored.c_str());
-        if (log)
-            log("the stored settings are not readable (" + values.error().message + "); moved aside to " +
-                aside + ", starting with none");
+    Values values;
+    if (layout.state == State::Layout1Unmoved) {
+        int failure = 0;
+        std::string problem;
+        if (auto text = storage::read(storage::layout1Settings, failure))
+            if (auto settings = storage::parseLayout1Settings(*text, problem))
+                for (auto& [key, value] : *settings) layIn(storage::settingPrefix + key, value, values, log);
+        store->preload(std::move(values));
         return store;
     }
-    store->preload(std::move(values.value()));
+    store->carried_ = storage::leftOver(journalKey, log);
+    for (const std::string& key : storage::keysWith(storage::settingPrefix)) {
+        int failure = 0;
+        layIn(key, storage::read(key, failure), values, log);
+    }
+    for (const auto& [key, text] : store->carried_)
+        if (isSetting(key)) layIn(key, text, values, log);
+    store->preload(std::move(values));
     return store;
 }
 
-engine::Status WebStore::persist(const std::vector<Write>&) {
-    // The whole store in one write: what this frame wrote lands with the rest or not at all.
-    int failure = kmStorageWrite(key, storeText(entries()).c_str());
-    if (failure != None && failure != failing_ && log_)
-        log_("the settings cannot be stored: " + why(failure) +
-             "; they are kept in memory for this visit only");
+engine::Status WebStore::persist(const std::vector<Write>& journal) {
+    if (!writes_) return engine::success();
+    storage::Changes changes = carried_;
+    for (const Write& w : journal) {
+        if (w.op == Write::Op::ClearAll) {
+            for (auto& [key, text] : changes)
+                if (isSetting(key)) text.reset();
+            for (const std::string& key : storage::keysWith(storage::settingPrefix))
+                changes[key] = std::nullopt;
+        } else {
+            changes[storage::settingPrefix + w.key] = settingText(w.value);
+        }
+    }
+    int failure = storage::commit(journalKey, std::move(changes));
+    if (failure != storage::None && failure != failing_ && log_)
+        log_("the settings cannot be stored: " + storage::why(failure) +
+             "; they are kept in memory until the browser stores them");
     failing_ = failure;
-    // Nothing is lost by going on: the values stay in memory, the store says it is not saving,
-    // and the next frame that writes carries them all (no retry every frame in between).
-    setMemoryOnly(failure == None ? std::string() : why(failure));
+    // The store keeps the journal and tries it again each frame: nothing is lost by going on.
+    if (failure != storage::None) return engine::Error{storage::why(failure)};
+    carried_.clear();
+    setMemoryOnly("");
     return engine::success();
 }
 

@@ -1,19 +1,24 @@
 #pragma once
 
-// The settings store in the browser: the whole store as one JSON text under one key of the
-// page's localStorage, written once per frame at the commit (one setItem: a frame's writes
-// land together or not at all). Reads come from memory.
-// Implements: the load at start; a stored text that is not the store's (damaged, or written by
-// something else) moved aside under its own key, a line logged, and an empty store; storage
-// that is refused (the browser's settings, a private window) or full: the page says so once,
-// the app goes on with the store in memory, and each later frame's writes try again with
-// everything.
-// Does not: share the store between tabs while both run (the last to write wins).
+// The settings store in the browser: one localStorage key per setting
+// ("kestrelmark.setting.KEY", the value as JSON: a number or a string), in the store's layout
+// (backends/web/WebStorage.h). A frame's commit writes the keys it changed, together through
+// the settings' journal; reads come from memory.
+// Implements: the load at start (a journal of a commit cut short laid over it; layout 1 brought
+// up to layout 2 first); a value that is not a setting kept aside under a name of its own, a
+// line logged, and the key gone; storage that is refused (the browser's settings, a private
+// window) or full: the page says so, the app goes on with the store in memory, the frame's
+// writes are kept and tried again each frame until they land (then the notice goes); a store
+// of a newer layout read not at all and never written; another tab keeping the score: every
+// write refused, the writes kept in memory.
+// Does not: decide which tab keeps the score (the page's loader does).
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "backends/web/WebStorage.h"
 #include "engine/SettingsStore.h"
 
 namespace web {
@@ -21,7 +26,7 @@ namespace web {
 class WebStore final : public engine::SettingsStore {
 public:
     using Logger = std::function<void(const std::string&)>;
-    static constexpr const char* key = "kestrelmark.settings";
+    static constexpr const char* journalKey = "kestrelmark.journal.settings";
 
     static std::unique_ptr<WebStore> open(const Logger& log);
 
@@ -31,11 +36,13 @@ protected:
 private:
     explicit WebStore(Logger log) : log_(std::move(log)) {}
     Logger log_;
-    int failing_ = 0;  // the page's code of the last failure, 0 while writes succeed
+    int failing_ = 0;           // the page's code of the last failure, 0 while writes succeed
+    bool writes_ = true;        // false: a store this build does not write in this visit
+    storage::Changes carried_;  // a commit cut short whose writes have not landed yet
 };
 
-// The store's JSON text and back; exposed for the tests. A text that is not a store gives an error.
-std::string storeText(const std::map<std::string, engine::SettingsStore::Value>& entries);
-engine::Result<std::map<std::string, engine::SettingsStore::Value>> parseStoreText(const std::string& text);
+// A setting's value as its key holds it, and back; nothing for a text that is not a value.
+std::string settingText(const engine::SettingsStore::Value& value);
+std::optional<engine::SettingsStore::Value> settingValue(const std::string& text);
 
 }  // namespace web

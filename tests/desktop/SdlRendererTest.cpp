@@ -366,3 +366,56 @@ TEST_F(SdlRendererTest, ANameOf100KBIsDrawnInsideItsBoxAndStaysWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The column of the most ink within the ink's own box: a tall stroke stands there.
+int tallestColumn(const RgbImage& img, const Ink& ink, Color behind) {
+    int best = -1, most = -1;
+    for (int x = ink.minX; x <= ink.maxX; ++x) {
+        int count = 0;
+        for (int y = ink.minY; y <= ink.maxY; ++y) count += distance(at(img, x, y), behind) >= 60;
+        if (count > most) {
+            most = count;
+            best = x;
+        }
+    }
+    return best;
+}
+
+// Names in a joining script are shaped: an Arabic name's letters joined, as it is written, take
+// less room than the same letters kept apart (a zero-width non-joiner between each, which
+// DejaVu Sans draws as nothing); and a right-to-left name is written from the right.
+TEST_F(SdlRendererTest, AnArabicNameIsDrawnJoinedAndFromTheRight) {
+#define ZWNJ "\xe2\x80\x8c"
+    struct Name {
+        const char* what;
+        const char* joined;
+        const char* apart;
+    };
+    for (const Name& name : {
+             Name{"Said", "\xd8\xb3\xd8\xb9\xd9\x8a\xd8\xaf",
+                  "\xd8\xb3" ZWNJ "\xd8\xb9" ZWNJ "\xd9\x8a" ZWNJ "\xd8\xaf"},
+             Name{"Nabil", "\xd9\x86\xd8\xa8\xd9\x8a\xd9\x84",
+                  "\xd9\x86" ZWNJ "\xd8\xa8" ZWNJ "\xd9\x8a" ZWNJ "\xd9\x84"},
+             Name{"Ali", "\xd8\xb9\xd9\x84\xd9\x8a", "\xd8\xb9" ZWNJ "\xd9\x84" ZWNJ "\xd9\x8a"},
+             Name{"Ali between Latin", "ANN - \xd8\xb9\xd9\x84\xd9\x8a - BOB",
+                  "ANN - \xd8\xb9" ZWNJ "\xd9\x84" ZWNJ "\xd9\x8a - BOB"},
+         }) {
+        world.el("title").setText(name.joined);
+        Ink joined = inkIn(draw(), {100, 400, 400, 60}, page);
+        world.el("title").setText(name.apart);
+        Ink apart = inkIn(draw(), {100, 400, 400, 60}, page);
+        ASSERT_GT(joined.count, 100) << name.what;
+        EXPECT_LT(joined.maxX - joined.minX, apart.maxX - apart.minX - 4) << name.what;
+    }
+#undef ZWNJ
+    // Alef then beh: the alef, a tall stroke, stands right of the wide, low beh.
+    world.el("title").setText("\xd8\xa7\xd8\xa8");
+    RgbImage img = draw();
+    Ink ink = inkIn(img, {100, 400, 400, 60}, page);
+    ASSERT_GT(ink.count, 50);
+    EXPECT_GT(tallestColumn(img, ink, page), (ink.minX + ink.maxX) / 2);
+}
+
+}  // namespace

@@ -3,11 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "backends/shared/TextLayout.h"
 #include "engine/Utf8.h"
+
+namespace shared {
+
+// A run as a failing case shows it.
+void PrintTo(const DirectionRun& run, std::ostream* os) {
+    *os << (run.rightToLeft ? "right to left" : "left to right") << " \"" << run.text << "\"";
+    if (run.script) *os << " (" << run.script << ")";
+}
+
+}  // namespace shared
 
 namespace {
 
@@ -105,5 +116,42 @@ TEST(TextLayout, WrappingKeepsWordsWholeAndBlanksOut) {
               (std::vector<std::string>{"ab cd", "ef", "ghijklmn", "o"}));
     EXPECT_EQ(shared::wrapText("ab cd ef", 0, 20, false, font), (std::vector<std::string>{"ab cd ef"}));
 }
+
+// A line cut into the runs of one direction each: what a run is, in the order drawn from the left.
+struct RunsCase {
+    const char* name;
+    const char* line;
+    std::vector<shared::DirectionRun> runs;
+};
+
+class DirectionRunsTest : public ::testing::TestWithParam<RunsCase> {};
+
+TEST_P(DirectionRunsTest, CutsTheLineWhereItsDirectionChanges) {
+    EXPECT_EQ(shared::directionRuns(GetParam().line), GetParam().runs);
+}
+
+// Arabic "Muhammad Ali", Hebrew "David", and the Latin around them.
+#define MUHAMMAD "\xd9\x85\xd8\xad\xd9\x85\xd8\xaf"
+#define ALI "\xd8\xb9\xd9\x84\xd9\x8a"
+#define DAVID "\xd7\x93\xd7\x95\xd7\x93"
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DirectionRunsTest,
+    ::testing::Values(
+        RunsCase{"LatinIsOneRun", "ANN 3 - 2 BOB", {{"ANN 3 - 2 BOB", false, nullptr}}},
+        RunsCase{"AnEmptyLineIsOneRun", "", {{"", false, nullptr}}},
+        RunsCase{"AnArabicNameIsOneRun", MUHAMMAD, {{MUHAMMAD, true, "Arab"}}},
+        RunsCase{"BlanksBetweenItsWordsBelongToIt", MUHAMMAD " " ALI, {{MUHAMMAD " " ALI, true, "Arab"}}},
+        RunsCase{"TheTextsAroundANameAreRunsOfTheirOwn",
+                 "ANN 3 - 2 " MUHAMMAD ", 1st set",
+                 {{"ANN 3 - 2 ", false, nullptr}, {MUHAMMAD, true, "Arab"}, {", 1st set", false, nullptr}}},
+        RunsCase{"DigitsAndBlanksAfterANameGoWithWhatFollows",
+                 MUHAMMAD " 11",
+                 {{MUHAMMAD, true, "Arab"}, {" 11", false, nullptr}}},
+        RunsCase{"HebrewIsShapedAsHebrew", DAVID " - " ALI, {{DAVID " - " ALI, true, "Hebr"}}},
+        RunsCase{"ALatinLetterEndsTheRun",
+                 ALI "x" DAVID,
+                 {{ALI, true, "Arab"}, {"x", false, nullptr}, {DAVID, true, "Hebr"}}},
+        RunsCase{"BytesThatAreNotUtf8StayInTheirRun", ALI "\xff" ALI, {{ALI "\xff" ALI, true, "Arab"}}}),
+    [](const ::testing::TestParamInfo<RunsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -138,3 +138,75 @@ test('the headless program in the page draws the whole app as the native one doe
     await context.close();
   }
 });
+
+// Arabic "Said" and "Nabil", and "Ali" between Latin, joined as written and with a zero-width
+// non-joiner between each letter, which keeps them apart and draws as nothing.
+const ZWNJ = '\u200c';
+const joiningNames = [
+  ['Said', '\u0633\u0639\u064a\u062f'],
+  ['Nabil', '\u0646\u0628\u064a\u0644'],
+  ['Ali between Latin', 'ANN - \u0639\u0644\u064a - BOB'],
+];
+const apart = (name) => name.replace(/[\u0600-\u06ff](?=[\u0600-\u06ff])/g, (c) => c + ZWNJ);
+
+test('the page draws a name in a joining script joined, and a right-to-left name from the right', async () => {
+  const context = await held.browser.createBrowserContext();
+  try {
+    const page = await phonePage(context, landscape);
+    await page.goto(`${held.server.url}?scene=MainMenu`);
+    assert.equal((await settled(page)).state, 'ready');
+    const field = (await appState(page)).elements.editText1.canvas;
+    const shots = [];
+    const shoot = (text) => {
+      shots.push(`/tmp/name-${shots.length}.png`);
+      return `type editText1 ${text}\nframes 1\nscreenshot ${shots.at(-1)}\n`;
+    };
+    // Alef then beh last: the alef, a tall stroke, stands right of the wide, low beh.
+    const script = joiningNames.map(([, name]) => shoot(name) + shoot(apart(name))).join('') + shoot('\u0627\u0628');
+    const run = await page.evaluate(
+      (s) => KestrelmarkPage.runScript(s, ['--scene', 'MainMenu', '--date', '2026-12-22', '--size', '1280x720']),
+      script
+    );
+    assert.equal(run.code, 0, run.output);
+    // The white ink in the field: its extent across, and the column with the most of it.
+    const inks = [];
+    for (const shot of shots)
+      inks.push(
+        await page.evaluate(
+          async (path, [x0, y0, w, h]) => {
+            const png = await KestrelmarkPage.readFile(path);
+            const picture = await createImageBitmap(new Blob([png], { type: 'image/png' }));
+            const canvas = new OffscreenCanvas(picture.width, picture.height);
+            const context = canvas.getContext('2d');
+            context.drawImage(picture, 0, 0);
+            const data = context.getImageData(x0, y0, w, h).data;
+            let minX = w,
+              maxX = -1,
+              tallest = -1,
+              most = -1;
+            for (let x = 0; x < w; ++x) {
+              let count = 0;
+              for (let y = 0; y < h; ++y) {
+                const i = 4 * (y * w + x);
+                count += data[i] + data[i + 1] + data[i + 2] > 500;
+              }
+              if (count) [minX, maxX] = [Math.min(minX, x), x];
+              if (count > most) [most, tallest] = [count, x];
+            }
+            return { width: maxX - minX, middle: (minX + maxX) / 2, tallest };
+          },
+          shot,
+          field
+        )
+      );
+    joiningNames.forEach(([what], i) => {
+      const [joined, kept] = [inks[2 * i], inks[2 * i + 1]];
+      assert.ok(joined.width > 10, `${what}: nothing drawn`);
+      assert.ok(joined.width < kept.width - 4, `${what}: joined ${joined.width} px, apart ${kept.width} px`);
+    });
+    const alefBeh = inks.at(-1);
+    assert.ok(alefBeh.tallest > alefBeh.middle, `the alef at ${alefBeh.tallest}, the name's middle ${alefBeh.middle}`);
+  } finally {
+    await context.close();
+  }
+});

@@ -202,11 +202,11 @@ test('bad states get a message, never a blank page', async (t) => {
   }
 });
 
-test('storage that is refused, full or damaged is said, and the app runs on with its settings in memory', async (t) => {
+test('storage that is refused, full or damaged is said, and the app runs on with its matches in memory', async (t) => {
   const cases = [
     {
       name: 'refused',
-      notice: /does not let Kestrelmark keep its settings/,
+      notice: /does not let Kestrelmark keep data: the matches scored here are not kept/,
       log: /cannot be read: the browser does not let this page keep data/,
       prepare: (page) =>
         page.evaluateOnNewDocument(() => {
@@ -219,7 +219,7 @@ test('storage that is refused, full or damaged is said, and the app runs on with
     },
     {
       name: 'full',
-      notice: /storage for Kestrelmark is full/,
+      notice: /storage for Kestrelmark is full: the matches scored now are not kept/,
       log: /cannot be stored: the browser's storage for this page is full/,
       prepare: (page) =>
         page.evaluateOnNewDocument(() => {
@@ -231,7 +231,7 @@ test('storage that is refused, full or damaged is said, and the app runs on with
     {
       name: 'damaged',
       notice: null,
-      log: /not readable \(not a JSON object\); moved aside to kestrelmark\.settings\.damaged/,
+      log: /not readable \(not a JSON object\); kept aside as kestrelmark\.damaged\.1\.kestrelmark\.settings, starting with none/,
       prepare: (page) =>
         page.evaluateOnNewDocument(() => {
           if (!sessionStorage.getItem('seeded')) {
@@ -267,7 +267,7 @@ test('storage that is refused, full or damaged is said, and the app runs on with
           );
           if (c.name === 'damaged')
             assert.equal(
-              await page.evaluate(() => localStorage.getItem('kestrelmark.settings.damaged')),
+              await page.evaluate(() => localStorage.getItem('kestrelmark.damaged.1.kestrelmark.settings')),
               '{"Team1Name": "ANN", broken'
             );
         },

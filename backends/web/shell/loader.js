@@ -1,10 +1,10 @@
 // Kestrelmark's page loader: checks that the browser can run the app, lays the canvas out over
 // the whole window at the screen's pixel density (the app letterboxes its scenes in it), loads
 // the webfont and the wasm module together and starts the app's first frame once both are in,
-// then sets up offline use through the service worker. It also holds the page's helpers for the
-// app: its notices (offline, storage), the closing screen, the one-tap prompt, the screen wake
-// lock and fullscreen on the first tap. Everything the app or a test needs is on
-// window.KestrelmarkPage.
+// then sets up offline use through the service worker. The app starts in one tab at a time: a
+// second tab says so and offers to take over. It also holds the page's helpers for the app: its
+// notices (offline, storage), the closing screen, the one-tap prompt, the screen wake lock and
+// fullscreen on the first tap. Everything the app or a test needs is on window.KestrelmarkPage.
 // Plain ES5 on purpose: a browser too old for WebAssembly must still run this far and say so.
 (function () {
   'use strict';
@@ -19,9 +19,10 @@
     'U+0100-024F, U+0259, U+1E00-1EFF, U+2020, U+20A0-20AB, U+20AD-20CF, U+2113, ' + 'U+2C60-2C7F, U+A720-A7FF';
 
   var canvas = document.getElementById('screen');
+  var storageNotice = document.getElementById('storage-notice');
   var page = {
     canvas: canvas,
-    state: 'loading', // loading, ready, failed
+    state: 'loading', // loading, waiting (another tab keeps the score), ready, failed
     failure: null, // {title, text} once failed
     offline: 'none', // none, unsupported, installing, ready, failed
     offlineFailure: null,
@@ -31,7 +32,8 @@
     module: null,
     started: false, // the app has drawn its first frame
     closed: false, // the app has quit
-    storage: 'ok', // ok, refused, full
+    storage: 'ok', // ok, refused, full, failed, newer
+    claim: null, // which tab keeps the score: {state, how, mayWrite()} (below)
     onlayout: null, // a hook: called with the new view after every layout
   };
   window.KestrelmarkPage = page;
@@ -62,8 +64,9 @@
   // --- The canvas covers the window; its pixels are the screen's pixels, so nothing is scaled
   // up by the browser. The app places its scenes in it, letterboxed.
   function layout() {
+    // The storage notice takes a band of its own along the bottom, so that it covers nothing.
     var width = window.innerWidth,
-      height = window.innerHeight;
+      height = Math.max(1, window.innerHeight - (storageNotice.hidden ? 0 : storageNotice.offsetHeight));
     var ratio = window.devicePixelRatio || 1;
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
@@ -162,12 +165,16 @@
     if (window.performance && performance.mark) performance.mark(name);
   }
 
+  // The module is made (and the app's stores read) once this tab keeps the score.
   function loadModule() {
-    return loadScript('kestrelmark-app.js').then(function () {
-      mark('kestrelmark-script');
-      if (typeof window.createKestrelmark !== 'function') throw new Error('kestrelmark-app.js holds no module');
-      return window
-        .createKestrelmark({
+    return loadScript('kestrelmark-app.js')
+      .then(function () {
+        mark('kestrelmark-script');
+        if (typeof window.createKestrelmark !== 'function') throw new Error('kestrelmark-app.js holds no module');
+        return claimed;
+      })
+      .then(function () {
+        return window.createKestrelmark({
           canvas: canvas,
           print: function (text) {
             if (window.console) console.log(text);
@@ -175,12 +182,12 @@
           printErr: function (text) {
             if (window.console) console.warn(text);
           },
-        })
-        .then(function (module) {
-          mark('kestrelmark-module');
-          return module;
         });
-    });
+      })
+      .then(function (module) {
+        mark('kestrelmark-module');
+        return module;
+      });
   }
 
   // The test hooks. runScript runs a script of the headless driver inside the page (beside the
@@ -238,21 +245,236 @@
     box.hidden = false;
   };
 
-  // --- The browser's storage refused or full: said once, and the app goes on in memory.
+  // --- The browser's storage refused or full: said once in a band of its own (the canvas makes
+  // room for it), with what is not kept; dismissed with its button, and gone once a write
+  // lands again. The app goes on in memory meanwhile.
+  var STORAGE_WORDS = {
+    refused:
+      'This browser does not let Kestrelmark keep data: the matches scored here are not kept once the page is closed.',
+    full:
+      "This browser's storage for Kestrelmark is full: the matches scored now are not kept once the page is " +
+      'closed, until there is room again.',
+    failed: 'Kestrelmark could not store its data: the matches scored now are not kept once the page is closed.',
+    newer:
+      'A newer version of Kestrelmark keeps its data in this browser, so this one leaves it alone: the matches ' +
+      'scored here are not kept. Reload the page to get the newer version.',
+  };
   page.storageFailed = function (failure) {
-    var kind = failure === 1 ? 'refused' : failure === 2 ? 'full' : 'failed';
+    var kind = failure === 1 ? 'refused' : failure === 2 ? 'full' : failure === 5 ? 'newer' : 'failed';
+    // Said once: a notice dismissed stays away while the same failure lasts.
     if (page.storage === kind) return;
     page.storage = kind;
-    show(
-      'storage-notice',
-      null,
-      kind === 'refused'
-        ? 'This browser does not let Kestrelmark keep its settings. They last until the page is closed.'
-        : kind === 'full'
-          ? "This browser's storage for Kestrelmark is full. The latest settings last until the page is closed."
-          : 'Kestrelmark could not store its settings. They last until the page is closed.'
-    );
+    storageNotice.querySelector('p').textContent = STORAGE_WORDS[kind];
+    storageNotice.hidden = false;
+    layout();
   };
+  page.storageWorks = function () {
+    if (page.storage === 'ok') return;
+    page.storage = 'ok';
+    storageNotice.hidden = true;
+    layout();
+  };
+  storageNotice.querySelector('button').addEventListener('click', function () {
+    storageNotice.hidden = true;
+    layout();
+  });
+
+  // --- One tab keeps the score. Two tabs that each write the store from their own memory lose
+  // a match, so the app starts in one tab at a time; the others say so over the whole page and
+  // take over with one tap (the tab that loses the claim stops writing and says so). Web Locks
+  // where the browser has them (a secure page: https, or localhost); elsewhere (plain http) a
+  // claim under a key of its own in localStorage, given back when its tab closes, whose holder
+  // answers over a BroadcastChannel, so that the claim of a tab that was killed is taken.
+  var CLAIM_LOCK = 'kestrelmark-scoring',
+    CLAIM_KEY = 'kestrelmark.claim',
+    TAKE_OVER = 'kestrelmark.takeover'; // in sessionStorage: this tab reloads to take over
+  var gotClaim;
+  var claimed = new Promise(function (resolve) {
+    gotClaim = resolve;
+  });
+  var claim = (page.claim = {
+    state: 'asking', // asking, held, elsewhere (the app waits), lost (another tab took over)
+    how: null, // locks, key (the localStorage claim), none (no storage to share)
+    mayWrite: function () {
+      return claim.state === 'held';
+    },
+  });
+  var claimBox = document.getElementById('claim');
+  var CLAIM_WORDS = {
+    elsewhere: [
+      'Kestrelmark is open in another tab',
+      'One tab keeps the score at a time, so that no match is lost. Close the other tab, or keep the ' +
+        'score here: the other tab then stops.',
+    ],
+    lost: [
+      'Another tab keeps the score now',
+      'This tab stopped saving when another tab took over the score. Keep the score here to carry on ' +
+        'from what was saved: the other tab then stops.',
+    ],
+  };
+
+  function holding() {
+    if (claim.state === 'held') return;
+    claim.state = 'held';
+    claimBox.hidden = true;
+    gotClaim();
+  }
+  function notHolding(state) {
+    if (claim.state === state) return;
+    claim.state = state;
+    if (page.state === 'loading') page.state = 'waiting';
+    claimBox.querySelector('h1').textContent = CLAIM_WORDS[state][0];
+    claimBox.querySelector('p').textContent = CLAIM_WORDS[state][1];
+    claimBox.hidden = false;
+  }
+  // A tab whose app has run has its memory from before the other tab's: it takes over afresh.
+  function takeOverAfresh() {
+    try {
+      sessionStorage.setItem(TAKE_OVER, '1');
+    } catch (e) {
+      /* no session storage: the page starts waiting, and a tap takes over */
+    }
+    location.reload();
+  }
+
+  function claimWithLocks(takingOver) {
+    claim.how = 'locks';
+    var ask = function (options) {
+      var mine = false;
+      navigator.locks
+        .request(CLAIM_LOCK, options, function () {
+          mine = true;
+          holding();
+          return new Promise(function () {}); // held while the page lives
+        })
+        .catch(function () {
+          // Stolen by a tab that took over (a request given up before it was granted is not).
+          if (mine) notHolding('lost');
+        });
+    };
+    if (takingOver) return ask({ steal: true });
+    var waiting = window.AbortController ? new AbortController() : null;
+    ask(waiting ? { signal: waiting.signal } : {});
+    // The tab reloaded a moment ago may hold it still: the wait is said only when it lasts.
+    setTimeout(function () {
+      if (claim.state === 'asking') notHolding('elsewhere');
+    }, 400);
+    claim.take = function () {
+      if (waiting) waiting.abort();
+      ask({ steal: true });
+    };
+  }
+
+  function claimWithKey(takingOver) {
+    claim.how = 'key';
+    var id = Math.random().toString(36).slice(2) + Date.now().toString(36);
+    var channel = window.BroadcastChannel ? new BroadcastChannel('kestrelmark.claim') : null;
+    var written = false;
+    var holder = function () {
+      try {
+        return localStorage.getItem(CLAIM_KEY);
+      } catch (e) {
+        return null;
+      }
+    };
+    var write = function () {
+      try {
+        localStorage.setItem(CLAIM_KEY, id);
+        written = true;
+      } catch (e) {
+        written = false; // storage full: the claim stays this tab's, unwritten
+      }
+    };
+    // Storage full may leave the claim unwritten: then only its state says.
+    claim.mayWrite = function () {
+      return claim.state === 'held' && (!written || holder() === id);
+    };
+    // Taken at once by a tap; otherwise confirmed a moment later, so that of two tabs that
+    // take a free claim together only one keeps it.
+    var take = function (confirm) {
+      write();
+      if (!confirm) return holding();
+      setTimeout(function () {
+        if (!written || holder() === id) holding();
+        else notHolding('elsewhere');
+      }, 100);
+    };
+    window.addEventListener('storage', function (e) {
+      if (e.key !== CLAIM_KEY && e.key !== null) return;
+      var now = holder();
+      if (claim.state === 'held' && written && now !== id) notHolding('lost');
+      else if (claim.state === 'elsewhere' && !now) take(true);
+    });
+    if (channel)
+      channel.onmessage = function (e) {
+        var data = e.data || {};
+        if (data.ask === id && claim.state === 'held') channel.postMessage({ here: id });
+        if (data.gone && claim.state === 'elsewhere' && !holder()) take(true);
+      };
+    window.addEventListener('pagehide', function () {
+      if (claim.state !== 'held' || holder() !== id) return;
+      try {
+        localStorage.removeItem(CLAIM_KEY);
+      } catch (e) {
+        /* nothing to give back */
+      }
+      if (channel) channel.postMessage({ gone: id });
+    });
+    claim.take = function () {
+      take(false);
+    };
+    var current = holder();
+    if (takingOver || !current) return take(!takingOver);
+    // A claim whose tab does not answer was left by a tab that was killed.
+    if (!channel) return notHolding('elsewhere');
+    var answered = false;
+    var listen = function (e) {
+      if (e.data && e.data.here === current) answered = true;
+    };
+    channel.addEventListener('message', listen);
+    channel.postMessage({ ask: current });
+    setTimeout(function () {
+      channel.removeEventListener('message', listen);
+      if (claim.state !== 'asking') return;
+      if (answered) notHolding('elsewhere');
+      else take(true);
+    }, 500);
+  }
+
+  function claimScoring() {
+    var takingOver = false;
+    try {
+      takingOver = sessionStorage.getItem(TAKE_OVER) === '1';
+      sessionStorage.removeItem(TAKE_OVER);
+    } catch (e) {
+      /* no session storage */
+    }
+    claimBox.querySelector('button').addEventListener('click', function () {
+      if (page.module) return takeOverAfresh();
+      if (claim.take) claim.take();
+    });
+    // While another tab keeps the score this tab's app hears no key (the box covers its taps).
+    var quiet = function (e) {
+      if (claim.state === 'elsewhere' || claim.state === 'lost') e.stopImmediatePropagation();
+    };
+    window.addEventListener('keydown', quiet, true);
+    window.addEventListener('keyup', quiet, true);
+    // A page back from the back-forward cache has let go of its claim: it starts again.
+    window.addEventListener('pageshow', function (e) {
+      if (e.persisted) location.reload();
+    });
+    var storage = null;
+    try {
+      storage = window.localStorage;
+    } catch (e) {
+      storage = null;
+    }
+    if (navigator.locks && typeof navigator.locks.request === 'function') return claimWithLocks(takingOver);
+    if (storage) return claimWithKey(takingOver);
+    // No storage to share, nothing to lose to another tab.
+    claim.how = 'none';
+    holding();
+  }
 
   // The browser may clear an uninstalled site's data to make room; ask it to keep this one's.
   function askToKeepStorage() {
@@ -395,6 +617,7 @@
   window.addEventListener('resize', layout);
   watchPixelRatio();
   fullscreenOnFirstTap();
+  claimScoring();
   Promise.all([loadFonts(), loadModule()]).then(
     function (loaded) {
       if (page.state === 'failed') return;
