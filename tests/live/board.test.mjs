@@ -46,7 +46,9 @@ before(async () => {
   if (!existsSync(join(boardSite, 'board.js'))) {
     throw new Error('the board is not built: run tests/live/run.sh (or npm run build in spectators/)');
   }
-  broker = await startBroker(scorers);
+  // Packets as large as the board's own limit and more reach it, so that the board's refusal is
+  // what is tested (scripts/broker.sh refuses them by default).
+  broker = await startBroker(scorers, ['--max-packet', '262144']);
   server = await serve(boardSite);
   browser = await launch();
 });
@@ -215,7 +217,7 @@ test('stale, timed-out and finished tables look so', async () => {
     m.time = now - 10 * 60000;
   });
   const done = edited(finishedState(), (m) => {
-    m.time = now - 60 * 60000;
+    m.time = now - 5 * 60000;
   });
   await publish('old', old);
   await publish('done', done);
@@ -262,7 +264,11 @@ test('the board waits out a broker restart and goes on', async () => {
   await cardShows(page, 't2', 900);
   await broker.stop({ keep: true });
   await page.waitForSelector('#connection:not([data-state="connected"])', { timeout: 10000 });
-  broker = await startBroker(scorers, [], { dir: broker.dir, port: broker.port, wsPort: broker.wsPort });
+  broker = await startBroker(scorers, ['--max-packet', '262144'], {
+    dir: broker.dir,
+    port: broker.port,
+    wsPort: broker.wsPort,
+  });
   await page.waitForSelector('#connection[data-state="connected"]', { timeout: 15000 });
   const later = edited(state, (m) => {
     m.seq = 901;

@@ -517,6 +517,13 @@ test('venue and table names: one topic level each', async (t) => {
     ['#1', 'contains "#"'],
     ['hall/3', 'contains "/"'],
     ['t\u00003', 'contains NUL'],
+    ['t\u00013', 'contains a control character'],
+    ['tab\there', 'contains a control character'],
+    ['line\nfeed', 'contains a control character'],
+    ['esc\u001b[31m', 'contains a control character'],
+    ['del\u007f', 'contains a control character'],
+    ['next line \u0085', 'contains a control character'],
+    ['no-break\u00a0space', null],
     ['\ud800', 'is not valid text'],
   ];
   for (const [name, error] of cases) {
