@@ -33,6 +33,7 @@
     closed: false, // the app has quit
     storage: 'ok', // ok, refused, full
     onlayout: null, // a hook: called with the new view after every layout
+    live: 'none', // the live scores' setup: none, set (by a join link now or before), off, refused
   };
   window.KestrelmarkPage = page;
 
@@ -143,6 +144,68 @@
       }
     );
   }
+
+  // --- Live scores. A join link, SITE#live=ADDRESS&password=PASSWORD (scripts/broker.sh prints
+  // one per table; &keepalive=SECONDS may follow), sets the page up as that table's scorer: the address and the password are
+  // kept in localStorage with an id of this device's own for the table, and taken out of the
+  // address bar and the history entry at once. The fragment never reaches the site's server.
+  // #live=off forgets the setup.
+  var LIVE_KEY = 'kestrelmark.live';
+  function randomHex(bytes) {
+    var values = new Uint8Array(bytes),
+      out = '';
+    (window.crypto || window.msCrypto).getRandomValues(values);
+    for (var i = 0; i < values.length; ++i) out += (values[i] < 16 ? '0' : '') + values[i].toString(16);
+    return out;
+  }
+  function takeJoinLink() {
+    var hash = location.hash;
+    if (hash.indexOf('#live=') !== 0) return;
+    var fields = {};
+    hash
+      .slice(1)
+      .split('&')
+      .forEach(function (part) {
+        var at = part.indexOf('=');
+        if (at < 0) return;
+        try {
+          fields[decodeURIComponent(part.slice(0, at))] = decodeURIComponent(part.slice(at + 1));
+        } catch (e) {
+          /* a bad escape: the field is left out */
+        }
+      });
+    // Replaced, not pushed: neither the address bar nor the history keeps the password.
+    if (window.history && history.replaceState) history.replaceState(null, '', location.pathname + location.search);
+    try {
+      if (fields.live === 'off') {
+        localStorage.removeItem(LIVE_KEY);
+        page.live = 'off';
+        return;
+      }
+      var kept = null;
+      try {
+        kept = JSON.parse(localStorage.getItem(LIVE_KEY) || 'null');
+      } catch (e) {
+        kept = null;
+      }
+      // The same table again keeps this device's id for it, so its status topic stays one.
+      var scorer = kept && kept.address === fields.live && kept.scorer ? kept.scorer : randomHex(8);
+      var setup = { address: fields.live, password: fields.password || '', scorer: scorer };
+      if (/^[0-9]+$/.test(fields.keepalive || '')) setup.keepalive = Number(fields.keepalive);
+      localStorage.setItem(LIVE_KEY, JSON.stringify(setup));
+      page.live = 'set';
+    } catch (e) {
+      page.live = 'refused'; // storage refused: the page cannot keep a setup
+    }
+  }
+  // The setup as JSON text, or null: read by the module (library_live.js) as it starts.
+  page.liveSetup = function () {
+    try {
+      return localStorage.getItem(LIVE_KEY);
+    } catch (e) {
+      return null;
+    }
+  };
 
   // --- The wasm module.
   function loadScript(src) {
@@ -298,8 +361,10 @@
         registration.addEventListener('updatefound', function () {
           watch(registration.installing);
         });
-        return navigator.serviceWorker.ready.then(function () {
+        return navigator.serviceWorker.ready.then(function (ready) {
           if (page.offline !== 'failed') page.offline = 'ready';
+          // Once live scores are set up, the feed's script is stored for use without a network too.
+          if (page.live === 'set' && ready.active) ready.active.postMessage({ kind: 'store-live' });
         });
       },
       function (error) {
@@ -391,6 +456,8 @@
     );
     return;
   }
+  takeJoinLink();
+  if (page.live === 'none' && page.liveSetup()) page.live = 'set';
   layout();
   window.addEventListener('resize', layout);
   watchPixelRatio();

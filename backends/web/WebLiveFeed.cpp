@@ -1,0 +1,194 @@
+#include "backends/web/WebLiveFeed.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+extern "C" {
+// library_live.js
+void kmLiveStart(const char* setupJson);
+void kmLivePublish(int kind, const char* json, const char* matchId);
+char* kmLiveTake();
+double kmLiveNow();
+}
+
+namespace web {
+
+namespace {
+
+using Json = nlohmann::json;
+
+enum PublishKind { StateKind = 0, EventKind = 1, ResultKind = 2 };
+
+constexpr int firstFailingReasonCode = 0x80;
+constexpr std::int64_t largestSeq = 9'007'199'254'740'991;  // 2^53 - 1
+
+// The desktop's mark, in the same place, size and colours (backends/mqtt/MosquittoFeed.cpp).
+constexpr engine::Rect markRect{16, 704, 1248, 16};
+constexpr engine::Rect tallMarkRect{16, 1264, 688, 16};
+constexpr float markTextSize = 13;
+constexpr engine::Color markTextColour{0xa9, 0xb8, 0xcc, 255};
+constexpr engine::Color connectedColour{0x3d, 0xd6, 0x8c, 255};
+constexpr engine::Color waitingColour{0xff, 0xb0, 0x3b, 255};
+constexpr engine::Color refusedColour{0xff, 0x5a, 0x4f, 255};
+
+// The page's mqtt client says a reason code as MQTT 5 names it.
+std::string reasonText(int code) {
+    const char* name = "Refused";
+    switch (code) {
+        case 128: name = "Unspecified error"; break;
+        case 133: name = "Client identifier not valid"; break;
+        case 134: name = "Bad user name or password"; break;
+        case 135: name = "Not authorized"; break;
+        case 136: name = "Server unavailable"; break;
+        case 137: name = "Server busy"; break;
+        case 138: name = "Banned"; break;
+        case 144: name = "Topic Name invalid"; break;
+        case 149: name = "Packet too large"; break;
+        case 151: name = "Quota exceeded"; break;
+        default: break;
+    }
+    return std::string(name) + " (reason code " + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+WebLiveFeed::WebLiveFeed(LiveFeedSettings settings) : settings_(std::move(settings)) {
+    status_.link = platform::LiveLink::Connecting;
+    mark_ = std::make_unique<engine::Element>(engine::ElementKind::Object, "liveMark");
+    mark_->setRect({0, 0, engine::canvasWidth, engine::canvasHeight});
+    shared::build::tall(*mark_, {0, 0, engine::canvasHeight, engine::canvasWidth});
+    markDot_ = &shared::build::mark(*mark_, {markRect.x, markRect.y + 3, 10, 10}, "dot", waitingColour);
+    shared::build::tall(*markDot_, {tallMarkRect.x, tallMarkRect.y + 3, 10, 10});
+    markText_ = &shared::build::label(*mark_, {markRect.x + 16, markRect.y, markRect.w - 16, markRect.h}, "",
+                                      markTextSize, markTextColour, engine::Align::Left);
+    shared::build::tall(*markText_,
+                        {tallMarkRect.x + 16, tallMarkRect.y, tallMarkRect.w - 16, tallMarkRect.h});
+
+    std::string host =
+        settings_.host.find(':') != std::string::npos ? "[" + settings_.host + "]" : settings_.host;
+    Json setup = {{"url", std::string(settings_.tls ? "wss://" : "ws://") + host + ":" +
+                              std::to_string(settings_.port)},
+                  {"user", settings_.user},
+                  {"password", settings_.password},
+                  {"venue", settings_.venue},
+                  {"table", settings_.table},
+                  {"scorer", settings_.scorer},
+                  {"client", settings_.client},
+                  {"keepalive", settings_.keepAliveSeconds}};
+    std::string text = setup.dump(-1, ' ', false, Json::error_handler_t::replace);
+    kmLiveStart(text.c_str());
+    // The page's client keeps its own copy for every reconnect.
+    std::fill(text.begin(), text.end(), '\0');
+    std::fill(settings_.password.begin(), settings_.password.end(), '\0');
+    settings_.password.clear();
+}
+
+std::string WebLiveFeed::address() const {
+    std::string host =
+        settings_.host.find(':') != std::string::npos ? "[" + settings_.host + "]" : settings_.host;
+    return std::string(settings_.tls ? "wss://" : "ws://") +
+           (settings_.user.empty() ? "" : settings_.user + "@") + host + ":" + std::to_string(settings_.port);
+}
+
+void WebLiveFeed::publishState(const std::string& json) { kmLivePublish(StateKind, json.c_str(), ""); }
+
+void WebLiveFeed::publishEvent(const std::string& json) { kmLivePublish(EventKind, json.c_str(), ""); }
+
+void WebLiveFeed::publishResult(const std::string& matchId, const std::string& json) {
+    kmLivePublish(ResultKind, json.c_str(), matchId.c_str());
+}
+
+std::int64_t WebLiveFeed::wallClockMs() { return static_cast<std::int64_t>(kmLiveNow()); }
+
+void WebLiveFeed::poll() {
+    char* news = kmLiveTake();
+    if (!news) return;
+    std::string text(news);
+    std::free(news);
+    take(text);
+}
+
+void WebLiveFeed::take(const std::string& newsJson) {
+    Json news = Json::parse(newsJson, nullptr, false);
+    if (!news.is_array()) return;
+    for (const Json& n : news) {
+        if (!n.is_object() || !n.contains("kind") || !n["kind"].is_string()) continue;
+        const std::string kind = n["kind"].get<std::string>();
+        auto number = [&](const char* key) {
+            return n.contains(key) && n[key].is_number_integer() ? n[key].get<std::int64_t>() : 0;
+        };
+        auto text = [&](const char* key) {
+            return n.contains(key) && n[key].is_string() ? n[key].get<std::string>() : std::string();
+        };
+        if (kind == "connected") {
+            lossLogged_ = false;
+            if (refusal_ == Refusal::Login) refuse(Refusal::None, "");
+            settings_.log("live: connected to " + address() + " as " + table() +
+                          (status_.connections ? " again" : ""));
+            ++status_.connections;
+            status_.link = platform::LiveLink::Connected;
+        } else if (kind == "refused") {
+            status_.link = platform::LiveLink::Reconnecting;
+            refuse(Refusal::Login, "live: the broker at " + address() +
+                                       " refused the login: " + reasonText(static_cast<int>(number("code"))) +
+                                       "; scoring goes on without live scores");
+        } else if (kind == "lost") {
+            const bool wasConnected = status_.link == platform::LiveLink::Connected;
+            if (!lossLogged_ && refusal_ != Refusal::Login && refusal_ != Refusal::Page) {
+                settings_.log(
+                    "live: " + std::string(wasConnected ? "lost the connection to " : "cannot reach ") +
+                    address() + " (" + text("text") +
+                    "); scoring goes on, and the latest state is sent once the broker is back");
+                lossLogged_ = true;
+            }
+            if (status_.link != platform::LiveLink::Off) status_.link = platform::LiveLink::Reconnecting;
+        } else if (kind == "failed") {
+            status_.link = platform::LiveLink::Reconnecting;
+            refuse(Refusal::Page, "live: cannot publish to " + address() + ": " + text("text") +
+                                      "; scoring goes on without live scores");
+        } else if (kind == "acked") {
+            const int code = static_cast<int>(number("code"));
+            if (code >= firstFailingReasonCode)
+                refuse(Refusal::Publish, "live: the broker refused the messages for kestrelmark/" + table() +
+                                             ": " + reasonText(code) + "; scoring goes on");
+            else if (refusal_ == Refusal::Publish)
+                refuse(Refusal::None, "");
+        } else if (kind == "table") {
+            const std::int64_t seq = number("seq");
+            if (seq >= 1 && seq <= largestSeq && seq > status_.tableSeq) status_.tableSeq = seq;
+        }
+    }
+    if (settings_.changed) settings_.changed();
+}
+
+void WebLiveFeed::refuse(Refusal kind, const std::string& line) {
+    if (kind == refusal_ && line == status_.refusal) return;
+    refusal_ = kind;
+    status_.refusal = line;
+    if (!line.empty()) logOnce(line);
+}
+
+void WebLiveFeed::logOnce(const std::string& line) {
+    if (line == lastLogged_) return;
+    lastLogged_ = line;
+    settings_.log(line);
+}
+
+void WebLiveFeed::showMark(const std::string& text) {
+    engine::Color dot = refusal_ != Refusal::None                       ? refusedColour
+                        : status_.link == platform::LiveLink::Connected ? connectedColour
+                                                                        : waitingColour;
+    if (text == markText_->text() && dot == markDot_->textColor()) return;
+    markText_->setText(text);
+    markDot_->setTextColor(dot);
+    if (settings_.changed) settings_.changed();
+}
+
+const engine::Element* WebLiveFeed::overlayRoot() const {
+    return markText_->text().empty() ? nullptr : mark_.get();
+}
+
+void WebLiveFeed::setLayout(engine::Layout layout) { shared::build::setLayout(*mark_, layout); }
+
+}  // namespace web

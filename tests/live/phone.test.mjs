@@ -1,0 +1,197 @@
+// The browser app as a table's scorer, through a real broker: the join link that
+// scripts/broker.sh prints sets a phone's page up (and leaves no password in the address bar or
+// the history), the page publishes its match over MQTT on WebSockets with the mark as on the
+// desktop, a refused login says so, and a page that was hidden sends what waited once it is
+// shown again. Needs the browser build (scripts/web.sh).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { appState, launch, phonePage, serveSite, settled, site, tapElement, waitForApp } from '../../tools/index.mjs';
+import { startBroker } from './lib/processes.mjs';
+import { tableReader } from './lib/app.mjs';
+import { stateSchemaValid, schemaErrors } from './lib/schemas.mjs';
+
+const VENUE = 'club';
+
+// A singles best of three at its first point, as the setup pages leave the match record.
+const MATCH = {
+  Set: 3,
+  noOfPoints: 11,
+  CurrentSet: 1,
+  match: 1,
+  Team1Name: 'ANN',
+  Team2Name: 'BOB',
+  toss: 1,
+  choiceSelected: 1,
+  Originalserve: 1,
+  serve: 1,
+};
+
+let server;
+let browser;
+let broker;
+let links;
+
+/** The join links broker.sh printed, by table. */
+function joinLinks(output) {
+  return Object.fromEntries(
+    [...output.matchAll(/^broker: join (\S+) (\S+): (\S+)/gm)].map(([, venue, table, link]) => [
+      `${venue}/${table}`,
+      link,
+    ])
+  );
+}
+
+before(async () => {
+  if (!existsSync(join(site, 'live.js'))) throw new Error(`no browser build at ${site}: run scripts/web.sh first`);
+  server = await serveSite();
+  browser = await launch();
+  broker = await startBroker([], ['--venue', VENUE, '--tables', '3', '--site', server.url]);
+  links = joinLinks(broker.output());
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  await broker?.stop();
+});
+
+/**
+ * A phone's page in a context of its own, its store holding a match at its first point,
+ * opened at `link` (with ?scene=GamePlay before its fragment) and started.
+ */
+async function phoneAt(t, link, { keepalive } = {}) {
+  const context = await browser.createBrowserContext();
+  t.after(() => context.close());
+  const page = await phonePage(context);
+  // The same origin first, to put the match into its store.
+  await page.goto(`${server.url}manifest.webmanifest`);
+  await page.evaluate((record) => localStorage.setItem('kestrelmark.settings', JSON.stringify(record)), MATCH);
+  const [address, fragment] = link.split('#');
+  await page.goto(`${address}?scene=GamePlay#${fragment}${keepalive ? `&keepalive=${keepalive}` : ''}`);
+  assert.equal((await settled(page)).state, 'ready', page.messages.join('\n'));
+  return { page, context };
+}
+
+const markIs = (page, text, ms = 10000) => waitForApp(page, (s) => s.liveMark === text, ms, `the mark "${text}"`);
+
+test('a join link sets the page up and leaves no password in the address bar or the history', async (t) => {
+  const link = links[`${VENUE}/table-1`];
+  assert.match(
+    link,
+    /^http:\/\/127\.0\.0\.1:\d+\/#live=ws%3A%2F%2Ftable-1%40127\.0\.0\.1%3A\d+%2Fclub%2Ftable-1&password=[A-Za-z0-9]{24,}$/
+  );
+  const password = /password=(\w+)/.exec(link)[1];
+  const { page } = await phoneAt(t, link);
+  const seen = await page.evaluate(() => ({
+    href: location.href,
+    live: KestrelmarkPage.live,
+    setup: JSON.parse(localStorage.getItem('kestrelmark.live')),
+  }));
+  assert.ok(!seen.href.includes(password) && !seen.href.includes('#'), seen.href);
+  // Every entry of the tab's history, as the browser keeps it.
+  const cdp = await page.createCDPSession();
+  const { entries } = await cdp.send('Page.getNavigationHistory');
+  assert.ok(entries.length >= 2);
+  for (const entry of entries) assert.ok(!entry.url.includes(password) && !entry.url.includes('#live'), entry.url);
+  assert.equal(seen.live, 'set');
+  assert.equal(seen.setup.password, password);
+  assert.match(seen.setup.scorer, /^[0-9a-f]{16}$/);
+  await markIs(page, 'live: connected');
+  // Once set up, the feed's script is stored for use without a network too.
+  await page.waitForFunction(
+    async () => {
+      for (const name of await caches.keys()) if (await (await caches.open(name)).match('live.js')) return true;
+      return false;
+    },
+    { timeout: 15000 }
+  );
+});
+
+test("the phone publishes its match through the broker, with its status and the desktop's mark", async (t) => {
+  const reader = await tableReader(broker.url, VENUE, 'table-2');
+  t.after(() => reader.close());
+  const { page } = await phoneAt(t, links[`${VENUE}/table-2`]);
+  await markIs(page, 'live: connected');
+  const first = await reader.until((m) => m.kind === 'state');
+  assert.deepEqual(
+    [first.sides[0].name, first.sides[1].name, first.sides[0].score, first.setCount],
+    ['ANN', 'BOB', 0, 3]
+  );
+  // The status topic's last level is the device's own id for the table.
+  const status = await reader.until((m) => m.message.status !== undefined);
+  assert.deepEqual([status.v, status.status, status.client], [2, 'online', 'kestrelmark/0.1']);
+  for (let i = 0; i < 3; i++) await tapElement(page, 'team1Add');
+  const after = await reader.until((m) => m.kind === 'state' && m.message.sides[0].score === 3);
+  await reader.until((m) => m.kind === 'events' && m.message.kind === 'point' && m.message.score[0] === 3);
+  const states = reader.states().filter(Boolean);
+  for (const state of states) assert.ok(stateSchemaValid(state), schemaErrors(stateSchemaValid));
+  const seqs = states.map((s) => s.seq);
+  assert.deepEqual(
+    seqs,
+    [...seqs].sort((a, b) => a - b),
+    'seq only rises'
+  );
+  assert.ok(after.seq > first.seq);
+  const points = reader.events().filter((e) => e?.kind === 'point');
+  assert.deepEqual(
+    points.map((e) => e.score),
+    [
+      [1, 0],
+      [2, 0],
+      [3, 0],
+    ]
+  );
+  const log = await page.evaluate(() => KestrelmarkPage.log.join('\n'));
+  assert.match(log, /live: connected to ws:\/\/table-2@127\.0\.0\.1:\d+ as club\/table-2/);
+  assert.ok(!log.includes(/password=(\w+)/.exec(links[`${VENUE}/table-2`])[1]), 'the log holds the password');
+});
+
+test('a wrong password is said on the mark, and scoring goes on', async (t) => {
+  const link = links[`${VENUE}/table-3`].replace(/password=\w+/, 'password=wrong');
+  const { page } = await phoneAt(t, link);
+  await waitForApp(page, (s) => /refused the login: Not authorized \(reason code 135\)/.test(s.liveMark), 10000);
+  const state = await appState(page);
+  assert.match(state.liveMark, /^live: the broker at ws:\/\/table-3@127\.0\.0\.1:\d+ refused the login/);
+  await tapElement(page, 'team2Add');
+  await waitForApp(page, (s) => s.store.TeamBScore === 1, 5000, 'the point scored');
+});
+
+test('a page hidden while the broker was away sends what waited once it is shown again', async (t) => {
+  const link = links[`${VENUE}/table-3`];
+  const reader = await tableReader(broker.url, VENUE, 'table-3');
+  t.after(() => reader.close());
+  const { page, context } = await phoneAt(t, link, { keepalive: 5 });
+  await markIs(page, 'live: connected');
+  await reader.until((m) => m.kind === 'state');
+
+  // The broker goes; the mark turns within three keep-alive periods.
+  await reader.close();
+  await broker.stop({ keep: true });
+  await markIs(page, 'live: reconnecting', 15000);
+  await tapElement(page, 'team2Add');
+  await tapElement(page, 'team2Add');
+
+  // Hidden: another tab in front. The broker comes back, and the hidden page leaves it alone.
+  const other = await context.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 5000 });
+  broker = await startBroker([], ['--venue', VENUE, '--tables', '3', '--site', server.url], {
+    dir: broker.dir,
+    port: broker.port,
+    wsPort: broker.wsPort,
+  });
+  const back = await tableReader(broker.url, VENUE, 'table-3');
+  t.after(() => back.close());
+  await new Promise((done) => setTimeout(done, 4000));
+  assert.ok(!back.states().some((s) => s?.sides[1].score === 2), 'a hidden page published');
+
+  // Shown again: at once.
+  const shownAt = Date.now();
+  await page.bringToFront();
+  const state = await back.until((m) => m.kind === 'state' && m.message.sides[1].score === 2, 5000);
+  assert.ok(Date.now() - shownAt < 3000, `it took ${Date.now() - shownAt} ms`);
+  assert.ok(stateSchemaValid(state), schemaErrors(stateSchemaValid));
+  await markIs(page, 'live: connected');
+});
