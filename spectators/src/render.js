@@ -114,7 +114,8 @@ export function fillStatus(card, entry, { now, stale, link }) {
   } else if (offline) {
     text = link.since === null ? 'scorer offline' : `scorer offline since ${timeOfDay(link.since)}`;
   } else if (stale) {
-    text = `no news for ${Math.floor((now - entry.seenAt) / 60000)} min`;
+    const quiet = Math.max(0, now - entry.seenAt);
+    text = quiet < 60000 ? `no news for ${Math.floor(quiet / 1000)} s` : `no news for ${Math.floor(quiet / 60000)} min`;
   } else if (state.timeOut !== null) {
     const left = state.timeOut.secondsLeft - (now - entry.seenAt) / 1000;
     text = `time-out ${state.sides[state.timeOut.side - 1].name} ${Math.max(0, Math.ceil(left))} s`;
