@@ -219,7 +219,7 @@ declare -A password_of=()
 declare -A tables_of=()
 declare -A venues=()
 users=()
-joins=() # "user venue table" of the tables with a generated password
+joins=() # user, venue and table of the tables with a generated password, split by \x1f
 [[ -z $venue ]] || venues[$venue]=1
 add_scorer() { # where user venue table password
   local where=$1 user=$2 v=$3 t=$4 pw=$5 e
@@ -232,7 +232,7 @@ add_scorer() { # where user venue table password
   if [[ $pw == '*' ]]; then
     remember "$user"
     pw=$password
-    joins+=("$user $v $t")
+    joins+=("$user"$'\x1f'"$v"$'\x1f'"$t")
   fi
   if [[ -v "password_of[$user]" ]]; then
     [[ ${password_of[$user]} == "$pw" ]] || die "$where: $user is listed with two passwords"
@@ -465,7 +465,7 @@ if ((${#joins[@]})); then
     : >"$dir/join/links.txt"
     n=0
     for j in "${joins[@]}"; do
-      read -r user v t <<<"$j"
+      IFS=$'\x1f' read -r user v t <<<"$j"
       n=$((n + 1))
       address="${phone_broker%/}"
       address="${address%%://*}://$(uri_encode "$user")@${address#*://}/$(uri_encode "$v")/$(uri_encode "$t")"
