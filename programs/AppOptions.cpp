@@ -144,6 +144,21 @@ OptionTable table(AppOptions& o) {
               "(PEM) instead of the system's");
     t.addText("--live-password-file", "FILE", "a file", o.livePasswordFile,
               "the scorer's password for --live, read from FILE, which only its owner may read (chmod 600)");
+    t.add({"--live-keepalive",
+           {"S"},
+           "a whole number of seconds from 1 to 3600",
+           "the keep-alive of --live's connection (default " + std::to_string(defaultLiveKeepAliveSeconds) +
+               "): a cut is noticed within two of them, and the "
+               "broker marks the scorer offline after one and a half",
+           [&o](const std::vector<std::string>& v) {
+               std::optional<int> s = number<int>(v[0]);
+               if (!s || *s < 1 || *s > 3600) return engine::Status(engine::Error{});
+               o.liveKeepAliveSeconds = *s;
+               return engine::success();
+           }});
+    t.addFlag(
+        "--live-strict", o.liveStrict,
+        "headless: exit with 3 when the broker has not acknowledged every message of --live by the end");
     t.addFlag("--realtime", o.realtime, "headless: pace the frames to the wall clock");
     t.addFlag("--help", o.help, "this text");
     t.addAlias("-h", "--help");

@@ -21,6 +21,10 @@ enum class NetworkSetting { Machine, On, Off };
 // Whether the program writes the match archive to standard output instead of running the app.
 enum class ExportSetting { None, Csv, Json };
 
+// The keep-alive of the live feed's connection, in seconds: short enough that a cut shows on the
+// scorer's mark and on the boards within seconds, at one small packet each way per period.
+inline constexpr int defaultLiveKeepAliveSeconds = 5;
+
 struct AppOptions {
     bool headless = false;
     bool help = false;
@@ -38,7 +42,9 @@ struct AppOptions {
     std::string live;
     std::string liveCa;
     std::string livePasswordFile;
-    bool realtime = false;  // headless: frames paced to the wall clock
+    int liveKeepAliveSeconds = defaultLiveKeepAliveSeconds;
+    bool liveStrict = false;  // headless: exit with 3 when messages are left undelivered
+    bool realtime = false;    // headless: frames paced to the wall clock
     // Desktop only.
     bool alwaysRedraw = false;
     NetworkSetting network = NetworkSetting::Machine;

@@ -25,6 +25,29 @@ constexpr const char* configFileName = "live.conf";
 
 std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+bool controlCharacter(std::uint32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
+// A name as a message shows it: each byte of a control character written \xNN, so that a
+// terminal neither acts on it nor hides it.
+std::string shown(std::string_view name) {
+    std::string out;
+    for (std::size_t at = 0; at < name.size();) {
+        engine::utf8::Character c = engine::utf8::decode(name, at);
+        std::size_t length = c.length ? c.length : 1;
+        if (c.valid && controlCharacter(c.codePoint)) {
+            for (std::size_t i = 0; i < length; ++i) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(name[at + i]));
+                out += hex;
+            }
+        } else {
+            out += name.substr(at, length);
+        }
+        at += length;
+    }
+    return out;
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -144,9 +167,19 @@ std::string topicLevelProblem(std::string_view what, std::string_view name) {
          {std::pair{'+', "MQTT keeps for wildcards"}, std::pair{'#', "MQTT keeps for wildcards"},
           std::pair{'/', "separates topic levels"}})
         if (name.find(c) != std::string_view::npos)
-            return "the " + named + " " + inQuotes(name) + " contains \"" + c + "\", which " + why +
+            return "the " + named + " " + inQuotes(shown(name)) + " contains \"" + c + "\", which " + why +
                    "; venue and table are one topic level each";
     if (!validUtf8(name)) return "the " + named + " is not valid UTF-8";
+    for (std::size_t at = 0; at < name.size();) {
+        engine::utf8::Character c = engine::utf8::decode(name, at);
+        if (controlCharacter(c.codePoint)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.codePoint));
+            return "the " + named + " " + inQuotes(shown(name)) + " contains a control character (" + code +
+                   "), which no one can see or type where the names are shown";
+        }
+        at += c.length;
+    }
     return {};
 }
 
@@ -310,6 +343,7 @@ engine::Result<std::optional<LiveSetup>> liveSetup(const AppOptions& o, LiveConf
 
     LiveSetup setup;
     setup.address = address.value();
+    setup.keepAliveSeconds = o.liveKeepAliveSeconds;
     setup.caFile = !o.liveCa.empty() ? o.liveCa : config.ca ? config.ca->value : "";
     if (!setup.caFile.empty()) {
         if (!setup.address.tls)

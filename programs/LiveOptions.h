@@ -31,7 +31,8 @@ inline constexpr const char* livePasswordVariable = "KESTRELMARK_LIVE_PASSWORD";
 // Names in the address are written as they are or %-escaped (%20 for a blank).
 engine::Result<LiveAddress> parseLiveAddress(std::string_view url);
 // Why `name` cannot be one topic level, a venue or a table (empty; "+", "#", "/" or NUL in
-// it; not UTF-8), or "" when it can. `what` names it in the message.
+// it; not UTF-8; a control character in it), or "" when it can. `what` names it in the
+// message, which shows the name with its control characters written \xNN.
 std::string topicLevelProblem(std::string_view what, std::string_view name);
 
 // What the process environment says about live scores.
@@ -48,6 +49,7 @@ struct LiveSetup {
     LiveAddress address;
     std::string caFile;    // mqtts: the CA certificates to trust; empty for the system's
     std::string password;  // empty: none
+    int keepAliveSeconds = defaultLiveKeepAliveSeconds;
 };
 
 enum class LiveConfigFile { Read, Ignored };

@@ -8,6 +8,7 @@
 
 #include "backends/mqtt/MosquittoFeed.h"
 #include "engine/Result.h"
+#include "platform/LastingStore.h"
 #include "programs/LiveOptions.h"
 
 namespace programs {
@@ -17,13 +18,18 @@ namespace programs {
 inline constexpr int headlessDrainMs = 5000;
 inline constexpr int desktopDrainMs = 2000;
 
-// Starts connecting at once; `log` takes the feed's lines, `changed` is told when its mark
-// must be drawn again.
+// Starts connecting at once; what the broker has not acknowledged is kept in `lasting`, `log`
+// takes the feed's lines, `changed` is told when its mark must be drawn again.
 engine::Result<std::unique_ptr<mqtt::MosquittoFeed>> startLiveFeed(
-    const LiveSetup& setup, std::function<void(const std::string&)> log, std::function<void()> changed);
+    const LiveSetup& setup, platform::LastingStore& lasting, std::function<void(const std::string&)> log,
+    std::function<void()> changed);
 
-// Lets the feed send what waits (at most `boundMs`), then says in the log what was not taken.
-void finishLiveFeed(mqtt::MosquittoFeed& feed, int boundMs,
-                    const std::function<void(const std::string&)>& log);
+// Whether the lasting store outlives the program, for what the end of a run says.
+enum class LastingKept { InFile, InMemory };
+
+// Lets the feed send what waits (at most `boundMs`), then says in the log what was not
+// acknowledged, and whether the next start sends it; returns how many.
+std::size_t finishLiveFeed(mqtt::MosquittoFeed& feed, int boundMs, LastingKept kept,
+                           const std::function<void(const std::string&)>& log);
 
 }  // namespace programs

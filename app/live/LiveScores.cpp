@@ -1,7 +1,5 @@
 #include "app/live/LiveScores.h"
 
-#include <algorithm>
-
 #include "app/AppComponents.h"
 #include "app/scoreboard/gamePlayManager.h"
 #include "engine/Runtime.h"
@@ -10,9 +8,13 @@ namespace app::live {
 
 namespace {
 
-// The table's shelf of the lasting store: its last state under its seq, and so, as the shelf's
-// counter, the last seq published for the table, which only rises.
-std::string shelfOf(const platform::LiveFeed& feed) { return "live " + feed.table(); }
+namespace entry = platform::live_entry;
+
+// The highest id of the entries the shelf holds in its own right; what lies above is an earlier
+// build's state, kept under its seq.
+constexpr platform::LastingStore::Id lastOwnEntry = entry::clearedResult;
+
+std::string shelfOf(const platform::LiveFeed& feed) { return platform::liveTableShelf(feed.table()); }
 
 }  // namespace
 
@@ -21,6 +23,9 @@ void LiveScores::bind(engine::Binder& b) { b.optionalElement("shareScreen", fina
 void LiveScores::onEnable() {
     board_ = element().findComponent<gamePlayManager>();
     published_.reset();
+    if (!runtime().platform().live.on() || !board_) return;
+    const std::optional<Published> last = latest();
+    startsMatch_ = !last || last->stamp.match.empty() || startsAnotherMatch(last->state, readMatch());
 }
 
 LiveScores::~LiveScores() { runtime().platform().live.showMark(""); }
@@ -38,48 +43,77 @@ std::string LiveScores::markText(const platform::LiveStatus& status) {
     return {};
 }
 
-void LiveScores::update(double) {
-    platform::LiveFeed& feed = runtime().platform().live;
-    if (!feed.on() || !board_) return;
-    const platform::LiveStatus status = feed.status();
-    // The final result screen is shared as a picture: the mark stays out of it.
-    feed.showMark(finalScreen_ && finalScreen_->visible() ? "" : markText(status));
-
-    app::live::State state = readMatch();
-    if (!published_ || !published_->sameAs(state)) {
-        std::vector<app::live::Event> events;
-        if (published_) events = app::live::eventsBetween(*published_, state);
-        connectionsSeen_ = status.connections;
-        publish(state, feed.wallClockMs(), events);
-        return;
-    }
-    // Nothing changed, but the broker may have lost the retained state, or another device
-    // published the table further on: the same state again, under a new seq.
-    if (status.connections != connectionsSeen_ ||
-        status.tableSeq > runtime().platform().lasting.counter(shelfOf(feed))) {
-        connectionsSeen_ = status.connections;
-        publish(*published_, changedMs_, {});
-    }
+bool LiveScores::startsAnotherMatch(const State& latest, const State& opening) {
+    return !latest.sameSetUp(opening) || (opening.fresh() && !latest.fresh()) ||
+           (latest.over() && !opening.over());
 }
 
-void LiveScores::publish(const app::live::State& state, std::int64_t timeMs,
-                         const std::vector<app::live::Event>& events) {
+void LiveScores::lateUpdate() {
+    platform::LiveFeed& feed = runtime().platform().live;
+    if (!feed.on() || !board_) return;
+    const bool finalScreen = finalScreen_ && finalScreen_->visible();
+    // The final result screen is shared as a picture: the mark stays out of it.
+    feed.showMark(finalScreen ? "" : markText(feed.status()));
+
+    const State state = readMatch();
+    if (!published_ || !published_->sameAs(state)) {
+        std::vector<Event> events;
+        if (published_) events = eventsBetween(*published_, state);
+        publish(state, feed.wallClockMs(), events);
+    }
+    // Past the result panel's OK nothing takes the match back.
+    if (finalScreen && state.over()) finishMatch();
+}
+
+std::optional<Published> LiveScores::latest() const {
+    const platform::LastingStore& lasting = runtime().platform().lasting;
+    const std::string shelf = shelfOf(runtime().platform().live);
+    std::optional<std::string> text = lasting.find(shelf, entry::latestState);
+    if (!text) {
+        std::vector<platform::LastingStore::Entry> earlier = lasting.entries(shelf);
+        if (!earlier.empty() && earlier.front().id > lastOwnEntry) text = earlier.front().value;
+    }
+    return text ? stateFromJson(*text) : std::nullopt;
+}
+
+void LiveScores::publish(const State& state, std::int64_t timeMs, const std::vector<Event>& events) {
     platform::LiveFeed& feed = runtime().platform().live;
     platform::LastingStore& lasting = runtime().platform().lasting;
     const std::string shelf = shelfOf(feed);
-    const std::int64_t previous = lasting.counter(shelf);
-    const std::int64_t seq = std::max(previous, feed.status().tableSeq) + 1;
-    const std::string json = app::live::stateJson(state, seq, timeMs);
-    lasting.put(shelf, seq, json);
-    if (previous) lasting.erase(shelf, previous);
+    const std::optional<Published> last = latest();
+    // A decided match left on its final screen is final once the next one starts.
+    if (startsMatch_ && last && last->state.over()) finishMatch();
+    const Stamp stamp = nextStamp(last ? std::optional<Stamp>(last->stamp) : std::nullopt, startsMatch_);
+    startsMatch_ = false;
+    const std::string json = stateJson(state, stamp, timeMs);
+    lasting.put(shelf, entry::latestState, json);
+    for (const platform::LastingStore::Entry& e : lasting.entries(shelf))
+        if (e.id > lastOwnEntry) lasting.erase(shelf, e.id);
     published_ = state;
-    changedMs_ = timeMs;
+    resultKept_ = false;
     feed.publishState(json);
-    for (const app::live::Event& e : events) feed.publishEvent(app::live::eventJson(e, seq, timeMs));
+    for (const Event& e : events) feed.publishEvent(eventJson(e, stamp, timeMs));
 }
 
-app::live::State LiveScores::readMatch() const {
-    return app::live::stateOf(app::snapshotOf(runtime().store().entries(), board_->boardState()));
+void LiveScores::finishMatch() {
+    if (resultKept_) return;
+    platform::LiveFeed& feed = runtime().platform().live;
+    platform::LastingStore& lasting = runtime().platform().lasting;
+    const std::string shelf = shelfOf(feed);
+    std::optional<std::string> text = lasting.find(shelf, entry::latestState);
+    std::optional<Published> last = text ? stateFromJson(*text) : std::nullopt;
+    if (!last || !last->state.over() || last->stamp.match.empty()) return;
+    resultKept_ = true;
+    if (std::optional<std::string> result = lasting.find(shelf, entry::latestResult))
+        if (std::optional<Published> done = stateFromJson(*result);
+            done && done->stamp.match == last->stamp.match)
+            return;
+    lasting.put(shelf, entry::latestResult, *text);
+    feed.publishResult(last->stamp.match, *text);
+}
+
+State LiveScores::readMatch() const {
+    return stateOf(app::snapshotOf(runtime().store().entries(), board_->boardState()));
 }
 
 }  // namespace app::live

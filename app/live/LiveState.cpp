@@ -5,6 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Utf8.h"
+#include "platform/LiveFeed.h"
+
+// The build's version, from the CMake project; a build that does not say still publishes.
+#ifndef KESTRELMARK_VERSION
+#define KESTRELMARK_VERSION "unknown"
+#endif
 
 namespace app::live {
 
@@ -12,7 +18,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int version = 1;
+constexpr int version = 2;
 
 std::string cut(const std::string& name) {
     return std::string(engine::utf8::firstCharacters(name, longestName));
@@ -36,15 +42,67 @@ std::string text(const Json& j) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Json header(std::int64_t seq, std::int64_t timeMs) {
+Json header(const Stamp& stamp, std::int64_t timeMs) {
     Json j = Json::object();
     j["v"] = version;
-    j["seq"] = seq;
+    j["seq"] = stamp.seq;
+    j["match"] = stamp.match;
     j["time"] = timeMs;
     return j;
 }
 
+// Reading a message back: each field of the type it must have, or the reading fails.
+struct Reader {
+    bool ok = true;
+
+    const Json* field(const Json& j, const char* name) {
+        if (!j.is_object() || !j.contains(name)) {
+            ok = false;
+            return nullptr;
+        }
+        return &j[name];
+    }
+    std::int64_t integer(const Json& j, const char* name) {
+        const Json* f = field(j, name);
+        if (!f || !f->is_number_integer()) return fail<std::int64_t>();
+        return f->get<std::int64_t>();
+    }
+    int small(const Json& j, const char* name) {
+        return static_cast<int>(std::clamp<std::int64_t>(integer(j, name), -1, 1'000'000));
+    }
+    std::string text(const Json& j, const char* name) {
+        const Json* f = field(j, name);
+        if (!f || !f->is_string()) return fail<std::string>();
+        return f->get<std::string>();
+    }
+    bool flag(const Json& j, const char* name) {
+        const Json* f = field(j, name);
+        if (!f || !f->is_boolean()) return fail<bool>();
+        return f->get<bool>();
+    }
+    std::array<int, 2> pair(const Json& j, const char* name) {
+        const Json* f = field(j, name);
+        if (!f || !f->is_array() || f->size() != 2 || !(*f)[0].is_number_integer() ||
+            !(*f)[1].is_number_integer())
+            return fail<std::array<int, 2>>();
+        auto at = [&](std::size_t i) {
+            return static_cast<int>(std::clamp<std::int64_t>((*f)[i].get<std::int64_t>(), -1, 1'000'000));
+        };
+        return {at(0), at(1)};
+    }
+    template <typename T>
+    T fail() {
+        ok = false;
+        return T{};
+    }
+};
+
 }  // namespace
+
+bool State::fresh() const {
+    return set == 1 && sets.empty() && sides[0].score == 0 && sides[1].score == 0 && !sides[0].timeOutUsed &&
+           !sides[1].timeOutUsed && !over();
+}
 
 bool State::sameAs(const State& o) const {
     auto timeOutSide = [](const std::optional<TimeOutState>& t) { return t ? t->side : 0; };
@@ -53,14 +111,22 @@ bool State::sameAs(const State& o) const {
            winner == o.winner;
 }
 
-bool State::leadsTo(const State& later) const {
+bool State::sameSetUp(const State& o) const {
     auto players = [](const State& s) {
         return std::array<std::string, 4>{s.sides[0].name, s.sides[0].partner, s.sides[1].name,
                                           s.sides[1].partner};
     };
-    return doubles == later.doubles && setCount == later.setCount && players(*this) == players(later) &&
-           later.set >= set && later.sets.size() >= sets.size() &&
+    return doubles == o.doubles && setCount == o.setCount && players(*this) == players(o);
+}
+
+bool State::leadsTo(const State& later) const {
+    return sameSetUp(later) && later.set >= set && later.sets.size() >= sets.size() &&
            std::equal(sets.begin(), sets.end(), later.sets.begin()) && (!over() || later.winner == winner);
+}
+
+bool State::reopenedIn(const State& later) const {
+    return sameSetUp(later) && later.sets.size() < sets.size() &&
+           std::equal(later.sets.begin(), later.sets.end(), sets.begin());
 }
 
 State bounded(State s) {
@@ -122,6 +188,15 @@ State stateOf(const app::MatchSnapshot& m) {
 
 std::vector<Event> eventsBetween(const State& before, const State& after) {
     std::vector<Event> events;
+    // A decided set taken back on its result panel: the set goes on from the score after.
+    if (before.reopenedIn(after)) {
+        events.push_back({Event::Kind::Undo,
+                          0,
+                          static_cast<int>(after.sets.size()) + 1,
+                          {after.sides[0].score, after.sides[1].score},
+                          {after.sides[0].sets, after.sides[1].sets}});
+        return events;
+    }
     if (!before.leadsTo(after)) return events;
 
     // Points and take-backs within the set in play: side 1's first when both changed at once.
@@ -159,8 +234,19 @@ std::vector<Event> eventsBetween(const State& before, const State& after) {
     return events;
 }
 
-std::string stateJson(const State& s, std::int64_t seq, std::int64_t timeMs) {
-    Json j = header(seq, timeMs);
+Stamp nextStamp(const std::optional<Stamp>& latest, bool newMatch) {
+    Stamp next;
+    next.seq = latest ? latest->seq + 1 : 1;
+    next.match = newMatch || !latest || latest->match.empty() ? platform::newLiveId() : latest->match;
+    if (next.seq < 1 || next.seq > platform::largestLiveSeq) next = {1, platform::newLiveId()};
+    return next;
+}
+
+std::string client() { return std::string("kestrelmark/") + KESTRELMARK_VERSION; }
+
+std::string stateJson(const State& s, const Stamp& stamp, std::int64_t timeMs) {
+    Json j = header(stamp, timeMs);
+    j["client"] = client();
     j["type"] = s.doubles ? "doubles" : "singles";
     j["setCount"] = s.setCount;
     j["set"] = s.set;
@@ -185,8 +271,8 @@ std::string stateJson(const State& s, std::int64_t seq, std::int64_t timeMs) {
     return text(j);
 }
 
-std::string eventJson(const Event& e, std::int64_t seq, std::int64_t timeMs) {
-    Json j = header(seq, timeMs);
+std::string eventJson(const Event& e, const Stamp& stamp, std::int64_t timeMs) {
+    Json j = header(stamp, timeMs);
     switch (e.kind) {
         case Event::Kind::Point:
         case Event::Kind::TakeBack:
@@ -213,8 +299,64 @@ std::string eventJson(const Event& e, std::int64_t seq, std::int64_t timeMs) {
             j["winner"] = e.side;
             j["sets"] = pair(e.setsWon);
             break;
+        case Event::Kind::Undo:
+            j["kind"] = "undo";
+            j["set"] = e.set;
+            j["score"] = pair(e.score);
+            j["sets"] = pair(e.setsWon);
+            break;
     }
     return text(j);
+}
+
+std::optional<Published> stateFromJson(const std::string& json) {
+    const Json j = Json::parse(json, nullptr, false);
+    Reader r;
+    Published p;
+    const std::int64_t v = r.integer(j, "v");
+    p.stamp.seq = r.integer(j, "seq");
+    if (v == 2) p.stamp.match = r.text(j, "match");
+    p.timeMs = r.integer(j, "time");
+    State& s = p.state;
+    const std::string type = r.text(j, "type");
+    s.doubles = type == "doubles";
+    s.setCount = r.small(j, "setCount");
+    s.set = r.small(j, "set");
+    const Json* sides = r.field(j, "sides");
+    if (!r.ok || (v != 1 && v != 2) || (type != "singles" && type != "doubles") || !sides->is_array() ||
+        sides->size() != 2)
+        return std::nullopt;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Json& side = (*sides)[i];
+        s.sides[i].name = r.text(side, "name");
+        if (s.doubles) s.sides[i].partner = r.text(side, "partner");
+        s.sides[i].sets = r.small(side, "sets");
+        s.sides[i].score = r.small(side, "score");
+        s.sides[i].timeOutUsed = r.flag(side, "timeOutUsed");
+    }
+    if (const Json* serve = r.field(j, "serve"); serve && serve->is_object())
+        s.serve = ServeState{r.small(*serve, "side"), r.text(*serve, "server"), r.text(*serve, "receiver")};
+    const Json* sets = r.field(j, "sets");
+    if (!r.ok || !sets->is_array()) return std::nullopt;
+    for (const Json& f : *sets) s.sets.push_back({r.pair(f, "score"), r.integer(f, "seconds")});
+    s.setSeconds = r.integer(j, "setSeconds");
+    if (const Json* timeOut = r.field(j, "timeOut"); timeOut && timeOut->is_object()) {
+        const Json* left = r.field(*timeOut, "secondsLeft");
+        s.timeOut =
+            TimeOutState{r.small(*timeOut, "side"), left && left->is_number() ? left->get<double>() : 0};
+    }
+    if (const Json* winner = r.field(j, "winner"); winner && winner->is_number_integer())
+        s.winner = static_cast<int>(std::clamp<std::int64_t>(winner->get<std::int64_t>(), 0, 2));
+    if (!r.ok || p.stamp.seq < 1 || p.stamp.seq > platform::largestLiveSeq) return std::nullopt;
+    // A damaged id is not carried on: the match goes on under a new one.
+    const bool idOk =
+        p.stamp.match.size() <= 64 && std::all_of(p.stamp.match.begin(), p.stamp.match.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                   c == '_';
+        });
+    if (!idOk) p.stamp.match.clear();
+    p.state = bounded(s);
+    return p;
 }
 
 }  // namespace app::live

@@ -1,9 +1,9 @@
 #pragma once
 
 // The live scores' messages: a table's whole state as readers see it, the events between two
-// states, and both as the JSON that docs/live.md and its schemas define. A state is always
-// valid against the schema, whatever the store holds: counts are held to their ranges and
-// names cut to their length, so a damaged store cannot make a message readers refuse.
+// states, and both as the JSON that docs/live.md and its schemas define (version 2). A state is
+// always valid against the schema, whatever the store holds: counts are held to their ranges
+// and names cut to their length, so a damaged store cannot make a message readers refuse.
 
 #include <array>
 #include <cstdint>
@@ -63,10 +63,16 @@ struct State {
 
     bool over() const { return winner != 0; }
     int setsToWin() const { return setCount / 2 + 1; }
+    // Nothing has happened yet: the first set at 0 : 0, no time-out taken.
+    bool fresh() const;
     // The same to a reader apart from the clocks, which run on without being news.
     bool sameAs(const State& other) const;
+    // Played the same way by the same players: the type, the set count and the names.
+    bool sameSetUp(const State& other) const;
     // Both states are of one match, `later` no earlier in it than this one.
     bool leadsTo(const State& later) const;
+    // Both are of one match and `later` has reopened the last set (or sets) this one finished.
+    bool reopenedIn(const State& later) const;
 };
 
 // Holds every number of `state` to the range readers accept and cuts its names to length.
@@ -78,23 +84,49 @@ State bounded(State state);
 State stateOf(const app::MatchSnapshot& snapshot);
 
 struct Event {
-    enum class Kind { Point, TakeBack, SetEnd, TimeOut, MatchEnd } kind;
+    enum class Kind { Point, TakeBack, SetEnd, TimeOut, MatchEnd, Undo } kind;
     int side = 0;                  // point, take-back, time-out; the winner of a set or the match
-    int set = 0;                   // point, take-back, set end
-    std::array<int, 2> score{};    // point, take-back (after it), set end
-    std::array<int, 2> setsWon{};  // set end (after it), match end
+    int set = 0;                   // point, take-back, set end; undo: the set reopened
+    std::array<int, 2> score{};    // point, take-back, undo (after it), set end
+    std::array<int, 2> setsWon{};  // set end, undo (after it), match end
     std::int64_t seconds = 0;      // set end
     bool starts = false;           // time-out: starts (true) or ends
 
     friend bool operator==(const Event&, const Event&) = default;
 };
 
-// What happened between two states of one match, in order: points and take-backs, sets
-// ended, time-outs, the end of the match. Nothing when they are not of one match.
+// What happened between two states of one match, in order: a set reopened, points and
+// take-backs, sets ended, time-outs, the end of the match. Nothing when they are not of one match.
 std::vector<Event> eventsBetween(const State& before, const State& after);
 
-// The messages, with their seq and wall-clock time (milliseconds since the Unix epoch).
-std::string stateJson(const State& state, std::int64_t seq, std::int64_t timeMs);
-std::string eventJson(const Event& event, std::int64_t seq, std::int64_t timeMs);
+// What every message of a change carries beside its content: the state's seq and the match's id.
+struct Stamp {
+    std::int64_t seq = 1;
+    std::string match;
+
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+// The stamp of the next state of a table whose latest state had `latest` (none when it has
+// published none): the seq one higher, in the same match or, with `newMatch`, a new one; a new
+// match from 1 when the seq would pass the schema's maximum.
+Stamp nextStamp(const std::optional<Stamp>& latest, bool newMatch);
+
+// "kestrelmark/VERSION": the program and the build's version, in every state.
+std::string client();
+
+// The messages, with their stamp and wall-clock time (milliseconds since the Unix epoch).
+std::string stateJson(const State& state, const Stamp& stamp, std::int64_t timeMs);
+std::string eventJson(const Event& event, const Stamp& stamp, std::int64_t timeMs);
+
+// A state message read back (the table's latest, from the lasting store): the state, its stamp
+// and its time; none when the text is not a state message of either version. A version 1
+// message has no match id: its stamp's match is empty.
+struct Published {
+    State state;
+    Stamp stamp;
+    std::int64_t timeMs = 0;
+};
+std::optional<Published> stateFromJson(const std::string& json);
 
 }  // namespace app::live

@@ -8,13 +8,13 @@
 #include <chrono>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 
 namespace mqtt {
 
 namespace {
 
-constexpr int keepAliveSeconds = 20;
 constexpr int loopTimeoutMs = 500;
 constexpr int longestRetrySeconds = 8;
 // A refused login stays refused until someone changes the broker: ask again, but seldom.
@@ -33,6 +33,26 @@ constexpr engine::Color waitingColour{0xff, 0xb0, 0x3b, 255};
 constexpr engine::Color refusedColour{0xff, 0x5a, 0x4f, 255};
 
 std::once_flag libraryStarted;
+
+// The device's own id for the status topics, kept in the lasting store so that a restart
+// writes over its own status.
+constexpr const char* scorerShelf = "live scorer";
+constexpr platform::LastingStore::Id scorerEntry = 1;
+
+std::string scorerId(platform::LastingStore& lasting) {
+    std::optional<std::string> kept = lasting.find(scorerShelf, scorerEntry);
+    bool usable =
+        kept && kept->size() == 16 && kept->find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (usable) return *kept;
+    std::string id = platform::newLiveId();
+    lasting.put(scorerShelf, scorerEntry, id);
+    return id;
+}
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
 
 std::string clientId(const std::string& table) {
     // Letters and digits of the table only, so the id reads well in the broker's log.
@@ -62,6 +82,14 @@ std::string eventsTopic(const std::string& venue, const std::string& table) {
     return "kestrelmark/" + venue + "/" + table + "/events";
 }
 
+std::string statusTopic(const std::string& venue, const std::string& table, const std::string& scorer) {
+    return "kestrelmark/" + venue + "/" + table + "/status/" + scorer;
+}
+
+std::string resultTopic(const std::string& venue, const std::string& table, const std::string& match) {
+    return "kestrelmark/" + venue + "/results/" + table + "/" + match;
+}
+
 engine::Result<std::unique_ptr<MosquittoFeed>> MosquittoFeed::start(FeedSettings settings) {
     std::unique_ptr<MosquittoFeed> feed(new MosquittoFeed(std::move(settings)));
     engine::Status ready = feed->setUp();
@@ -72,9 +100,12 @@ engine::Result<std::unique_ptr<MosquittoFeed>> MosquittoFeed::start(FeedSettings
 
 MosquittoFeed::MosquittoFeed(FeedSettings settings)
     : settings_(std::move(settings)),
+      lasting_(settings_.lasting ? *settings_.lasting : ownLasting_),
       stateTopic_(stateTopic(settings_.venue, settings_.table)),
       eventsTopic_(eventsTopic(settings_.venue, settings_.table)),
-      outbox_(settings_.maxEvents) {
+      statusTopic_(statusTopic(settings_.venue, settings_.table, scorerId(lasting_))),
+      resultsPrefix_(resultTopic(settings_.venue, settings_.table, "")),
+      outbox_(lasting_, table(), settings_.maxEvents) {
     status_.link = platform::LiveLink::Connecting;
     mark_ = std::make_unique<engine::Element>(engine::ElementKind::Object, "liveMark");
     mark_->setRect({0, 0, engine::canvasWidth, engine::canvasHeight});
@@ -106,6 +137,7 @@ engine::Status MosquittoFeed::setUp() {
     mosquitto_publish_v5_callback_set(mosq_, onPublish);
     mosquitto_message_v5_callback_set(mosq_, onMessage);
     mosquitto_log_callback_set(mosq_, onLog);
+    setWill();
     if (!settings_.user.empty()) {
         const char* password = settings_.password.empty() ? nullptr : settings_.password.c_str();
         mosquitto_username_pw_set(mosq_, settings_.user.c_str(), password);
@@ -133,8 +165,22 @@ std::string MosquittoFeed::address() const {
 
 // ---- The network thread ----
 
+std::string MosquittoFeed::statusJson(bool online) const {
+    nlohmann::ordered_json j = {
+        {"v", 2}, {"status", online ? "online" : "offline"}, {"time", nowMs()}, {"client", settings_.client}};
+    return j.dump();
+}
+
+void MosquittoFeed::setWill() {
+    // The will carries the time of the connection it outlives.
+    const std::string offline = statusJson(false);
+    mosquitto_will_set_v5(mosq_, statusTopic_.c_str(), static_cast<int>(offline.size()), offline.data(), 1,
+                          true, nullptr);
+}
+
 void MosquittoFeed::networkLoop() {
-    int rc = mosquitto_connect_async(mosq_, settings_.host.c_str(), settings_.port, keepAliveSeconds);
+    int rc =
+        mosquitto_connect_async(mosq_, settings_.host.c_str(), settings_.port, settings_.keepAliveSeconds);
     for (;;) {
         while (rc == MOSQ_ERR_SUCCESS) {
             {
@@ -158,6 +204,7 @@ void MosquittoFeed::networkLoop() {
         }
         if (retrySeconds_ < refusedRetrySeconds)
             retrySeconds_ = std::min(retrySeconds_ * 2, longestRetrySeconds);
+        setWill();
         rc = mosquitto_reconnect_async(mosq_);
     }
 }
@@ -175,10 +222,17 @@ void MosquittoFeed::onConnect(mosquitto* mosq, void* self, int rc, int, const mo
         return;
     }
     feed->retrySeconds_ = 1;
-    // The table's retained state, for its seq. No Local: this client's own states do not
-    // come back while it is connected.
+    // The table's retained state, for its seq, and the organiser clearing the table or its
+    // results. No Local: this client's own messages do not come back while it is connected.
     mosquitto_subscribe_v5(mosq, nullptr, feed->stateTopic_.c_str(), 1, MQTT_SUB_OPT_NO_LOCAL, nullptr);
-    feed->post(Notice(Notice::Kind::Connected));
+    const std::string results = feed->resultsPrefix_ + "+";
+    mosquitto_subscribe_v5(mosq, nullptr, results.c_str(), 1, MQTT_SUB_OPT_NO_LOCAL, nullptr);
+    // The broker answers in order: once "online" is acknowledged, the retained state has come.
+    const std::string online = feed->statusJson(true);
+    int mid = 0;
+    mosquitto_publish_v5(mosq, &mid, feed->statusTopic_.c_str(), static_cast<int>(online.size()),
+                         online.data(), 1, true, nullptr);
+    feed->post(Notice(Notice::Kind::Connected, 0, mid));
 }
 
 void MosquittoFeed::onPublish(mosquitto*, void* self, int mid, int rc, const mosquitto_property*) {
@@ -188,9 +242,19 @@ void MosquittoFeed::onPublish(mosquitto*, void* self, int mid, int rc, const mos
 void MosquittoFeed::onMessage(mosquitto*, void* self, const mosquitto_message* message,
                               const mosquitto_property*) {
     auto* feed = static_cast<MosquittoFeed*>(self);
+    const std::string topic = message->topic;
+    // An empty message while connected: the organiser cleared the table or one of its results.
+    if (!message->retain && message->payloadlen == 0) {
+        if (topic == feed->stateTopic_)
+            feed->post(Notice(Notice::Kind::ClearedState));
+        else if (topic.rfind(feed->resultsPrefix_, 0) == 0)
+            feed->post(
+                Notice(Notice::Kind::ClearedResult, 0, 0, 0, topic.substr(feed->resultsPrefix_.size())));
+        return;
+    }
     // Only the state the broker kept; a live message of another device raises nothing here.
     if (!message->retain || message->payloadlen <= 0 || message->payloadlen > largestStateRead) return;
-    if (std::strcmp(message->topic, feed->stateTopic_.c_str()) != 0) return;
+    if (topic != feed->stateTopic_) return;
     const char* text = static_cast<const char*>(message->payload);
     auto state = nlohmann::json::parse(text, text + message->payloadlen, nullptr, false);
     if (!state.is_object() || !state.contains("seq") || !state["seq"].is_number_integer()) return;
@@ -219,14 +283,23 @@ void MosquittoFeed::stopNetwork() {
 
 // ---- The main thread ----
 
-void MosquittoFeed::publishState(const std::string& json) { outbox_.putState(json); }
-
-void MosquittoFeed::publishEvent(const std::string& json) { outbox_.putEvent(json); }
-
-std::int64_t MosquittoFeed::wallClockMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+// Each goes out at once while the connection can take it.
+void MosquittoFeed::publishState(const std::string& json) {
+    outbox_.putState(json);
+    send();
 }
+
+void MosquittoFeed::publishEvent(const std::string& json) {
+    outbox_.putEvent(json);
+    send();
+}
+
+void MosquittoFeed::publishResult(const std::string& match, const std::string& json) {
+    outbox_.putResult(match, json);
+    send();
+}
+
+std::int64_t MosquittoFeed::wallClockMs() { return nowMs(); }
 
 void MosquittoFeed::poll() {
     std::vector<Notice> notices;
@@ -235,7 +308,7 @@ void MosquittoFeed::poll() {
         notices.swap(notices_);
     }
     for (const Notice& n : notices) take(n);
-    if (connected_) send();
+    send();
     if (std::uint64_t dropped = outbox_.takeDropped()) droppedWhileAway_ += dropped;
     if (connected_ && droppedWhileAway_) {
         settings_.log("live: " + std::to_string(droppedWhileAway_) +
@@ -249,6 +322,9 @@ void MosquittoFeed::take(const Notice& n) {
     switch (n.kind) {
         case Notice::Kind::Connected:
             connected_ = true;
+            onlineMid_ = n.mid;
+            tableRead_ = false;
+            tableSeqNow_ = 0;
             lossLogged_ = false;
             if (refusal_ == Refusal::Login) refuse(Refusal::None, "");
             settings_.log("live: connected to " + address() + " as " + table() +
@@ -273,37 +349,64 @@ void MosquittoFeed::take(const Notice& n) {
                 lossLogged_ = true;
             }
             connected_ = false;
+            tableRead_ = false;
             status_.link = platform::LiveLink::Reconnecting;
             break;
-        case Notice::Kind::Acked: {
-            if (unacknowledged_.erase(n.mid) == 0) break;
-            // One line for the table, whether its state or its events were refused.
-            if (n.code >= firstFailingReasonCode)
-                refuse(Refusal::Publish, "live: the broker refused the messages for kestrelmark/" + table() +
-                                             ": " + reasonText(n.code) + "; scoring goes on");
-            else if (refusal_ == Refusal::Publish)
-                refuse(Refusal::None, "");
-            break;
-        }
+        case Notice::Kind::Acked: acknowledged(n); break;
         case Notice::Kind::TableSeq:
             if (n.seq > status_.tableSeq) status_.tableSeq = n.seq;
+            if (n.seq > tableSeqNow_) tableSeqNow_ = n.seq;
             break;
+        case Notice::Kind::ClearedState: outbox_.clearedState(); break;
+        case Notice::Kind::ClearedResult: outbox_.clearedResult(n.text); break;
     }
 }
 
+void MosquittoFeed::acknowledged(const Notice& n) {
+    const bool refused = n.code >= firstFailingReasonCode;
+    if (n.mid == onlineMid_ && connected_ && !tableRead_) {
+        tableRead_ = true;
+        // The table's latest state goes first, above whatever the broker kept; its result too
+        // after a reconnect, when the broker may have lost it.
+        outbox_.sendLatestAgain(tableSeqNow_, status_.connections > 1);
+        if (refused)
+            logOnce("live: the broker refused the status of kestrelmark/" + table() + ": " +
+                    reasonText(n.code) + "; boards cannot tell whether this scorer is connected");
+        return;
+    }
+    auto at = unacknowledged_.find(n.mid);
+    if (at == unacknowledged_.end()) return;
+    outbox_.settle(at->second);
+    unacknowledged_.erase(at);
+    // One line for the table, whether its state, its events or a result were refused.
+    if (refused)
+        refuse(Refusal::Publish, "live: the broker refused the messages for kestrelmark/" + table() + ": " +
+                                     reasonText(n.code) + "; scoring goes on");
+    else if (refusal_ == Refusal::Publish)
+        refuse(Refusal::None, "");
+}
+
 void MosquittoFeed::send() {
-    while (auto m = outbox_.take()) {
-        const std::string& topic = m->kind == LiveOutbox::Kind::State ? stateTopic_ : eventsTopic_;
+    // Nothing goes before the table's retained state has been read on this connection.
+    if (!connected_ || !tableRead_) return;
+    while (const shared::LiveOutbox::Message* m = outbox_.next()) {
+        const bool retained = m->kind != shared::LiveOutbox::Kind::Event;
+        const std::string topic = m->kind == shared::LiveOutbox::Kind::State   ? stateTopic_
+                                  : m->kind == shared::LiveOutbox::Kind::Event ? eventsTopic_
+                                                                               : resultsPrefix_ + m->match;
+        const platform::LastingStore::Id id = m->id;
         int mid = 0;
         int rc = mosquitto_publish_v5(mosq_, &mid, topic.c_str(), static_cast<int>(m->json.size()),
-                                      m->json.data(), 1, m->kind == LiveOutbox::Kind::State, nullptr);
+                                      m->json.data(), 1, retained, nullptr);
         // Without a connection libmosquitto still keeps a QoS 1 message and sends it on the
         // next one, so the message is on its way either way.
         if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN) {
-            unacknowledged_.insert(mid);
+            outbox_.handed(id);
+            unacknowledged_[mid] = id;
             if (rc == MOSQ_ERR_NO_CONN) break;
             continue;
         }
+        outbox_.settle(id);
         logOnce("live: a message for " + topic + " cannot be sent (" + mosquitto_strerror(rc) +
                 ") and is dropped");
     }
@@ -328,12 +431,16 @@ std::size_t MosquittoFeed::finish(int boundMs) {
     Clock::time_point end = Clock::now() + std::chrono::milliseconds(boundMs);
     for (;;) {
         poll();
-        bool done = outbox_.empty() && unacknowledged_.empty();
-        if (done || refusal_ == Refusal::Login || Clock::now() >= end) break;
+        if (outbox_.empty() || refusal_ == Refusal::Login || Clock::now() >= end) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::size_t left = outbox_.size() + unacknowledged_.size();
+    std::size_t left = outbox_.size();
+    // A scorer that quits is offline at once: the broker publishes the will.
+    mosquitto_disconnect_v5(mosq_, MQTT_RC_DISCONNECT_WITH_WILL_MSG, nullptr);
     stopNetwork();
+    // What was acknowledged while the driver waited is gone from the store, the rest kept.
+    engine::Status committed = lasting_.commit();
+    if (!committed.ok()) settings_.log("live: " + committed.error().message);
     return left;
 }
 

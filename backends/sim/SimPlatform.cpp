@@ -192,9 +192,13 @@ bool SimAdvertSdk::destroyActivity() {
     return true;
 }
 
-void SimLiveFeed::publishState(const std::string& json) { sent_.push_back({Sent::Kind::State, json}); }
+void SimLiveFeed::publishState(const std::string& json) { sent_.push_back({Sent::Kind::State, json, {}}); }
 
-void SimLiveFeed::publishEvent(const std::string& json) { sent_.push_back({Sent::Kind::Event, json}); }
+void SimLiveFeed::publishEvent(const std::string& json) { sent_.push_back({Sent::Kind::Event, json, {}}); }
+
+void SimLiveFeed::publishResult(const std::string& match, const std::string& json) {
+    sent_.push_back({Sent::Kind::Result, json, match});
+}
 
 void SimLiveFeed::turnOn(std::string table) {
     on_ = true;

@@ -169,8 +169,9 @@ private:
 class SimLiveFeed final : public platform::LiveFeed {
 public:
     struct Sent {
-        enum class Kind { State, Event } kind;
+        enum class Kind { State, Event, Result } kind;
         std::string json;
+        std::string match;  // a result's
     };
 
     bool on() const override { return on_; }
@@ -178,6 +179,7 @@ public:
     std::string table() const override { return table_; }
     void publishState(const std::string& json) override;
     void publishEvent(const std::string& json) override;
+    void publishResult(const std::string& match, const std::string& json) override;
     std::int64_t wallClockMs() override { return wallClockMs_; }
     void showMark(const std::string& text) override { mark_ = text; }
     void poll() override { ++polls_; }

@@ -115,7 +115,8 @@ public:
         if (liveFeed_) {
             // The last states go out after the window has gone, so that closing feels immediate.
             SDL_HideWindow(window_.sdl());
-            finishLiveFeed(*liveFeed_, desktopDrainMs, [this](const std::string& line) { log_.line(line); });
+            finishLiveFeed(*liveFeed_, desktopDrainMs, LastingKept::InFile,
+                           [this](const std::string& line) { log_.line(line); });
         }
         return code;
     }
@@ -129,7 +130,7 @@ private:
 
     void startLive(const LiveSetup& live) {
         auto started = startLiveFeed(
-            live, [this](const std::string& line) { log_.line(line); },
+            live, *lasting_, [this](const std::string& line) { log_.line(line); },
             [this] {
                 if (runtime_) runtime_->damageWhole();
             });

@@ -25,11 +25,11 @@ public:
     engine::Status savePng(const engine::RgbImage&, const std::string&) override {
         return engine::Error{"no PNG writer"};
     }
-    engine::Result<platform::LiveFeed*> startLiveFeed(const LiveSetup&, const Logger&,
-                                                      std::function<void()>) override {
+    engine::Result<platform::LiveFeed*> startLiveFeed(const LiveSetup&, platform::LastingStore&,
+                                                      const Logger&, std::function<void()>) override {
         return engine::Error{"--live is not available here: this build publishes no live scores"};
     }
-    void finishLiveFeed(const Logger&) override {}
+    std::size_t finishLiveFeed(bool, const Logger&) override { return 0; }
 };
 
 }  // namespace programs

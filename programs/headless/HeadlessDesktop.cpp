@@ -45,17 +45,20 @@ public:
     engine::Status savePng(const engine::RgbImage& image, const std::string& path) override {
         return desktop::savePng(image, path);
     }
-    engine::Result<platform::LiveFeed*> startLiveFeed(const LiveSetup& live, const Logger& log,
+    engine::Result<platform::LiveFeed*> startLiveFeed(const LiveSetup& live, platform::LastingStore& lasting,
+                                                      const Logger& log,
                                                       std::function<void()> changed) override {
-        auto started = programs::startLiveFeed(live, log, std::move(changed));
+        auto started = programs::startLiveFeed(live, lasting, log, std::move(changed));
         if (!started) return started.error();
         feed_ = std::move(started.value());
         feed_->setLayout(engine::layoutFor(size_));
         if (renderer_) renderer_->addOverlay(feed_.get());
         return feed_.get();
     }
-    void finishLiveFeed(const Logger& log) override {
-        if (feed_) programs::finishLiveFeed(*feed_, headlessDrainMs, log);
+    std::size_t finishLiveFeed(bool kept, const Logger& log) override {
+        if (!feed_) return 0;
+        return programs::finishLiveFeed(*feed_, headlessDrainMs,
+                                        kept ? LastingKept::InFile : LastingKept::InMemory, log);
     }
 
 private:

@@ -129,7 +129,7 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
 
     // Before the runtime, which reaches it to its last component.
     if (live) {
-        auto started = backend.startLiveFeed(*live, logLine, [&] {
+        auto started = backend.startLiveFeed(*live, *sim.lasting, logLine, [&] {
             if (runtimePtr) runtimePtr->damageWhole();
         });
         if (!started) {
@@ -174,10 +174,10 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
         return 1;
     }
     driver.run(script);
-    if (live) backend.finishLiveFeed(logLine);
+    const std::size_t undelivered = live ? backend.finishLiveFeed(lasting != nullptr, logLine) : 0;
     // The output ends with the script; what the app releases as it shuts down is not news.
     log.setOutput(nullptr);
-    return 0;
+    return o.liveStrict && undelivered ? 3 : 0;
 }
 
 }  // namespace programs

@@ -39,18 +39,23 @@ public:
     virtual engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) = 0;
     virtual engine::Status savePng(const engine::RgbImage& image, const std::string& path) = 0;
     // The feed that publishes the live setup's scores, kept by the backend (its mark drawn over
-    // the renderer's picture), or why it cannot start; `changed` is told when the mark must be
-    // drawn again. finishLiveFeed lets it send what waits before the program ends.
-    virtual engine::Result<platform::LiveFeed*> startLiveFeed(const LiveSetup& live, const Logger& log,
+    // the renderer's picture), or why it cannot start; what the broker has not acknowledged is
+    // kept in `lasting`, `changed` is told when the mark must be drawn again. finishLiveFeed lets
+    // it send what waits before the program ends and returns how much the broker has not
+    // acknowledged; `kept` says whether the lasting store outlives the run.
+    virtual engine::Result<platform::LiveFeed*> startLiveFeed(const LiveSetup& live,
+                                                              platform::LastingStore& lasting,
+                                                              const Logger& log,
                                                               std::function<void()> changed) = 0;
-    virtual void finishLiveFeed(const Logger& log) = 0;
+    virtual std::size_t finishLiveFeed(bool kept, const Logger& log) = 0;
 };
 
 // The script driver: the app on the simulated backend, drawn offscreen by `backend`, run from a
 // script (the file --script names, or `input`) until it ends or the app quits, publishing the
 // live scores when the options say where (the desktop's config file is not read). The driver's lines go to
 // `out`, its complaints to `err`; returns the exit code (0, 1 when the first scene does not load, 2 when the
-// script, the store or the live feed cannot be opened).
+// script, the store or the live feed cannot be opened, 3 with --live-strict when the broker has not
+// acknowledged every message by the end).
 int runHeadless(const AppOptions& options, HeadlessBackend& backend, std::istream& input, std::ostream& out,
                 std::ostream& err);
 

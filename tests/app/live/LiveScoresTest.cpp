@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -13,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/LiveFeed.h"
 #include "tests/support/World.h"
 
 namespace {
 
+using app::live::State;
 using nlohmann::json;
 using Sent = sim::SimLiveFeed::Sent;
 using testing_support::World;
@@ -57,7 +60,7 @@ Published published(const sim::SimLiveFeed& feed) {
         json j = json::parse(s.json);
         if (s.kind == Sent::Kind::State) {
             p.states.push_back(j);
-        } else {
+        } else if (s.kind == Sent::Kind::Event) {
             p.events.push_back(j);
             p.eventStateSeq.push_back(p.states.empty() ? 0 : p.states.back()["seq"].get<std::int64_t>());
         }
@@ -135,62 +138,154 @@ TEST(LiveScores, AWholeMatchIsPublishedStateForStateWithItsEvents) {
     for (const json& s : last["sets"]) scores.push_back(s["score"]);
     EXPECT_EQ(json(scores), json::parse("[[11,9],[11,13],[21,20],[7,11],[11,5]]"));
     EXPECT_EQ(p.events.back(),
-              json::parse(R"({"v":1,"seq":)" + std::to_string(last["seq"].get<int>()) +
-                          R"(,"time":1767225600000,"kind":"matchEnd","winner":1,"sets":[3,2]})"));
+              json::parse(R"({"v":2,"seq":)" + std::to_string(last["seq"].get<int>()) + R"(,"match":")" +
+                          last["match"].get<std::string>() +
+                          R"(","time":1767225600000,"kind":"matchEnd","winner":1,"sets":[3,2]})"));
+    // One match, one id, in every message of it.
+    for (const json& s : p.states) EXPECT_EQ(s["match"], last["match"]);
+    for (const json& e : p.events) EXPECT_EQ(e["match"], last["match"]);
+    EXPECT_EQ(last["client"], "kestrelmark/" KESTRELMARK_VERSION);
 
-    // The lasting store keeps the table's last state under its seq, the shelf's counter.
+    // The lasting store keeps the table's latest state, and the result of the match once final.
     const platform::LastingStore& kept = w.sim.memoryLasting;
-    EXPECT_EQ(kept.counter("live club/t1"), last["seq"]);
     auto entries = kept.entries("live club/t1");
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(json::parse(entries[0].value), last);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(json::parse(*kept.find("live club/t1", platform::live_entry::latestState)), last);
 }
 
-TEST(LiveScores, AReconnectPublishesTheLatestStateAgainUnderANewSeq) {
+// The seq goes on from the table's latest state on its shelf, which a feed also writes when it
+// sends it again above the broker's (tests/mqtt): in its match, or in a new one.
+TEST(LiveScores, TheSeqGoesOnFromTheTablesLatestStateInItsMatchOrANewOne) {
     LiveWorld w;
+    const std::string shelf = platform::liveTableShelf("club/t1");
+    // Another match was the table's latest, sent again by the feed at 5000.
+    app::live::State other;
+    other.sides[0].name = "CHEN";
+    other.sides[1].name = "DORA";
+    w.sim.memoryLasting.put(shelf, platform::live_entry::latestState,
+                            app::live::stateJson(other, {5000, "aaaaaaaaaaaaaaaa"}, 0));
     w.script(singles);
-    w.script("tap team1Add\nwait 0.3\nframes 1\n");
-    w.sim.live.setWallClockMs(1'767'225'700'000);
-    w.script("wait 2\n");
-    std::size_t before = w.sim.live.sent().size();
     Published p = w.sent();
-    const json latest = p.states.back();
+    ASSERT_EQ(p.states.size(), 1u);
+    EXPECT_EQ(p.states[0]["seq"], 5001);
+    const std::string match = p.states[0]["match"];
+    EXPECT_NE(match, "aaaaaaaaaaaaaaaa");
 
-    platform::LiveStatus status = w.sim.live.status();
-    ++status.connections;
-    w.sim.live.setStatus(status);
-    w.script("frames 3\n");
+    // The feed sent the latest state again above the broker's, at 9000: the next change goes on from there.
+    json again = p.states[0];
+    again["seq"] = 9000;
+    w.sim.memoryLasting.put(shelf, platform::live_entry::latestState, again.dump());
+    w.script("tap team2Add\nwait 0.3\nframes 1\n");
     p = w.sent();
-    ASSERT_EQ(w.sim.live.sent().size(), before + 1);
-    const json& again = p.states.back();
-    EXPECT_EQ(again["seq"], latest["seq"].get<int>() + 1);
-    // The time and the set's clock of the change itself, not of the reconnect.
-    EXPECT_EQ(again["time"], latest["time"]);
-    EXPECT_EQ(again["setSeconds"], latest["setSeconds"]);
-    EXPECT_EQ(content(again), content(latest));
+    EXPECT_EQ(p.states.back()["seq"], 9001);
+    EXPECT_EQ(p.states.back()["match"], match);
+    EXPECT_EQ(p.events.back()["seq"], 9001);
+    EXPECT_EQ(p.events.back()["match"], match);
+
+    // A new scene (the next set, a resume) goes on in the same match.
+    w.script("load GamePlay\nframes 2\n");
+    EXPECT_EQ(w.sent().states.back()["seq"], 9002);
+    EXPECT_EQ(w.sent().states.back()["match"], match);
+
+    // A store of an earlier build kept the table's state under its seq: the count goes on above it.
+    LiveWorld earlier;
+    nlohmann::json v1 = json::parse(app::live::stateJson(other, {700, "x"}, 0));
+    v1["v"] = 1;
+    v1.erase("match");
+    v1.erase("client");
+    earlier.sim.memoryLasting.put(shelf, 700, v1.dump());
+    earlier.script(singles);
+    EXPECT_EQ(earlier.sent().states.at(0)["seq"], 701);
+    EXPECT_EQ(earlier.sim.memoryLasting.entries(shelf).size(), 1u) << "the earlier entry is replaced";
 }
 
-TEST(LiveScores, TheSeqGoesOnAboveTheTablesRetainedState) {
+TEST(LiveScores, AFinishedMatchIsPublishedAsAResultOnceItsFinalScreenIsUp) {
     LiveWorld w;
-    platform::LiveStatus status = w.sim.live.status();
-    status.tableSeq = 5000;
-    w.sim.live.setStatus(status);
-    w.script(singles);
-    EXPECT_EQ(w.sent().states.front()["seq"], 5001);
+    w.script(fixture());
+    ASSERT_TRUE(w.runtime->find("shareScreen")->visible());
+    std::vector<Sent> results;
+    for (const Sent& s : w.sim.live.sent())
+        if (s.kind == Sent::Kind::Result) results.push_back(s);
+    ASSERT_EQ(results.size(), 1u);
+    const json last = w.sent().states.back();
+    EXPECT_EQ(json::parse(results[0].json), last);
+    EXPECT_EQ(results[0].match, last["match"]);
+    // Kept on the table's shelf, and not published again while the final screen stays up.
+    EXPECT_EQ(json::parse(*w.sim.memoryLasting.find(platform::liveTableShelf("club/t1"),
+                                                    platform::live_entry::latestResult)),
+              last);
+    std::size_t sent = w.sim.live.sent().size();
+    w.script("wait 3\n");
+    EXPECT_EQ(w.sim.live.sent().size(), sent);
+}
 
-    // Found later, once the connection is made: the same state again above it.
-    status.tableSeq = 9000;
-    w.sim.live.setStatus(status);
-    w.script("frames 1\ntap team2Add\nwait 0.3\nframes 1\n");
+// A decided match whose result panel was never left with OK is final once the next match starts.
+TEST(LiveScores, TheNextMatchMakesTheLastOneFinalAndStartsAMatchIdOfItsOwn) {
+    LiveWorld w;
+    const char* shortMatch = "tap team1Add\nwait 0.35\n";
+    w.script(std::string(singles).replace(std::string(singles).find("Set 3"), 5, "Set 1"));
+    for (int i = 0; i < 11; ++i) w.script(shortMatch);
+    w.script("wait 1\n");
     Published p = w.sent();
-    ASSERT_GE(p.states.size(), 3u);
-    EXPECT_EQ(p.states[p.states.size() - 2]["seq"], 9001);
-    EXPECT_EQ(p.states.back()["seq"], 9002);
-    EXPECT_EQ(p.states.back()["sides"][1]["score"], 1);
+    ASSERT_EQ(p.states.back()["over"], true);
+    const std::string first = p.states.back()["match"];
+    for (const Sent& s : w.sim.live.sent())
+        EXPECT_NE(s.kind, Sent::Kind::Result) << "the panel can still undo";
 
-    // A new scene (the next set) goes on from the last seq published.
-    w.script("load GamePlay\nframes 2\n");
-    EXPECT_EQ(w.sent().states.back()["seq"], 9003);
+    // Back to the menu, and the same players again from the setup: another match.
+    w.script("load MainMenu\nframes 2\n");
+    w.script(singles);
+    std::vector<Sent> sent = w.sim.live.sent();
+    auto result =
+        std::find_if(sent.begin(), sent.end(), [](const Sent& s) { return s.kind == Sent::Kind::Result; });
+    ASSERT_NE(result, sent.end());
+    EXPECT_EQ(result->match, first);
+    EXPECT_EQ(json::parse(result->json)["over"], true);
+    ASSERT_NE(result + 1, sent.end());
+    EXPECT_EQ((result + 1)->kind, Sent::Kind::State);
+    const json next = json::parse((result + 1)->json);
+    EXPECT_NE(next["match"], first);
+    EXPECT_EQ(next["seq"], json::parse(result->json)["seq"].get<std::int64_t>() + 1);
+    EXPECT_EQ(next["over"], false);
+}
+
+TEST(LiveScores, TheScoreboardTellsAnotherMatchFromTheTablesLatest) {
+    State started;
+    started.setCount = 5;
+    started.sides[0] = {"ANN", "", 1, 4, false};
+    started.sides[1] = {"BOB", "", 1, 2, true};
+    started.set = 3;
+    started.sets = {{{11, 7}, 500}, {{7, 11}, 400}};
+    State opening;
+    opening.setCount = 5;
+    opening.sides[0].name = "ANN";
+    opening.sides[1].name = "BOB";
+    State won = started;
+    won.sides[0].sets = 3;
+    won.winner = 1;
+    struct Case {
+        const char* name;
+        State latest;
+        State opening;
+        bool another;
+    };
+    auto with = [](State s, auto change) {
+        change(s);
+        return s;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"the next set of the match", started, with(started, [](State& s) { s.set = 4; }), false},
+             {"the match resumed", started, started, false},
+             {"a match at its start opened again", opening, opening, false},
+             {"the same players from the start", started, opening, true},
+             {"other players", started, with(started, [](State& s) { s.sides[1].name = "BOBBY"; }), true},
+             {"another set count", started, with(started, [](State& s) { s.setCount = 7; }), true},
+             {"doubles after singles", started, with(started, [](State& s) { s.doubles = true; }), true},
+             {"a match under way after a decided one", won, started, true},
+             {"the decided match itself", won, won, false},
+         }) {
+        EXPECT_EQ(app::live::LiveScores::startsAnotherMatch(c.latest, c.opening), c.another) << c.name;
+    }
 }
 
 TEST(LiveScores, TheMarkSaysHowTheLinkStandsOnTheScoreboardOnly) {

@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/LiveFeed.h"
 #include "tests/support/CaseNames.h"
 
 namespace {
 
 using app::live::Event;
+using app::live::Stamp;
 using app::live::State;
+
+const std::string documentedMatch = "5f0c2a9e41b7d3c8";
 
 // A singles best of five in its third set, side 1 ahead 7 : 5 and serving.
 State midMatch() {
@@ -45,7 +49,7 @@ std::vector<nlohmann::json> documentedExamples() {
 
 TEST(LiveState, WritesTheDocumentedStateAndEvents) {
     std::vector<nlohmann::json> examples = documentedExamples();
-    ASSERT_EQ(examples.size(), 3u);
+    ASSERT_EQ(examples.size(), 4u);
 
     State s;
     s.doubles = true;
@@ -56,19 +60,83 @@ TEST(LiveState, WritesTheDocumentedStateAndEvents) {
     s.serve = app::live::ServeState{2, "DAN", "CLARA"};
     s.sets = {{{11, 8}, 614}};
     s.setSeconds = 402;
-    EXPECT_EQ(nlohmann::json::parse(app::live::stateJson(s, 1042, 1767261600000)), examples[0]);
+    nlohmann::json written =
+        nlohmann::json::parse(app::live::stateJson(s, {1042, documentedMatch}, 1767261600000));
+    // The example's client is the version this page was written at; the message carries the build's.
+    EXPECT_EQ(written["client"], "kestrelmark/" KESTRELMARK_VERSION);
+    written["client"] = examples[0]["client"];
+    EXPECT_EQ(written, examples[0]);
 
     Event point{Event::Kind::Point, 1, 2, {8, 5}};
-    EXPECT_EQ(nlohmann::json::parse(app::live::eventJson(point, 1043, 1767261617000)), examples[1]);
+    EXPECT_EQ(nlohmann::json::parse(app::live::eventJson(point, {1043, documentedMatch}, 1767261617000)),
+              examples[1]);
     Event setEnd{Event::Kind::SetEnd, 1, 2, {11, 6}, {2, 0}, 705};
-    EXPECT_EQ(nlohmann::json::parse(app::live::eventJson(setEnd, 1060, 1767261903000)), examples[2]);
+    EXPECT_EQ(nlohmann::json::parse(app::live::eventJson(setEnd, {1060, documentedMatch}, 1767261903000)),
+              examples[2]);
+    Event undo{Event::Kind::Undo, 0, 2, {10, 6}, {1, 0}};
+    EXPECT_EQ(nlohmann::json::parse(app::live::eventJson(undo, {1061, documentedMatch}, 1767261905000)),
+              examples[3]);
+}
+
+TEST(LiveState, AStateMessageReadsBackAsItWasWritten) {
+    for (State s : {midMatch(), app::live::bounded([] {
+                        State d = midMatch();
+                        d.doubles = true;
+                        d.sides[0].partner = "CLARA";
+                        d.timeOut = app::live::TimeOutState{2, 42.5};
+                        d.serve.reset();
+                        return d;
+                    }())}) {
+        std::optional<app::live::Published> back =
+            app::live::stateFromJson(app::live::stateJson(s, {77, "abc_-9"}, 123));
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->state.sameAs(s));
+        EXPECT_EQ(back->state.setSeconds, s.setSeconds);
+        EXPECT_EQ(back->stamp, (Stamp{77, "abc_-9"}));
+        EXPECT_EQ(back->timeMs, 123);
+    }
+    // An earlier build's message has no match; a damaged one is none, or loses its id.
+    nlohmann::json v1 = nlohmann::json::parse(app::live::stateJson(midMatch(), {5, "x"}, 0));
+    v1["v"] = 1;
+    v1.erase("match");
+    v1.erase("client");
+    ASSERT_TRUE(app::live::stateFromJson(v1.dump()));
+    EXPECT_EQ(app::live::stateFromJson(v1.dump())->stamp, (Stamp{5, ""}));
+    nlohmann::json badId = nlohmann::json::parse(app::live::stateJson(midMatch(), {5, "x"}, 0));
+    badId["match"] = "a/b";
+    EXPECT_EQ(app::live::stateFromJson(badId.dump())->stamp.match, "");
+    for (const char* text : {"", "[]", "{}", R"({"v":3})", R"({"v":2,"seq":"1"})"})
+        EXPECT_FALSE(app::live::stateFromJson(text)) << text;
+    nlohmann::json noSides = v1;
+    noSides["sides"] = {1};
+    EXPECT_FALSE(app::live::stateFromJson(noSides.dump()));
+}
+
+TEST(LiveState, TheNextStampGoesOnInItsMatchOrStartsOneBelowTheLargestSeq) {
+    const Stamp latest{41, "m1"};
+    EXPECT_EQ(app::live::nextStamp(latest, false), (Stamp{42, "m1"}));
+    Stamp next = app::live::nextStamp(latest, true);
+    EXPECT_EQ(next.seq, 42);
+    EXPECT_NE(next.match, "m1");
+    EXPECT_EQ(next.match.size(), 16u);
+    EXPECT_EQ(next.match.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(app::live::nextStamp(latest, true).match, next.match);
+
+    EXPECT_EQ(app::live::nextStamp(std::nullopt, false).seq, 1);
+    EXPECT_EQ(app::live::nextStamp(Stamp{9, ""}, false).seq, 10) << "an earlier build's state";
+    EXPECT_EQ(app::live::nextStamp(Stamp{9, ""}, false).match.size(), 16u);
+    Stamp wrapped = app::live::nextStamp(Stamp{platform::largestLiveSeq, "m1"}, false);
+    EXPECT_EQ(wrapped.seq, 1);
+    EXPECT_NE(wrapped.match, "m1");
+    EXPECT_EQ(app::live::nextStamp(Stamp{platform::largestLiveSeq - 1, "m1"}, false),
+              (Stamp{platform::largestLiveSeq, "m1"}));
 }
 
 TEST(LiveState, SinglesHasNoPartnersAndAFinishedMatchNoServerButAWinner) {
     State s = midMatch();
     s.sides[0].partner = "CLARA";  // left over in the store from an earlier doubles match
     s.winner = 2;
-    auto j = nlohmann::json::parse(app::live::stateJson(app::live::bounded(s), 1, 0));
+    auto j = nlohmann::json::parse(app::live::stateJson(app::live::bounded(s), {1, "m"}, 0));
     EXPECT_FALSE(j["sides"][0].contains("partner"));
     EXPECT_EQ(j["type"], "singles");
     EXPECT_TRUE(j["serve"].is_null());
@@ -107,7 +175,7 @@ TEST(LiveState, ADamagedStoreStillMakesAMessageReadersAccept) {
     EXPECT_EQ(b.winner, 0);
 
     // The bad bytes go out as U+FFFD each, and the name keeps its limit of characters.
-    auto j = nlohmann::json::parse(app::live::stateJson(b, 1, 0));
+    auto j = nlohmann::json::parse(app::live::stateJson(b, {1, "m"}, 0));
     std::string name = j["sides"][1]["name"];
     EXPECT_EQ(name.substr(0, 7), "B\xef\xbf\xbd\xef\xbf\xbd");
     EXPECT_EQ(name.size(), 1 + 2 * 3 + 97u);
@@ -210,6 +278,34 @@ INSTANTIATE_TEST_SUITE_P(Changes, EventsBetween,
                                                       },
                                                       {{Event::Kind::SetEnd, 1, 3, {11, 5}, {3, 0}, 300},
                                                        {Event::Kind::MatchEnd, 1, 0, {}, {3, 0}}}},
+                                           EventsCase{"a decided set reopened on its result panel",
+                                                      [](State& s) {
+                                                          s.sides[0].score = 11;
+                                                          s.sets.push_back({{11, 5}, 300});
+                                                          s.sides[0].sets = 2;
+                                                      },
+                                                      [](State& s) {
+                                                          s.sides[0].score = 10;
+                                                          s.sets.pop_back();
+                                                          s.sides[0].sets = 1;
+                                                      },
+                                                      {{Event::Kind::Undo, 0, 3, {10, 5}, {1, 1}}}},
+                                           EventsCase{"a decided match reopened",
+                                                      [](State& s) {
+                                                          s.sides[0].score = 11;
+                                                          s.sides[0].sets = 3;
+                                                          s.sets.push_back({{11, 5}, 300});
+                                                          s.winner = 1;
+                                                          s.serve.reset();
+                                                      },
+                                                      [](State& s) {
+                                                          s.sides[0].score = 10;
+                                                          s.sides[0].sets = 2;
+                                                          s.sets.pop_back();
+                                                          s.winner = 0;
+                                                          s.serve = app::live::ServeState{2, "BOB", "ANN"};
+                                                      },
+                                                      {{Event::Kind::Undo, 0, 3, {10, 5}, {2, 1}}}},
                                            EventsCase{"another match starts",
                                                       nothing,
                                                       [](State& s) {
