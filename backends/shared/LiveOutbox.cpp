@@ -139,7 +139,9 @@ void LiveOutbox::sendLatestAgain(std::int64_t tableSeq, bool result) {
     std::optional<std::string> latest = lasting_.find(shelf, entry::latestState);
     std::optional<std::pair<std::int64_t, std::string>> stamp = latest ? stampOf(*latest) : std::nullopt;
     if (!stamp) return;
-    const auto [seq, match] = *stamp;
+    // Not a structured binding: clang 14, which builds the browser's module, cannot capture one.
+    const std::int64_t seq = stamp->first;
+    const std::string match = stamp->second;
     if (lasting_.find(shelf, entry::clearedState) != std::to_string(seq)) {
         std::int64_t next = std::max(seq, tableSeq) + 1;
         std::string nextMatch = match;
