@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 extern "C" {
 // library_live.js
 void kmLiveStart(const char* setupJson);
-void kmLivePublish(int kind, const char* json, const char* matchId);
+void kmLivePublish(int kind, const char* json, const char* match, double id);
 char* kmLiveTake();
 double kmLiveNow();
 }
@@ -19,6 +20,20 @@ namespace {
 using Json = nlohmann::json;
 
 enum PublishKind { StateKind = 0, EventKind = 1, ResultKind = 2 };
+
+// The device's own id for the status topics, kept in the lasting store as the desktop keeps
+// it (backends/mqtt/MosquittoFeed.cpp), so that a reload writes over its own status.
+constexpr const char* scorerShelf = "live scorer";
+constexpr platform::LastingStore::Id scorerEntry = 1;
+
+std::string scorerId(platform::LastingStore& lasting) {
+    std::optional<std::string> kept = lasting.find(scorerShelf, scorerEntry);
+    if (kept && kept->size() == 16 && kept->find_first_not_of("0123456789abcdef") == std::string::npos)
+        return *kept;
+    std::string id = platform::newLiveId();
+    lasting.put(scorerShelf, scorerEntry, id);
+    return id;
+}
 
 constexpr int firstFailingReasonCode = 0x80;
 constexpr std::int64_t largestSeq = 9'007'199'254'740'991;  // 2^53 - 1
@@ -53,7 +68,8 @@ std::string reasonText(int code) {
 
 }  // namespace
 
-WebLiveFeed::WebLiveFeed(LiveFeedSettings settings) : settings_(std::move(settings)) {
+WebLiveFeed::WebLiveFeed(LiveFeedSettings settings, platform::LastingStore& lasting)
+    : settings_(std::move(settings)), lasting_(lasting), outbox_(lasting, table(), settings_.maxEvents) {
     status_.link = platform::LiveLink::Connecting;
     mark_ = std::make_unique<engine::Element>(engine::ElementKind::Object, "liveMark");
     mark_->setRect({0, 0, engine::canvasWidth, engine::canvasHeight});
@@ -73,7 +89,7 @@ WebLiveFeed::WebLiveFeed(LiveFeedSettings settings) : settings_(std::move(settin
                   {"password", settings_.password},
                   {"venue", settings_.venue},
                   {"table", settings_.table},
-                  {"scorer", settings_.scorer},
+                  {"scorer", scorerId(lasting_)},
                   {"client", settings_.client},
                   {"keepalive", settings_.keepAliveSeconds}};
     std::string text = setup.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -91,22 +107,62 @@ std::string WebLiveFeed::address() const {
            (settings_.user.empty() ? "" : settings_.user + "@") + host + ":" + std::to_string(settings_.port);
 }
 
-void WebLiveFeed::publishState(const std::string& json) { kmLivePublish(StateKind, json.c_str(), ""); }
+// Each goes out at once while the connection can take it.
+void WebLiveFeed::publishState(const std::string& json) {
+    outbox_.putState(json);
+    send();
+}
 
-void WebLiveFeed::publishEvent(const std::string& json) { kmLivePublish(EventKind, json.c_str(), ""); }
+void WebLiveFeed::publishEvent(const std::string& json) {
+    outbox_.putEvent(json);
+    send();
+}
 
-void WebLiveFeed::publishResult(const std::string& matchId, const std::string& json) {
-    kmLivePublish(ResultKind, json.c_str(), matchId.c_str());
+void WebLiveFeed::publishResult(const std::string& match, const std::string& json) {
+    outbox_.putResult(match, json);
+    send();
 }
 
 std::int64_t WebLiveFeed::wallClockMs() { return static_cast<std::int64_t>(kmLiveNow()); }
 
 void WebLiveFeed::poll() {
-    char* news = kmLiveTake();
-    if (!news) return;
-    std::string text(news);
-    std::free(news);
-    take(text);
+    if (char* news = kmLiveTake()) {
+        std::string text(news);
+        std::free(news);
+        take(text);
+    }
+    send();
+    if (std::uint64_t dropped = outbox_.takeDropped()) droppedWhileAway_ += dropped;
+    if (tableRead_ && droppedWhileAway_) {
+        settings_.log("live: " + std::to_string(droppedWhileAway_) +
+                      " events were dropped while the broker was out of reach (at most " +
+                      std::to_string(settings_.maxEvents) + " wait)");
+        droppedWhileAway_ = 0;
+    }
+}
+
+void WebLiveFeed::send() {
+    // Nothing goes before the table's retained state has been read on this connection.
+    if (!tableRead_) return;
+    while (const shared::LiveOutbox::Message* m = outbox_.next()) {
+        const int kind = m->kind == shared::LiveOutbox::Kind::State   ? StateKind
+                         : m->kind == shared::LiveOutbox::Kind::Event ? EventKind
+                                                                      : ResultKind;
+        kmLivePublish(kind, m->json.c_str(), m->match.c_str(), static_cast<double>(m->id));
+        // The page's client keeps it through a lost connection and sends it on the next one.
+        outbox_.handed(m->id);
+    }
+}
+
+void WebLiveFeed::acknowledged(platform::LastingStore::Id id, int code) {
+    if (!outbox_.kindOf(id)) return;
+    outbox_.settle(id);
+    // One line for the table, whether its state, its events or a result were refused.
+    if (code >= firstFailingReasonCode)
+        refuse(Refusal::Publish, "live: the broker refused the messages for kestrelmark/" + table() + ": " +
+                                     reasonText(code) + "; scoring goes on");
+    else if (refusal_ == Refusal::Publish)
+        refuse(Refusal::None, "");
 }
 
 void WebLiveFeed::take(const std::string& newsJson) {
@@ -122,12 +178,19 @@ void WebLiveFeed::take(const std::string& newsJson) {
             return n.contains(key) && n[key].is_string() ? n[key].get<std::string>() : std::string();
         };
         if (kind == "connected") {
+            // The page's client says so once "online" is acknowledged: the table's retained
+            // state, if any, has come before it.
             lossLogged_ = false;
             if (refusal_ == Refusal::Login) refuse(Refusal::None, "");
             settings_.log("live: connected to " + address() + " as " + table() +
                           (status_.connections ? " again" : ""));
             ++status_.connections;
             status_.link = platform::LiveLink::Connected;
+            tableRead_ = true;
+            // The table's latest state goes first, above whatever the broker kept; its result
+            // too after a reconnect, when the broker may have lost it.
+            outbox_.sendLatestAgain(tableSeqNow_, status_.connections > 1);
+            tableSeqNow_ = 0;
         } else if (kind == "refused") {
             status_.link = platform::LiveLink::Reconnecting;
             refuse(Refusal::Login, "live: the broker at " + address() +
@@ -142,21 +205,30 @@ void WebLiveFeed::take(const std::string& newsJson) {
                     "); scoring goes on, and the latest state is sent once the broker is back");
                 lossLogged_ = true;
             }
-            if (status_.link != platform::LiveLink::Off) status_.link = platform::LiveLink::Reconnecting;
+            status_.link = platform::LiveLink::Reconnecting;
+            tableRead_ = false;
+            tableSeqNow_ = 0;
         } else if (kind == "failed") {
             status_.link = platform::LiveLink::Reconnecting;
             refuse(Refusal::Page, "live: cannot publish to " + address() + ": " + text("text") +
                                       "; scoring goes on without live scores");
         } else if (kind == "acked") {
+            acknowledged(number("id"), static_cast<int>(number("code")));
+        } else if (kind == "online") {
             const int code = static_cast<int>(number("code"));
             if (code >= firstFailingReasonCode)
-                refuse(Refusal::Publish, "live: the broker refused the messages for kestrelmark/" + table() +
-                                             ": " + reasonText(code) + "; scoring goes on");
-            else if (refusal_ == Refusal::Publish)
-                refuse(Refusal::None, "");
+                logOnce("live: the broker refused the status of kestrelmark/" + table() + ": " +
+                        reasonText(code) + "; boards cannot tell whether this scorer is connected");
         } else if (kind == "table") {
             const std::int64_t seq = number("seq");
-            if (seq >= 1 && seq <= largestSeq && seq > status_.tableSeq) status_.tableSeq = seq;
+            if (seq >= 1 && seq <= largestSeq) {
+                status_.tableSeq = std::max(status_.tableSeq, seq);
+                tableSeqNow_ = std::max(tableSeqNow_, seq);
+            }
+        } else if (kind == "clearedState") {
+            outbox_.clearedState();
+        } else if (kind == "clearedResult") {
+            outbox_.clearedResult(text("match"));
         }
     }
     if (settings_.changed) settings_.changed();

@@ -6,8 +6,6 @@ mergeInto(LibraryManager.library, {
   $KmLive: {
     feed: null,
     news: [],
-    waiting: [], // publishes asked for before live.js came in
-    failed: '',
     tell: function (item) {
       KmLive.news.push(item);
       if (Module._kestrelmark_live_news) Module._kestrelmark_live_news();
@@ -37,12 +35,7 @@ mergeInto(LibraryManager.library, {
         KmLive.feed = window.KestrelmarkLiveFeed.start(setup, KmLive.tell);
       } catch (error) {
         KmLive.tell({ kind: 'failed', text: String((error && error.message) || error) });
-        return;
       }
-      KmLive.waiting.forEach(function (w) {
-        KmLive.feed.publish(w[0], w[1], w[2]);
-      });
-      KmLive.waiting = [];
     };
     if (window.KestrelmarkLiveFeed) return begin();
     var script = document.createElement('script');
@@ -54,14 +47,11 @@ mergeInto(LibraryManager.library, {
     document.head.appendChild(script);
   },
 
-  // kind: 0 state, 1 event, 2 result (match names it), 3 status.
+  // kind: 0 state, 1 event, 2 result (match names it); its acknowledgement comes back with `id`.
+  // Called only once the client has said it is connected.
   kmLivePublish__deps: ['$KmLive'],
-  kmLivePublish: function (kind, jsonPtr, matchPtr) {
-    var which = ['state', 'event', 'result', 'status'][kind];
-    var json = UTF8ToString(jsonPtr),
-      match = UTF8ToString(matchPtr);
-    if (KmLive.feed) KmLive.feed.publish(which, json, match);
-    else KmLive.waiting.push([which, json, match]);
+  kmLivePublish: function (kind, jsonPtr, matchPtr, id) {
+    KmLive.feed.publish(['state', 'event', 'result'][kind], UTF8ToString(jsonPtr), UTF8ToString(matchPtr), id);
   },
 
   // What the client heard since the last call, as a JSON list; null when nothing.

@@ -16,15 +16,6 @@ std::string field(const Json& setup, const char* name) {
     return setup.contains(name) && setup[name].is_string() ? setup[name].get<std::string>() : std::string();
 }
 
-bool scorerId(const std::string& id) {
-    if (id.empty() || id.size() > 64) return false;
-    for (char c : id)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
-              c == '_'))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 engine::Result<web::LiveFeedSettings> webLiveSettings(const std::string& setupJson) {
@@ -55,8 +46,6 @@ engine::Result<web::LiveFeedSettings> webLiveSettings(const std::string& setupJs
     if (!hasPort) a.port = tls ? 443 : 80;
     if (a.user.empty())
         return engine::Error{"the join link's address names no scorer account (USER@ before the host)"};
-    const std::string scorer = field(setup, "scorer");
-    if (!scorerId(scorer)) return engine::Error{"the page's scorer id is missing; open the join link again"};
 
     web::LiveFeedSettings s;
     s.tls = tls;
@@ -66,7 +55,6 @@ engine::Result<web::LiveFeedSettings> webLiveSettings(const std::string& setupJs
     s.password = field(setup, "password");
     s.venue = a.venue;
     s.table = a.table;
-    s.scorer = scorer;
     if (setup.contains("keepalive")) {
         const Json& k = setup["keepalive"];
         if (!k.is_number_integer() || k.get<std::int64_t>() < 1 || k.get<std::int64_t>() > 3600)

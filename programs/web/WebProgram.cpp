@@ -239,7 +239,7 @@ private:
             if (runtime_) runtime_->damageWhole();
             if (loop_) loop_->wake();
         };
-        liveFeed_ = std::make_unique<web::WebLiveFeed>(std::move(s));
+        liveFeed_ = std::make_unique<web::WebLiveFeed>(std::move(s), *lasting_);
     }
 
     // Declared in the order they are built; the runtime and what uses it go first (see above).

@@ -97,7 +97,6 @@ test('a join link sets the page up and leaves no password in the address bar or 
   for (const entry of entries) assert.ok(!entry.url.includes(password) && !entry.url.includes('#live'), entry.url);
   assert.equal(seen.live, 'set');
   assert.equal(seen.setup.password, password);
-  assert.match(seen.setup.scorer, /^[0-9a-f]{16}$/);
   await markIs(page, 'live: connected');
   // Once set up, the feed's script is stored for use without a network too.
   await page.waitForFunction(
@@ -194,4 +193,39 @@ test('a page hidden while the broker was away sends what waited once it is shown
   assert.ok(Date.now() - shownAt < 3000, `it took ${Date.now() - shownAt} ms`);
   assert.ok(stateSchemaValid(state), schemaErrors(stateSchemaValid));
   await markIs(page, 'live: connected');
+});
+
+test('what the broker did not take before the tab was closed is sent when the page is opened again', async (t) => {
+  const link = links[`${VENUE}/table-1`];
+  const { page, context } = await phoneAt(t, link);
+  await markIs(page, 'live: connected');
+  const scored = (await appState(page)).store.TeamBScore ?? 0;
+  await broker.stop({ keep: true });
+  await markIs(page, 'live: reconnecting', 15000);
+  await tapElement(page, 'team2Add');
+  await tapElement(page, 'team2Add');
+  await waitForApp(page, (s) => s.store.TeamBScore === scored + 2, 5000, 'the points scored');
+  // The frame's commit has written the outbox; the tab goes as a phone's browser drops it.
+  await page.close();
+
+  broker = await startBroker([], ['--venue', VENUE, '--tables', '3', '--site', server.url], {
+    dir: broker.dir,
+    port: broker.port,
+    wsPort: broker.wsPort,
+  });
+  const reader = await tableReader(broker.url, VENUE, 'table-1');
+  t.after(() => reader.close());
+  // The same site again, its setup kept: no join link this time.
+  const again = await phonePage(context);
+  await again.goto(server.url);
+  assert.equal((await settled(again)).state, 'ready', again.messages.join('\n'));
+  const points = await Promise.all(
+    [1, 2].map((n) =>
+      reader.until((m) => m.kind === 'events' && m.message.kind === 'point' && m.message.score[1] === scored + n)
+    )
+  );
+  for (const point of points) assert.equal(point.v, 2);
+  const state = await reader.until((m) => m.kind === 'state' && m.message.sides[1].score === scored + 2);
+  assert.ok(stateSchemaValid(state), schemaErrors(stateSchemaValid));
+  assert.match(state.client, /^kestrelmark\//);
 });

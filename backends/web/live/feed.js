@@ -5,9 +5,12 @@
 // table, as docs/live.md's publisher does: a client id of its own, a Last Will ("offline") on
 // the scorer's own status topic, on every connection the table's retained state read (its seq
 // and match) before "online" is published, and "connected" told only once "online" is
-// acknowledged; states retained and events at QoS 1, and results retained; the broker's refusals
-// (MQTT 5 reason codes); a page shown again after it was hidden reconnects at once. What waits
-// while the broker is away is kept by the client in memory and sent on the next connection.
+// acknowledged; the organiser clearing the table or one of its results told; states and
+// results retained, events not, at QoS 1, each acknowledgement told with the caller's id; the
+// broker's refusals (MQTT 5 reason codes). A message handed over while the connection is down
+// or before its acknowledgement is kept by the client and sent on the next connection. A page
+// that is hidden or locked leaves the broker alone once the connection is gone, and tries again
+// at once when it is shown.
 // Does not: keep anything across a reload (the app's lasting store does), or speak to any
 // address but the one it is given (an https page can only open wss://).
 import mqtt from 'mqtt';
@@ -43,14 +46,16 @@ function randomHex(bytes) {
 /**
  * Starts the client. `setup`: { url (ws[s]://HOST:PORT), user, password, venue, table, scorer
  * (the device's id for the table), client (NAME/VERSION), keepalive (seconds) }. `notify(news)`
- * hears { kind: 'connected' }, { kind: 'lost', text }, { kind: 'refused', code, text },
- * { kind: 'acked', id, code } and { kind: 'table', seq, match }. Returns { publish(kind, json)
- * -> id, end() }, kind 'state', 'event', 'result' (with the match id) or 'status'.
+ * hears { kind: 'connected' }, { kind: 'lost', text }, { kind: 'refused', code },
+ * { kind: 'online', code }, { kind: 'acked', id, code }, { kind: 'table', seq, match },
+ * { kind: 'clearedState' } and { kind: 'clearedResult', match }. Returns { publish(kind, json,
+ * match, id), end() }, kind 'state', 'event' or 'result' (with its match).
  */
 export function start(setup, notify) {
   const base = `kestrelmark/${setup.venue}/${setup.table}`;
   const stateTopic = `${base}/state`;
   const statusTopic = `${base}/status/${setup.scorer}`;
+  const resultsPrefix = `kestrelmark/${setup.venue}/results/${setup.table}/`;
   const status = (word) => JSON.stringify({ v: 2, status: word, time: Date.now(), client: setup.client });
   const options = {
     protocolVersion: 5,
@@ -65,7 +70,6 @@ export function start(setup, notify) {
   };
   const client = mqtt.connect(setup.url, options);
   let period = RECONNECT_MS;
-  let ids = 0;
   let ended = false;
 
   client.on('reconnect', () => {
@@ -75,14 +79,24 @@ export function start(setup, notify) {
   client.on('connect', () => {
     period = RECONNECT_MS;
     if (!hidden()) client.options.reconnectPeriod = period;
-    // The broker answers in order: the retained state has come once "online" is acknowledged.
-    client.subscribe(stateTopic, { qos: 1, nl: true }, () => {
+    // The table's retained state, for its seq, and the organiser clearing the table or its
+    // results. No Local: this client's own messages do not come back. The broker answers in
+    // order: the retained state has come once "online" is acknowledged.
+    client.subscribe([stateTopic, `${resultsPrefix}+`], { qos: 1, nl: true }, () => {
       client.publish(statusTopic, status('online'), { qos: 1, retain: true }, (error) => {
-        if (!error) notify({ kind: 'connected' });
+        notify({ kind: 'online', code: error ? (typeof error.code === 'number' ? error.code : 128) : 0 });
+        if (client.connected) notify({ kind: 'connected' });
       });
     });
   });
   client.on('message', (topic, payload, packet) => {
+    // An empty message while connected: the organiser cleared the table or one of its results.
+    if (!packet.retain && payload.length === 0) {
+      if (topic === stateTopic) notify({ kind: 'clearedState' });
+      else if (topic.startsWith(resultsPrefix))
+        notify({ kind: 'clearedResult', match: topic.slice(resultsPrefix.length) });
+      return;
+    }
     if (topic !== stateTopic || !packet.retain || payload.length === 0 || payload.length > LARGEST_STATE_READ) return;
     let state;
     try {
@@ -120,21 +134,12 @@ export function start(setup, notify) {
   window.addEventListener('online', shown);
 
   return {
-    publish(kind, json, match = '') {
-      const id = ++ids;
-      const topic =
-        kind === 'state'
-          ? stateTopic
-          : kind === 'event'
-            ? `${base}/events`
-            : kind === 'result'
-              ? `kestrelmark/${setup.venue}/results/${setup.table}/${match}`
-              : statusTopic;
+    publish(kind, json, match, id) {
+      const topic = kind === 'state' ? stateTopic : kind === 'event' ? `${base}/events` : `${resultsPrefix}${match}`;
       client.publish(topic, json, { qos: 1, retain: kind !== 'event' }, (error, packet) => {
         const code = error ? (typeof error.code === 'number' ? error.code : 128) : (packet?.reasonCode ?? 0);
         notify({ kind: 'acked', id, code });
       });
-      return id;
     },
     end() {
       ended = true;

@@ -146,18 +146,11 @@
   }
 
   // --- Live scores. A join link, SITE#live=ADDRESS&password=PASSWORD (scripts/broker.sh prints
-  // one per table; &keepalive=SECONDS may follow), sets the page up as that table's scorer: the address and the password are
-  // kept in localStorage with an id of this device's own for the table, and taken out of the
-  // address bar and the history entry at once. The fragment never reaches the site's server.
+  // one per table; &keepalive=SECONDS may follow), sets the page up as that table's scorer: the
+  // address and the password are kept in localStorage, and taken out of the address bar and the
+  // history entry at once. The fragment never reaches the site's server.
   // #live=off forgets the setup.
   var LIVE_KEY = 'kestrelmark.live';
-  function randomHex(bytes) {
-    var values = new Uint8Array(bytes),
-      out = '';
-    (window.crypto || window.msCrypto).getRandomValues(values);
-    for (var i = 0; i < values.length; ++i) out += (values[i] < 16 ? '0' : '') + values[i].toString(16);
-    return out;
-  }
   function takeJoinLink() {
     var hash = location.hash;
     if (hash.indexOf('#live=') !== 0) return;
@@ -182,15 +175,7 @@
         page.live = 'off';
         return;
       }
-      var kept = null;
-      try {
-        kept = JSON.parse(localStorage.getItem(LIVE_KEY) || 'null');
-      } catch (e) {
-        kept = null;
-      }
-      // The same table again keeps this device's id for it, so its status topic stays one.
-      var scorer = kept && kept.address === fields.live && kept.scorer ? kept.scorer : randomHex(8);
-      var setup = { address: fields.live, password: fields.password || '', scorer: scorer };
+      var setup = { address: fields.live, password: fields.password || '' };
       if (/^[0-9]+$/.test(fields.keepalive || '')) setup.keepalive = Number(fields.keepalive);
       localStorage.setItem(LIVE_KEY, JSON.stringify(setup));
       page.live = 'set';
