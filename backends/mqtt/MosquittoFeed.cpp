@@ -369,16 +369,13 @@ void MosquittoFeed::acknowledged(const Notice& n) {
         // The table's latest state goes first, above whatever the broker kept; its result too
         // after a reconnect, when the broker may have lost it.
         outbox_.sendLatestAgain(tableSeqNow_, status_.connections > 1);
-        if (refused)
-            logOnce("live: the broker refused the status of kestrelmark/" + table() + ": " +
-                    reasonText(n.code) + "; boards cannot tell whether this scorer is connected");
-        return;
+    } else {
+        auto at = unacknowledged_.find(n.mid);
+        if (at == unacknowledged_.end()) return;
+        outbox_.settle(at->second);
+        unacknowledged_.erase(at);
     }
-    auto at = unacknowledged_.find(n.mid);
-    if (at == unacknowledged_.end()) return;
-    outbox_.settle(at->second);
-    unacknowledged_.erase(at);
-    // One line for the table, whether its state, its events or a result were refused.
+    // One line for the table, whether its state, its events, its status or a result were refused.
     if (refused)
         refuse(Refusal::Publish, "live: the broker refused the messages for kestrelmark/" + table() + ": " +
                                      reasonText(n.code) + "; scoring goes on");

@@ -1,8 +1,11 @@
 // The app publishing its match through a real broker: its headless driver with --live, read
-// back by a subscriber and by the board; a broker that goes away mid-match; refusals; TLS; and
-// the addresses and passwords refused at start.
+// back by a subscriber and by the board; a broker that goes away mid-match, is killed after it,
+// or is replaced by a new one; what a cut leaves undelivered, kept for the next start; the seq
+// above the broker's and the match id past its largest; the scorer's status and its Last Will;
+// refusals; TLS; and the addresses and passwords refused at start.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import mqtt from 'mqtt';
@@ -47,8 +50,19 @@ function address(user, venue, table, port = broker.port) {
   return `mqtt://${user}@127.0.0.1:${port}/${venue}/${table}`;
 }
 
-function app(script, args, env = {}) {
-  return runApp(script, args, { dir: scratch.dir, env });
+function app(script, args, env = {}, watch = {}) {
+  return runApp(script, args, { dir: scratch.dir, env, ...watch });
+}
+
+/** The Mosquitto that a broker's script runs (its child). */
+function mosquittoOf(broker) {
+  return Number(execFileSync('pgrep', ['-P', String(broker.shellPid), 'mosquitto'], { encoding: 'utf8' }).trim());
+}
+
+/** Kills a broker as a power cut would: no chance to save its retained messages. */
+async function killBroker(broker) {
+  process.kill(-broker.shellPid, 'SIGKILL');
+  await broker.exited;
 }
 
 /** What the driver writes for `script` without --live, once per script. */
@@ -89,6 +103,8 @@ test('a scored match reaches a reader state for state, every message as the sche
   assert.deepEqual(liveLog(run.lines), [`live: connected to mqtt://scorer1@127.0.0.1:${broker.port} as club/t1`]);
 
   await reader.until((m) => m.kind === 'events' && m.message.kind === 'matchEnd');
+  const result = await reader.until((m) => m.kind === 'result');
+  await reader.until((m) => m.kind === 'status' && m.message.status === 'offline');
   let lastSeq = 0;
   const kinds = {};
   for (const { kind, message } of reader.seen) {
@@ -96,7 +112,7 @@ test('a scored match reaches a reader state for state, every message as the sche
       assert.ok(stateSchemaValid(message), `${schemaErrors(stateSchemaValid)}: ${JSON.stringify(message)}`);
       assert.equal(message.seq, lastSeq ? lastSeq + 1 : message.seq, 'the seq rises by one a state');
       lastSeq = message.seq;
-    } else {
+    } else if (kind === 'events') {
       assert.ok(eventSchemaValid(message), `${schemaErrors(eventSchemaValid)}: ${JSON.stringify(message)}`);
       assert.equal(message.seq, lastSeq, 'an event follows the state of its change');
       kinds[message.kind] = (kinds[message.kind] ?? 0) + 1;
@@ -130,6 +146,19 @@ test('a scored match reaches a reader state for state, every message as the sche
       ['Bob', 'Dan', 2],
     ]
   );
+  // Version 2: one match id throughout, the build's client, the result under the match's id.
+  assert.equal(new Set([...states, ...reader.events()].map((m) => m.match)).size, 1);
+  assert.match(last.client, /^kestrelmark\/\d+(\.\d+)*$/);
+  assert.deepEqual(result, last);
+  assert.equal(reader.seen.find((m) => m.kind === 'result').topic, `kestrelmark/club/results/t1/${last.match}`);
+  // The scorer's status: online while it scored, its will (offline) once it had quit.
+  const statuses = reader.seen.filter((m) => m.kind === 'status');
+  assert.deepEqual(
+    statuses.map((m) => m.message.status),
+    ['online', 'offline']
+  );
+  assert.equal(new Set(statuses.map((m) => m.topic)).size, 1);
+  assert.match(statuses[0].topic, /^kestrelmark\/club\/t1\/status\/[0-9a-f]{16}$/);
 });
 
 test('the board shows the tables of two apps scoring at once', async () => {
@@ -227,26 +256,231 @@ test('a refused login or a refused table is one clear line, and scoring goes on'
   }
 });
 
-test("a table's seq goes on above the state the broker kept for it", async () => {
-  const other = await mqtt.connectAsync(broker.url, {
-    protocolVersion: 5,
-    username: 'scorer3',
-    password: 'pass three',
-  });
-  const kept = edited(singlesState(), (s) => {
-    s.seq = 5000;
-    s.time = Date.now();
-  });
-  await other.publishAsync('kestrelmark/club/t3/state', JSON.stringify(kept), { qos: 1, retain: true });
-  await other.endAsync();
+test("a table's seq goes on above the state the broker kept for it, from a fresh store's first state", async (t) => {
+  const cases = [
+    ['above a retained seq', 5000, (seq) => seq > 5000],
+    ['past the largest seq: a new match from 1', Number.MAX_SAFE_INTEGER, (seq) => seq < 100],
+  ];
+  for (const [name, kept, expected] of cases) {
+    await t.test(name, async () => {
+      const other = await mqtt.connectAsync(broker.url, {
+        protocolVersion: 5,
+        username: 'scorer3',
+        password: 'pass three',
+      });
+      const state = edited(singlesState(), (s) => {
+        s.seq = kept;
+        s.time = Date.now();
+      });
+      await other.publishAsync('kestrelmark/club/t3/state', JSON.stringify(state), { qos: 1, retain: true });
+      await other.endAsync();
 
-  const script = singlesMatch({ setCount: 1, sets: ['11111111111'] });
-  const run = await app(script, ['--live', address('scorer3', VENUE, 't3')], password('pass three'));
-  await assertScoredAsOffline(run, script);
-  const reader = await tableReader(broker.url, VENUE, 't3');
-  const final = await reader.until((m) => m.kind === 'state');
-  assert.ok(final.over);
-  assert.ok(final.seq > 5000, `seq ${final.seq}`);
+      const reader = await tableReader(broker.url, VENUE, 't3');
+      const script = singlesMatch({ setCount: 1, sets: ['11111111111'] });
+      const run = await app(script, ['--live', address('scorer3', VENUE, 't3')], password('pass three'));
+      await assertScoredAsOffline(run, script);
+      await reader.until((m) => m.kind === 'result');
+      // The retained state first, then every one of the app's: none below it, however early.
+      const [retained, ...own] = reader.states();
+      assert.equal(retained.seq, kept);
+      assert.ok(own.length > 10);
+      for (const s of own) assert.ok(expected(s.seq), `seq ${s.seq} after ${kept}`);
+      for (let i = 1; i < own.length; i++) assert.equal(own[i].seq, own[i - 1].seq + 1);
+      assert.equal(new Set(own.map((s) => s.match)).size, 1);
+      assert.ok(own.at(-1).over);
+    });
+  }
+});
+
+test('what a cut left undelivered is kept in the store, said at the end, and sent first at the next start', async () => {
+  const store = join(scratch.dir, 'cut.db');
+  const port = await freePort();
+  const script = singlesMatch({ setCount: 1, sets: ['22222222222'] });
+  const url = address('scorer1', VENUE, 't1', port);
+  // No broker at all: everything waits, and --live-strict says so in the exit code.
+  const cut = await app(script, ['--live', url, '--store', store, '--live-strict'], password('pass one'));
+  assert.equal(cut.code, 3, cut.stderr);
+  const end = liveLog(cut.lines).at(-1);
+  const [, left] = end.match(
+    /^live: (\d+) messages for \S+ not taken by the broker before the end; the store keeps them/
+  );
+  // The newest state, the events of eleven points, the set and the match, and the result.
+  assert.equal(Number(left), 1 + 11 + 2 + 1, end);
+
+  const own = await startBroker(scorers, [], { port });
+  try {
+    const reader = await tableReader(own.url, VENUE, 't1');
+    // The next start, off the scoreboard: what waited goes out before anything else.
+    const next = await app(
+      'frames 10\n',
+      ['--live', url, '--store', store, '--live-strict', '--scene', 'MainMenu'],
+      password('pass one')
+    );
+    assert.equal(next.code, 0, next.stderr);
+    assert.deepEqual(
+      liveLog(next.lines).filter((l) => !l.startsWith('live: connected')),
+      []
+    );
+    const result = await reader.until((m) => m.kind === 'result');
+    const sent = reader.seen.filter((m) => m.kind !== 'status');
+    assert.equal(sent[0].kind, 'state');
+    const final = sent[0].message;
+    assert.deepEqual([final.over, final.winner, final.sides[1].score], [true, 2, 11]);
+    assert.deepEqual(
+      sent.slice(1).map((m) => m.message.kind ?? m.kind),
+      [...Array(11).fill('point'), 'setEnd', 'matchEnd', 'result']
+    );
+    for (const m of sent) assert.equal(m.message.match, final.match);
+    assert.equal(result.seq, final.seq - 1, 'the result as it was; the state again above it');
+    // Delivered once: a third start has nothing left to send but the latest state again.
+    const third = await app(
+      'frames 10\n',
+      ['--live', url, '--store', store, '--live-strict', '--scene', 'MainMenu'],
+      password('pass one')
+    );
+    assert.equal(third.code, 0);
+    await sleep(300);
+    assert.equal(reader.seen.filter((m) => m.kind === 'events').length, 13);
+  } finally {
+    await own.stop();
+  }
+});
+
+test('a broker killed 2 s after a match ends: a board that joins afterwards shows the final state', async () => {
+  const own = await startBroker(scorers);
+  let again;
+  const server = await serve(boardSite);
+  const browser = await launch();
+  try {
+    const reader = await tableReader(own.url, VENUE, 't2');
+    // The scorer stays at the table after the match, as it would.
+    const script = `${singlesMatch({ setCount: 1, sets: ['11111111111'], pace: 0.2 }).replace(/dump\n$/, '')}wait 14\ndump\n`;
+    const running = app(
+      script,
+      ['--realtime', '--live', address('scorer2', VENUE, 't2', own.port)],
+      password('pass two')
+    );
+    const final = await reader.until((m) => m.kind === 'state' && m.message.over, 20000);
+    await sleep(2000);
+    await killBroker(own);
+    again = await startBroker(scorers, [], { dir: own.dir, port: own.port, wsPort: own.wsPort });
+    const fresh = await tableReader(again.url, VENUE, 't2');
+    const back = await fresh.until((m) => m.kind === 'state' && m.message.over, 15000);
+    assert.ok(back.seq > final.seq);
+    assert.deepEqual({ ...back, seq: final.seq }, final, 'the same final state, under a new seq');
+    const { page, errors } = await openBoard(browser, server.url, again.wsUrl, VENUE);
+    await assertCardShows(page, 't2', back);
+    assert.deepEqual(errors, []);
+    const run = await running;
+    await assertScoredAsOffline(run, script);
+  } finally {
+    await browser.close();
+    await server.close();
+    await (again ?? own).stop();
+  }
+});
+
+test('a new broker folder and a fresh store while a board stays open: the new match shows by its id', async () => {
+  const first = await startBroker(scorers);
+  let second;
+  const server = await serve(boardSite);
+  const browser = await launch();
+  try {
+    const { page, errors } = await openBoard(browser, server.url, first.wsUrl, VENUE);
+    const long = singlesMatch({ names: ['ANN', 'BOB'], setCount: 3, sets: ['11111111111', '11111111111'] });
+    const reader = await tableReader(first.url, VENUE, 't1');
+    assert.equal(
+      (await app(long, ['--live', address('scorer1', VENUE, 't1', first.port)], password('pass one'))).code,
+      0
+    );
+    const old = await reader.until((m) => m.kind === 'result');
+    await assertCardShows(page, 't1', await reader.until((m) => m.kind === 'state' && m.message.over));
+
+    // The same ports, a broker with nothing kept, an app with nothing kept: the count starts again.
+    await first.stop();
+    second = await startBroker(scorers, [], { port: first.port, wsPort: first.wsPort });
+    await page.waitForSelector('#connection[data-state="connected"]', { timeout: 15000 });
+    const short = singlesMatch({ names: ['CHEN', 'DORA'], setCount: 1, sets: ['22222222222'] });
+    const fresh = await tableReader(second.url, VENUE, 't1');
+    assert.equal(
+      (await app(short, ['--live', address('scorer1', VENUE, 't1', second.port)], password('pass one'))).code,
+      0
+    );
+    const final = await fresh.until((m) => m.kind === 'state' && m.message.over);
+    assert.ok(final.seq < old.seq, `seq ${final.seq} after ${old.seq}`);
+    assert.notEqual(final.match, old.match);
+    await assertCardShows(page, 't1', final);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+    await server.close();
+    await (second ?? first).stop();
+  }
+});
+
+test("a cut shows on the scorer's mark within three keep-alives, and a dead scorer's will on its status", async (t) => {
+  const keepAlive = 5;
+  const script = `${singlesMatch({ setCount: 1, sets: ['1111'], pace: 0.2 }).replace(/dump\n$/, '')}wait 25\n`;
+  const args = (port) => [
+    '--realtime',
+    '--live-keepalive',
+    String(keepAlive),
+    '--live',
+    address('scorer1', VENUE, 't1', port),
+  ];
+
+  await t.test('the broker stops answering: the mark turns to reconnecting', async () => {
+    const own = await startBroker(scorers);
+    const mosquitto = mosquittoOf(own);
+    let cutAt;
+    let lostAt;
+    try {
+      const run = app(script, args(own.port), password('pass one'), {
+        onLine: (l) => {
+          if (l.event !== 'log') return;
+          // The mark turns with this line: both come of the one notice of the loss.
+          if (l.line.startsWith('live: lost the connection') && !lostAt) lostAt = Date.now();
+          if (l.line.startsWith('live: connected') && !cutAt) {
+            setTimeout(() => {
+              process.kill(mosquitto, 'SIGSTOP');
+              cutAt = Date.now();
+            }, 1000);
+          }
+        },
+      });
+      while (!lostAt && (!cutAt || Date.now() - cutAt < 4 * keepAlive * 1000)) await sleep(100);
+      process.kill(mosquitto, 'SIGCONT');
+      assert.ok(lostAt, 'the loss was never noticed');
+      const seconds = (lostAt - cutAt) / 1000;
+      assert.ok(seconds < 3 * keepAlive, `noticed after ${seconds} s`);
+      assert.equal((await run).code, 0);
+    } finally {
+      process.kill(mosquitto, 'SIGCONT');
+      await own.stop();
+    }
+  });
+
+  await t.test('the scorer stops: the broker says it is offline', async () => {
+    const reader = await tableReader(broker.url, VENUE, 't1');
+    let child;
+    const run = app(script, args(broker.port), password('pass one'), { started: (c) => (child = c) });
+    await reader.until((m) => m.kind === 'status' && m.message.status === 'online');
+    const online = reader.seen.filter((m) => m.kind === 'status').at(-1);
+    child.kill('SIGSTOP');
+    const stoppedAt = Date.now();
+    try {
+      await reader.until(
+        (m) => m.kind === 'status' && m.topic === online.topic && m.message.status === 'offline',
+        3 * keepAlive * 1000
+      );
+      const seconds = (Date.now() - stoppedAt) / 1000;
+      assert.ok(seconds >= keepAlive && seconds < 2 * keepAlive, `offline after ${seconds} s`);
+    } finally {
+      child.kill('SIGCONT');
+      child.kill('SIGTERM');
+      await run;
+    }
+  });
 });
 
 test('over TLS the app trusts the broker through the CA file it is given', async () => {
@@ -282,7 +516,7 @@ test('over TLS the app trusts the broker through the CA file it is given', async
     );
     assert.match(
       log[1],
-      /^live: \d+ messages for mqtts:\/\/scorer1@127\.0\.0\.1:\d+ not taken by the broker before the end$/
+      /^live: \d+ messages for mqtts:\/\/scorer1@127\.0\.0\.1:\d+ not taken by the broker before the end; they are lost with the store in memory \(--store keeps them\)$/
     );
   } finally {
     await secure.stop();
@@ -303,6 +537,12 @@ test('a bad address or password source is refused at start with what to do', asy
     ['a venue with "#"', ['--live', 'mqtt://u@127.0.0.1/club%232/t1'], {}, /the venue "club#2" contains "#"/],
     ['a "/" in a table', ['--live', 'mqtt://u@127.0.0.1/club/a%2Fb'], {}, /the table "a\/b" contains "\/"/],
     ['a NUL', ['--live', 'mqtt://u@127.0.0.1/club/t%00'], {}, /the table contains NUL/],
+    [
+      'a control character',
+      ['--live', 'mqtt://u@127.0.0.1/club%1B%5B2J/t1'],
+      {},
+      /the venue "club\\x1B\[2J" contains a control character \(U\+001B\)/,
+    ],
     [
       'a password in the address',
       ['--live', 'mqtt://u:hunter2@127.0.0.1/club/t1'],

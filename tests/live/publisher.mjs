@@ -1,43 +1,72 @@
-// The test publisher: publishes tables' matches the way the app does (a retained state message
-// at QoS 1 after every change, then that change's events), for the tests and for trying the board.
+// The test publisher: publishes tables' matches the way the app does (version 2: a retained state
+// message at QoS 1 after every change, then that change's events, each match under an id of its
+// own, and its result once it is over), for the tests and for trying the board.
 //
 //   node tests/live/publisher.mjs --url mqtt://127.0.0.1:1883 --venue demo [--tables 6]
 //        [--user NAME] [--pace SECONDS]
 // plays matches on tables "table-1" ... until stopped; the password, if any, is read from the
 // environment variable KESTRELMARK_LIVE_PASSWORD.
 import mqtt from 'mqtt';
+import { randomBytes } from 'node:crypto';
 import { parseArgs } from 'node:util';
 import { pathToFileURL } from 'node:url';
 import { stateTopic, ROOT } from '../../spectators/src/topic.js';
 import { Match, random } from './match.mjs';
 
+export const CLIENT = 'kestrelmark-test-publisher/2';
+
 export function eventsTopic(venue, table) {
   return `${ROOT}/${venue}/${table}/events`;
 }
 
+export function resultTopic(venue, table, match) {
+  return `${ROOT}/${venue}/results/${table}/${match}`;
+}
+
+/** A new match id, as the app makes them: 16 hex digits. */
+export function matchId() {
+  return randomBytes(8).toString('hex');
+}
+
 export class TablePublisher {
-  constructor(client, venue, table, { seq = 0, clock = Date.now } = {}) {
+  constructor(client, venue, table, { seq = 0, clock = Date.now, match = matchId() } = {}) {
     this.client = client;
     this.venue = venue;
     this.table = table;
     this.seq = seq;
     this.clock = clock;
+    this.match = match;
+  }
+
+  /** The next match at the table: a new id, the seq going on. */
+  newMatch() {
+    this.match = matchId();
   }
 
   /** Publishes the match's state and then `events`; resolves to the state message sent. */
   async publish(match, events = []) {
     this.seq += 1;
     const time = this.clock();
-    const state = { v: 1, seq: this.seq, time, ...match.state(time) };
+    const stamp = { v: 2, seq: this.seq, match: this.match, time };
+    // The stamp over the match's own version.
+    const state = { ...match.state(time), ...stamp, client: CLIENT };
     await this.client.publishAsync(stateTopic(this.venue, this.table), JSON.stringify(state), { qos: 1, retain: true });
     for (const event of events) {
-      await this.client.publishAsync(
-        eventsTopic(this.venue, this.table),
-        JSON.stringify({ v: 1, seq: this.seq, time, ...event }),
-        { qos: 1 }
-      );
+      await this.client.publishAsync(eventsTopic(this.venue, this.table), JSON.stringify({ ...stamp, ...event }), {
+        qos: 1,
+      });
     }
+    this.last = state;
     return state;
+  }
+
+  /** Publishes the last state sent as the match's result, retained under its id. */
+  async result() {
+    await this.client.publishAsync(resultTopic(this.venue, this.table, this.match), JSON.stringify(this.last), {
+      qos: 1,
+      retain: true,
+    });
+    return this.last;
   }
 }
 
@@ -93,6 +122,7 @@ async function demo(options) {
         now: Date.now(),
       });
       const bias = 0.35 + next() * 0.3;
+      publisher.newMatch();
       await publisher.publish(match);
       while (!match.over) {
         await sleep(pace * (0.5 + next()));
@@ -103,6 +133,7 @@ async function demo(options) {
         else events = match.point(next() < bias ? 1 : 2, Date.now());
         await publisher.publish(match, events);
       }
+      await publisher.result();
       await sleep(pace * 10);
     }
   }

@@ -491,6 +491,27 @@ test('event messages: each case against the schema', async (t) => {
   });
 });
 
+test('version 2 events: the match id, and the undone set', async (t) => {
+  const stamp = { v: 2, seq: 3, match: '5f0c2a9e41b7d3c8', time: 1767261600000 };
+  const cases = [
+    ['a point', { ...stamp, kind: 'point', side: 1, set: 2, score: [5, 3] }, true],
+    ['a set undone', { ...stamp, kind: 'undo', set: 3, score: [10, 9], sets: [1, 1] }, true],
+    ['the deciding set undone', { ...stamp, kind: 'undo', set: 1, score: [20, 21], sets: [0, 0] }, true],
+    ['without its match', { ...stamp, match: undefined, kind: 'timeOut', side: 1, phase: 'end' }, false],
+    ['a match id with "+"', { ...stamp, match: 'a+b', kind: 'timeOut', side: 1, phase: 'end' }, false],
+    ['an undo in version 1', { v: 1, seq: 3, time: 0, kind: 'undo', set: 1, score: [10, 9], sets: [0, 0] }, false],
+    ['a match in version 1', { v: 1, seq: 3, match: 'abc', time: 0, kind: 'timeOut', side: 1, phase: 'end' }, false],
+    ['an undo without its score', { ...stamp, kind: 'undo', set: 3, sets: [1, 1] }, false],
+    ['an undo with a winner', { ...stamp, kind: 'undo', set: 3, score: [10, 9], sets: [1, 1], winner: 1 }, false],
+    ['version 3', { ...stamp, v: 3, kind: 'timeOut', side: 1, phase: 'end' }, false],
+  ];
+  for (const [name, message, valid] of cases) {
+    await t.test(name, () => {
+      assert.equal(eventSchemaValid(JSON.parse(JSON.stringify(message))), valid, schemaErrors(eventSchemaValid));
+    });
+  }
+});
+
 test('every state and event of played matches is valid', async (t) => {
   const plays = [
     ['singles best of five with time-out', { seed: 3, setCount: 5, timeOutSide: 2 }, 'singles'],
@@ -507,12 +528,17 @@ test('every state and event of played matches is valid', async (t) => {
       const check = (events) => {
         now += 17000;
         seq += 1;
-        const state = { v: 1, seq, time: now, ...match.state(now) };
-        assert.ok(stateSchemaValid(state), `${JSON.stringify(state)}: ${schemaErrors(stateSchemaValid)}`);
-        assert.equal(stateError(state), null);
-        for (const event of events) {
-          kinds.add(event.kind);
-          assert.ok(eventSchemaValid({ v: 1, seq, time: now, ...event }), schemaErrors(eventSchemaValid));
+        for (const stamp of [
+          { v: 1, seq, time: now },
+          { v: 2, seq, match: 'abc123', time: now },
+        ]) {
+          const state = { ...match.state(now), ...stamp, ...(stamp.v === 2 ? { client: 'kestrelmark/0.1' } : {}) };
+          assert.ok(stateSchemaValid(state), `${JSON.stringify(state)}: ${schemaErrors(stateSchemaValid)}`);
+          assert.equal(stateError(state), null);
+          for (const event of events) {
+            kinds.add(event.kind);
+            assert.ok(eventSchemaValid({ ...stamp, ...event }), schemaErrors(eventSchemaValid));
+          }
         }
       };
       check([]);

@@ -50,9 +50,10 @@ export function singlesMatch({ names = ['ANN', 'BOB'], setCount = 3, sets, pace 
 /**
  * Runs the headless driver on `script` from the scoreboard, with `args` after the usual ones,
  * writing the script into `dir`; resolves to { code, lines (standard output's objects), stderr }.
- * `env` adds to the environment.
+ * `env` adds to the environment; `started` is given the child process, `onLine` each line of
+ * standard output as it comes (parsed).
  */
-export function runApp(script, args, { dir, env = {} }) {
+export function runApp(script, args, { dir, env = {}, started = () => {}, onLine = () => {} }) {
   const file = join(dir, `script-${Math.random().toString(36).slice(2)}.txt`);
   writeFileSync(file, script);
   return new Promise((resolve) => {
@@ -61,10 +62,16 @@ export function runApp(script, args, { dir, env = {} }) {
       ['--headless', '--scene', 'GamePlay', '--date', '2026-12-22', '--script', file, ...args],
       { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } }
     );
+    started(child);
     let out = '';
     let err = '';
+    let pending = '';
     child.stdout.setEncoding('utf8').on('data', (c) => {
       out += c;
+      pending += c;
+      const lines = pending.split('\n');
+      pending = lines.pop();
+      for (const line of lines) if (line) onLine(JSON.parse(line));
     });
     child.stderr.setEncoding('utf8').on('data', (c) => {
       err += c;
@@ -94,23 +101,39 @@ export function withoutLiveLog(lines) {
   return lines.filter((l) => !isLiveLog(l));
 }
 
+/** What a topic of a table is: 'state', 'events', 'status' (of one scorer) or 'result' (of one match). */
+function kindOf(topic) {
+  const levels = topic.split('/');
+  if (levels[2] === 'results') return 'result';
+  return levels.length === 5 && levels[3] === 'status' ? 'status' : levels.at(-1);
+}
+
 /**
- * A reader of a table's topics: collects every message in order as { kind, message } (kind
- * 'state' or 'events', message the parsed JSON or null for an empty one), and waits for one.
+ * A reader of a table's topics, its scorers' statuses and its results: collects every message in
+ * order as { kind, topic, message } (kind as kindOf says, message the parsed JSON or null for an
+ * empty one), and waits for one.
  */
 export async function tableReader(url, venue, table) {
   const client = await mqtt.connectAsync(url, { protocolVersion: 5, reconnectPeriod: 200, connectTimeout: 5000 });
   const seen = [];
   const waiters = new Set();
   client.on('message', (topic, payload) => {
-    seen.push({ kind: topic.split('/').pop(), message: payload.length ? JSON.parse(payload.toString('utf8')) : null });
+    seen.push({
+      kind: kindOf(topic),
+      topic,
+      message: payload.length ? JSON.parse(payload.toString('utf8')) : null,
+    });
     for (const w of waiters) w();
   });
-  await client.subscribeAsync(`kestrelmark/${venue}/${table}/#`, { qos: 1 });
+  await client.subscribeAsync([`kestrelmark/${venue}/${table}/#`, `kestrelmark/${venue}/results/${table}/+`], {
+    qos: 1,
+  });
   return {
     seen,
     states: () => seen.filter((m) => m.kind === 'state').map((m) => m.message),
     events: () => seen.filter((m) => m.kind === 'events').map((m) => m.message),
+    statuses: () => seen.filter((m) => m.kind === 'status').map((m) => m.message),
+    results: () => seen.filter((m) => m.kind === 'result').map((m) => m.message),
     until(wanted, ms = 10000) {
       return new Promise((resolve, reject) => {
         const check = () => {
