@@ -1,11 +1,11 @@
 // The spectators' board in headless Chromium, fed through a real broker by the test publisher.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import mqtt from 'mqtt';
 import { launch, serve } from '../../tools/index.mjs';
-import { startBroker, serveBoard } from './lib/processes.mjs';
+import { startBroker, serveBoard, temporaryFolder } from './lib/processes.mjs';
 import { boardSite, openBoard as openBoardPage, assertCardShows, cardShows } from './lib/board.mjs';
 import { singlesState, doublesState, finishedState, edited } from './lib/schemas.mjs';
 import { compareTables } from '../../spectators/src/tables.js';
@@ -346,8 +346,16 @@ test('a hall of twelve tables is readable on a TV and on a phone', async (t) => 
   }
 });
 
-test("the organiser's server serves the built board and nothing beside it", async (t) => {
-  const organiser = await serveBoard();
+test("the organiser's server serves the built board, the app's site under /app/, and nothing beside them", async (t) => {
+  const app = temporaryFolder('app');
+  t.after(() => app.remove());
+  for (const [file, text] of [
+    ['index.html', '<!doctype html>'],
+    ['kestrelmark-app.wasm', '\0asm'],
+    ['manifest.webmanifest', '{}'],
+  ])
+    writeFileSync(join(app.dir, file), text);
+  const organiser = await serveBoard(['--app', app.dir]);
   t.after(() => organiser.stop());
   const cases = [
     ['the page', '', 200, 'text/html; charset=utf-8'],
@@ -355,6 +363,11 @@ test("the organiser's server serves the built board and nothing beside it", asyn
     ['the style', 'board.css', 200, 'text/css; charset=utf-8'],
     ['a file that is not there', 'nothing.js', 404],
     ['a file beside the built board', '..%2findex.html', 404],
+    ["the app's page", 'app/', 200, 'text/html; charset=utf-8'],
+    ["the app's module", 'app/kestrelmark-app.wasm', 200, 'application/wasm'],
+    ["the app's manifest", 'app/manifest.webmanifest', 200, 'application/manifest+json'],
+    ['the board, by way of the app', 'app/..%2fboard.js', 404],
+    ['the app without its slash', 'app', 404],
   ];
   for (const [name, path, status, type] of cases) {
     await t.test(name, async () => {

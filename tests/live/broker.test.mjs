@@ -13,6 +13,7 @@ import {
   temporaryFolder,
   brokerScript,
   testCertificates,
+  hallInterface,
 } from './lib/processes.mjs';
 
 const scorers = [
@@ -325,16 +326,6 @@ test('the defaults: packets of at most 16384 bytes, and a missing interface name
     );
   });
 });
-
-/** The machine's first interface with an IPv4 address beside loopback: { name, address }, or null. */
-async function hallInterface() {
-  const { output } = await runProcess('ip', ['-4', '-o', 'address', 'show']);
-  for (const line of output.split('\n')) {
-    const [, name, address] = /^\d+:\s+(\S+)\s+inet\s+([\d.]+)\//.exec(line) ?? [];
-    if (name && name !== 'lo' && !address.startsWith('127.')) return { name, address };
-  }
-  return null;
-}
 
 test('listeners for the hall also answer on loopback, the WebSocket listener too', async (t) => {
   const hall = await hallInterface();

@@ -10,38 +10,15 @@ import { join } from 'node:path';
 import { appState, launch, phonePage, serveSite, settled, site, tapElement, waitForApp } from '../../tools/index.mjs';
 import { startBroker } from './lib/processes.mjs';
 import { tableReader } from './lib/app.mjs';
+import { joinLinks, openPhone } from './lib/phone.mjs';
 import { stateSchemaValid, schemaErrors } from './lib/schemas.mjs';
 
 const VENUE = 'club';
-
-// A singles best of three at its first point, as the setup pages leave the match record.
-const MATCH = {
-  Set: 3,
-  noOfPoints: 11,
-  CurrentSet: 1,
-  match: 1,
-  Team1Name: 'ANN',
-  Team2Name: 'BOB',
-  toss: 1,
-  choiceSelected: 1,
-  Originalserve: 1,
-  serve: 1,
-};
 
 let server;
 let browser;
 let broker;
 let links;
-
-/** The join links broker.sh printed, by table. */
-function joinLinks(output) {
-  return Object.fromEntries(
-    [...output.matchAll(/^broker: join (\S+) (\S+): (\S+)/gm)].map(([, venue, table, link]) => [
-      `${venue}/${table}`,
-      link,
-    ])
-  );
-}
 
 before(async () => {
   if (!existsSync(join(site, 'live.js'))) throw new Error(`no browser build at ${site}: run scripts/web.sh first`);
@@ -57,22 +34,7 @@ after(async () => {
   await broker?.stop();
 });
 
-/**
- * A phone's page in a context of its own, its store holding a match at its first point,
- * opened at `link` (with ?scene=GamePlay before its fragment) and started.
- */
-async function phoneAt(t, link, { keepalive } = {}) {
-  const context = await browser.createBrowserContext();
-  t.after(() => context.close());
-  const page = await phonePage(context);
-  // The same origin first, to put the match into its store.
-  await page.goto(`${server.url}manifest.webmanifest`);
-  await page.evaluate((record) => localStorage.setItem('kestrelmark.settings', JSON.stringify(record)), MATCH);
-  const [address, fragment] = link.split('#');
-  await page.goto(`${address}?scene=GamePlay#${fragment}${keepalive ? `&keepalive=${keepalive}` : ''}`);
-  assert.equal((await settled(page)).state, 'ready', page.messages.join('\n'));
-  return { page, context };
-}
+const phoneAt = (t, link, options) => openPhone(t, browser, link, options);
 
 const markIs = (page, text, ms = 10000) => waitForApp(page, (s) => s.liveMark === text, ms, `the mark "${text}"`);
 
