@@ -27,8 +27,9 @@ struct LiveStatus {
     std::string refusal;
     // Rises each time a connection is made, so that a reader sees a reconnect it did not watch.
     std::uint64_t connections = 0;
-    // The highest seq of the table's own retained state that the broker held when the feed
-    // connected (another device's, or this one's before a reinstall); 0 when none.
+    // The seq of the table's retained state that the broker held when the feed connected
+    // (another device's, or this one's before a reinstall), until a state of this feed has gone
+    // out above it: a state stamped now goes on above it. 0 when there is none.
     std::int64_t tableSeq = 0;
 };
 

@@ -83,7 +83,11 @@ void LiveScores::publish(const State& state, std::int64_t timeMs, const std::vec
     const std::optional<Published> last = latest();
     // A decided match left on its final screen is final once the next one starts.
     if (startsMatch_ && last && last->state.over()) finishMatch();
-    const Stamp stamp = nextStamp(last ? std::optional<Stamp>(last->stamp) : std::nullopt, startsMatch_);
+    // Above the table's retained state too, when the feed has read one this one has not gone above.
+    std::optional<Stamp> base = last ? std::optional<Stamp>(last->stamp) : std::nullopt;
+    if (const std::int64_t tableSeq = feed.status().tableSeq; tableSeq > (base ? base->seq : 0))
+        base = Stamp{tableSeq, base ? base->match : std::string()};
+    const Stamp stamp = nextStamp(base, startsMatch_);
     startsMatch_ = false;
     const std::string json = stateJson(state, stamp, timeMs);
     lasting.put(shelf, entry::latestState, json);

@@ -285,6 +285,8 @@ void MosquittoFeed::stopNetwork() {
 
 // Each goes out at once while the connection can take it.
 void MosquittoFeed::publishState(const std::string& json) {
+    // Stamped above the table's retained state, which it now replaces.
+    status_.tableSeq = 0;
     outbox_.putState(json);
     send();
 }
@@ -354,7 +356,6 @@ void MosquittoFeed::take(const Notice& n) {
             break;
         case Notice::Kind::Acked: acknowledged(n); break;
         case Notice::Kind::TableSeq:
-            if (n.seq > status_.tableSeq) status_.tableSeq = n.seq;
             if (n.seq > tableSeqNow_) tableSeqNow_ = n.seq;
             break;
         case Notice::Kind::ClearedState: outbox_.clearedState(); break;
@@ -367,8 +368,10 @@ void MosquittoFeed::acknowledged(const Notice& n) {
     if (n.mid == onlineMid_ && connected_ && !tableRead_) {
         tableRead_ = true;
         // The table's latest state goes first, above whatever the broker kept; its result too
-        // after a reconnect, when the broker may have lost it.
-        outbox_.sendLatestAgain(tableSeqNow_, status_.connections > 1);
+        // after a reconnect, when the broker may have lost it. With no state to send again, the
+        // app's next one goes above the broker's.
+        bool above = outbox_.sendLatestAgain(tableSeqNow_, status_.connections > 1);
+        status_.tableSeq = above ? 0 : tableSeqNow_;
     } else {
         auto at = unacknowledged_.find(n.mid);
         if (at == unacknowledged_.end()) return;

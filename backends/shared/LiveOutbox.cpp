@@ -134,14 +134,14 @@ std::optional<LiveOutbox::Kind> LiveOutbox::kindOf(platform::LastingStore::Id id
 
 std::uint64_t LiveOutbox::takeDropped() { return std::exchange(dropped_, 0); }
 
-void LiveOutbox::sendLatestAgain(std::int64_t tableSeq, bool result) {
+bool LiveOutbox::sendLatestAgain(std::int64_t tableSeq, bool result) {
     const std::string shelf = platform::liveTableShelf(table_);
     std::optional<std::string> latest = lasting_.find(shelf, entry::latestState);
     std::optional<std::pair<std::int64_t, std::string>> stamp = latest ? stampOf(*latest) : std::nullopt;
-    if (!stamp) return;
-    // Not a structured binding: clang 14, which builds the browser's module, cannot capture one.
+    if (!stamp) return false;
     const std::int64_t seq = stamp->first;
     const std::string match = stamp->second;
+    bool sent = false;
     if (lasting_.find(shelf, entry::clearedState) != std::to_string(seq)) {
         std::int64_t next = std::max(seq, tableSeq) + 1;
         std::string nextMatch = match;
@@ -152,15 +152,26 @@ void LiveOutbox::sendLatestAgain(std::int64_t tableSeq, bool result) {
         if (std::optional<std::string> again = restamped(*latest, next, nextMatch)) {
             lasting_.put(shelf, entry::latestState, *again);
             putState(std::move(*again));
+            sent = true;
+            for (Message& m : messages_) {
+                if (m.kind != Kind::Event || m.handed) continue;
+                auto of = stampOf(m.json);
+                std::optional<std::string> moved =
+                    of && of->second == match ? restamped(m.json, next, nextMatch) : std::nullopt;
+                if (!moved) continue;
+                m.json = std::move(*moved);
+                lasting_.put(shelf_, m.id, entryText(m.kind, m.match, m.json));
+            }
         }
     }
-    if (!result) return;
+    if (!result) return sent;
     std::optional<std::string> last = lasting_.find(shelf, entry::latestResult);
     std::optional<std::pair<std::int64_t, std::string>> of = last ? stampOf(*last) : std::nullopt;
-    if (!of || of->second != match || lasting_.find(shelf, entry::clearedResult) == match) return;
+    if (!of || of->second != match || lasting_.find(shelf, entry::clearedResult) == match) return sent;
     bool waiting = std::any_of(messages_.begin(), messages_.end(),
                                [&](const Message& m) { return m.kind == Kind::Result && m.match == match; });
     if (!waiting) putResult(match, *last);
+    return sent;
 }
 
 void LiveOutbox::clearedState() {

@@ -54,9 +54,11 @@ public:
 
     // For a connection, once the table's retained state (seq `tableSeq`, 0 when none) is read:
     // the table's latest state from its shelf, under the next seq above both and written back
-    // there, waits first in place of any state not yet handed; with `result`, the latest
-    // result as well, while it is of that match. Nothing the organiser cleared comes back.
-    void sendLatestAgain(std::int64_t tableSeq, bool result);
+    // there, waits first in place of any state not yet handed, and the events of its match not
+    // yet handed take its new stamp, as the events of the state they follow; with `result`, the
+    // latest result as well, while it is of that match. Nothing the organiser cleared comes
+    // back. Returns whether the latest state was sent again.
+    bool sendLatestAgain(std::int64_t tableSeq, bool result);
     // The organiser cleared the table's state, or the result of `match`.
     void clearedState();
     void clearedResult(const std::string& match);

@@ -119,7 +119,9 @@ test('a scored match reaches a reader state for state, every message as the sche
     }
   }
   const states = reader.states();
-  assert.ok(states.length > 100, `${states.length} states`);
+  // The driver scores faster than a connection is made: what it scored before the table's
+  // retained state was read went as one state, the newest; every one after it on its own.
+  assert.ok(states.length > 10, `${states.length} states`);
   assert.equal(kinds.setEnd, 5);
   assert.equal(kinds.matchEnd, 1);
   assert.equal(kinds.timeOut, 2);
@@ -276,8 +278,10 @@ test("a table's seq goes on above the state the broker kept for it, from a fresh
       await other.endAsync();
 
       const reader = await tableReader(broker.url, VENUE, 't3');
-      const script = singlesMatch({ setCount: 1, sets: ['11111111111'] });
-      const run = await app(script, ['--live', address('scorer3', VENUE, 't3')], password('pass three'));
+      // In real time, so that the connection is made (and the retained state read) before the
+      // scoreboard's first state, as at a table.
+      const script = singlesMatch({ setCount: 1, sets: ['11111111111'], pace: 0.1 });
+      const run = await app(script, ['--realtime', '--live', address('scorer3', VENUE, 't3')], password('pass three'));
       await assertScoredAsOffline(run, script);
       await reader.until((m) => m.kind === 'result');
       // The retained state first, then every one of the app's: none below it, however early.
@@ -341,6 +345,69 @@ test('what a cut left undelivered is kept in the store, said at the end, and sen
     assert.equal(third.code, 0);
     await sleep(300);
     assert.equal(reader.seen.filter((m) => m.kind === 'events').length, 13);
+  } finally {
+    await own.stop();
+  }
+});
+
+test('a driver killed mid-match resumes it from its store: what waited goes first, then the new point', async () => {
+  const store = join(scratch.dir, 'kill.db');
+  const port = await freePort();
+  const url = address('scorer1', VENUE, 't1', port);
+  const points = '1212';
+  const head = singlesMatch({ setCount: 3, sets: [] }).replace(/dump\n$/, '');
+  const taps = [...points].map((side) => `tap team${side}Add\nwait 0.3\n`).join('');
+  let child;
+  let clicks = 0;
+  const killed = app(`${head}${taps}wait 30\n`, ['--realtime', '--live', url, '--store', store], password('pass one'), {
+    started: (c) => (child = c),
+    onLine: (l) => {
+      if (l.event === 'sound' && l.clip === 'click') clicks += 1;
+    },
+  });
+  while (clicks < points.length) await sleep(50);
+  // The last point lands 0.3 s after its tap, and its frame's commit with it.
+  await sleep(800);
+  child.kill('SIGKILL');
+  assert.equal((await killed).code, null);
+
+  const own = await startBroker(scorers, [], { port });
+  try {
+    const reader = await tableReader(own.url, VENUE, 't1');
+    const resume = 'wait 6.2\ntap resumeMatch\nwait 0.6\ntap team2Add\nwait 0.4\n';
+    const run = await app(
+      resume,
+      ['--live', url, '--store', store, '--live-strict', '--scene', 'Splash'],
+      password('pass one')
+    );
+    assert.equal(run.code, 0, run.stderr);
+    assert.deepEqual(
+      run.lines.filter((l) => l.error),
+      []
+    );
+    const sent = reader.seen.filter((m) => m.kind === 'state' || m.kind === 'events');
+    await reader.until((m) => m.kind === 'events' && m.message.score?.[1] === 3);
+    const state = sent.find((m) => m.kind === 'state').message;
+    const events = reader.events();
+    assert.deepEqual(
+      events.map((e) => [e.side, e.score]),
+      [
+        [1, [1, 0]],
+        [2, [1, 1]],
+        [1, [2, 1]],
+        [2, [2, 2]],
+        [2, [2, 3]],
+      ]
+    );
+    assert.equal(new Set([...reader.states(), ...events].map((m) => m.match)).size, 1, 'one match, before and after');
+    assert.deepEqual(
+      reader
+        .states()
+        .at(-1)
+        .sides.map((s) => s.score),
+      [2, 3]
+    );
+    assert.ok(state.seq > 0);
   } finally {
     await own.stop();
   }

@@ -146,7 +146,7 @@ TEST(LiveOutbox, TheLatestStateGoesFirstAgainUnderTheNextSeqAboveTheBrokers) {
         LiveOutbox box(lasting, table, 10);
         box.putEvent("e1");
         box.putState(state(c.latestSeq, "m1", 5));  // waiting, never handed
-        box.sendLatestAgain(c.tableSeq, false);
+        EXPECT_TRUE(box.sendLatestAgain(c.tableSeq, false));
         std::vector<std::string> sent = drain(box);
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[1], "E:e1");
@@ -159,6 +159,29 @@ TEST(LiveOutbox, TheLatestStateGoesFirstAgainUnderTheNextSeqAboveTheBrokers) {
         // Written back, so that the next state goes on from it.
         EXPECT_EQ(json::parse(*lasting.find(shelf, entry::latestState)), again);
     }
+}
+
+TEST(LiveOutbox, TheEventsThatWaitedTakeTheStampOfTheStateTheyNowFollow) {
+    platform::MemoryLastingStore lasting;
+    const std::string shelf = platform::liveTableShelf(table);
+    lasting.put(shelf, entry::latestState, state(3, "m2"));
+    LiveOutbox box(lasting, table, 10);
+    box.putEvent(state(1, "m1"));  // of the match before, which ended while the broker was away
+    box.putEvent(state(2, "m2"));
+    box.putState(state(3, "m2"));
+    box.putEvent(state(3, "m2"));
+    EXPECT_TRUE(box.sendLatestAgain(40, false));
+    std::vector<std::string> sent = drain(box);
+    ASSERT_EQ(sent.size(), 4u);
+    std::vector<std::pair<std::int64_t, std::string>> stamps;
+    for (const std::string& s : sent) stamps.emplace_back(parsed(s)["seq"], parsed(s)["match"]);
+    EXPECT_EQ(stamps, (std::vector<std::pair<std::int64_t, std::string>>{
+                          {41, "m2"}, {1, "m1"}, {41, "m2"}, {41, "m2"}}));
+
+    // Kept so on the shelf too, should the program end before they go.
+    box.putEvent(state(41, "m2"));
+    LiveOutbox again(lasting, table, 10);
+    EXPECT_EQ(parsed(drain(again).at(0))["seq"], 41);
 }
 
 TEST(LiveOutbox, TheLatestResultGoesAgainOnlyWhenAskedWhileItIsOfTheLatestMatch) {
@@ -200,7 +223,7 @@ TEST(LiveOutbox, WhatTheOrganiserClearedDoesNotComeBackUntilTheTableChanges) {
 TEST(LiveOutbox, NothingIsSentAgainOfAnEarlierBuildOrAnEmptyShelf) {
     platform::MemoryLastingStore lasting;
     LiveOutbox box(lasting, table, 10);
-    box.sendLatestAgain(5, true);
+    EXPECT_FALSE(box.sendLatestAgain(5, true));
     EXPECT_TRUE(box.empty());
     lasting.put(platform::liveTableShelf(table), entry::latestState, R"({"v":1,"seq":7,"time":0})");
     box.sendLatestAgain(5, true);

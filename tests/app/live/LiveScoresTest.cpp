@@ -187,6 +187,19 @@ TEST(LiveScores, TheSeqGoesOnFromTheTablesLatestStateInItsMatchOrANewOne) {
     EXPECT_EQ(w.sent().states.back()["seq"], 9002);
     EXPECT_EQ(w.sent().states.back()["match"], match);
 
+    // A feed that has read the table's retained state and sent nothing above it yet: above that too.
+    platform::LiveStatus status = w.sim.live.status();
+    status.tableSeq = 20'000;
+    w.sim.live.setStatus(status);
+    w.script("tap team1Add\nwait 0.3\nframes 1\n");
+    EXPECT_EQ(w.sent().states.back()["seq"], 20'001);
+    EXPECT_EQ(w.sent().states.back()["match"], match);
+    status.tableSeq = platform::largestLiveSeq;
+    w.sim.live.setStatus(status);
+    w.script("tap team1Add\nwait 0.3\nframes 1\n");
+    EXPECT_EQ(w.sent().states.back()["seq"], 1) << "past the largest seq: a new match";
+    EXPECT_NE(w.sent().states.back()["match"], match);
+
     // A store of an earlier build kept the table's state under its seq: the count goes on above it.
     LiveWorld earlier;
     nlohmann::json v1 = json::parse(app::live::stateJson(other, {700, "x"}, 0));
