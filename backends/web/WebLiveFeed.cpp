@@ -109,6 +109,8 @@ std::string WebLiveFeed::address() const {
 
 // Each goes out at once while the connection can take it.
 void WebLiveFeed::publishState(const std::string& json) {
+    // Stamped above the table's retained state, which it now replaces.
+    status_.tableSeq = 0;
     outbox_.putState(json);
     send();
 }
@@ -188,8 +190,10 @@ void WebLiveFeed::take(const std::string& newsJson) {
             status_.link = platform::LiveLink::Connected;
             tableRead_ = true;
             // The table's latest state goes first, above whatever the broker kept; its result
-            // too after a reconnect, when the broker may have lost it.
-            outbox_.sendLatestAgain(tableSeqNow_, status_.connections > 1);
+            // too after a reconnect, when the broker may have lost it. With no state to send
+            // again, the app's next one goes above the broker's.
+            const bool above = outbox_.sendLatestAgain(tableSeqNow_, status_.connections > 1);
+            status_.tableSeq = above ? 0 : tableSeqNow_;
             tableSeqNow_ = 0;
         } else if (kind == "refused") {
             status_.link = platform::LiveLink::Reconnecting;
@@ -221,10 +225,7 @@ void WebLiveFeed::take(const std::string& newsJson) {
                         reasonText(code) + "; boards cannot tell whether this scorer is connected");
         } else if (kind == "table") {
             const std::int64_t seq = number("seq");
-            if (seq >= 1 && seq <= largestSeq) {
-                status_.tableSeq = std::max(status_.tableSeq, seq);
-                tableSeqNow_ = std::max(tableSeqNow_, seq);
-            }
+            if (seq >= 1 && seq <= largestSeq) tableSeqNow_ = std::max(tableSeqNow_, seq);
         } else if (kind == "clearedState") {
             outbox_.clearedState();
         } else if (kind == "clearedResult") {

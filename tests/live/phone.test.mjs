@@ -191,3 +191,30 @@ test('what the broker did not take before the tab was closed is sent when the pa
   assert.ok(stateSchemaValid(state), schemaErrors(stateSchemaValid));
   assert.match(state.client, /^kestrelmark\//);
 });
+
+test('a join link the app cannot use is said in the log, and the page scores without live scores', async (t) => {
+  const cases = [
+    [
+      'an mqtt:// address',
+      'mqtt://t1@127.0.0.1:1883/club/table-1',
+      /the join link's address must be ws\[s\]:\/\/USER@HOST\[:PORT\]\/VENUE\/TABLE;/,
+    ],
+    ['no account', `ws://127.0.0.1:${broker.wsPort}/club/table-1`, /names no scorer account/],
+    ['a table with "+"', `ws://t1@127.0.0.1:${broker.wsPort}/club/t%2B1`, /the table "t\+1" contains "\+"/],
+    ['no table', `ws://t1@127.0.0.1:${broker.wsPort}/club`, /names a venue but no table/],
+  ];
+  for (const [name, address, line] of cases) {
+    await t.test(name, async (t) => {
+      const link = `${server.url}#live=${encodeURIComponent(address)}&password=secret-${name.length}`;
+      const { page } = await phoneAt(t, link);
+      await tapElement(page, 'team1Add');
+      const state = await waitForApp(page, (s) => s.store.TeamAScore === 1, 5000, 'the point scored');
+      assert.equal(state.liveMark, '');
+      const log = await page.evaluate(() => KestrelmarkPage.log.filter((l) => l.startsWith('live: ')));
+      assert.equal(log.length, 1, log.join('\n'));
+      assert.match(log[0], line);
+      assert.match(log[0], /^live: the join link's address .*; scoring goes on without live scores$/);
+      assert.ok(!log[0].includes(`secret-${name.length}`), 'the log holds the password');
+    });
+  }
+});
