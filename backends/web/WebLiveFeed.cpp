@@ -38,15 +38,6 @@ std::string scorerId(platform::LastingStore& lasting) {
 constexpr int firstFailingReasonCode = 0x80;
 constexpr std::int64_t largestSeq = 9'007'199'254'740'991;  // 2^53 - 1
 
-// The desktop's mark, in the same place, size and colours (backends/mqtt/MosquittoFeed.cpp).
-constexpr engine::Rect markRect{16, 704, 1248, 16};
-constexpr engine::Rect tallMarkRect{16, 1264, 688, 16};
-constexpr float markTextSize = 13;
-constexpr engine::Color markTextColour{0xa9, 0xb8, 0xcc, 255};
-constexpr engine::Color connectedColour{0x3d, 0xd6, 0x8c, 255};
-constexpr engine::Color waitingColour{0xff, 0xb0, 0x3b, 255};
-constexpr engine::Color refusedColour{0xff, 0x5a, 0x4f, 255};
-
 // The page's mqtt client says a reason code as MQTT 5 names it.
 std::string reasonText(int code) {
     const char* name = "Refused";
@@ -71,15 +62,6 @@ std::string reasonText(int code) {
 WebLiveFeed::WebLiveFeed(LiveFeedSettings settings, platform::LastingStore& lasting)
     : settings_(std::move(settings)), lasting_(lasting), outbox_(lasting, table(), settings_.maxEvents) {
     status_.link = platform::LiveLink::Connecting;
-    mark_ = std::make_unique<engine::Element>(engine::ElementKind::Object, "liveMark");
-    mark_->setRect({0, 0, engine::canvasWidth, engine::canvasHeight});
-    shared::build::tall(*mark_, {0, 0, engine::canvasHeight, engine::canvasWidth});
-    markDot_ = &shared::build::mark(*mark_, {markRect.x, markRect.y + 3, 10, 10}, "dot", waitingColour);
-    shared::build::tall(*markDot_, {tallMarkRect.x, tallMarkRect.y + 3, 10, 10});
-    markText_ = &shared::build::label(*mark_, {markRect.x + 16, markRect.y, markRect.w - 16, markRect.h}, "",
-                                      markTextSize, markTextColour, engine::Align::Left);
-    shared::build::tall(*markText_,
-                        {tallMarkRect.x + 16, tallMarkRect.y, tallMarkRect.w - 16, tallMarkRect.h});
 
     std::string host =
         settings_.host.find(':') != std::string::npos ? "[" + settings_.host + "]" : settings_.host;
@@ -249,19 +231,15 @@ void WebLiveFeed::logOnce(const std::string& line) {
 }
 
 void WebLiveFeed::showMark(const std::string& text) {
-    engine::Color dot = refusal_ != Refusal::None                       ? refusedColour
-                        : status_.link == platform::LiveLink::Connected ? connectedColour
-                                                                        : waitingColour;
-    if (text == markText_->text() && dot == markDot_->textColor()) return;
-    markText_->setText(text);
-    markDot_->setTextColor(dot);
-    if (settings_.changed) settings_.changed();
+    using Tone = shared::LiveMark::Tone;
+    const Tone tone = refusal_ != Refusal::None                       ? Tone::Refused
+                      : status_.link == platform::LiveLink::Connected ? Tone::Connected
+                                                                      : Tone::Waiting;
+    if (mark_.show(text, tone) && settings_.changed) settings_.changed();
 }
 
-const engine::Element* WebLiveFeed::overlayRoot() const {
-    return markText_->text().empty() ? nullptr : mark_.get();
-}
+const engine::Element* WebLiveFeed::overlayRoot() const { return mark_.root(); }
 
-void WebLiveFeed::setLayout(engine::Layout layout) { shared::build::setLayout(*mark_, layout); }
+void WebLiveFeed::setLayout(engine::Layout layout) { mark_.setLayout(layout); }
 
 }  // namespace web

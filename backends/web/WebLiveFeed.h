@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/shared/LiveMark.h"
 #include "backends/shared/LiveOutbox.h"
 #include "backends/shared/Overlay.h"
 #include "platform/LastingStore.h"
@@ -63,7 +64,7 @@ public:
     void setLayout(engine::Layout layout) override;
 
     // The mark's line as it is drawn, for the tests' view of the app.
-    const std::string& markText() const { return markText_->text(); }
+    const std::string& markText() const { return mark_.text(); }
 
     // "ws://table-1@192.168.1.10:9001", for log lines: never a password.
     std::string address() const;
@@ -89,9 +90,7 @@ private:
     Refusal refusal_ = Refusal::None;
     bool lossLogged_ = false;
     std::string lastLogged_;
-    std::unique_ptr<engine::Element> mark_;
-    engine::Element* markText_ = nullptr;
-    engine::Element* markDot_ = nullptr;
+    shared::LiveMark mark_;
 };
 
 }  // namespace web
