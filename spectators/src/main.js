@@ -68,7 +68,7 @@ function fitNames(card) {
     const over = () => [side.name, side.partner].some((n) => n.scrollHeight > n.clientHeight + 1);
     while (over() && scale > 0.6) {
       scale -= 0.1;
-      names.style.fontSize = `calc(var(--name) * ${scale.toFixed(1)})`;
+      names.style.fontSize = `calc(var(--fit-name) * ${scale.toFixed(1)})`;
     }
   }
 }
