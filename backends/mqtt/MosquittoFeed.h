@@ -8,7 +8,7 @@
 // made again in a network thread of the feed's own (name look-up and TCP connect included),
 // so that no call on the main thread waits for the network; libmosquitto's callbacks become
 // notices in a locked queue that poll() takes in once a frame; what the broker has not
-// acknowledged kept in the lasting store (LiveOutbox), handed over once the table's retained
+// acknowledged kept in the lasting store (shared::LiveOutbox), handed over once the table's retained
 // state has been read on the connection, and the table's latest state (and, on a reconnect,
 // its latest result) sent again first; the organiser's clearing of the table or its result
 // noticed; the broker's refusals (MQTT 5 reason codes) and losses as one log line each; TLS

@@ -98,22 +98,26 @@ INSTANTIATE_TEST_SUITE_P(
             "the table \"a/b\" contains \"/\", which separates topic levels; venue and table are one topic "
             "level each"},
         BadAddress{"mqtt://h/v/t%00", "the table contains NUL, which no MQTT topic may hold"},
-        // Control characters, written \xNN so that the message shows them and a terminal does not act on them.
-        BadAddress{"mqtt://h/v/t%091",
-                   "the table \"t\\x091\" contains a control character (U+0009), which no one can see or type "
-                   "where the names are shown"},
-        BadAddress{"mqtt://h/hall%1B%5B2J/t",
-                   "the venue \"hall\\x1B[2J\" contains a control character (U+001B), which no one can see or "
-                   "type where the names are shown"},
+        // Control characters, written \xNN so that the message shows them and a terminal does not act on
+        // them.
+        BadAddress{
+            "mqtt://h/v/t%091",
+            "the table \"t\\x091\" contains a control character (U+0009), which no one can see or type "
+            "where the names are shown"},
+        BadAddress{
+            "mqtt://h/hall%1B%5B2J/t",
+            "the venue \"hall\\x1B[2J\" contains a control character (U+001B), which no one can see or "
+            "type where the names are shown"},
         BadAddress{"mqtt://h/v/t%7F",
                    "the table \"t\\x7F\" contains a control character (U+007F), which no one can see or type "
                    "where the names are shown"},
         BadAddress{"mqtt://h/v/%C2%85t",
                    "the table \"\\xC2\\x85t\" contains a control character (U+0085), which no one can see or "
                    "type where the names are shown"},
-        BadAddress{"mqtt://h/v/t%0A+",
-                   "the table \"t\\x0A+\" contains \"+\", which MQTT keeps for wildcards; venue and table are one "
-                   "topic level each"},
+        BadAddress{
+            "mqtt://h/v/t%0A+",
+            "the table \"t\\x0A+\" contains \"+\", which MQTT keeps for wildcards; venue and table are one "
+            "topic level each"},
         BadAddress{"mqtt://h/v%FF/t", "the venue is not valid UTF-8"},
         BadAddress{"mqtt://h/v/t%4", "a \"%\" in the address is not followed by two hex digits"}),
     [](const auto& info) { return testing_support::caseName("bad", info.index); });
@@ -324,8 +328,8 @@ TEST(LiveOptions, EachReachesItsField) {
     EXPECT_EQ(o.value().liveKeepAliveSeconds, programs::defaultLiveKeepAliveSeconds);
     EXPECT_FALSE(o.value().liveStrict);
 
-    std::vector<const char*> more = {"kestrelmark", "--live", "mqtt://u@h/v/t", "--live-keepalive", "2",
-                                     "--live-strict"};
+    std::vector<const char*> more = {"kestrelmark",      "--live", "mqtt://u@h/v/t",
+                                     "--live-keepalive", "2",      "--live-strict"};
     o = programs::parseOptions(static_cast<int>(more.size()), more.data());
     ASSERT_TRUE(o.ok()) << o.error().message;
     EXPECT_EQ(o.value().liveKeepAliveSeconds, 2);
@@ -339,7 +343,8 @@ TEST(LiveOptions, EachReachesItsField) {
         auto refused = programs::parseOptions(static_cast<int>(wrong.size()), wrong.data());
         ASSERT_FALSE(refused.ok()) << bad;
         EXPECT_EQ(refused.error().message,
-                  std::string("--live-keepalive needs a whole number of seconds from 1 to 3600")) << bad;
+                  std::string("--live-keepalive needs a whole number of seconds from 1 to 3600"))
+            << bad;
     }
 }
 
