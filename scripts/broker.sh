@@ -290,6 +290,7 @@ acl=$dir/acl
   echo "user organiser"
   echo "topic read kestrelmark/#"
   echo "topic readwrite kestrelmark/+/+/state"
+  echo "topic readwrite kestrelmark/+/+/status/+"
   echo "topic readwrite kestrelmark/+/results/#"
   echo "topic readwrite kestrelmark/+/venue"
   for user in "${users[@]}"; do

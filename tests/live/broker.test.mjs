@@ -418,7 +418,12 @@ test("the organiser's account clears tables and results and writes the venue's s
   const password = readFileSync(join(broker.dir, 'broker/organiser.password'), 'utf8').trim();
   assert.match(broker.output(), new RegExp(`^broker: organiser password: ${password} `, 'm'));
   const organiser = await client(broker.url, { username: 'organiser', password });
-  for (const topic of ['kestrelmark/club/t1/state', 'kestrelmark/club/results/t2/m9', 'kestrelmark/club/venue']) {
+  for (const topic of [
+    'kestrelmark/club/t1/state',
+    'kestrelmark/club/t1/status/a1b2',
+    'kestrelmark/club/results/t2/m9',
+    'kestrelmark/club/venue',
+  ]) {
     await organiser.publishAsync(topic, '', { qos: 1, retain: true });
   }
   for (const topic of ['kestrelmark/club/t1/events', 'elsewhere']) {

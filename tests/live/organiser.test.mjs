@@ -43,6 +43,8 @@ before(async () => {
       'm-t1'
     )
   );
+  // A scorer's status, which the organiser clears with the table.
+  await publish('t1/status/s1', { v: 2, status: 'online', time: now, client: 'test/1' });
   await publish(
     't2/state',
     v2(
