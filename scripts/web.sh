@@ -67,13 +67,26 @@ for face in DejaVuSans DejaVuSans-Bold; do
   done
 done
 
-# The service worker: its precache list is every file of the site but itself, and its version
-# is a hash of their contents and of the worker's own code, so any change makes a new cache; it
-# also carries the app's version.
-mapfile -t files < <(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
-version=$(cd "$site" && sha256sum "${files[@]}" "$root/backends/web/shell/sw.js" | sed "s|$root/||" | sha256sum | cut -c1-16)
-list=$(printf '%s\n' "${files[@]}" | sed 's/.*/"&"/' | paste -sd, -)
-sed -e "s|'@VERSION@'|'$version'|" -e "s|'@APP_VERSION@'|'$app_version'|" -e "s|'@FILES@'|[$list]|" \
-  "$root/backends/web/shell/sw.js" >"$site/sw.js"
+# The live feed's JavaScript, the mqtt client the spectators' board uses: live.js, outside the
+# first view and outside the service worker's first list, loaded and stored only once a join
+# link has set the page up as a table's scorer.
+live="$root/backends/web/live"
+if [ ! -f "$live/node_modules/.package-lock.json" ] || [ "$live/package-lock.json" -nt "$live/node_modules/.package-lock.json" ]; then
+  (cd "$live" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+(cd "$live" && node_modules/.bin/esbuild feed.js --bundle --format=iife --platform=browser --minify \
+  --target=chrome109,firefox115,safari15 --legal-comments=none --log-level=warning --outfile="$site/live.js")
+live_files=(live.js)
+
+# The service worker: its precache list is every file of the site but itself and the live feed's,
+# and its version is a hash of all of them and of the worker's own code, so any change makes a
+# new cache; it also carries the app's version.
+mapfile -t all < <(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
+files=()
+for f in "${all[@]}"; do [[ " ${live_files[*]} " == *" $f "* ]] || files+=("$f"); done
+version=$(cd "$site" && sha256sum "${all[@]}" "$root/backends/web/shell/sw.js" | sed "s|$root/||" | sha256sum | cut -c1-16)
+quoted() { printf '%s\n' "$@" | sed 's/.*/"&"/' | paste -sd, -; }
+sed -e "s|'@VERSION@'|'$version'|" -e "s|'@APP_VERSION@'|'$app_version'|" -e "s|'@FILES@'|[$(quoted "${files[@]}")]|" \
+  -e "s|'@LIVE_FILES@'|[$(quoted "${live_files[@]}")]|" "$root/backends/web/shell/sw.js" >"$site/sw.js"
 
 echo "web: built $site (Kestrelmark $app_version, build $version)"

@@ -24,14 +24,6 @@ constexpr int largestStateRead = 16 * 1024;
 constexpr std::int64_t largestSeq = 9'007'199'254'740'991;  // 2^53 - 1
 constexpr int firstFailingReasonCode = 0x80;
 
-constexpr engine::Rect markRect{16, 704, 1248, 16};
-constexpr engine::Rect tallMarkRect{16, 1264, 688, 16};  // along the bottom of the tall layout
-constexpr float markTextSize = 13;
-constexpr engine::Color markTextColour{0xa9, 0xb8, 0xcc, 255};
-constexpr engine::Color connectedColour{0x3d, 0xd6, 0x8c, 255};
-constexpr engine::Color waitingColour{0xff, 0xb0, 0x3b, 255};
-constexpr engine::Color refusedColour{0xff, 0x5a, 0x4f, 255};
-
 std::once_flag libraryStarted;
 
 // The device's own id for the status topics, kept in the lasting store so that a restart
@@ -107,18 +99,9 @@ MosquittoFeed::MosquittoFeed(FeedSettings settings)
       resultsPrefix_(resultTopic(settings_.venue, settings_.table, "")),
       outbox_(lasting_, table(), settings_.maxEvents) {
     status_.link = platform::LiveLink::Connecting;
-    mark_ = std::make_unique<engine::Element>(engine::ElementKind::Object, "liveMark");
-    mark_->setRect({0, 0, engine::canvasWidth, engine::canvasHeight});
-    shared::build::tall(*mark_, {0, 0, engine::canvasHeight, engine::canvasWidth});
-    markDot_ = &shared::build::mark(*mark_, {markRect.x, markRect.y + 3, 10, 10}, "dot", waitingColour);
-    shared::build::tall(*markDot_, {tallMarkRect.x, tallMarkRect.y + 3, 10, 10});
-    markText_ = &shared::build::label(*mark_, {markRect.x + 16, markRect.y, markRect.w - 16, markRect.h}, "",
-                                      markTextSize, markTextColour, engine::Align::Left);
-    shared::build::tall(*markText_,
-                        {tallMarkRect.x + 16, tallMarkRect.y, tallMarkRect.w - 16, tallMarkRect.h});
 }
 
-void MosquittoFeed::setLayout(engine::Layout layout) { shared::build::setLayout(*mark_, layout); }
+void MosquittoFeed::setLayout(engine::Layout layout) { mark_.setLayout(layout); }
 
 MosquittoFeed::~MosquittoFeed() {
     stopNetwork();
@@ -447,17 +430,13 @@ std::size_t MosquittoFeed::finish(int boundMs) {
 // ---- The mark ----
 
 void MosquittoFeed::showMark(const std::string& text) {
-    engine::Color dot = refusal_ != Refusal::None                       ? refusedColour
-                        : status_.link == platform::LiveLink::Connected ? connectedColour
-                                                                        : waitingColour;
-    if (text == markText_->text() && dot == markDot_->textColor()) return;
-    markText_->setText(text);
-    markDot_->setTextColor(dot);
-    if (settings_.changed) settings_.changed();
+    using Tone = shared::LiveMark::Tone;
+    const Tone tone = refusal_ != Refusal::None                       ? Tone::Refused
+                      : status_.link == platform::LiveLink::Connected ? Tone::Connected
+                                                                      : Tone::Waiting;
+    if (mark_.show(text, tone) && settings_.changed) settings_.changed();
 }
 
-const engine::Element* MosquittoFeed::overlayRoot() const {
-    return markText_->text().empty() ? nullptr : mark_.get();
-}
+const engine::Element* MosquittoFeed::overlayRoot() const { return mark_.root(); }
 
 }  // namespace mqtt

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/shared/LiveMark.h"
 #include "backends/shared/LiveOutbox.h"
 #include "backends/shared/Overlay.h"
 #include "engine/Result.h"
@@ -157,9 +158,7 @@ private:
     std::string lastLogged_;
     bool lossLogged_ = false;
     std::uint64_t droppedWhileAway_ = 0;
-    std::unique_ptr<engine::Element> mark_;
-    engine::Element* markText_ = nullptr;
-    engine::Element* markDot_ = nullptr;
+    shared::LiveMark mark_;
 };
 
 // The topics of a table.

@@ -65,6 +65,9 @@ EMSCRIPTEN_KEEPALIVE void kestrelmark_activate(const char* name) {
 EMSCRIPTEN_KEEPALIVE void kestrelmark_synthesise(int clip) {
     if (web::listener) web::listener->synthesise(clip);
 }
+EMSCRIPTEN_KEEPALIVE void kestrelmark_live_news() {
+    if (web::listener) web::listener->liveNews();
+}
 EMSCRIPTEN_KEEPALIVE const char* kestrelmark_test_state() {
     web::lastState = web::listener ? web::listener->testState() : std::string("{}");
     return web::lastState.c_str();

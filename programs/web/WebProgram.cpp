@@ -1,7 +1,8 @@
 // The browser program's composition root: the app's components on the browser's backend. It
 // builds the page's services, the store and the runtime, joins them (the advert's overlay to
 // the renderer and its click-through to the store page, the screen's size to the canvas, the
-// share's state to the input's focus), opens the splash (or the scene the page's address names
+// share's state to the input's focus, the live feed when a join link set the page up as a
+// table's scorer, its mark to the renderer), opens the splash (or the scene the page's address names
 // with ?scene=, as the desktop's --scene), and hands the page's events to the
 // part of the backend each is for. The page's loader starts the first frame once the webfont
 // is in (kestrelmark_start).
@@ -9,6 +10,8 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,12 +29,14 @@
 #include "backends/web/WebAudio.h"
 #include "backends/web/WebDevice.h"
 #include "backends/web/WebLastingStore.h"
+#include "backends/web/WebLiveFeed.h"
 #include "backends/web/WebRenderer.h"
 #include "backends/web/WebShareSheet.h"
 #include "backends/web/WebStore.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "platform/LiveFeed.h"
+#include "programs/web/WebLiveSetup.h"
 
 extern "C" {
 // web/loader.js, through library_page.js
@@ -39,6 +44,8 @@ void kmPageFirstFrame();
 void kmPageFailed(const char* text);
 void kmPageListen();
 void kmPageScene(char* out, int size);
+// library_live.js
+char* kmLiveSetup();
 }
 
 namespace programs {
@@ -46,6 +53,9 @@ namespace programs {
 namespace {
 
 using Json = nlohmann::json;
+
+// The program and version in the live scores' status messages.
+constexpr const char* liveClient = "kestrelmark/0.1";
 
 Json rectJson(const engine::Rect& r) { return Json::array({r.x, r.y, r.w, r.h}); }
 Json pixelJson(const shared::PixelRect& r) { return Json::array({r.x, r.y, r.w, r.h}); }
@@ -58,15 +68,19 @@ public:
           lasting_(web::WebLastingStore::open([this](const std::string& line) { device_.log(line); })),
           android_("in a browser", [this](const std::string& line) { device_.log(line); }) {
         app::registerAppComponents(registry_);
+        startLive();
+        platform::LiveFeed& feed = liveFeed_ ? static_cast<platform::LiveFeed&>(*liveFeed_) : noFeed_;
         runtime_ = std::make_unique<engine::Runtime>(
-            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, noFeed_},
+            *store_, platform::Platform{device_, audio_, shareSheet_, android_, ads_, *lasting_, feed},
             registry_, engine::SceneSource{"/scenes"});
         runtime_->setSavingNoticeWords(app::savingNoticeWords());
-        // At the start of every frame: the house advert's loads (the page publishes no live scores).
+        // At the start of every frame: the house advert's loads, then what the live feed heard.
         runtime_->addFrameService([this](double now) { ads_.poll(now); });
+        if (liveFeed_) runtime_->addFrameService([this](double) { liveFeed_->poll(); });
         runtime_->setRenderer(renderer_.get());
         runtime_->setObserver(this);
         renderer_->addOverlay(&ads_);
+        if (liveFeed_) renderer_->addOverlay(liveFeed_.get());
         ads_.setChanged([this] { runtime_->damageWhole(); });
         ads_.setClickThrough([this] { device_.openUrl(settings::storePageUrl); });
         device_.setScreenSize([this] { return renderer_->screenSize(); });
@@ -144,6 +158,7 @@ public:
         renderer_->resize(pixels, css);
         // The scenes and the advert take the layout of the screen's shape, in place.
         shared::fitLayout(pixels, *runtime_, {&ads_});
+        if (liveFeed_) liveFeed_->setLayout(engine::layoutFor(pixels));
         runtime_->damageWhole();
         input_->relayout();
         // Resizing the canvas cleared it: the picture is drawn again before the page shows.
@@ -163,6 +178,9 @@ public:
         loop_->wake();
     }
     void synthesise(int clip) override { audio_.synthesise(clip); }
+    void liveNews() override {
+        if (loop_) loop_->wake();
+    }
 
     std::string testState() override {
         Json out;
@@ -205,14 +223,38 @@ public:
         if (runtime_->scene()) add(runtime_->scene()->root());
         add(runtime_->survivors().root());
         if (const engine::Element* advert = ads_.overlayRoot()) add(*advert);
+        if (const engine::Element* mark = liveFeed_ ? liveFeed_->overlayRoot() : nullptr) add(*mark);
         out["elements"] = elements;
         out["advertShown"] = ads_.covering();
+        out["liveMark"] = liveFeed_ ? liveFeed_->markText() : std::string();
         out["store"] = engine::entriesJson<Json>(runtime_->store().entries());
         return out.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 
 private:
     void sceneLoaded(const std::string&) override { ++sceneLoads_; }
+
+    // The page's live setup, from a join link: the feed, or a line saying what is wrong with it.
+    void startLive() {
+        char* setup = kmLiveSetup();
+        if (!setup) return;
+        std::string text(setup);
+        std::free(setup);
+        auto settings = webLiveSettings(text);
+        std::fill(text.begin(), text.end(), '\0');
+        if (!settings) {
+            device_.log("live: " + settings.error().message + "; scoring goes on without live scores");
+            return;
+        }
+        web::LiveFeedSettings s = std::move(settings.value());
+        s.client = liveClient;
+        s.log = [this](const std::string& line) { device_.log(line); };
+        s.changed = [this] {
+            if (runtime_) runtime_->damageWhole();
+            if (loop_) loop_->wake();
+        };
+        liveFeed_ = std::make_unique<web::WebLiveFeed>(std::move(s), *lasting_);
+    }
 
     // Declared in the order they are built; the runtime and what uses it go first (see above).
     web::WebDevice device_;
@@ -221,7 +263,8 @@ private:
     std::unique_ptr<web::WebLastingStore> lasting_;
     web::WebAudio audio_;
     shared::HouseAdvertSdk ads_;
-    // The browser app publishes no live scores.
+    // The live feed when the page is set up as a table's scorer, else the feed of no one.
+    std::unique_ptr<web::WebLiveFeed> liveFeed_;
     platform::NoLiveFeed noFeed_;
     web::WebShareSheet shareSheet_;
     shared::StandInAndroidBridge android_;

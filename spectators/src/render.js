@@ -20,6 +20,10 @@ export function createCard(doc, table) {
   const head = part(doc, root, 'header', 'card-head');
   part(doc, head, 'h2', 'table-name', table).title = table;
   const set = part(doc, head, 'span', 'set');
+  // The columns' names, over the sides' sets and points.
+  const legend = part(doc, root, 'div', 'legend');
+  part(doc, legend, 'span', 'legend-sets', 'sets');
+  part(doc, legend, 'span', 'legend-points', 'points');
   const sides = [1, 2].map((n) => {
     const row = part(doc, root, 'div', `side side${n}`);
     const serve = part(doc, row, 'span', 'serve', '●');
@@ -40,7 +44,7 @@ export function createCard(doc, table) {
   return { root, set, sides, serveLine, history, status, seq: 0 };
 }
 
-function clock(seconds) {
+export function clock(seconds) {
   const m = Math.floor(seconds / 60);
   const s = String(seconds % 60).padStart(2, '0');
   return m >= 60 ? `${Math.floor(m / 60)}:${String(m % 60).padStart(2, '0')}:${s}` : `${m}:${s}`;
@@ -83,19 +87,41 @@ export function fillCard(card, state) {
   card.root.classList.toggle('finished', state.over);
 }
 
-/** Writes what changes with the wall clock alone: staleness and a running time-out's countdown. */
-export function fillStatus(card, state, { now, stale }) {
+/** The time of day of a moment on the board's clock, "19:04". */
+export function timeOfDay(ms) {
+  const at = new Date(ms);
+  return `${String(at.getHours()).padStart(2, '0')}:${String(at.getMinutes()).padStart(2, '0')}`;
+}
+
+/** "ANN", or "ANN / CLARA" in doubles. */
+export function sideNames(state, i) {
+  const side = state.sides[i];
+  return state.type === 'doubles' && side.partner ? `${side.name} / ${side.partner}` : side.name;
+}
+
+/**
+ * Writes what changes with the board's clock and the scorers' links: offline, staleness and a
+ * running time-out's countdown, all judged on when the board received the table's messages.
+ * `link` is the table's scorers' link (Tables.linkOf) or null.
+ */
+export function fillStatus(card, entry, { now, stale, link }) {
+  const { state } = entry;
+  const offline = !state.over && link !== null && !link.online;
   let text = '';
   if (state.over) {
     const winner = state.sides[state.winner - 1];
     text = `won by ${winner.name} ${winner.sets}-${state.sides[2 - state.winner].sets}`;
+  } else if (offline) {
+    text = link.since === null ? 'scorer offline' : `scorer offline since ${timeOfDay(link.since)}`;
   } else if (stale) {
-    text = `no news for ${Math.floor((now - state.time) / 60000)} min`;
+    const quiet = Math.max(0, now - entry.seenAt);
+    text = quiet < 60000 ? `no news for ${Math.floor(quiet / 1000)} s` : `no news for ${Math.floor(quiet / 60000)} min`;
   } else if (state.timeOut !== null) {
-    const left = state.timeOut.secondsLeft - (now - state.time) / 1000;
+    const left = state.timeOut.secondsLeft - (now - entry.seenAt) / 1000;
     text = `time-out ${state.sides[state.timeOut.side - 1].name} ${Math.max(0, Math.ceil(left))} s`;
   }
   setText(card.status, text);
-  card.root.classList.toggle('stale', stale);
-  card.root.classList.toggle('timeout', !state.over && !stale && state.timeOut !== null);
+  card.root.classList.toggle('offline', offline);
+  card.root.classList.toggle('stale', stale && !offline);
+  card.root.classList.toggle('timeout', !state.over && !stale && !offline && state.timeOut !== null);
 }

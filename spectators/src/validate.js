@@ -11,7 +11,9 @@ const SET_COUNTS = [1, 3, 5, 7];
 const STATE_KEYS = [
   'v',
   'seq',
+  'match',
   'time',
+  'client',
   'type',
   'setCount',
   'set',
@@ -69,10 +71,22 @@ function boolean(value, path) {
   if (typeof value !== 'boolean') fail(path, 'not true or false');
 }
 
+// Version 2's additions: a match id (one topic level) and the publishing program.
+const V2_KEYS = ['match', 'client'];
+const MATCH_ID = /^[0-9A-Za-z_-]{1,64}$/;
+const CLIENT = /^[!-~]{1,64}$/;
+
 function checkState(m) {
-  object(m, 'message', STATE_KEYS, STATE_KEYS);
-  if (m.v !== 1) fail('v', 'not 1');
+  if (!isObject(m)) fail('message', 'not an object');
+  if (m.v !== 1 && m.v !== 2) fail('v', 'not 1 or 2');
+  const required = m.v === 2 ? STATE_KEYS : STATE_KEYS.filter((k) => !V2_KEYS.includes(k));
+  object(m, 'message', m.v === 2 ? STATE_KEYS : required, required);
   integer(m.seq, 'seq', 1, MAX_SEQ);
+  if (m.v === 2) {
+    if (typeof m.match !== 'string' || !MATCH_ID.test(m.match)) fail('match', 'not 1 to 64 letters, digits, - or _');
+    if (typeof m.client !== 'string' || !CLIENT.test(m.client))
+      fail('client', 'not 1 to 64 printable ASCII characters');
+  }
   integer(m.time, 'time', 0, MAX_TIME);
   if (m.type !== 'singles' && m.type !== 'doubles') fail('type', 'not "singles" or "doubles"');
   if (!SET_COUNTS.includes(m.setCount)) fail('setCount', 'not 1, 3, 5 or 7');

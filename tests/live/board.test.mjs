@@ -1,13 +1,14 @@
 // The spectators' board in headless Chromium, fed through a real broker by the test publisher.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import mqtt from 'mqtt';
 import { launch, serve } from '../../tools/index.mjs';
-import { startBroker, serveBoard } from './lib/processes.mjs';
+import { startBroker, serveBoard, temporaryFolder } from './lib/processes.mjs';
 import { boardSite, openBoard as openBoardPage, assertCardShows, cardShows } from './lib/board.mjs';
 import { singlesState, doublesState, finishedState, edited } from './lib/schemas.mjs';
+import { compareTables } from '../../spectators/src/tables.js';
 import { Match, playedMatch, apply } from './match.mjs';
 import { TablePublisher } from './publisher.mjs';
 
@@ -20,6 +21,10 @@ const scorers = [
   ['desk', VENUE, 'old', 'pw4'],
   ['desk', VENUE, 'done', 'pw4'],
   ...Array.from({ length: 12 }, (_, i) => ['desk', 'hall', `table-${i + 1}`, 'pw4']),
+  ...Array.from({ length: 40 }, (_, i) => ['desk', 'tv', `table-${i + 1}`, 'pw4']),
+  ['desk', 'quiet', 'gone', 'pw4'],
+  ['desk', 'quiet', 'idle', 'pw4'],
+  ['desk', 'quiet', 'done', 'pw4'],
 ];
 
 let broker;
@@ -46,7 +51,9 @@ before(async () => {
   if (!existsSync(join(boardSite, 'board.js'))) {
     throw new Error('the board is not built: run tests/live/run.sh (or npm run build in spectators/)');
   }
-  broker = await startBroker(scorers);
+  // Packets as large as the board's own limit and more reach it, so that the board's refusal is
+  // what is tested (scripts/broker.sh refuses them by default).
+  broker = await startBroker(scorers, ['--max-packet', '262144']);
   server = await serve(boardSite);
   browser = await launch();
 });
@@ -215,7 +222,7 @@ test('stale, timed-out and finished tables look so', async () => {
     m.time = now - 10 * 60000;
   });
   const done = edited(finishedState(), (m) => {
-    m.time = now - 60 * 60000;
+    m.time = now - 5 * 60000;
   });
   await publish('old', old);
   await publish('done', done);
@@ -262,7 +269,11 @@ test('the board waits out a broker restart and goes on', async () => {
   await cardShows(page, 't2', 900);
   await broker.stop({ keep: true });
   await page.waitForSelector('#connection:not([data-state="connected"])', { timeout: 10000 });
-  broker = await startBroker(scorers, [], { dir: broker.dir, port: broker.port, wsPort: broker.wsPort });
+  broker = await startBroker(scorers, ['--max-packet', '262144'], {
+    dir: broker.dir,
+    port: broker.port,
+    wsPort: broker.wsPort,
+  });
   await page.waitForSelector('#connection[data-state="connected"]', { timeout: 15000 });
   const later = edited(state, (m) => {
     m.seq = 901;
@@ -335,8 +346,16 @@ test('a hall of twelve tables is readable on a TV and on a phone', async (t) => 
   }
 });
 
-test("the organiser's server serves the built board and nothing beside it", async (t) => {
-  const organiser = await serveBoard();
+test("the organiser's server serves the built board, the app's site under /app/, and nothing beside them", async (t) => {
+  const app = temporaryFolder('app');
+  t.after(() => app.remove());
+  for (const [file, text] of [
+    ['index.html', '<!doctype html>'],
+    ['kestrelmark-app.wasm', '\0asm'],
+    ['manifest.webmanifest', '{}'],
+  ])
+    writeFileSync(join(app.dir, file), text);
+  const organiser = await serveBoard(['--app', app.dir]);
   t.after(() => organiser.stop());
   const cases = [
     ['the page', '', 200, 'text/html; charset=utf-8'],
@@ -344,6 +363,11 @@ test("the organiser's server serves the built board and nothing beside it", asyn
     ['the style', 'board.css', 200, 'text/css; charset=utf-8'],
     ['a file that is not there', 'nothing.js', 404],
     ['a file beside the built board', '..%2findex.html', 404],
+    ["the app's page", 'app/', 200, 'text/html; charset=utf-8'],
+    ["the app's module", 'app/kestrelmark-app.wasm', 200, 'application/wasm'],
+    ["the app's manifest", 'app/manifest.webmanifest', 200, 'application/manifest+json'],
+    ['the board, by way of the app', 'app/..%2fboard.js', 404],
+    ['the app without its slash', 'app', 404],
   ];
   for (const [name, path, status, type] of cases) {
     await t.test(name, async () => {
@@ -353,4 +377,191 @@ test("the organiser's server serves the built board and nothing beside it", asyn
       if (type) assert.equal(response.headers.get('content-type'), type);
     });
   }
+});
+
+test("the keep-alive works under the page's CSP: pings every 5 s for 20 s and no reconnect", async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  // A worker the CSP refuses is said on the console; the page's missing icon is not ours.
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !m.location()?.url?.endsWith('/favicon.ico')) errors.push(m.text());
+  });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  let sockets = 0;
+  let pings = 0;
+  cdp.on('Network.webSocketCreated', () => {
+    sockets += 1;
+  });
+  // PINGREQ is the two bytes C0 00, sent in a binary frame.
+  cdp.on('Network.webSocketFrameSent', ({ response }) => {
+    if (response.opcode === 2 && Buffer.from(response.payloadData, 'base64').equals(Buffer.from([0xc0, 0x00])))
+      pings += 1;
+  });
+  await page.goto(`${server.url}?venue=${VENUE}&broker=${broker.wsUrl}&keepalive=5`);
+  await page.waitForSelector('#connection[data-state="connected"]', { timeout: 10000 });
+  const states = [];
+  const watch = setInterval(async () => {
+    states.push(await page.$eval('#connection', (n) => n.dataset.state).catch(() => 'gone'));
+  }, 500);
+  await new Promise((done) => setTimeout(done, 20000));
+  clearInterval(watch);
+  assert.ok(pings >= 3, `${pings} PINGREQs in 20 s`);
+  assert.equal(sockets, 1, 'the board connected again');
+  assert.deepEqual([...new Set(states)], ['connected']);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the TV view fits 1 to 32 tables on one 1920x1080 screen and takes pages in turn beyond', async (t) => {
+  const desk = await scorer('desk', 'pw4');
+  const long = ['MAXIMILIANA VON ESCHENBAC', 'BARTHOLOMEW KOWALCZYKOWS'];
+  let published = 0;
+  const publishUpTo = async (count) => {
+    for (let i = published + 1; i <= count; i++) {
+      const doubles = i % 3 === 0;
+      const state = edited(doubles ? doublesState() : singlesState(), (m) => {
+        m.time = Date.now();
+        m.sides[0].name = i % 4 === 1 ? long[0] : `PLAYER ${i}A`;
+        m.sides[1].name = i % 4 === 1 ? long[1] : `PLAYER ${i}B`;
+        m.sides[1].score = 10;
+        if (doubles) m.sides[1].partner = long[1];
+      });
+      await desk.publishAsync(`kestrelmark/tv/table-${i}/state`, JSON.stringify(state), { qos: 1, retain: true });
+    }
+    published = Math.max(published, count);
+  };
+  const measure = (page) =>
+    page.evaluate(() => {
+      const shown = [...document.querySelectorAll('.card')].filter((c) => !c.hidden);
+      const canvas = document.createElement('canvas').getContext('2d');
+      const digits = (node) => {
+        const style = getComputedStyle(node);
+        canvas.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+        const m = canvas.measureText('0123456789');
+        return m.actualBoundingBoxAscent + m.actualBoundingBoxDescent;
+      };
+      const inside = (card) => {
+        const box = card.getBoundingClientRect();
+        return [...card.querySelectorAll('*')].every((n) => {
+          const r = n.getBoundingClientRect();
+          return r.height === 0 || (r.bottom <= box.bottom + 1 && r.right <= box.right + 1 && r.left >= box.left - 1);
+        });
+      };
+      return {
+        shown: shown.map((c) => c.dataset.table),
+        pageHeight: document.documentElement.scrollHeight,
+        pageWidth: document.documentElement.scrollWidth,
+        lowest: Math.max(...shown.map((c) => c.getBoundingClientRect().bottom)),
+        pointsPx: Math.min(...shown.map((c) => digits(c.querySelector('.score')))),
+        cardsWhole: shown.every(inside),
+        legends: shown.every((c) => c.querySelector('.legend-sets').textContent === 'sets'),
+        clipped: shown
+          .flatMap((c) => [...c.querySelectorAll('.name, .partner, .score, .sets')])
+          .filter((n) => n.scrollWidth > n.clientWidth + 1 || n.scrollHeight > n.clientHeight + 1)
+          .map((n) => n.textContent),
+        note: document.getElementById('page').textContent,
+      };
+    });
+  for (const count of [1, 2, 6, 12, 20, 32]) {
+    await t.test(`${count} tables`, async () => {
+      await publishUpTo(count);
+      const { page, errors } = await openBoard('tv', { width: 1920, height: 1080 });
+      await page.waitForFunction((n) => document.querySelectorAll('.card').length === n, { timeout: 5000 }, count);
+      const seen = await measure(page);
+      assert.equal(seen.shown.length, count);
+      assert.ok(seen.pageHeight <= 1080 && seen.pageWidth <= 1920, `the page is ${seen.pageWidth}x${seen.pageHeight}`);
+      assert.ok(seen.lowest <= 1080, `the cards reach ${seen.lowest} px`);
+      assert.ok(seen.cardsWhole, 'a card spills');
+      assert.ok(seen.legends, 'a card without its sets labelled');
+      assert.deepEqual(seen.clipped, []);
+      assert.equal(seen.note, '');
+      if (count <= 6) assert.ok(seen.pointsPx >= 120, `points ${seen.pointsPx} px tall`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+  await t.test('40 tables: two pages, in turn', async () => {
+    await publishUpTo(40);
+    const { page, errors } = await openBoard('tv', { width: 1920, height: 1080, query: '&rotate=3' });
+    await page.waitForFunction(() => document.querySelectorAll('.card').length === 40, { timeout: 5000 });
+    const first = await measure(page);
+    assert.equal(first.note, 'page 1 of 2');
+    assert.equal(first.shown.length, 20);
+    assert.ok(first.pageHeight <= 1080 && first.cardsWhole);
+    await page.waitForFunction(() => document.getElementById('page').textContent === 'page 2 of 2', { timeout: 6000 });
+    const second = await measure(page);
+    assert.equal(second.shown.length, 20);
+    assert.deepEqual(
+      [...first.shown, ...second.shown].sort(compareTables),
+      Array.from({ length: 40 }, (_, i) => `table-${i + 1}`)
+    );
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+test('a table is offline when its scorer is gone, stale when it has been quiet, and gone when long finished', async () => {
+  const organiserPassword = readFileSync(`${broker.dir}/broker/organiser.password`, 'utf8').trim();
+  const organiser = await scorer('organiser', organiserPassword);
+  await organiser.publishAsync('kestrelmark/quiet/venue', JSON.stringify({ v: 2, stale: 3, clearAfter: 3 }), {
+    qos: 1,
+    retain: true,
+  });
+  const now = Date.now();
+  const state = (seq, over = false) =>
+    edited(over ? finishedState() : singlesState(), (m) => {
+      m.seq = seq;
+      m.time = now;
+    });
+  // The scorer of "gone": a connection with its Last Will, which the broker sends 1.5 s after it dies.
+  const will = JSON.stringify({ v: 2, status: 'offline', time: now, client: 'test/1' });
+  const gone = await mqtt.connectAsync(broker.url, {
+    username: 'desk',
+    password: 'pw4',
+    protocolVersion: 5,
+    keepalive: 1,
+    reconnectPeriod: 0,
+    will: { topic: 'kestrelmark/quiet/gone/status/a1', payload: will, qos: 1, retain: true },
+  });
+  await gone.publishAsync(
+    'kestrelmark/quiet/gone/status/a1',
+    JSON.stringify({ v: 2, status: 'online', time: now, client: 'test/1' }),
+    {
+      qos: 1,
+      retain: true,
+    }
+  );
+  await gone.publishAsync('kestrelmark/quiet/gone/state', JSON.stringify(state(1)), { qos: 1, retain: true });
+  const desk = await scorer('desk', 'pw4');
+  const { page, errors } = await openBoard('quiet');
+  await cardShows(page, 'gone', 1);
+  await desk.publishAsync('kestrelmark/quiet/idle/state', JSON.stringify(state(1)), { qos: 1, retain: true });
+  await desk.publishAsync('kestrelmark/quiet/done/state', JSON.stringify(state(9000, true)), { qos: 1, retain: true });
+  await cardShows(page, 'done', 9000);
+  const status = (table) =>
+    page.evaluate((t) => {
+      const card = [...document.querySelectorAll('.card')].find((c) => c.dataset.table === t);
+      return card
+        ? {
+            text: card.querySelector('.status').textContent,
+            offline: card.classList.contains('offline'),
+            stale: card.classList.contains('stale'),
+          }
+        : null;
+    }, table);
+  assert.deepEqual(await status('gone'), { text: '', offline: false, stale: false });
+
+  // The scorer's connection dies without a word: its will comes, and the board says when.
+  gone.stream.destroy();
+  await page.waitForFunction(() => document.querySelector('.card[data-table="gone"].offline'), { timeout: 8000 });
+  assert.match((await status('gone')).text, /^scorer offline since \d\d:\d\d$/);
+  // Quiet for longer than the venue's 3 s, on the board's own clock.
+  await page.waitForFunction(() => document.querySelector('.card[data-table="idle"].stale'), { timeout: 8000 });
+  assert.match((await status('idle')).text, /^no news for \d s$/);
+  // Finished for longer than the venue's 3 s: off the live grid.
+  await page.waitForFunction(() => !document.querySelector('.card[data-table="done"]'), { timeout: 8000 });
+  assert.deepEqual(errors, []);
+  await page.close();
 });

@@ -13,6 +13,7 @@ import {
   temporaryFolder,
   brokerScript,
   testCertificates,
+  hallInterface,
 } from './lib/processes.mjs';
 
 const scorers = [
@@ -122,7 +123,9 @@ test('the ACL: each scorer writes its own tables only, spectators only read', as
   // Every refused publish was acknowledged before this one was sent.
   await scorer2.publishAsync('kestrelmark/club/t2/events', 'last', { qos: 1 });
   await inbox.until('kestrelmark/club/t2/events last');
-  assert.deepEqual(inbox.seen, [...delivered, 'kestrelmark/club/t2/events last']);
+  // The venue's settings, which scripts/broker.sh keeps retained, came first.
+  const seen = inbox.seen.filter((l) => !l.startsWith('kestrelmark/club/venue '));
+  assert.deepEqual(seen, [...delivered, 'kestrelmark/club/t2/events last']);
 });
 
 test('a wrong password or an unknown scorer is refused at connect', async (t) => {
@@ -249,4 +252,181 @@ test('the script refuses a bad scorers file with the line at fault', async (t) =
     assert.equal(code, 1);
     assert.match(output, /port "70000" is not a number from 1 to 65535/);
   });
+});
+
+test('names with control characters are refused, in the scorers file and in --venue', async (t) => {
+  const cases = [
+    ['ESC in a table', 'u1 club t\u001b1 pw', /scorers.txt:1: the table "t\\x1B1" contains a control character/],
+    ['DEL in a venue', 'u1 cl\u007fub t1 pw', /the venue "cl\\x7Fub" contains a control character/],
+    ['C1 NEL in a table', 'u1 club t\u00851 pw', /the table "t\\xC2\\x851" contains a control character/],
+    ['BEL in a table', 'u1 club t\u00071 pw', /contains a control character/],
+  ];
+  for (const [name, text, error] of cases) {
+    await t.test(name, async () => {
+      const folder = temporaryFolder('control');
+      try {
+        const file = join(folder.dir, 'scorers.txt');
+        writeFileSync(file, text);
+        const run = await runProcess('bash', [brokerScript, '--dir', folder.dir, '--scorers', file, '--config-only']);
+        assert.equal(run.code, 1, run.output);
+        assert.match(run.output, error);
+      } finally {
+        folder.remove();
+      }
+    });
+  }
+  await t.test('--venue', async () => {
+    const run = await runProcess('bash', [brokerScript, '--venue', 'club\u0001', '--tables', '1', '--config-only']);
+    assert.equal(run.code, 1);
+    assert.match(run.output, /the venue "club\\x01" \(--venue\) contains a control character/);
+  });
+  await t.test('letters beyond ASCII are names like any other', async () => {
+    const folder = temporaryFolder('letters');
+    try {
+      const file = join(folder.dir, 'scorers.txt');
+      writeFileSync(file, 'u1 Halle-Süd Tisch·3 pw\n');
+      const run = await runProcess('bash', [brokerScript, '--dir', folder.dir, '--scorers', file, '--config-only']);
+      assert.equal(run.code, 0, run.output);
+      assert.match(
+        readFileSync(join(folder.dir, 'acl'), 'utf8'),
+        /topic readwrite kestrelmark\/Halle-Süd\/Tisch·3\/state/
+      );
+    } finally {
+      folder.remove();
+    }
+  });
+});
+
+test('the defaults: packets of at most 16384 bytes, and a missing interface named', async (t) => {
+  await t.test('a packet of 17 KB is refused', async () => {
+    const scorer = await connect(broker.url, { protocolVersion: 4, username: 'scorer1', password: 'pass one' });
+    scorer.on('error', () => {});
+    const closed = new Promise((resolve) => scorer.once('close', resolve));
+    scorer.publish('kestrelmark/club/t3/state', Buffer.alloc(17 * 1024, 0x20), { qos: 1 }, () => {});
+    await closed;
+    scorer.end(true);
+  });
+  await t.test('a state of 15 KB passes', async () => {
+    const scorer = await client(broker.url, { username: 'scorer1', password: 'pass one' });
+    await scorer.publishAsync('kestrelmark/club/t3/events', Buffer.alloc(15 * 1024, 0x20), { qos: 1 });
+  });
+  await t.test('--ws-interface of an interface that is not there', async () => {
+    const run = await runProcess('bash', [
+      brokerScript,
+      '--bind',
+      '0.0.0.0',
+      '--ws-interface',
+      'wlan9',
+      '--config-only',
+    ]);
+    assert.equal(run.code, 1);
+    assert.match(
+      run.output,
+      /the network interface "wlan9" \(--ws-interface\) is not on this machine; it has: .*\blo\b/
+    );
+  });
+});
+
+test('listeners for the hall also answer on loopback, the WebSocket listener too', async (t) => {
+  const hall = await hallInterface();
+  if (!hall) {
+    t.skip('this machine has no network interface beside loopback');
+    return;
+  }
+  const hallBroker = await startBroker(scorers, ['--bind', hall.address, '--ws-interface', hall.name]);
+  try {
+    for (const port of [hallBroker.port, hallBroker.wsPort]) {
+      const addresses = (await listening(port)).map((a) => a.replace(/:\d+$/, ''));
+      assert.deepEqual(addresses.sort(), ['127.0.0.1', hall.address].sort(), `port ${port}`);
+    }
+    const urls = [
+      `mqtt://127.0.0.1:${hallBroker.port}`,
+      `mqtt://${hall.address}:${hallBroker.port}`,
+      `ws://127.0.0.1:${hallBroker.wsPort}`,
+      `ws://localhost:${hallBroker.wsPort}`,
+      `ws://${hall.address}:${hallBroker.wsPort}`,
+    ];
+    for (const url of urls) {
+      const c = await connect(url);
+      await c.endAsync();
+    }
+  } finally {
+    await hallBroker.stop();
+  }
+});
+
+test('tables with generated passwords: a join link and a QR code each, the same at every start', async (t) => {
+  const folder = temporaryFolder('join');
+  const site = 'http://127.0.0.1:8000/app/';
+  const extra = ['--venue', 'club night', '--tables', '2', '--site', site, '--stale', '45', '--clear-after', '300'];
+  let first = await startBroker([], extra, { dir: folder.dir });
+  try {
+    const links = [...first.output().matchAll(/^broker: join (.+) (table-\d): (\S+) \(QR code (\S+)\)$/gm)];
+    assert.deepEqual(
+      links.map(([, venue, table]) => `${venue}/${table}`),
+      ['club night/table-1', 'club night/table-2']
+    );
+    const [, , , link, picture] = links[0];
+    const fragment = new URLSearchParams(new URL(link).hash.slice(1));
+    assert.ok(link.startsWith(`${site}#live=`), link);
+    assert.equal(fragment.get('live'), `ws://table-1@127.0.0.1:${first.wsPort}/club%20night/table-1`);
+    const password = fragment.get('password');
+    assert.match(password, /^[A-Za-z0-9]{24,}$/);
+    assert.notEqual(password, new URLSearchParams(new URL(links[1][3]).hash.slice(1)).get('password'));
+    await t.test('the QR code holds the link', async () => {
+      const { code, output } = await runProcess('zbarimg', ['--raw', '-q', picture]);
+      assert.equal(code, 0, output);
+      // zbarimg may say on its error output that it has no D-Bus: the symbol is its last line.
+      assert.equal(output.trim().split('\n').at(-1), link);
+    });
+    await t.test("the link's account writes its table's state, status and result, and no other table's", async () => {
+      const phone = await connect(first.url, { username: 'table-1', password });
+      const base = 'kestrelmark/club night';
+      for (const topic of [`${base}/table-1/state`, `${base}/table-1/status/abc`, `${base}/results/table-1/m1`]) {
+        await phone.publishAsync(topic, 'x', { qos: 1, retain: true });
+      }
+      for (const topic of [`${base}/table-2/state`, `${base}/results/table-2/m1`, `${base}/venue`]) {
+        await assert.rejects(phone.publishAsync(topic, 'x', { qos: 1 }), (e) => e.code === 135, topic);
+      }
+      await phone.endAsync();
+    });
+    await t.test("the venue's settings are there for the boards", async () => {
+      const board = await connect(first.wsUrl);
+      const inbox = await listen(board, 'kestrelmark/club night/venue');
+      await inbox.until('kestrelmark/club night/venue {"v":2,"stale":45,"clearAfter":300}');
+      await board.endAsync();
+    });
+    await first.stop({ keep: true });
+    first = await startBroker([], extra, { dir: folder.dir });
+    assert.ok(first.output().includes(`password=${password}`), 'a restart changed the password');
+  } finally {
+    await first.stop({ keep: true });
+    folder.remove();
+  }
+  await t.test('an https site needs wss://', async () => {
+    const run = await runProcess('bash', [
+      brokerScript,
+      ...['--venue', 'club', '--tables', '1', '--site', 'https://scores.example.org/'],
+      ...['--phone-broker', 'ws://scores.example.org:9001', '--config-only'],
+    ]);
+    assert.equal(run.code, 1);
+    assert.match(run.output, /an https site can only open wss:\/\/ connections/);
+  });
+});
+
+test("the organiser's account clears tables and results and writes the venue's settings, nothing else", async () => {
+  const password = readFileSync(join(broker.dir, 'broker/organiser.password'), 'utf8').trim();
+  assert.match(broker.output(), new RegExp(`^broker: organiser password: ${password} `, 'm'));
+  const organiser = await client(broker.url, { username: 'organiser', password });
+  for (const topic of [
+    'kestrelmark/club/t1/state',
+    'kestrelmark/club/t1/status/a1b2',
+    'kestrelmark/club/results/t2/m9',
+    'kestrelmark/club/venue',
+  ]) {
+    await organiser.publishAsync(topic, '', { qos: 1, retain: true });
+  }
+  for (const topic of ['kestrelmark/club/t1/events', 'elsewhere']) {
+    await assert.rejects(organiser.publishAsync(topic, 'x', { qos: 1 }), (e) => e.code === 135, topic);
+  }
 });

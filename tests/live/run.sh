@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The live scores' tests: installs what they need (Debian's mosquitto, mosquitto-clients,
-# chromium, openssl and iproute2 when missing; the npm packages of spectators/, tests/live/ and
+# chromium, openssl, iproute2, qrencode and zbar-tools when missing; the npm packages of spectators/, tests/live/ and
 # tools/ from their lockfiles), builds the board and runs the tests with node's test runner. The app's
 # tests run the program built in BUILD_DIR (default build), or KESTRELMARK_BINARY.
 #
@@ -25,7 +25,7 @@ fi
 source "$root/scripts/lib/quiet.sh"
 
 if ((install)); then
-  packages=(mosquitto mosquitto-clients chromium openssl iproute2)
+  packages=(mosquitto mosquitto-clients chromium openssl iproute2 qrencode zbar-tools)
   # shellcheck source=../../scripts/lib/packages.sh
   source "$root/scripts/lib/packages.sh"
   # Where systemd runs, the mosquitto package also starts a system broker on 1883; the tests use free ports.

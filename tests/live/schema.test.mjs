@@ -19,8 +19,26 @@ import {
 
 const long = (n) => '🏓'.repeat(n); // one code point, two UTF-16 units
 
+/** A state as version 2 writes it: with the match's id and the client. */
+const v2 = (state, edit = () => {}) =>
+  edited({ ...state, v: 2, match: '5f0c2a9e41b7d3c8', client: 'kestrelmark/0.1' }, edit);
+
 const stateCases = [
   ['singles in play', singlesState(), true],
+  ['version 2, singles in play', v2(singlesState()), true],
+  ['version 2, finished', v2(finishedState()), true],
+  ['version 2 without its match', v2(singlesState(), (m) => void delete m.match), false],
+  ['version 2 without its client', v2(doublesState(), (m) => void delete m.client), false],
+  ['version 1 with a match', { ...singlesState(), match: 'abc' }, false],
+  ['version 1 with a client', { ...singlesState(), client: 'x/1' }, false],
+  ['version 3', v2(singlesState(), (m) => void (m.v = 3)), false],
+  ['a match id with "/"', v2(singlesState(), (m) => void (m.match = 'a/b')), false],
+  ['a match id of 64 characters', v2(singlesState(), (m) => void (m.match = 'a'.repeat(64))), true],
+  ['a match id of 65 characters', v2(singlesState(), (m) => void (m.match = 'a'.repeat(65))), false],
+  ['an empty match id', v2(singlesState(), (m) => void (m.match = '')), false],
+  ['a match id as a number', v2(singlesState(), (m) => void (m.match = 17)), false],
+  ['a client with a space', v2(singlesState(), (m) => void (m.client = 'kestrel mark/1')), false],
+  ['a client beyond ASCII', v2(singlesState(), (m) => void (m.client = 'kestrelmärk/1')), false],
   ['doubles with a time-out running and an empty partner', doublesState(), true],
   ['finished match', finishedState(), true],
   [
@@ -418,7 +436,7 @@ test('state messages: the schema and the board agree on thousands of broken ones
   const next = random(2024);
   const pick = (list) => list[Math.floor(next() * list.length)];
   let refused = 0;
-  const bases = [singlesState(), doublesState(), finishedState()];
+  const bases = [singlesState(), doublesState(), finishedState(), v2(doublesState()), v2(finishedState())];
   for (let i = 0; i < 3000; i++) {
     const message = structuredClone(pick(bases));
     for (let edits = 1 + Math.floor(next() * 2); edits > 0; edits--) {
@@ -543,6 +561,13 @@ test('venue and table names: one topic level each', async (t) => {
     ['#1', 'contains "#"'],
     ['hall/3', 'contains "/"'],
     ['t\u00003', 'contains NUL'],
+    ['t\u00013', 'contains a control character'],
+    ['tab\there', 'contains a control character'],
+    ['line\nfeed', 'contains a control character'],
+    ['esc\u001b[31m', 'contains a control character'],
+    ['del\u007f', 'contains a control character'],
+    ['next line \u0085', 'contains a control character'],
+    ['no-break\u00a0space', null],
     ['\ud800', 'is not valid text'],
   ];
   for (const [name, error] of cases) {

@@ -116,7 +116,7 @@ test('which messages a table shows', async (t) => {
     await t.test(name, () => {
       const result = feed(messages);
       assert.deepEqual(result.outcomes, outcomes);
-      assert.equal(result.tables.byName.get('t1')?.state.seq ?? null, seq);
+      assert.equal(result.tables.byName.get('t1')?.state?.seq ?? null, seq);
     });
   }
 });
@@ -133,19 +133,167 @@ test('a refused message on one table leaves the others and counts once', () => {
   assert.equal(tables.byName.get('t1').refused, 0);
 });
 
-test('a table is stale from its own message time, and a finished one never', async (t) => {
-  const tables = new Tables({ venue: 'club', staleSeconds: 60 });
-  const now = 1767261600000;
+test("a table is stale by the board's own clock, and a finished one never", async (t) => {
+  const start = 1767261600000;
   const cases = [
-    ['just sent', singlesState(), now, false],
-    ['60 s old', singlesState(), now + 60000, false],
-    ['61 s old', singlesState(), now + 61000, true],
-    ['sent from a clock ahead of ours', singlesState(), now - 3600000, false],
-    ['finished an hour ago', finishedState(), now + 3600000, false],
+    // name, the state's own time, how the broker gave it, the board's clock then, stale
+    ['just received', start, 'live', start, false],
+    ['120 s after it came', start, 'live', start + 120000, false],
+    ['121 s after it came', start, 'live', start + 121000, true],
+    ['from a phone whose clock is an hour behind, just received', start - 3600000, 'live', start, false],
+    ['from a phone whose clock is an hour ahead, 121 s on', start + 3600000, 'live', start + 121000, true],
+    ['kept by the broker for ten minutes', start - 600000, 'retained', start, true],
+    ['kept by the broker from a clock ahead of ours', start + 3600000, 'retained', start + 1000, false],
   ];
-  for (const [name, state, at, stale] of cases) {
-    await t.test(name, () => assert.equal(tables.isStale({ ...state, time: now }, at), stale));
+  for (const [name, time, how, at, stale] of cases) {
+    await t.test(name, () => {
+      let now = start;
+      const tables = new Tables({ venue: 'club', clock: () => now });
+      tables.receive(topic('t1'), bytes({ ...singlesState(), time }), { retained: how === 'retained' });
+      now = at;
+      assert.equal(tables.isStale(tables.byName.get('t1'), now), stale);
+    });
   }
+  await t.test('finished an hour ago', () => {
+    const tables = new Tables({ venue: 'club', clock: () => start });
+    tables.receive(topic('t1'), bytes(finishedState()));
+    assert.equal(tables.isStale(tables.byName.get('t1'), start + 3600000), false);
+  });
+});
+
+test("the venue's settings set the stale and clear-after times, and the page's address wins", async (t) => {
+  const venue = 'kestrelmark/club/venue';
+  const cases = [
+    ['the defaults', [], null, { stale: 120000, clearAfter: 600000 }],
+    ['the venue says', [[venue, '{"v":2,"stale":30,"clearAfter":90}']], null, { stale: 30000, clearAfter: 90000 }],
+    ['the address wins', [[venue, '{"v":2,"stale":30,"clearAfter":90}']], 300, { stale: 300000, clearAfter: 90000 }],
+    ['nonsense falls back', [[venue, '{"stale":-1,"clearAfter":"x"}']], null, { stale: 120000, clearAfter: 600000 }],
+    [
+      'cleared',
+      [
+        [venue, '{"stale":30}'],
+        [venue, ''],
+      ],
+      null,
+      { stale: 120000, clearAfter: 600000 },
+    ],
+  ];
+  for (const [name, messages, override, want] of cases) {
+    await t.test(name, () => {
+      const tables = new Tables({ venue: 'club', staleSeconds: override });
+      for (const [tp, payload] of messages) tables.receive(tp, payload);
+      assert.deepEqual({ stale: tables.staleMs, clearAfter: tables.clearAfterMs }, want);
+    });
+  }
+});
+
+test('a table is offline once every scorer connection of it is, since the last went', async (t) => {
+  const status = (client) => `kestrelmark/club/t1/status/${client}`;
+  const online = '{"v":2,"status":"online"}';
+  const offline = '{"v":2,"status":"offline"}';
+  const cases = [
+    // name, [client, payload, retained, board clock], the link
+    ['no status yet', [], null],
+    ['one scorer online', [['a', online, false, 1000]], { online: true, since: null }],
+    [
+      'one scorer gone',
+      [
+        ['a', online, false, 1000],
+        ['a', offline, false, 5000],
+      ],
+      { online: false, since: 5000 },
+    ],
+    [
+      'one of two devices gone',
+      [
+        ['a', online, false, 1000],
+        ['b', online, false, 2000],
+        ['a', offline, false, 5000],
+      ],
+      { online: true, since: null },
+    ],
+    [
+      'both gone, since the later',
+      [
+        ['a', online, false, 1000],
+        ['b', online, false, 2000],
+        ['b', offline, false, 4000],
+        ['a', offline, false, 7000],
+      ],
+      { online: false, since: 7000 },
+    ],
+    ['gone before the board came', [['a', offline, true, 9000]], { online: false, since: null }],
+    [
+      'back again',
+      [
+        ['a', offline, true, 9000],
+        ['a', online, false, 9500],
+      ],
+      { online: true, since: null },
+    ],
+    [
+      'a cleared status is forgotten',
+      [
+        ['a', offline, false, 9000],
+        ['a', '', false, 9500],
+      ],
+      null,
+    ],
+  ];
+  for (const [name, messages, link] of cases) {
+    await t.test(name, () => {
+      let now = 0;
+      const tables = new Tables({ venue: 'club', clock: () => now });
+      tables.receive(topic('t1'), bytes(withSeq(1)));
+      for (const [client, payload, retained, at] of messages) {
+        now = at;
+        tables.receive(status(client), payload, { retained });
+      }
+      assert.deepEqual(tables.linkOf(tables.byName.get('t1')), link);
+    });
+  }
+  await t.test('a status that is not one is refused', () => {
+    const tables = new Tables({ venue: 'club' });
+    for (const payload of ['online', '{"status":"gone"}', '[]', '\u00ff'])
+      assert.equal(tables.receive(status('a'), payload).outcome, 'refused', payload);
+  });
+});
+
+test("a finished match leaves the live grid after the venue's time, and its result stays", () => {
+  let now = 1767261600000;
+  const tables = new Tables({ venue: 'club', clock: () => now });
+  tables.receive('kestrelmark/club/venue', '{"clearAfter":60}');
+  const done = { ...finishedState(), time: now };
+  tables.receive(topic('t1'), bytes(done));
+  tables.receive('kestrelmark/club/results/t1/m-1', bytes(done));
+  now += 60000;
+  assert.equal(tables.isCleared(tables.byName.get('t1'), now), false);
+  // A repeat of the final state after a reconnect does not start the time again.
+  tables.receive(topic('t1'), bytes({ ...done, seq: done.seq + 1 }));
+  now += 1;
+  assert.equal(tables.isCleared(tables.byName.get('t1'), now), true);
+  assert.deepEqual(
+    tables.resultList().map((r) => [r.table, r.id]),
+    [['t1', 'm-1']]
+  );
+});
+
+test('results: newest first, only finished matches, cleared by an empty message', () => {
+  const tables = new Tables({ venue: 'club' });
+  const result = (table, id, time) => [`kestrelmark/club/results/${table}/${id}`, bytes({ ...finishedState(), time })];
+  const outcomes = [
+    result('t1', 'a', 1000),
+    result('t2', 'b', 3000),
+    result('t1', 'c', 2000),
+    [`kestrelmark/club/results/t3/d`, bytes(singlesState())],
+    [`kestrelmark/club/results/t3/e`, bytes('{')],
+    [`kestrelmark/club/results/t1/a`, new Uint8Array()],
+  ].map(([tp, payload]) => tables.receive(tp, payload).outcome);
+  assert.deepEqual(outcomes, ['shown', 'shown', 'shown', 'refused', 'refused', 'removed']);
+  assert.deepEqual(
+    tables.resultList().map((r) => r.id),
+    ['b', 'c']
+  );
 });
 
 test('tables are ordered by their numbers', () => {

@@ -54,12 +54,45 @@ function versionOf(folder) {
   return /const VERSION = '([0-9a-f]+)'/.exec(readFileSync(join(folder, 'sw.js'), 'utf8'))[1];
 }
 
+// The live feed's script: loaded and stored only once a join link has set the page up as a
+// table's scorer (tests/live/phone.test.mjs sets one up).
+const liveFiles = ['live.js'];
+
 test("the service worker stores exactly the build's files, under the build's version", async (t) => {
   const { server, page } = await visit(t);
   await loadControlled(page, server.url);
-  const expected = siteFiles().filter((f) => f !== 'sw.js');
+  const expected = siteFiles().filter((f) => f !== 'sw.js' && !liveFiles.includes(f));
   assert.ok(expected.includes('kestrelmark-app.wasm') && expected.includes('index.html'), expected.join(' '));
+  assert.ok(siteFiles().includes('live.js'), 'the build has no live.js');
   assert.deepEqual(await cachedFiles(page), { [`kestrelmark-${versionOf(site)}`]: expected });
+  // A page without live scores never asks for the feed's script.
+  assert.ok(!server.requests.includes('/live.js'), server.requests.join(' '));
+});
+
+test("a page with live scores set up stores the feed's script, and a new build keeps it", async (t) => {
+  const folder = temporaryFolder();
+  cpSync(site, folder, { recursive: true });
+  const { server, page } = await visit(t, folder);
+  // A join link to a broker that is not there: the feed's script loads all the same.
+  await page.goto(`${server.url}#live=${encodeURIComponent('ws://t1@127.0.0.1:9/club/t1')}&password=x`);
+  assert.equal((await settled(page)).state, 'ready', page.messages.join('\n'));
+  const version = versionOf(folder);
+  const stored = async (v) => (await cachedFiles(page))[`kestrelmark-${v}`]?.includes('live.js');
+  await page.waitForFunction(
+    async (v) => !!(await (await caches.open(`kestrelmark-${v}`)).match('live.js')),
+    { timeout: 15000 },
+    version
+  );
+  assert.ok(await stored(version));
+  writeFileSync(
+    join(folder, 'sw.js'),
+    readFileSync(join(folder, 'sw.js'), 'utf8').replace(version, 'feedfacefeedfac2')
+  );
+  await page.reload();
+  await page.waitForFunction(async () => (await caches.keys()).join() === 'kestrelmark-feedfacefeedfac2', {
+    timeout: 15000,
+  });
+  assert.ok(await stored('feedfacefeedfac2'), 'the new build left the feed behind');
 });
 
 test('the page reloads and runs with the network cut', async (t) => {

@@ -35,6 +35,7 @@
     storage: 'ok', // ok, refused, full, failed, newer
     claim: null, // which tab keeps the score: {state, how, mayWrite()} (below)
     onlayout: null, // a hook: called with the new view after every layout
+    live: 'none', // the live scores' setup: none, set (by a join link now or before), off, refused
   };
   window.KestrelmarkPage = page;
 
@@ -146,6 +147,53 @@
       }
     );
   }
+
+  // --- Live scores. A join link, SITE#live=ADDRESS&password=PASSWORD (scripts/broker.sh prints
+  // one per table; &keepalive=SECONDS may follow), sets the page up as that table's scorer: the
+  // address and the password are kept in localStorage, and taken out of the address bar and the
+  // history entry at once. The fragment never reaches the site's server.
+  // #live=off forgets the setup.
+  var LIVE_KEY = 'kestrelmark.live';
+  function takeJoinLink() {
+    var hash = location.hash;
+    if (hash.indexOf('#live=') !== 0) return;
+    var fields = {};
+    hash
+      .slice(1)
+      .split('&')
+      .forEach(function (part) {
+        var at = part.indexOf('=');
+        if (at < 0) return;
+        try {
+          fields[decodeURIComponent(part.slice(0, at))] = decodeURIComponent(part.slice(at + 1));
+        } catch (e) {
+          /* a bad escape: the field is left out */
+        }
+      });
+    // Replaced, not pushed: neither the address bar nor the history keeps the password.
+    if (window.history && history.replaceState) history.replaceState(null, '', location.pathname + location.search);
+    try {
+      if (fields.live === 'off') {
+        localStorage.removeItem(LIVE_KEY);
+        page.live = 'off';
+        return;
+      }
+      var setup = { address: fields.live, password: fields.password || '' };
+      if (/^[0-9]+$/.test(fields.keepalive || '')) setup.keepalive = Number(fields.keepalive);
+      localStorage.setItem(LIVE_KEY, JSON.stringify(setup));
+      page.live = 'set';
+    } catch (e) {
+      page.live = 'refused'; // storage refused: the page cannot keep a setup
+    }
+  }
+  // The setup as JSON text, or null: read by the module (library_live.js) as it starts.
+  page.liveSetup = function () {
+    try {
+      return localStorage.getItem(LIVE_KEY);
+    } catch (e) {
+      return null;
+    }
+  };
 
   // --- The wasm module.
   function loadScript(src) {
@@ -520,8 +568,10 @@
         registration.addEventListener('updatefound', function () {
           watch(registration.installing);
         });
-        return navigator.serviceWorker.ready.then(function () {
+        return navigator.serviceWorker.ready.then(function (ready) {
           if (page.offline !== 'failed') page.offline = 'ready';
+          // Once live scores are set up, the feed's script is stored for use without a network too.
+          if (page.live === 'set' && ready.active) ready.active.postMessage({ kind: 'store-live' });
         });
       },
       function (error) {
@@ -613,6 +663,8 @@
     );
     return;
   }
+  takeJoinLink();
+  if (page.live === 'none' && page.liveSetup()) page.live = 'set';
   layout();
   window.addEventListener('resize', layout);
   watchPixelRatio();

@@ -184,10 +184,10 @@ export async function startBroker(scorers = [], extra = [], { dir, port: fixedPo
 
 /**
  * Starts the organiser's server of the built board (spectators/serve.mjs, as scripts/board.sh runs
- * it) on a free port; resolves to { url, stop }.
+ * it) on a free port, `extra` adding its options; resolves to { url, stop }.
  */
-export async function serveBoard() {
-  const server = startProcess('node', [join(repo, 'spectators/serve.mjs'), '--port', '0'], {
+export async function serveBoard(extra = []) {
+  const server = startProcess('node', [join(repo, 'spectators/serve.mjs'), '--port', '0', ...extra], {
     ready: /board: serving (\S+)/,
   });
   const [, url] = await server.started;
@@ -261,4 +261,14 @@ export async function testCertificates(dir) {
     if (code !== 0) throw new Error(`openssl ${args[0]} failed:\n${output}`);
   }
   return { ca, cert, key };
+}
+
+/** The machine's first interface with an IPv4 address beside loopback: { name, address }, or null. */
+export async function hallInterface() {
+  const { output } = await runProcess('ip', ['-4', '-o', 'address', 'show']);
+  for (const line of output.split('\n')) {
+    const [, name, address] = /^\d+:\s+(\S+)\s+inet\s+([\d.]+)\//.exec(line) ?? [];
+    if (name && name !== 'lo' && !address.startsWith('127.')) return { name, address };
+  }
+  return null;
 }
