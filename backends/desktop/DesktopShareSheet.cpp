@@ -63,8 +63,8 @@ DesktopShareSheet::DesktopShareSheet(Services services) : services_(std::move(se
     picture_.frame = &frame;
 }
 
-void DesktopShareSheet::setLayout(engine::Layout layout) {
-    shared::build::setLayout(*view_, layout);
+void DesktopShareSheet::setCanvas(engine::CanvasShape canvas) {
+    shared::build::setCanvas(*view_, canvas);
     if (open_) changed();
 }
 

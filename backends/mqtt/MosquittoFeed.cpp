@@ -81,13 +81,16 @@ MosquittoFeed::MosquittoFeed(FeedSettings settings)
     shared::build::tall(*mark_, {0, 0, engine::canvasHeight, engine::canvasWidth});
     markDot_ = &shared::build::mark(*mark_, {markRect.x, markRect.y + 3, 10, 10}, "dot", waitingColour);
     shared::build::tall(*markDot_, {tallMarkRect.x, tallMarkRect.y + 3, 10, 10});
+    markDot_->setAnchors({0, 1, 0, 1});
     markText_ = &shared::build::label(*mark_, {markRect.x + 16, markRect.y, markRect.w - 16, markRect.h}, "",
                                       markTextSize, markTextColour, engine::Align::Left);
     shared::build::tall(*markText_,
                         {tallMarkRect.x + 16, tallMarkRect.y, tallMarkRect.w - 16, tallMarkRect.h});
+    // Along the bottom edge of a canvas grown taller or wider.
+    markText_->setAnchors({0, 1, 1, 1});
 }
 
-void MosquittoFeed::setLayout(engine::Layout layout) { shared::build::setLayout(*mark_, layout); }
+void MosquittoFeed::setCanvas(engine::CanvasShape canvas) { shared::build::setCanvas(*mark_, canvas); }
 
 MosquittoFeed::~MosquittoFeed() {
     stopNetwork();

@@ -1,11 +1,13 @@
 #pragma once
 
-// How the canvas sits in a window: 1280 x 720 on a wide window, 720 x 1280 on a tall one (the
-// layout of the window's shape), scaled uniformly to the largest size that fits the window's
-// pixels, centred, with bars on the two sides that are left over (letterboxing).
+// How the canvas sits in a window: the canvas of the window's shape (engine::canvasFor: 720 units
+// high on a wide window and from 1280 to 1760 wide, 720 wide on a tall one and from 1280 to 1760
+// high), scaled uniformly to the largest size that fits the window's pixels, centred. A window
+// from 16 : 9 to 22 : 9 (or 9 : 16 to 9 : 22) is filled; one of another shape has bars on the
+// two sides that are left over (letterboxing).
 // Implements: canvas to pixel rects (snapped to whole pixels so that neighbours meet without
 // gaps), window points to canvas points (high-density screens have more pixels than points).
-// Does not: rotate, or crop the canvas to fill the window.
+// Does not: rotate, stretch the canvas unevenly, or crop it to fill the window.
 
 #include <algorithm>
 #include <cmath>
@@ -51,13 +53,13 @@ class CanvasMapping {
 public:
     CanvasMapping() = default;
     // `pixels`: the drawable's size; `points`: the window's size in the units of mouse events.
-    // The canvas takes the layout of the drawable's shape (engine::layoutFor), as the runtime
-    // lays the scenes out.
+    // The canvas takes the drawable's shape (engine::canvasFor), as the runtime lays the scenes
+    // out.
     CanvasMapping(engine::Size pixels, engine::Size points)
         : pixels_(pixels),
           points_(points),
-          layout_(engine::layoutFor(pixels)),
-          shape_(engine::canvasShape(layout_)) {
+          shape_(engine::canvasFor(pixels)),
+          layout_(engine::layoutFor(shape_)) {
         scale_ = std::min(pixels.width / shape_.width, pixels.height / shape_.height);
         if (scale_ <= 0) scale_ = 1;
         offsetX_ = std::round((pixels.width - shape_.width * scale_) / 2);
@@ -126,8 +128,8 @@ public:
 private:
     engine::Size pixels_{static_cast<int>(engine::canvasWidth), static_cast<int>(engine::canvasHeight)};
     engine::Size points_{static_cast<int>(engine::canvasWidth), static_cast<int>(engine::canvasHeight)};
-    engine::Layout layout_ = engine::Layout::Wide;
     engine::CanvasShape shape_;
+    engine::Layout layout_ = engine::Layout::Wide;
     float scale_ = 1;
     float offsetX_ = 0;
     float offsetY_ = 0;

@@ -39,8 +39,8 @@ std::unique_ptr<engine::Element> advertView() {
 
 HouseAdvertSdk::HouseAdvertSdk() : view_(advertView()) {}
 
-void HouseAdvertSdk::setLayout(engine::Layout layout) {
-    build::setLayout(*view_, layout);
+void HouseAdvertSdk::setCanvas(engine::CanvasShape canvas) {
+    build::setCanvas(*view_, canvas);
     if (shown_ && changed_) changed_();
 }
 

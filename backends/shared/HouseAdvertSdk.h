@@ -55,7 +55,7 @@ public:
     bool closeShown();
 
     const engine::Element* overlayRoot() const override { return shown_ ? view_.get() : nullptr; }
-    void setLayout(engine::Layout layout) override;
+    void setCanvas(engine::CanvasShape canvas) override;
 
     bool initialised() const { return initialised_; }
     std::size_t liveCount() const { return adverts_.size(); }

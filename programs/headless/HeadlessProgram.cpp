@@ -166,8 +166,8 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
         });
     }
 
-    // The scenes take the layout of the screen's shape.
-    runtime.setLayout(engine::layoutFor(o.size));
+    // The scenes are laid out on the canvas of the screen's shape.
+    runtime.setCanvas(engine::canvasFor(o.size));
     engine::Status loaded = runtime.loadScene(o.scene);
     if (!loaded.ok()) {
         log.error(loaded.error().message, 0);
