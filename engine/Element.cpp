@@ -278,8 +278,9 @@ void Element::setGrowText(float most) {
 }
 
 float Element::textGrowthIn(const Rect& placed) const {
-    if (growText_ <= 1 || rect_.h <= 0 || placed.h <= rect_.h) return 1;
-    return std::min(growText_, placed.h / rect_.h);
+    if (growText_ <= 1) return 1;
+    float grown = std::max(rect_.w > 0 ? placed.w / rect_.w : 1, rect_.h > 0 ? placed.h / rect_.h : 1);
+    return std::clamp(grown, 1.0f, growText_);
 }
 
 void Element::setNotInteractableLook(NotInteractableLook look) {

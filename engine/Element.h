@@ -163,8 +163,9 @@ public:
     void setAlign(Align align);
     bool bold() const { return bold_; }
     void setBold(bool bold);
-    // How far the text may grow with its box: its size is multiplied by the box's placed height
-    // over its rect's, up to this factor (1: the text keeps its size).
+    // How far the text may grow with its box: its size is multiplied by as much as the box's
+    // anchors make it larger than its rect (along the side it grows, the canvas's long one), up
+    // to this factor (1: the text keeps its size).
     float growText() const { return growText_; }
     void setGrowText(float most);
     // The factor the text grows by in a box placed that high.

@@ -263,11 +263,12 @@ std::vector<ElementProperty> declare() {
                                  {"right", Align::Right}},
                                 &Element::setAlign)),
         flag("bold", texts, "bold text", &Element::setBold),
-        number("growText", texts, 1, 10,
-               "how far the text grows as its anchors make the box taller than its rect: its size times "
-               "the placed height over the rect's, up to this factor (default 1: it keeps its size); a text "
-               "too wide for the box is made smaller as any is",
-               &Element::setGrowText),
+        number(
+            "growText", texts, 1, 10,
+            "how far the text grows as its anchors make the box larger than its rect: its size times the "
+            "placed width or height over the rect's, the larger, up to this factor (default 1: it keeps its "
+            "size); a text too wide for the box is made smaller as any is",
+            &Element::setGrowText),
         flag("interactable", {K::Button},
              "taps press it (default true); when false it catches taps, does nothing and is drawn faded "
              "(see `notInteractableLook`)",

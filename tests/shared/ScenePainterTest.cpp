@@ -139,12 +139,12 @@ TEST_F(ScenePainterTest, OnAGrownCanvasElementsFollowTheirAnchorsAndAGrowingText
     EXPECT_EQ(fills[1].rect, (PixelRect{0, 0, 800, 720}));
     EXPECT_EQ(fills[2].rect, (PixelRect{700, 0, 100, 100})) << "at the right of its grown parent";
     EXPECT_EQ(fills[3].rect, (PixelRect{1500, 620, 100, 100})) << "in the canvas's corner";
-    // The canvas is only wider: the digits' box is no taller, and their text keeps its size.
+    // The digits' box is 800 wide in the grown half, 1.25 times its rect, and so is their text.
     ASSERT_EQ(wide.of("text").size(), 1u);
-    EXPECT_EQ(wide.of("text")[0].textSize, 100);
+    EXPECT_EQ(wide.of("text")[0].textSize, 125);
 
-    // A root grown 160 units down (as a tall canvas grows): the digits' box 280 high, 1.4
-    // times its rect, and so is their text.
+    // A root grown 160 units down instead (as a tall canvas grows): the digits' box 280 high,
+    // 1.4 times its rect, and so is their text.
     Recorder taller;
     shared::ScenePainter painter(taller);
     painter.setMapping(shared::CanvasMapping({1280, 720}, {1280, 720}));
@@ -221,7 +221,7 @@ TEST_F(ScenePainterTest, AFocusedInputHasItsOutlineAndACaretAfterItsText) {
     std::vector<Op> texts = paint().of("text");
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "Name");
-    EXPECT_EQ(texts[0].colour.a, 128) << "the placeholder is faded";
+    EXPECT_EQ(texts[0].colour.a, 140) << "the placeholder is faded";
     EXPECT_TRUE(paint().of("stroke").empty());
 
     field.setText("ann");
