@@ -51,6 +51,7 @@ private:
     engine::Element* add_[2] = {};
     engine::Element* minus_[2] = {};
     engine::Element* ok_ = nullptr;
+    engine::Element* end_ = nullptr;  // the time-out's END
 };
 
 }  // namespace app::scoreboard
