@@ -13,14 +13,16 @@ namespace {
 
 constexpr engine::Color keyColour{0xff, 0x8a, 0x1f, 255};   // the accent
 constexpr engine::Color whatColour{0xff, 0xff, 0xff, 255};  // text
-constexpr float rowHeight = 52;
-// Lower than two lines of text, so that a long row is made smaller instead of wrapped.
-constexpr float lineHeight = 40;
-constexpr float keysWidth = 560;
-// In the tall layout the keys take half the width of a row.
-constexpr float tallKeysShare = 0.5f;
 constexpr float textSize = 22;
+// Turned, the keys and what they do stand side by side, each in a box of two lines, so that a
+// long row wraps instead of being made smaller.
+constexpr float rowHeight = 64;
+constexpr float twoLines = 60;
+constexpr float keysWidth = 440;
 constexpr float gap = 24;
+// Upright, what they do stands under the keys, each on a line of the row's whole width.
+constexpr float tallLine = 30;
+constexpr float tallRowHeight = 72;
 
 std::string joined(const std::vector<std::string>& keys) {
     std::string out;
@@ -47,21 +49,25 @@ void KeyHelp::awake() {
     // Rows in both layouts, whichever the scene stands in as it wakes.
     const float width = rows_->rectIn(engine::Layout::Wide).w;
     const float tallWidth = rows_->rectIn(engine::Layout::Tall).w;
-    const float tallKeys = tallWidth * tallKeysShare - gap / 2;
+    // Upright every line starts at the left.
     auto placed = [this](engine::Element& e, engine::Rect tall) {
-        engine::build::tall(e, tall);
+        engine::LayoutValues other;
+        other.rect = tall;
+        if (e.align() != engine::Align::Left) other.align = engine::Align::Left;
+        e.setOtherLayoutValues(other);
         e.setLayout(rows_->layout());
     };
-    float y = 0;
+    float y = 0, tallY = 0;
     for (const auto& [keys, what] : rows) {
-        const float top = y + (rowHeight - lineHeight) / 2;
-        placed(engine::build::label(*rows_, {0, top, keysWidth, lineHeight}, keys, textSize, keyColour,
+        const float top = y + (rowHeight - twoLines) / 2;
+        placed(engine::build::label(*rows_, {0, top, keysWidth, twoLines}, keys, textSize, keyColour,
                                     engine::Align::Right, true),
-               {0, top, tallKeys, lineHeight});
-        placed(engine::build::label(*rows_, {keysWidth + gap, top, width - keysWidth - gap, lineHeight}, what,
+               {0, tallY, tallWidth, tallLine});
+        placed(engine::build::label(*rows_, {keysWidth + gap, top, width - keysWidth - gap, twoLines}, what,
                                     textSize, whatColour, engine::Align::Left),
-               {tallKeys + gap, top, tallWidth - tallKeys - gap, lineHeight});
+               {0, tallY + tallLine, tallWidth, tallLine});
         y += rowHeight;
+        tallY += tallRowHeight;
     }
 }
 

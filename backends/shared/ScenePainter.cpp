@@ -18,8 +18,8 @@ constexpr float notInteractableFade = 0.4f;  // a button that cannot be pressed,
 constexpr float defaultOutlineWidth = 4;     // canvas units, when a scene gives an outline colour only
 constexpr float captionPadding = 8;
 constexpr float inputPadding = 16;
-constexpr float placeholderFade = 0.5f;
-constexpr float barShade = 0.6f;  // the bars around the canvas: the scene's background, darker
+constexpr float placeholderFade = 0.55f;  // 4.5 : 1 on the raised surface
+constexpr float barShade = 0.6f;          // the bars around the canvas: the scene's background, darker
 constexpr Color focusColour{0xff, 0x8a, 0x1f, 255};
 
 Color faded(Color c, float opacity) {

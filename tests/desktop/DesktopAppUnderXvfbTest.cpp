@@ -133,8 +133,11 @@ protected:
                  std::to_string(static_cast<int>(p.y)), "click", "1"},
                 scratch.path);
     }
-    // A real click at the centre of a named element, and the same tap in the simulation.
+    // A real click at the centre of a named element, and the same tap in the simulation, once
+    // the window shows the element as the simulation does (a page's look as a whole can match
+    // while a button that has just come up is still missing).
     void click(const std::string& name) {
+        EXPECT_TRUE(shows({name})) << "before the click on " << name;
         clickAt(world.el(name).worldRect().centre());
         world.script("tap " + name + "\nwait 0.7");
     }
