@@ -116,13 +116,15 @@ public:
         return pixelToCanvas(nx * pixels_.width, ny * pixels_.height);
     }
 
-    // The reverse, for placing an input method's window under a text input.
+    // The reverse, for placing an input method's window under a text input: each edge at the
+    // nearest window point, so that a rect of 48 points' worth of canvas is 48 points.
     PixelRect canvasToWindow(const engine::Rect& canvas) const {
-        PixelRect p = toPixels(canvas);
         float kx = pixels_.width > 0 ? static_cast<float>(points_.width) / pixels_.width : 1;
         float ky = pixels_.height > 0 ? static_cast<float>(points_.height) / pixels_.height : 1;
-        return {static_cast<int>(p.x * kx), static_cast<int>(p.y * ky), static_cast<int>(p.w * kx),
-                static_cast<int>(p.h * ky)};
+        auto across = [&](float x) { return static_cast<int>(std::lround((offsetX_ + x * scale_) * kx)); };
+        auto down = [&](float y) { return static_cast<int>(std::lround((offsetY_ + y * scale_) * ky)); };
+        int x0 = across(canvas.x), y0 = down(canvas.y);
+        return {x0, y0, across(canvas.x + canvas.w) - x0, down(canvas.y + canvas.h) - y0};
     }
 
 private:

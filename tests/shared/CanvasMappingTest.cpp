@@ -120,6 +120,10 @@ TEST(CanvasMapping, TouchesGivenAsSharesOfTheWindow) {
 TEST(CanvasMapping, CanvasRectsBackToWindowPointsForTheInputMethod) {
     CanvasMapping m({2560, 1440}, {1280, 720});
     EXPECT_EQ(m.canvasToWindow({100, 200, 300, 80}), (PixelRect{100, 200, 300, 80}));
+    // A phone 360 points wide at 2.6 pixels a point: 96 units are 48 points, whatever the pixels
+    // the rect's edges fall on.
+    CanvasMapping phone({936, 2080}, {360, 800});
+    for (float y : {0.0f, 7.3f, 640.5f, 1000.1f}) EXPECT_EQ(phone.canvasToWindow({13, y, 96, 96}).h, 48) << y;
 }
 
 }  // namespace
