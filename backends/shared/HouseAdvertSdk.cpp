@@ -12,6 +12,8 @@ std::unique_ptr<engine::Element> advertView() {
     auto root = build::root("houseAdvert", {0x07, 0x0e, 0x18, 0xff});
     engine::Rect c = HouseAdvertSdk::cardRect, t = HouseAdvertSdk::tallCardRect;
     engine::Element& card = tall(panel(*root, c, look::surface, 16), t);
+    // In the middle of a canvas grown to a long screen's shape, its close in the corner.
+    card.setAnchors({0.5f, 0.5f, 0.5f, 0.5f});
     engine::Element& badge = panel(card, {24, 24, 64, 36}, look::accent, 8);
     label(badge, {0, 0, 64, 36}, "AD", 20, look::onAccent, engine::Align::Centre, true);
     // The ball on the table: an orange ball over a blue half with its white line.
@@ -31,6 +33,7 @@ std::unique_ptr<engine::Element> advertView() {
     engine::Element& close = button(*root, "advertClose", HouseAdvertSdk::closeButtonRect, "\xc3\x97",
                                     look::raised, look::text, 44);
     tall(close, HouseAdvertSdk::tallCloseButtonRect);
+    close.setAnchors({1, 0, 1, 0});
     close.setCornerRadius(36);
     return root;
 }
