@@ -18,7 +18,7 @@ constexpr float textSize = 22;
 // long row wraps instead of being made smaller.
 constexpr float rowHeight = 64;
 constexpr float twoLines = 60;
-constexpr float keysWidth = 440;
+constexpr float keysWidth = 520;
 constexpr float gap = 24;
 // Upright, what they do stands under the keys, each on a line of the row's whole width.
 constexpr float tallLine = 30;
