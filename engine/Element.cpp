@@ -116,7 +116,56 @@ bool Element::catchesTaps() const {
 }
 
 LayoutValues Element::layoutValues() const {
-    return {rect_, fontSize_, cornerRadius_, outlineWidth_, align_};
+    return {rect_, fontSize_, cornerRadius_, outlineWidth_, align_, anchors_};
+}
+
+namespace {
+
+// Each value `over` has, in place of the one `under` has.
+LayoutValues overlaid(LayoutValues under, const LayoutValues& over) {
+    auto take = [](auto& to, const auto& from) {
+        if (from) to = from;
+    };
+    take(under.rect, over.rect);
+    take(under.fontSize, over.fontSize);
+    take(under.cornerRadius, over.cornerRadius);
+    take(under.outlineWidth, over.outlineWidth);
+    take(under.align, over.align);
+    take(under.anchors, over.anchors);
+    return under;
+}
+
+}  // namespace
+
+LayoutValues Element::valuesIn(Layout layout) const {
+    LayoutValues now = layoutValues();
+    return layout == layout_ || !otherLayout_ ? now : overlaid(now, *otherLayout_);
+}
+
+void Element::setValuesIn(Layout layout, const LayoutValues& values) {
+    LayoutValues other = otherLayout_ ? *otherLayout_ : LayoutValues{};
+    if (layout != layout_) {
+        setOtherLayoutValues(overlaid(other, values));
+        return;
+    }
+    // A value the other layout shares with this one stays there as it is.
+    LayoutValues now = layoutValues();
+    auto keep = [](auto& waiting, const auto& given, const auto& current) {
+        if (given && !waiting) waiting = current;
+    };
+    keep(other.rect, values.rect, now.rect);
+    keep(other.fontSize, values.fontSize, now.fontSize);
+    keep(other.cornerRadius, values.cornerRadius, now.cornerRadius);
+    keep(other.outlineWidth, values.outlineWidth, now.outlineWidth);
+    keep(other.align, values.align, now.align);
+    keep(other.anchors, values.anchors, now.anchors);
+    setOtherLayoutValues(other);
+    if (values.rect) setRect(*values.rect);
+    if (values.fontSize) setFontSize(*values.fontSize);
+    if (values.cornerRadius) setCornerRadius(*values.cornerRadius);
+    if (values.outlineWidth) setOutlineWidth(*values.outlineWidth);
+    if (values.align) setAlign(*values.align);
+    if (values.anchors) setAnchors(*values.anchors);
 }
 
 void Element::setOtherLayoutValues(LayoutValues values) {
@@ -144,12 +193,34 @@ void Element::setLayout(Layout layout) {
     swapIn(other.cornerRadius, cornerRadius_, [this](float v) { setCornerRadius(v); });
     swapIn(other.outlineWidth, outlineWidth_, [this](float v) { setOutlineWidth(v); });
     swapIn(other.align, align_, [this](Align v) { setAlign(v); });
+    swapIn(other.anchors, anchors_, [this](Anchors v) { setAnchors(v); });
 }
 
 void Element::setRect(Rect rect) {
     if (rect_ == rect) return;
     changing(ChangeReach::Subtree);
     rect_ = rect;
+}
+
+void Element::setAnchors(Anchors anchors) {
+    if (anchors_ == anchors) return;
+    changing(ChangeReach::Subtree);
+    anchors_ = anchors;
+}
+
+void Element::setCanvasGrowth(Growth growth) {
+    if (canvasGrowth_ == growth) return;
+    changing(ChangeReach::Subtree);
+    canvasGrowth_ = growth;
+}
+
+Rect Element::placedIn(Growth parentGrowth) const {
+    return anchored(rect_, parent_ ? anchors_ : fillAnchors, parentGrowth);
+}
+
+Growth Element::growth() const {
+    Rect placed = placedRect();
+    return {placed.w - rect_.w, placed.h - rect_.h};
 }
 
 void Element::setScale(Vec3 scale) {
@@ -198,6 +269,18 @@ void Element::setBold(bool bold) {
     if (bold_ == bold) return;
     changing(ChangeReach::Self);
     bold_ = bold;
+}
+
+void Element::setGrowText(float most) {
+    if (growText_ == most) return;
+    changing(ChangeReach::Self);
+    growText_ = most;
+}
+
+float Element::textGrowthIn(const Rect& placed) const {
+    if (growText_ <= 1) return 1;
+    float grown = std::max(rect_.w > 0 ? placed.w / rect_.w : 1, rect_.h > 0 ? placed.h / rect_.h : 1);
+    return std::clamp(grown, 1.0f, growText_);
 }
 
 void Element::setNotInteractableLook(NotInteractableLook look) {
@@ -271,7 +354,7 @@ Component& Element::addComponent(std::unique_ptr<Component> component) {
 }
 
 Placement Element::placement() const {
-    return (parent_ ? parent_->placement() : Placement{}).child(rect_, scale_);
+    return (parent_ ? parent_->placement() : Placement{}).child(placedRect(), scale_);
 }
 
 }  // namespace engine

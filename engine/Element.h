@@ -44,8 +44,9 @@ struct LayoutValues {
     std::optional<float> cornerRadius;
     std::optional<float> outlineWidth;
     std::optional<Align> align;
+    std::optional<Anchors> anchors;
 
-    bool empty() const { return !rect && !fontSize && !cornerRadius && !outlineWidth && !align; }
+    bool empty() const { return !rect && !fontSize && !cornerRadius && !outlineWidth && !align && !anchors; }
 };
 
 // What a visitor of a tree walk asks for next.
@@ -120,10 +121,28 @@ public:
     Rect rectIn(Layout layout) const {
         return layout == layout_ || !otherLayout_ || !otherLayout_->rect ? rect_ : *otherLayout_->rect;
     }
+    // Every layout value the element has in `layout`, whichever it stands in now.
+    LayoutValues valuesIn(Layout layout) const;
+    // Sets the values given for `layout` alone: through the setters when the element stands in
+    // it, kept for the turn otherwise; the other layout keeps what it has.
+    void setValuesIn(Layout layout, const LayoutValues& values);
 
-    // Rect in canvas units, relative to the parent's rect; the scale applies about its centre.
+    // Rect in canvas units, relative to the parent's rect as designed; the scale applies about
+    // its centre. Where the canvas is larger than its layout's designed shape, the anchors say
+    // how the rect follows its parent's growth (placedRect).
     const Rect& rect() const { return rect_; }
     void setRect(Rect rect);
+    const Anchors& anchors() const { return anchors_; }
+    void setAnchors(Anchors anchors);
+    // A root's growth: how much larger than its layout's designed shape the canvas is. A root
+    // covers the canvas whatever its anchors say.
+    Growth canvasGrowth() const { return canvasGrowth_; }
+    void setCanvasGrowth(Growth growth);
+    // The rect as its anchors place it in its parent's placed box (a root: on the canvas), and
+    // how much larger than its rect that is: what its children's anchors share out.
+    Rect placedRect() const { return placedIn(parent_ ? parent_->growth() : canvasGrowth_); }
+    Rect placedIn(Growth parentGrowth) const;
+    Growth growth() const;
     const Vec3& scale() const { return scale_; }
     void setScale(Vec3 scale);
 
@@ -144,6 +163,13 @@ public:
     void setAlign(Align align);
     bool bold() const { return bold_; }
     void setBold(bool bold);
+    // How far the text may grow with its box: its size is multiplied by as much as the box's
+    // anchors make it larger than its rect (along the side it grows, the canvas's long one), up
+    // to this factor (1: the text keeps its size).
+    float growText() const { return growText_; }
+    void setGrowText(float most);
+    // The factor the text grows by in a box placed that high.
+    float textGrowthIn(const Rect& placed) const;
 
     // Buttons.
     bool interactable() const { return interactable_; }
@@ -211,9 +237,10 @@ public:
     // plays as it becomes active.
     void refreshActivity();
 
-    // Where the element's box lands on the canvas, after every ancestor's offset and scale.
+    // Where the element's box lands on the canvas, after every ancestor's anchors, offset and
+    // scale.
     Placement placement() const;
-    Rect worldRect() const { return placement().box(rect_); }
+    Rect worldRect() const { return placement().box(placedRect()); }
 
     // What the element covered on the screen when it was last drawn, in canvas units: empty
     // when it drew nothing, or has not been drawn since it came into its scene. The runtime
@@ -279,6 +306,8 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 
     Rect rect_;
+    Anchors anchors_;
+    Growth canvasGrowth_;
     Vec3 scale_;
     std::optional<Color> background_;
     float cornerRadius_ = 0;
@@ -288,6 +317,7 @@ private:
     Color textColor_{255, 255, 255, 255};
     Align align_ = Align::Centre;
     bool bold_ = false;
+    float growText_ = 1;
 
     bool interactable_ = true;
     NotInteractableLook notInteractableLook_ = NotInteractableLook::Faded;

@@ -66,8 +66,10 @@ Element& tall(Element& e, Rect rect) {
     return e;
 }
 
-void setLayout(Element& root, Layout layout) {
+void setCanvas(Element& root, CanvasShape canvas) {
+    const Layout layout = layoutFor(canvas);
     root.walk([layout](Element& e) { e.setLayout(layout); });
+    root.setCanvasGrowth(growthOf(canvas));
 }
 
 }  // namespace engine::build

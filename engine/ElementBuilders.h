@@ -22,7 +22,8 @@ Element& mark(Element& parent, Rect rect, const std::string& shape, Color colour
 // overlay.
 std::unique_ptr<Element> root(const std::string& name, Color veil);
 Element& tall(Element& e, Rect rect);
-// Lays out a tree that is no scene's (an overlay's) as the scenes are laid out.
-void setLayout(Element& root, Layout layout);
+// Lays out a tree as the scenes are laid out on a canvas of that shape: every element in the
+// canvas's layout, the root covering the canvas.
+void setCanvas(Element& root, CanvasShape canvas);
 
 }  // namespace engine::build

@@ -162,15 +162,19 @@ ElementProperty colourProperty(const char* key, KindSet kinds, const char* meani
             [set](Element& e, const Json& v) { set(e, *colour(v)); }};
 }
 
-// Numbers from an array, each within its range, applied together.
+// Numbers from an array, each within its range and passing `fits` (when given), applied together.
 ElementProperty numbersProperty(const char* key, std::string value, const char* meaning,
                                 std::vector<std::pair<double, double>> ranges,
-                                void (*set)(Element&, const std::vector<float>&)) {
+                                void (*set)(Element&, const std::vector<float>&),
+                                bool (*fits)(const std::vector<float>&) = nullptr) {
     return {key,
             everyKind,
             std::move(value),
             meaning,
-            [ranges](const Json& v) { return numbers(v, ranges).has_value(); },
+            [ranges, fits](const Json& v) {
+                auto n = numbers(v, ranges);
+                return n.has_value() && (!fits || fits(*n));
+            },
             [ranges, set](Element& e, const Json& v) { set(e, *numbers(v, ranges)); }};
 }
 
@@ -199,7 +203,8 @@ const std::vector<std::pair<const char*, ElementKind>>& kindNames() {
 const char* listenerValue = "a text or a list of texts";
 
 std::vector<ElementProperty> declare() {
-    const std::pair<double, double> place{-farCanvas, farCanvas}, extent{0, farCanvas}, factor{0, 100};
+    const std::pair<double, double> place{-farCanvas, farCanvas}, extent{0, farCanvas}, factor{0, 100},
+        share{0, 1};
     return {
         structural("kind", everyKind, oneOf(kindNames()),
                    "what the element is (default `object`); `input` is a text input",
@@ -216,10 +221,28 @@ std::vector<ElementProperty> declare() {
         perLayout(numbersProperty(
             "rect",
             "[x, y, w, h]: x and y " + range(-farCanvas, farCanvas) + ", w and h " + range(0, farCanvas),
-            "in canvas units (1280 × 720), relative to the parent", {place, place, extent, extent},
+            "in canvas units, relative to the parent, on the layout's designed shape (1280 × 720, in `tall` "
+            "720 × 1280)",
+            {place, place, extent, extent},
             [](Element& e, const std::vector<float>& n) {
                 e.setRect({n[0], n[1], n[2], n[3]});
             })),
+        perLayout(numbersProperty(
+            "anchor",
+            "[left, top, right, bottom], each " + range(0, 1) +
+                ", left no more than right and top no more than bottom",
+            "on a canvas larger than its layout's designed shape (a long screen's), the share of the "
+            "parent's growth that moves each edge of the rect: [0, 0, 0, 0] (the default) keeps the element "
+            "where its rect puts it from the parent's top left, [0, 0, 1, 1] grows it with the parent, [0, "
+            "1, "
+            "1, 1] keeps it along the bottom across the whole width, [0.5, 0, 0.5, 0] keeps it centred "
+            "across; "
+            "a scene's root covers the canvas whatever it says",
+            {share, share, share, share},
+            [](Element& e, const std::vector<float>& n) {
+                e.setAnchors({n[0], n[1], n[2], n[3]});
+            },
+            [](const std::vector<float>& n) { return n[0] <= n[2] && n[1] <= n[3]; })),
         numbersProperty("scale", "[x, y, z], each " + range(0, 100),
                         "about the element's centre (drawing and hit-testing)", {factor, factor, factor},
                         [](Element& e, const std::vector<float>& n) {
@@ -240,6 +263,12 @@ std::vector<ElementProperty> declare() {
                                  {"right", Align::Right}},
                                 &Element::setAlign)),
         flag("bold", texts, "bold text", &Element::setBold),
+        number(
+            "growText", texts, 1, 10,
+            "how far the text grows as its anchors make the box larger than its rect: its size times the "
+            "placed width or height over the rect's, the larger, up to this factor (default 1: it keeps its "
+            "size); a text too wide for the box is made smaller as any is",
+            &Element::setGrowText),
         flag("interactable", {K::Button},
              "taps press it (default true); when false it catches taps, does nothing and is drawn faded "
              "(see `notInteractableLook`)",
@@ -275,10 +304,11 @@ std::vector<ElementProperty> declare() {
         structural("onClick", {K::Button}, listenerValue,
                    "what a tap calls: \"Component.handler\", \"show:NAME\" or \"hide:NAME\"", textOrTexts),
         structural("onEdit", {K::TextInput}, listenerValue, "the same, run after every edit", textOrTexts),
-        structural("tall", everyKind, "an object of the properties that may differ per layout",
-                   "the element's values on a tall (portrait) screen, where the canvas is 720 × 1280: any of "
-                   "the properties marked so here; the others are the same in both layouts",
-                   [](const Json& v) { return v.is_object(); }),
+        structural(
+            "tall", everyKind, "an object of the properties that may differ per layout",
+            "the element's values on a tall (portrait) screen, where the canvas is 720 wide and 1280 "
+            "to 1760 high: any of the properties marked so here; the others are the same in both layouts",
+            [](const Json& v) { return v.is_object(); }),
         structural("comment", everyKind, "a text", "ignored", isText),
     };
 }

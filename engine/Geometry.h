@@ -85,17 +85,22 @@ struct Size {
 // The canvas every scene is laid out on; backends scale it uniformly to the screen.
 inline constexpr float canvasWidth = 1280;
 inline constexpr float canvasHeight = 720;
+// How far the canvas grows along its long side to take a long screen's shape: 22 : 9.
+inline constexpr float longestCanvasSide = 1760;
 
 // The canvas's two shapes: wide on a landscape screen, tall (720 x 1280) on a portrait one.
-// Every element has its rect, size, radius, outline width and alignment for each; the scene
-// files give the tall ones where they differ (an element's "tall" block).
+// Every element has its rect, size, radius, outline width, alignment and anchors for each; the
+// scene files give the tall ones where they differ (an element's "tall" block).
 enum class Layout { Wide, Tall };
 
 struct CanvasShape {
     float width = canvasWidth;
     float height = canvasHeight;
+
+    friend bool operator==(const CanvasShape&, const CanvasShape&) = default;
 };
 
+// The shape each layout is designed in.
 constexpr CanvasShape canvasShape(Layout layout) {
     return layout == Layout::Tall ? CanvasShape{canvasHeight, canvasWidth}
                                   : CanvasShape{canvasWidth, canvasHeight};
@@ -103,5 +108,63 @@ constexpr CanvasShape canvasShape(Layout layout) {
 
 // The layout for a screen of that size: tall when it is taller than wide.
 constexpr Layout layoutFor(Size screen) { return screen.height > screen.width ? Layout::Tall : Layout::Wide; }
+constexpr Layout layoutFor(CanvasShape canvas) {
+    return canvas.height > canvas.width ? Layout::Tall : Layout::Wide;
+}
+
+// How much larger than its rect a box is placed, in canvas units.
+struct Growth {
+    float w = 0;
+    float h = 0;
+
+    friend bool operator==(const Growth&, const Growth&) = default;
+};
+
+// The canvas for a screen of that size: its layout's shape, grown along its long side (wider
+// when wide, taller when tall) up to the screen's own shape, so that a long phone's screen is
+// filled and nothing is stretched. A screen shorter than 16 : 9, or longer than 22 : 9, keeps
+// bars at the sides that are left over.
+inline CanvasShape canvasFor(Size screen) {
+    Layout layout = layoutFor(screen);
+    CanvasShape shape = canvasShape(layout);
+    if (screen.width <= 0 || screen.height <= 0) return shape;
+    auto grown = [](float designed, float shorter, float longSide, float shortSide) {
+        float fitted = shorter * longSide / shortSide;
+        return fitted < designed ? designed : fitted > longestCanvasSide ? longestCanvasSide : fitted;
+    };
+    const auto w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    if (layout == Layout::Tall)
+        shape.height = grown(shape.height, shape.width, h, w);
+    else
+        shape.width = grown(shape.width, shape.height, w, h);
+    return shape;
+}
+
+// How much a canvas is larger than its layout's designed shape.
+constexpr Growth growthOf(CanvasShape canvas) {
+    CanvasShape designed = canvasShape(layoutFor(canvas));
+    return {canvas.width - designed.width, canvas.height - designed.height};
+}
+
+// Where an element's edges hold on to its parent as the parent grows: each the share of the
+// parent's growth (0 to 1) that moves that edge. {0, 0, 0, 0} keeps the element where its
+// rect puts it from the parent's top left; {0, 0, 1, 1} grows it with the parent; {1, 1, 1, 1}
+// keeps it at the bottom right; {0.5, 0, 0.5, 0} keeps it centred across.
+struct Anchors {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+
+    friend bool operator==(const Anchors&, const Anchors&) = default;
+};
+
+inline constexpr Anchors fillAnchors{0, 0, 1, 1};
+
+// The rect a parent grown by `growth` gives an element of that rect and those anchors.
+constexpr Rect anchored(const Rect& rect, const Anchors& a, Growth growth) {
+    return {rect.x + a.left * growth.w, rect.y + a.top * growth.h, rect.w + (a.right - a.left) * growth.w,
+            rect.h + (a.bottom - a.top) * growth.h};
+}
 
 }  // namespace engine

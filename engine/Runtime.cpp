@@ -70,8 +70,9 @@ void Runtime::swapInScene(std::unique_ptr<Scene> next) {
         scene_.reset();
     }
     scene_ = std::move(next);
-    // Built in the wide layout: turned before anything of it wakes.
-    if (layout_ != Layout::Wide) build::setLayout(scene_->root(), layout_);
+    // Built in the wide layout on its designed shape: laid out on the canvas before anything
+    // of it wakes.
+    build::setCanvas(scene_->root(), canvas_);
     damageWhole();
 
     // Awake every component, then activate those of visible elements, in scene order. A hook
@@ -86,12 +87,12 @@ void Runtime::swapInScene(std::unique_ptr<Scene> next) {
     if (observer_) observer_->sceneLoaded(scene_->name());
 }
 
-void Runtime::setLayout(Layout layout) {
-    if (layout == layout_) return;
-    layout_ = layout;
+void Runtime::setCanvas(CanvasShape canvas) {
+    if (canvas == canvas_) return;
+    canvas_ = canvas;
     for (Scene* layer : {scene_.get(), survivors_.get()})
-        if (layer) build::setLayout(layer->root(), layout);
-    savingNotice_.setLayout(layout);
+        if (layer) build::setCanvas(layer->root(), canvas);
+    savingNotice_.setCanvas(canvas);
     damageWhole();
 }
 
@@ -217,7 +218,7 @@ void Runtime::drawNow() {
         marked_ = false;
     }
     if (damage_.empty()) return;
-    if (damage_.area() > wholeShare * canvasWidth * canvasHeight) damage_.addWhole();
+    if (damage_.area() > wholeShare * canvas_.width * canvas_.height) damage_.addWhole();
     renderer_->draw(drawn, damage_);
     damage_.clear();
 }

@@ -96,11 +96,16 @@ public:
     RgbImage readScreen();
     void setObserver(RuntimeObserver* observer) { observer_ = observer; }
 
-    // The layout of every element of the layers, and of every scene loaded from now on: the
-    // backends set it by the screen's shape (engine::layoutFor) as it starts and as it turns.
-    // Elements change their rects in place, nothing is loaded again, and the whole is drawn.
-    Layout layout() const { return layout_; }
-    void setLayout(Layout layout);
+    // The canvas every element of the layers is laid out on, and every scene loaded from now
+    // on: the backends set it by the screen's shape (engine::canvasFor) as it starts, as it
+    // turns and as a window is resized. Its layout is the one of its shape; the roots cover it,
+    // and the elements follow by their anchors. Elements change their rects in place, nothing
+    // is loaded again, and the whole is drawn.
+    Layout layout() const { return layoutFor(canvas_); }
+    CanvasShape canvas() const { return canvas_; }
+    void setCanvas(CanvasShape canvas);
+    // The layout's designed shape.
+    void setLayout(Layout layout) { setCanvas(canvasShape(layout)); }
 
     // Loads a scene at once (the first scene, or a test's), replacing the loaded one.
     Status loadScene(const std::string& name);
@@ -270,7 +275,7 @@ private:
     Element* focusedInput_ = nullptr;
     bool backKeyDown_ = false;
 
-    Layout layout_ = Layout::Wide;
+    CanvasShape canvas_;
     Drawing drawing_ = Drawing::EveryChange;
     bool readBetweenFrames_ = true;
     DamageRegion damage_;

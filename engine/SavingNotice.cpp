@@ -20,10 +20,12 @@ SavingNotice::SavingNotice(Runtime* runtime) : layer_("", runtime) {
     auto strip = std::make_unique<Element>(ElementKind::Panel, "");
     strip->setRect({0, canvasHeight - stripHeight, canvasWidth, stripHeight});
     build::tall(*strip, {0, canvasWidth - stripHeight, canvasHeight, stripHeight});
+    strip->setAnchors({0, 1, 1, 1});
     strip->setBackground(danger);
     auto line = std::make_unique<Element>(ElementKind::Label, "");
     line->setRect({inset, 0, canvasWidth - 2 * inset, stripHeight});
     build::tall(*line, {inset, 0, canvasHeight - 2 * inset, stripHeight});
+    line->setAnchors({0, 0, 1, 0});
     line->setFontSize(textSize);
     line->setTextColor(onDanger);
     line->setAlign(Align::Centre);
@@ -32,7 +34,7 @@ SavingNotice::SavingNotice(Runtime* runtime) : layer_("", runtime) {
     strip_ = &layer_.adopt(std::move(strip));
 }
 
-void SavingNotice::setLayout(Layout layout) { build::setLayout(layer_.root(), layout); }
+void SavingNotice::setCanvas(CanvasShape canvas) { build::setCanvas(layer_.root(), canvas); }
 
 bool SavingNotice::shown() const { return strip_->shown(); }
 

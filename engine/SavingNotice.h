@@ -36,7 +36,7 @@ public:
     Change follow(const std::string& reason);
 
     // Along the bottom edge of either layout.
-    void setLayout(Layout layout);
+    void setCanvas(CanvasShape canvas);
 
     bool shown() const;
     const std::string& text() const;

@@ -205,11 +205,13 @@ private:
         if (now.cornerRadius != wide.cornerRadius) other.cornerRadius = now.cornerRadius;
         if (now.outlineWidth != wide.outlineWidth) other.outlineWidth = now.outlineWidth;
         if (now.align != wide.align) other.align = now.align;
+        if (now.anchors != wide.anchors) other.anchors = now.anchors;
         e.setRect(*wide.rect);
         e.setFontSize(*wide.fontSize);
         e.setCornerRadius(*wide.cornerRadius);
         e.setOutlineWidth(*wide.outlineWidth);
         e.setAlign(*wide.align);
+        e.setAnchors(*wide.anchors);
         e.setOtherLayoutValues(other);
     }
 

@@ -14,15 +14,16 @@ namespace {
 
 constexpr engine::Color keyColour{0xff, 0x8a, 0x1f, 255};   // the accent
 constexpr engine::Color whatColour{0xff, 0xff, 0xff, 255};  // text
-// The tallest a row gets; more rows than fit share the rows' height.
-constexpr float mostRowHeight = 52;
-// Lower than two lines of text, so that a long row is made smaller instead of wrapped.
-constexpr float mostLineHeight = 40;
-constexpr float keysWidth = 560;
-// In the tall layout the keys take half the width of a row.
-constexpr float tallKeysShare = 0.5f;
 constexpr float textSize = 22;
+// Turned, the keys and what they do stand side by side, each in a box of two lines, so that a
+// long row wraps instead of being made smaller.
+constexpr float rowHeight = 64;
+constexpr float twoLines = 60;
+constexpr float keysWidth = 520;
 constexpr float gap = 24;
+// Upright, what they do stands under the keys, each on a line of the row's whole width.
+constexpr float tallLine = 30;
+constexpr float tallRowHeight = 72;
 
 std::string joined(const std::vector<std::string>& keys) {
     std::string out;
@@ -47,28 +48,27 @@ void KeyHelp::awake() {
     rows.emplace_back("F1 or ?", "shows or hides this list");
     rows.emplace_back("Escape", "closes this list");
     // Rows in both layouts, whichever the scene stands in as it wakes.
-    const engine::Rect wide = rows_->rectIn(engine::Layout::Wide);
-    const engine::Rect tall = rows_->rectIn(engine::Layout::Tall);
-    const float tallKeys = tall.w * tallKeysShare - gap / 2;
-    auto rowHeight = [&](const engine::Rect& box) {
-        return std::min(mostRowHeight, box.h / static_cast<float>(rows.size()));
-    };
-    const float wideRow = rowHeight(wide), tallRow = rowHeight(tall);
-    const float wideLine = std::min(mostLineHeight, wideRow), tallLine = std::min(mostLineHeight, tallRow);
+    const float width = rows_->rectIn(engine::Layout::Wide).w;
+    const float tallWidth = rows_->rectIn(engine::Layout::Tall).w;
+    // Upright every line starts at the left.
     auto placed = [this](engine::Element& e, engine::Rect tall) {
-        engine::build::tall(e, tall);
+        engine::LayoutValues other;
+        other.rect = tall;
+        if (e.align() != engine::Align::Left) other.align = engine::Align::Left;
+        e.setOtherLayoutValues(other);
         e.setLayout(rows_->layout());
     };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto& [keys, what] = rows[i];
-        const float top = static_cast<float>(i) * wideRow + (wideRow - wideLine) / 2;
-        const float tallTop = static_cast<float>(i) * tallRow + (tallRow - tallLine) / 2;
-        placed(engine::build::label(*rows_, {0, top, keysWidth, wideLine}, keys, textSize, keyColour,
+    float y = 0, tallY = 0;
+    for (const auto& [keys, what] : rows) {
+        const float top = y + (rowHeight - twoLines) / 2;
+        placed(engine::build::label(*rows_, {0, top, keysWidth, twoLines}, keys, textSize, keyColour,
                                     engine::Align::Right, true),
-               {0, tallTop, tallKeys, tallLine});
-        placed(engine::build::label(*rows_, {keysWidth + gap, top, wide.w - keysWidth - gap, wideLine}, what,
+               {0, tallY, tallWidth, tallLine});
+        placed(engine::build::label(*rows_, {keysWidth + gap, top, width - keysWidth - gap, twoLines}, what,
                                     textSize, whatColour, engine::Align::Left),
-               {tallKeys + gap, tallTop, tall.w - tallKeys - gap, tallLine});
+               {0, tallY + tallLine, tallWidth, tallLine});
+        y += rowHeight;
+        tallY += tallRowHeight;
     }
 }
 

@@ -19,7 +19,7 @@ const std::vector<KeyUse>& boardKeys() {
          {"Right", "PageDown", "Pad rightshoulder"},
          "a point to the side on the right"},
         {BoardKey::TakeBack, {"Backspace", "Delete", "Pad b"}, "takes back the last point"},
-        {BoardKey::Ok, {"Return", "Keypad Enter", "Pad a"}, "OK on the result of a set"},
+        {BoardKey::Ok, {"Return", "Keypad Enter", "Pad a"}, "OK on the result of a set, END of a time-out"},
         {BoardKey::Undo, {"Backspace", "Delete", "Pad b"}, "UNDO on the result of a set"},
     };
     return uses;
@@ -44,6 +44,7 @@ void ScoreKeys::bind(engine::Binder& b) {
     b.button("team2Minus", minus_[1]);
     b.button("resultOKBtn", ok_);
     b.button("resultUndoBtn", undo_);
+    b.button("timeOutEnd", end_);
 }
 
 engine::Element* ScoreKeys::addShownOn(bool left) const {
@@ -63,7 +64,7 @@ void ScoreKeys::onKey(const std::string& name) {
                 if (auto side = lastStandingPoint())
                     runtime().tapCentreOf(*minus_[*side == Side::One ? 0 : 1]);
                 break;
-            case app::scoreboard::BoardKey::Ok: runtime().tapCentreOf(*ok_); break;
+            case app::scoreboard::BoardKey::Ok: runtime().tapCentreOf(end_->visible() ? *end_ : *ok_); break;
             case app::scoreboard::BoardKey::Undo: runtime().tapCentreOf(*undo_); break;
         }
     }

@@ -54,6 +54,7 @@ private:
     engine::Element* minus_[2] = {};
     engine::Element* ok_ = nullptr;
     engine::Element* undo_ = nullptr;
+    engine::Element* end_ = nullptr;  // the time-out's END
 };
 
 }  // namespace app::scoreboard

@@ -172,6 +172,7 @@ void gamePlayManager::handlers(engine::HandlerTable& t) {
     t.add("resultUndoBtn", [this] { resultUndoBtn(); });
     t.add("timeOut1team1", [this] { timeOut1team1(); });
     t.add("timeOut1team2", [this] { timeOut1team2(); });
+    t.add("timeOutEnd", [this] { timeOutEnd(); });
     t.add("rotationDetailsdata", [this] { rotationDetailsdata(); });
     t.add("Team1TossClick", [this] { Team1TossClick(); });
     t.add("Team2TossClick", [this] { Team2TossClick(); });
@@ -339,10 +340,12 @@ void gamePlayManager::countDown(std::int64_t elapsedUs) {
         of(Side::One).timeOutTxt->setText(decimal(left));
     else if (team2_)
         of(Side::Two).timeOutTxt->setText(decimal(left));
-    if (left < 1) {
-        timeOutCommontrue();
-        for (Side side : bothSides) of(side).timeOutTxt->setText("");
-    }
+    if (left < 1) endTimeOut();
+}
+
+void gamePlayManager::endTimeOut() {
+    timeOutCommontrue();
+    for (Side side : bothSides) of(side).timeOutTxt->setText("");
 }
 
 void gamePlayManager::showClock() {
@@ -706,6 +709,14 @@ engine::Step gamePlayManager::waitForTimeOut(Side side) {
     TimeOut_ = true;
     runtime().store().setInt(keysOf(side).timeOut, 1);
     timeOutCommonfalse();
+}
+
+void gamePlayManager::timeOutEnd() { buttons_.press(waitForTimeOutEndClick()); }
+
+engine::Step gamePlayManager::waitForTimeOutEndClick() {
+    co_await engine::seconds(pointWait);
+    // A second tap's step finds the time-out over.
+    if (TimeOut_) endTimeOut();
 }
 
 bool gamePlayManager::timeOutCounting() const {

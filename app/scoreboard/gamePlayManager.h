@@ -80,6 +80,8 @@ public:
 
     void timeOut1team1();
     void timeOut1team2();
+    // The time-out banner's END: the time-out ends now, as at the end of its count.
+    void timeOutEnd();
     // Locks the six buttons for a time-out; ends a time-out and unlocks them.
     void timeOutCommonfalse();
     void timeOutCommontrue();
@@ -162,6 +164,9 @@ private:
     engine::Step waitFotimeOut1team1Click();
     engine::Step waitFotimeOut1team2Click();
     engine::Step waitForTimeOut(Side side);
+    engine::Step waitForTimeOutEndClick();
+    // The end of a running time-out: its sound, the buttons unlocked, the countdowns cleared.
+    void endTimeOut();
     engine::Step waitforShow();
     engine::Step waitForTeam1TossClick();
     engine::Step waitForTeam2TossClick();

@@ -45,6 +45,7 @@ DesktopShareSheet::DesktopShareSheet(Services services) : services_(std::move(se
     view_ = shared::build::root("shareSheet", shared::look::veil);
     engine::Rect c = cardRect, t = tallCardRect;
     engine::Element& card = tall(panel(*view_, c, shared::look::surface, 16), t);
+    card.setAnchors({0.5f, 0.5f, 0.5f, 0.5f});  // in the middle of a grown canvas
     card_ = &card;
     tall(label(card, {40, 28, c.w - 80, 60}, "Share your score", 44, shared::look::text, engine::Align::Left,
                true),
@@ -66,8 +67,8 @@ DesktopShareSheet::DesktopShareSheet(Services services) : services_(std::move(se
     picture_.frame = &frame;
 }
 
-void DesktopShareSheet::setLayout(engine::Layout layout) {
-    shared::build::setLayout(*view_, layout);
+void DesktopShareSheet::setCanvas(engine::CanvasShape canvas) {
+    shared::build::setCanvas(*view_, canvas);
     if (open_) changed();
 }
 

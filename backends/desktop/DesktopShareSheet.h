@@ -52,7 +52,7 @@ public:
 
     const engine::Element* overlayRoot() const override { return open_ ? view_.get() : nullptr; }
     const shared::OverlayPicture* picture() const override { return &picture_; }
-    void setLayout(engine::Layout layout) override;
+    void setCanvas(engine::CanvasShape canvas) override;
 
 private:
     void setStatus(const std::string& text);

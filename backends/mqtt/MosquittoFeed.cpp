@@ -101,7 +101,7 @@ MosquittoFeed::MosquittoFeed(FeedSettings settings)
     status_.link = platform::LiveLink::Connecting;
 }
 
-void MosquittoFeed::setLayout(engine::Layout layout) { mark_.setLayout(layout); }
+void MosquittoFeed::setCanvas(engine::CanvasShape canvas) { mark_.setCanvas(canvas); }
 
 MosquittoFeed::~MosquittoFeed() {
     stopNetwork();

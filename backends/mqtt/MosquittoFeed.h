@@ -88,7 +88,7 @@ public:
     std::size_t finish(int boundMs);
 
     const engine::Element* overlayRoot() const override;
-    void setLayout(engine::Layout layout) override;
+    void setCanvas(engine::CanvasShape canvas) override;
 
     // "mqtt://scorer@127.0.0.1:1883", for log lines: never a password.
     std::string address() const;

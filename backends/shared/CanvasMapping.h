@@ -1,11 +1,13 @@
 #pragma once
 
-// How the canvas sits in a window: 1280 x 720 on a wide window, 720 x 1280 on a tall one (the
-// layout of the window's shape), scaled uniformly to the largest size that fits the window's
-// pixels, centred, with bars on the two sides that are left over (letterboxing).
+// How the canvas sits in a window: the canvas of the window's shape (engine::canvasFor: 720 units
+// high on a wide window and from 1280 to 1760 wide, 720 wide on a tall one and from 1280 to 1760
+// high), scaled uniformly to the largest size that fits the window's pixels, centred. A window
+// from 16 : 9 to 22 : 9 (or 9 : 16 to 9 : 22) is filled; one of another shape has bars on the
+// two sides that are left over (letterboxing).
 // Implements: canvas to pixel rects (snapped to whole pixels so that neighbours meet without
 // gaps), window points to canvas points (high-density screens have more pixels than points).
-// Does not: rotate, or crop the canvas to fill the window.
+// Does not: rotate, stretch the canvas unevenly, or crop it to fill the window.
 
 #include <algorithm>
 #include <cmath>
@@ -51,13 +53,13 @@ class CanvasMapping {
 public:
     CanvasMapping() = default;
     // `pixels`: the drawable's size; `points`: the window's size in the units of mouse events.
-    // The canvas takes the layout of the drawable's shape (engine::layoutFor), as the runtime
-    // lays the scenes out.
+    // The canvas takes the drawable's shape (engine::canvasFor), as the runtime lays the scenes
+    // out.
     CanvasMapping(engine::Size pixels, engine::Size points)
         : pixels_(pixels),
           points_(points),
-          layout_(engine::layoutFor(pixels)),
-          shape_(engine::canvasShape(layout_)) {
+          shape_(engine::canvasFor(pixels)),
+          layout_(engine::layoutFor(shape_)) {
         scale_ = std::min(pixels.width / shape_.width, pixels.height / shape_.height);
         if (scale_ <= 0) scale_ = 1;
         offsetX_ = std::round((pixels.width - shape_.width * scale_) / 2);
@@ -114,20 +116,22 @@ public:
         return pixelToCanvas(nx * pixels_.width, ny * pixels_.height);
     }
 
-    // The reverse, for placing an input method's window under a text input.
+    // The reverse, for placing an input method's window under a text input: each edge at the
+    // nearest window point, so that a rect of 48 points' worth of canvas is 48 points.
     PixelRect canvasToWindow(const engine::Rect& canvas) const {
-        PixelRect p = toPixels(canvas);
         float kx = pixels_.width > 0 ? static_cast<float>(points_.width) / pixels_.width : 1;
         float ky = pixels_.height > 0 ? static_cast<float>(points_.height) / pixels_.height : 1;
-        return {static_cast<int>(p.x * kx), static_cast<int>(p.y * ky), static_cast<int>(p.w * kx),
-                static_cast<int>(p.h * ky)};
+        auto across = [&](float x) { return static_cast<int>(std::lround((offsetX_ + x * scale_) * kx)); };
+        auto down = [&](float y) { return static_cast<int>(std::lround((offsetY_ + y * scale_) * ky)); };
+        int x0 = across(canvas.x), y0 = down(canvas.y);
+        return {x0, y0, across(canvas.x + canvas.w) - x0, down(canvas.y + canvas.h) - y0};
     }
 
 private:
     engine::Size pixels_{static_cast<int>(engine::canvasWidth), static_cast<int>(engine::canvasHeight)};
     engine::Size points_{static_cast<int>(engine::canvasWidth), static_cast<int>(engine::canvasHeight)};
-    engine::Layout layout_ = engine::Layout::Wide;
     engine::CanvasShape shape_;
+    engine::Layout layout_ = engine::Layout::Wide;
     float scale_ = 1;
     float offsetX_ = 0;
     float offsetY_ = 0;

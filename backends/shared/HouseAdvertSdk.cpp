@@ -19,6 +19,8 @@ std::unique_ptr<engine::Element> advertView() {
     // Opaque: an advert hides the scene whole, so nothing under it need be drawn or blended.
     auto root = build::root("houseAdvert", {0x07, 0x0e, 0x18, 0xff});
     engine::Element& card = tall(panel(*root, c, look::surface, 16), t);
+    // In the middle of a canvas grown to a long screen's shape, its close in the corner.
+    card.setAnchors({0.5f, 0.5f, 0.5f, 0.5f});
     engine::Element& badge = panel(card, {24, 24, 64, 36}, look::accent, 8);
     label(badge, {0, 0, 64, 36}, "AD", 20, look::onAccent, engine::Align::Centre, true);
     tall(label(card, {104, 24, c.w - 208, 56}, "Enjoying Kestrelmark?", 44, look::text, engine::Align::Centre,
@@ -38,6 +40,7 @@ std::unique_ptr<engine::Element> advertView() {
     engine::Element& close =
         button(*root, "advertClose", wide.close, "\xc3\x97", look::raised, look::text, 44);
     tall(close, high.close);
+    close.setAnchors({1, 0, 1, 0});
     close.setCornerRadius(wide.close.w / 2);
     return root;
 }
@@ -46,8 +49,8 @@ std::unique_ptr<engine::Element> advertView() {
 
 HouseAdvertSdk::HouseAdvertSdk() : view_(advertView()) { arm(false); }
 
-void HouseAdvertSdk::setLayout(engine::Layout layout) {
-    build::setLayout(*view_, layout);
+void HouseAdvertSdk::setCanvas(engine::CanvasShape canvas) {
+    build::setCanvas(*view_, canvas);
     if (shown_ && changed_) changed_();
 }
 

@@ -82,7 +82,7 @@ public:
     bool takesTaps() const { return shown_ && armed_; }
 
     const engine::Element* overlayRoot() const override { return shown_ ? view_.get() : nullptr; }
-    void setLayout(engine::Layout layout) override;
+    void setCanvas(engine::CanvasShape canvas) override;
 
     bool initialised() const { return initialised_; }
     std::size_t liveCount() const { return adverts_.size(); }

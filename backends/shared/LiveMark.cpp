@@ -28,9 +28,12 @@ LiveMark::LiveMark() {
     build::tall(*root_, {0, 0, engine::canvasHeight, engine::canvasWidth});
     dot_ = &build::mark(*root_, {markRect.x, markRect.y + 3, 10, 10}, "dot", waitingColour);
     build::tall(*dot_, {tallMarkRect.x, tallMarkRect.y + 3, 10, 10});
+    dot_->setAnchors({0, 1, 0, 1});
     text_ = &build::label(*root_, {markRect.x + 16, markRect.y, markRect.w - 16, markRect.h}, "",
                           markTextSize, look::secondary, engine::Align::Left);
     build::tall(*text_, {tallMarkRect.x + 16, tallMarkRect.y, tallMarkRect.w - 16, tallMarkRect.h});
+    // Along the bottom edge of a canvas grown taller or wider.
+    text_->setAnchors({0, 1, 1, 1});
 }
 
 bool LiveMark::show(const std::string& text, Tone tone) {
@@ -45,6 +48,6 @@ const std::string& LiveMark::text() const { return text_->text(); }
 
 const engine::Element* LiveMark::root() const { return text_->text().empty() ? nullptr : root_.get(); }
 
-void LiveMark::setLayout(engine::Layout layout) { build::setLayout(*root_, layout); }
+void LiveMark::setCanvas(engine::CanvasShape canvas) { build::setCanvas(*root_, canvas); }
 
 }  // namespace shared

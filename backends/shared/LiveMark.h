@@ -23,7 +23,7 @@ public:
     const std::string& text() const;
     // The tree to draw, or null while the line is empty.
     const engine::Element* root() const;
-    void setLayout(engine::Layout layout);
+    void setCanvas(engine::CanvasShape canvas);
 
 private:
     std::unique_ptr<engine::Element> root_;

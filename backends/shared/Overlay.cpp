@@ -12,9 +12,9 @@ const engine::Element* buttonAt(const engine::Element& root, engine::Point p) {
 }
 
 void fitLayout(engine::Size screen, engine::Runtime& runtime, std::initializer_list<Overlay*> overlays) {
-    engine::Layout layout = engine::layoutFor(screen);
-    runtime.setLayout(layout);
-    for (Overlay* overlay : overlays) overlay->setLayout(layout);
+    engine::CanvasShape canvas = engine::canvasFor(screen);
+    runtime.setCanvas(canvas);
+    for (Overlay* overlay : overlays) overlay->setCanvas(canvas);
 }
 
 }  // namespace shared

@@ -32,11 +32,12 @@ public:
     // The tree to draw, or null while the overlay is not up.
     virtual const engine::Element* overlayRoot() const = 0;
     virtual const OverlayPicture* picture() const { return nullptr; }
-    // Lays the overlay out for the screen's shape, as the runtime lays out the scenes.
-    virtual void setLayout(engine::Layout /*layout*/) {}
+    // Lays the overlay out on the canvas of the screen's shape, as the runtime lays out the scenes.
+    virtual void setCanvas(engine::CanvasShape /*canvas*/) {}
 };
 
-// Sets the layout for a screen of that size: the runtime's scenes and the backend's overlays.
+// Lays out the runtime's scenes and the backend's overlays on the canvas for a screen of that
+// size (engine::canvasFor).
 void fitLayout(engine::Size screen, engine::Runtime& runtime, std::initializer_list<Overlay*> overlays);
 
 // The topmost visible, interactable button of `root` under the canvas point, or null.

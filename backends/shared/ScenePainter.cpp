@@ -18,8 +18,8 @@ constexpr float notInteractableFade = 0.4f;  // a button that cannot be pressed,
 constexpr float defaultOutlineWidth = 4;     // canvas units, when a scene gives an outline colour only
 constexpr float captionPadding = 8;
 constexpr float inputPadding = 16;
-constexpr float placeholderFade = 0.5f;
-constexpr float barShade = 0.6f;  // the bars around the canvas: the scene's background, darker
+constexpr float placeholderFade = 0.55f;  // 4.5 : 1 on the raised surface
+constexpr float barShade = 0.6f;          // the bars around the canvas: the scene's background, darker
 constexpr Color focusColour{0xff, 0x8a, 0x1f, 255};
 
 Color faded(Color c, float opacity) {
@@ -54,12 +54,21 @@ PixelRect placeText(int width, int height, const PixelRect& box, engine::Align a
     return {x, box.y + (box.h - height) / 2, width, height};
 }
 
+ScenePainter::Frame ScenePainter::frameOf(const engine::Element& e, const Frame& parent) {
+    // A root's parent is the canvas, grown as the root says.
+    engine::Rect placed = e.placedIn(e.parent() ? parent.growth : e.canvasGrowth());
+    return {parent.place.child(placed, e.scale()),
+            placed,
+            {placed.w - e.rect().w, placed.h - e.rect().h},
+            parent.opacity};
+}
+
 template <typename Visitor>
 void ScenePainter::forEachDrawn(const std::vector<const engine::Scene*>& layers, Visitor&& visit) {
     const Overlay* overlay = nullptr;
     auto walk = [&](auto& self, const engine::Element& e, const Frame& parent) -> void {
         if (!e.visible() || e.destroyed()) return;
-        Frame frame{parent.place.child(e.rect(), e.scale()), parent.opacity};
+        Frame frame = frameOf(e, parent);
         visit(e, frame, overlay);
         if (drawnFaded(e)) frame.opacity *= notInteractableFade;
         for (auto& c : e.children()) self(self, *c, frame);
@@ -87,26 +96,28 @@ std::optional<TextRequest> ScenePainter::placeText(const engine::Element& e, con
 
 ScenePainter::Layout ScenePainter::layout(const engine::Element& e, const Frame& frame) {
     Layout l;
-    l.box = mapping_.toPixels(frame.place.box(e.rect()));
+    l.box = mapping_.toPixels(frame.place.box(frame.rect));
     if (l.box.empty()) return l;
     l.unit = mapping_.scale() * std::min(frame.place.sx, frame.place.sy);
     l.textUnit = mapping_.scale() * frame.place.sy;
+    // A text that grows with its box; paddings and outlines keep their size.
+    const float textUnit = l.textUnit * e.textGrowthIn(frame.rect);
     l.radius = e.cornerRadius() * l.unit;
     switch (e.kind()) {
-        case ElementKind::Label: l.text = placeText(e, e.text(), l.box, l.textUnit, l.textAt); break;
+        case ElementKind::Label: l.text = placeText(e, e.text(), l.box, textUnit, l.textAt); break;
         case ElementKind::Button: {
             int pad = static_cast<int>(captionPadding * l.textUnit);
-            l.text = placeText(e, e.text(), inset(l.box, pad, 0), l.textUnit, l.textAt);
+            l.text = placeText(e, e.text(), inset(l.box, pad, 0), textUnit, l.textAt);
             break;
         }
         case ElementKind::TextInput: {
             int pad = static_cast<int>(inputPadding * l.textUnit);
             PixelRect box = inset(l.box, pad, 0);
             bool empty = e.text().empty();
-            l.text = placeText(e, empty ? e.placeholder() : e.text(), box, l.textUnit, l.textAt);
+            l.text = placeText(e, empty ? e.placeholder() : e.text(), box, textUnit, l.textAt);
             if (&e != state_.focused) break;
             int line = std::max(1, static_cast<int>(std::lround(3 * l.textUnit)));
-            int caretHeight = static_cast<int>(std::lround(e.fontSize() * l.textUnit * 1.1f));
+            int caretHeight = static_cast<int>(std::lround(e.fontSize() * textUnit * 1.1f));
             int caretX = box.x;
             if (!empty && l.text) {
                 caretX = l.textAt.x + l.textAt.w + line / 2;
@@ -143,7 +154,10 @@ PixelRect ScenePainter::extent(const engine::Element& e, const Frame& frame) {
 }
 
 engine::Rect ScenePainter::coverage(const engine::Element& element) {
-    PixelRect px = extent(element, Frame{element.placement(), 1});
+    const engine::Element* parent = element.parent();
+    Frame around{
+        parent ? parent->placement() : engine::Placement{}, {}, parent ? parent->growth() : engine::Growth{}};
+    PixelRect px = extent(element, frameOf(element, around));
     // A root's background also colours the bars around the canvas.
     if (!element.parent() && element.background())
         px = united(px, {0, 0, mapping_.pixels().width, mapping_.pixels().height});
@@ -153,7 +167,7 @@ engine::Rect ScenePainter::coverage(const engine::Element& element) {
 bool ScenePainter::occludes(const engine::Element& e, const Frame& frame, const PixelRect& area) const {
     if (e.kind() != ElementKind::Panel || !e.background() || faded(*e.background(), frame.opacity).a != 255)
         return false;
-    PixelRect px = mapping_.toPixels(frame.place.box(e.rect()));
+    PixelRect px = mapping_.toPixels(frame.place.box(frame.rect));
     if (px.empty()) return false;
     // As a rounded fill rounds its radius: below one pixel it fills a plain rect.
     float unit = mapping_.scale() * std::min(frame.place.sx, frame.place.sy);

@@ -86,12 +86,16 @@ public:
     PixelRect pictureRect(const OverlayPicture& picture);
 
 private:
-    // An element's placement on the canvas (as Element::worldRect finds it) and the opacity
-    // that its ancestors give it.
+    // An element's placement on the canvas (as Element::worldRect finds it), its rect as its
+    // anchors place it, how much larger than its rect that is, and the opacity that its
+    // ancestors give it.
     struct Frame {
         engine::Placement place;
+        engine::Rect rect;
+        engine::Growth growth;
         float opacity = 1;
     };
+    static Frame frameOf(const engine::Element& e, const Frame& parent);
     // Where an element's parts land in pixels: what drawing it draws, and measuring it finds.
     struct Layout {
         PixelRect box;

@@ -240,6 +240,6 @@ void WebLiveFeed::showMark(const std::string& text) {
 
 const engine::Element* WebLiveFeed::overlayRoot() const { return mark_.root(); }
 
-void WebLiveFeed::setLayout(engine::Layout layout) { mark_.setLayout(layout); }
+void WebLiveFeed::setCanvas(engine::CanvasShape canvas) { mark_.setCanvas(canvas); }
 
 }  // namespace web

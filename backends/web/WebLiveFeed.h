@@ -61,7 +61,7 @@ public:
     void poll() override;
 
     const engine::Element* overlayRoot() const override;
-    void setLayout(engine::Layout layout) override;
+    void setCanvas(engine::CanvasShape canvas) override;
 
     // The mark's line as it is drawn, for the tests' view of the app.
     const std::string& markText() const { return mark_.text(); }

@@ -148,7 +148,7 @@ private:
     // The scenes and the overlays take the layout of the window's shape.
     void fitLayout() {
         shared::fitLayout(renderer_->screenSize(), *runtime_, {&ads_, &shareSheet_});
-        if (liveFeed_) liveFeed_->setLayout(engine::layoutFor(renderer_->screenSize()));
+        if (liveFeed_) liveFeed_->setCanvas(engine::canvasFor(renderer_->screenSize()));
     }
 
     void startLive(const LiveSetup& live) {

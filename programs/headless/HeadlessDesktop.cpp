@@ -56,7 +56,7 @@ public:
         auto started = programs::startLiveFeed(live, lasting, log, std::move(changed));
         if (!started) return started.error();
         feed_ = std::move(started.value());
-        feed_->setLayout(engine::layoutFor(size_));
+        feed_->setCanvas(engine::canvasFor(size_));
         if (renderer_) renderer_->addOverlay(feed_.get());
         return feed_.get();
     }

@@ -167,8 +167,8 @@ int runHeadless(const AppOptions& o, HeadlessBackend& backend, std::istream& inp
         });
     }
 
-    // The scenes take the layout of the screen's shape.
-    runtime.setLayout(engine::layoutFor(o.size));
+    // The scenes are laid out on the canvas of the screen's shape.
+    runtime.setCanvas(engine::canvasFor(o.size));
     // The sound as the user last chose it (a --store keeps it), before the first scene plays any.
     app::applySoundPreferences(runtime.platform());
     engine::Status loaded = runtime.loadScene(o.scene);

@@ -158,7 +158,7 @@ public:
         renderer_->resize(pixels, css);
         // The scenes and the advert take the layout of the screen's shape, in place.
         shared::fitLayout(pixels, *runtime_, {&ads_});
-        if (liveFeed_) liveFeed_->setLayout(engine::layoutFor(pixels));
+        if (liveFeed_) liveFeed_->setCanvas(engine::canvasFor(pixels));
         runtime_->damageWhole();
         input_->relayout();
         // Resizing the canvas cleared it: the picture is drawn again before the page shows.
@@ -207,10 +207,13 @@ public:
                 if (!e.visible() || e.destroyed()) return engine::Visit::SkipChildren;
                 if (!e.name().empty()) {
                     engine::Rect world = e.worldRect();
-                    elements[e.name()] = {
-                        {"kind", engine::kindName(e.kind())},     {"canvas", rectJson(world)},
-                        {"pixels", pixelJson(m.toPixels(world))}, {"css", pixelJson(m.canvasToWindow(world))},
-                        {"catchesTaps", e.catchesTaps()},         {"fontSize", e.fontSize()}};
+                    elements[e.name()] = {{"kind", engine::kindName(e.kind())},
+                                          {"canvas", rectJson(world)},
+                                          {"pixels", pixelJson(m.toPixels(world))},
+                                          {"css", pixelJson(m.canvasToWindow(world))},
+                                          {"catchesTaps", e.catchesTaps()},
+                                          // As drawn: grown with its box where the text does.
+                                          {"fontSize", e.fontSize() * e.textGrowthIn(e.placedRect())}};
                     Json& entry = elements[e.name()];
                     using K = engine::ElementKind;
                     if (e.kind() == K::Label || e.kind() == K::Button || e.kind() == K::TextInput)

@@ -133,8 +133,11 @@ protected:
                  std::to_string(static_cast<int>(p.y)), "click", "1"},
                 scratch.path);
     }
-    // A real click at the centre of a named element, and the same tap in the simulation.
+    // A real click at the centre of a named element, and the same tap in the simulation, once
+    // the window shows the element as the simulation does (a page's look as a whole can match
+    // while a button that has just come up is still missing).
     void click(const std::string& name) {
+        EXPECT_TRUE(shows({name})) << "before the click on " << name;
         clickAt(world.el(name).worldRect().centre());
         world.script("tap " + name + "\nwait 0.7");
     }
@@ -287,10 +290,10 @@ TEST_F(DesktopAppUnderXvfbTest, QuitsCleanlyWithAnAdvertShown) {
     EXPECT_EQ(app->wait(10), 0) << "the app died instead of ending; it said:\n" << app->err();
 }
 
-// A window resized while the app runs draws the canvas letterboxed and undistorted, as a
-// window given that size at the start does: the same picture as the renderer draws offscreen
-// at that size. Both ways of drawing: straight into the window, and (a renderer named by
-// SDL_RENDER_DRIVER) into a picture of its own that is then shown.
+// A window resized while the app runs lays the scene out on the canvas of its shape, undistorted
+// (filled from 16 : 9 to 22 : 9, letterboxed beyond), as a window given that size at the start
+// does: the same picture as the renderer draws offscreen at that size. Both ways of drawing: straight into
+// the window, and (a renderer named by SDL_RENDER_DRIVER) into a picture of its own that is then shown.
 class ResizedWindow : public DesktopAppUnderXvfbTest, public ::testing::WithParamInterface<const char*> {
 protected:
     ResizedWindow() {
@@ -298,20 +301,21 @@ protected:
     }
 };
 
-TEST_P(ResizedWindow, KeepsThePictureLetterboxed) {
+TEST_P(ResizedWindow, TakesTheCanvasOfItsShape) {
     ASSERT_TRUE(shows({"nameScreen"}));
     // The house advert that comes up first goes, so that both pictures show the page.
     engine::Rect card = shared::HouseAdvertSdk::cardRect;
     ASSERT_TRUE(colourAppears({card.x + 30, card.y + 42}, accent)) << "no advert came up (its badge)";
     closeAdvert();
     ASSERT_TRUE(shows({"nameScreen"}));
-    for (engine::Size size : {engine::Size{1000, 800}, engine::Size{1400, 500}}) {
+    for (engine::Size size : {engine::Size{1000, 800}, engine::Size{1400, 620}, engine::Size{1400, 500}}) {
         xdotool(
             xvfb->display(),
             {"windowsize", std::to_string(window), std::to_string(size.width), std::to_string(size.height)},
             scratch.path);
         auto drawn = desktop::SdlRenderer::offscreen(size, *testFonts());
         ASSERT_TRUE(drawn.ok());
+        world.runtime->setCanvas(engine::canvasFor(size));
         world.runtime->setRenderer(drawn.value().get());
         world.runtime->damageWhole();
         world.runtime->runFrame(10'000);
@@ -332,7 +336,7 @@ TEST_P(ResizedWindow, KeepsThePictureLetterboxed) {
                 desktop::savePng(want, (folder / "kestrelmark-xvfb-resized-expected.png").string()).ok());
         }
         EXPECT_LE(d, 2.0) << size.width << "x" << size.height
-                          << ": the window differs from the letterboxed picture; see "
+                          << ": the window differs from the picture of its canvas; see "
                           << "kestrelmark-xvfb-resized*.png in " << fs::temp_directory_path().string();
     }
 }

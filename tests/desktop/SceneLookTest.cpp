@@ -1,8 +1,8 @@
 // The look the renderer is asked to draw, checked on the scenes in both layouts: every button
-// and text input is a touch target of at least 48 x 48 canvas units (and, on a tall screen, of
-// 48 CSS pixels on a phone 412 pixels wide), everything lies on the canvas, and the two layouts
-// hold the same elements; the marks an umpire reads at a glance stand out from what they are
-// drawn on.
+// and text input is a touch target of at least 48 CSS pixels on a phone 360 or 412 pixels wide,
+// held either way up, wherever its anchors place it on the phone's canvas; everything lies on
+// the canvas; and the two layouts hold the same elements; the marks an umpire reads at a glance
+// stand out from what they are drawn on.
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,24 @@
 #include <vector>
 
 #include "app/MatchRecord.h"
+#include "backends/shared/CanvasMapping.h"
 #include "backends/shared/HouseAdvertSdk.h"
+#include "tests/desktop/Contrast.h"
 #include "tests/support/World.h"
 
 namespace {
 
 using engine::Layout;
 
-// On a phone 412 CSS pixels wide held upright, the tall canvas's 720 units span 412 pixels: a
-// finger's 48 pixels are 84 units.
-constexpr float tallTouchTarget = 48 * 720.0f / 412;
+// Phones in CSS pixels, upright: the short and the long ones the app fills (9 : 16 to 9 : 22).
+constexpr engine::Size phones[] = {{360, 640}, {360, 800}, {412, 732}, {412, 915}, {412, 1006}};
+
+// A phone held for the layout: upright for the tall one, turned for the wide.
+engine::Size held(engine::Size phone, Layout layout) {
+    return layout == Layout::Tall ? phone : engine::Size{phone.height, phone.width};
+}
+
+std::string named(engine::Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 class SceneLookTest : public ::testing::TestWithParam<std::tuple<const char*, Layout>> {
 protected:
@@ -46,26 +54,52 @@ protected:
     testing_support::World world;
 };
 
-TEST_P(SceneLookTest, EveryTouchTargetIsLargeEnoughForAFinger) {
-    float least = layout() == Layout::Tall ? tallTouchTarget : 48;
-    eachElement([least](const engine::Element& e, const std::string& path) {
-        if (e.kind() != engine::ElementKind::Button && e.kind() != engine::ElementKind::TextInput) return;
-        engine::Rect r = e.worldRect();
-        EXPECT_GE(r.w, least) << path;
-        EXPECT_GE(r.h, least) << path;
-    });
+// Every button and input of every page, shown or not, on each phone's canvas: the CSS pixels it
+// spans are the canvas units times the phone's pixels per unit.
+TEST_P(SceneLookTest, EveryTouchTargetIsLargeEnoughForAFingerOnEveryPhone) {
+    for (engine::Size phone : phones) {
+        engine::Size screen = held(phone, layout());
+        world.runtime->setCanvas(engine::canvasFor(screen));
+        const float cssPerUnit = shared::CanvasMapping(screen, screen).scale();
+        eachElement([&](const engine::Element& e, const std::string& path) {
+            if (e.kind() != engine::ElementKind::Button && e.kind() != engine::ElementKind::TextInput) return;
+            engine::Rect r = e.worldRect();
+            EXPECT_GE(r.w * cssPerUnit, 48) << path << " on " << named(screen);
+            EXPECT_GE(r.h * cssPerUnit, 48) << path << " on " << named(screen);
+        });
+    }
 }
 
-TEST_P(SceneLookTest, EverythingDrawnLiesOnTheCanvas) {
-    engine::CanvasShape canvas = engine::canvasShape(layout());
-    eachElement([canvas](const engine::Element& e, const std::string& path) {
-        if (e.kind() == engine::ElementKind::Object || e.kind() == engine::ElementKind::AudioSource) return;
-        engine::Rect r = e.worldRect();
-        EXPECT_GE(r.x, 0) << path;
-        EXPECT_GE(r.y, 0) << path;
-        EXPECT_LE(r.x + r.w, canvas.width) << path;
-        EXPECT_LE(r.y + r.h, canvas.height) << path;
-    });
+TEST_P(SceneLookTest, EverythingDrawnLiesOnTheCanvasOfEveryPhone) {
+    for (engine::Size phone : phones) {
+        engine::Size screen = held(phone, layout());
+        engine::CanvasShape canvas = engine::canvasFor(screen);
+        world.runtime->setCanvas(canvas);
+        eachElement([&](const engine::Element& e, const std::string& path) {
+            if (e.kind() == engine::ElementKind::Object || e.kind() == engine::ElementKind::AudioSource)
+                return;
+            engine::Rect r = e.worldRect();
+            EXPECT_GE(r.x, 0) << path << " on " << named(screen);
+            EXPECT_GE(r.y, 0) << path << " on " << named(screen);
+            EXPECT_LE(r.x + r.w, canvas.width + 0.01f) << path << " on " << named(screen);
+            EXPECT_LE(r.y + r.h, canvas.height + 0.01f) << path << " on " << named(screen);
+        });
+    }
+}
+
+// On a phone's grown canvas the scene fills the screen: its root's background covers all of it.
+TEST_P(SceneLookTest, TheSceneCoversTheCanvasOfEveryPhone) {
+    for (engine::Size phone : phones) {
+        engine::Size screen = held(phone, layout());
+        engine::CanvasShape canvas = engine::canvasFor(screen);
+        world.runtime->setCanvas(canvas);
+        EXPECT_EQ(world.runtime->scene()->root().worldRect(),
+                  (engine::Rect{0, 0, canvas.width, canvas.height}))
+            << named(screen);
+        shared::PixelRect drawn = shared::CanvasMapping(screen, screen).canvasPixels();
+        EXPECT_LE(screen.width - drawn.w, 0.02 * screen.width) << named(screen) << ": bars at the sides";
+        EXPECT_LE(screen.height - drawn.h, 0.02 * screen.height) << named(screen) << ": bars above and below";
+    }
 }
 
 // One file holds both layouts, so their trees cannot differ; what turning could break is the
@@ -87,7 +121,8 @@ TEST_P(SceneLookTest, TurningAndTurningBackKeepsTheTreeAndEveryPlace) {
         return out;
     };
     std::vector<Seen> before = snapshot();
-    world.runtime->setLayout(layout() == Layout::Tall ? Layout::Wide : Layout::Tall);
+    world.runtime->setCanvas(
+        engine::canvasFor(held({412, 915}, layout() == Layout::Tall ? Layout::Wide : Layout::Tall)));
     std::vector<Seen> turned = snapshot();
     ASSERT_EQ(turned.size(), before.size());
     bool moved = false;
@@ -157,18 +192,7 @@ engine::Color colourBehind(const engine::Element& e) {
     return {byte(r), byte(g), byte(b), 255};
 }
 
-// WCAG's contrast ratio of two opaque colours.
-double contrast(engine::Color x, engine::Color y) {
-    auto luminance = [](engine::Color c) {
-        auto lin = [](std::uint8_t v) {
-            double s = v / 255.0;
-            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
-    };
-    double a = luminance(x), b = luminance(y);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
+using desktop_testing::contrast;
 
 TEST(SceneLook, TheBoardsMarksReachFourAndAHalfToOneAgainstWhatTheyAreDrawnOn) {
     testing_support::World world;

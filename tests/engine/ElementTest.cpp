@@ -92,6 +92,52 @@ TEST(ElementPlacement, OffsetsAndScalesComposeFromTheRootDown) {
     EXPECT_EQ(child.worldRect(), (engine::Rect{220, 160, 50, 25}));
 }
 
+TEST(ElementPlacement, AnchorsShareOutTheGrowthOfTheParentAndScalesComposeAfterThem) {
+    Element root(ElementKind::Object, "root");
+    root.setRect({0, 0, 1280, 720});
+    root.setCanvasGrowth({320, 0});
+    Element& half = add(root, ElementKind::Panel, "half", {640, 0, 640, 720});
+    half.setAnchors({0.5f, 0, 1, 0});
+    half.setScale({0.5f, 1, 1});
+    Element& centred = add(half, ElementKind::Button, "centred", {270, 10, 100, 50});
+    centred.setAnchors({0.5f, 0, 0.5f, 0});
+    EXPECT_EQ(root.worldRect(), (engine::Rect{0, 0, 1600, 720})) << "a root covers the canvas";
+    EXPECT_EQ(half.placedRect(), (engine::Rect{800, 0, 800, 720}));
+    EXPECT_EQ(half.growth(), (engine::Growth{160, 0}));
+    // The half, 800 wide, shrinks about its centre to 400 at 1000; the centred button's 80
+    // units of the half's growth, and its size, are halved with it.
+    EXPECT_EQ(half.worldRect(), (engine::Rect{1000, 0, 400, 720}));
+    EXPECT_EQ(centred.worldRect(), (engine::Rect{1000 + (270 + 80) / 2.0f, 10, 50, 50}));
+}
+
+// Values set for one layout leave the other's alone, whether the element stands in it or not.
+TEST(ElementLayouts, ValuesSetForOneLayoutLeaveTheOthersAlone) {
+    Element e(ElementKind::Label, "e");
+    e.setRect({1, 2, 3, 4});
+    e.setAlign(engine::Align::Left);
+    engine::LayoutValues tall;
+    tall.rect = engine::Rect{5, 6, 7, 8};
+    e.setOtherLayoutValues(tall);
+    engine::LayoutValues mirrored;
+    mirrored.rect = engine::Rect{9, 2, 3, 4};
+    mirrored.align = engine::Align::Right;
+    e.setValuesIn(engine::Layout::Wide, mirrored);
+    EXPECT_EQ(e.rect(), (engine::Rect{9, 2, 3, 4}));
+    EXPECT_EQ(e.align(), engine::Align::Right);
+    EXPECT_EQ(e.valuesIn(engine::Layout::Tall).align, engine::Align::Left) << "it shared the wide one";
+    engine::LayoutValues swapped;
+    swapped.anchors = engine::Anchors{0, 0.5f, 0, 1};
+    e.setValuesIn(engine::Layout::Tall, swapped);
+    EXPECT_EQ(e.anchors(), engine::Anchors{}) << "the wide layout stands";
+    e.setLayout(engine::Layout::Tall);
+    EXPECT_EQ(e.rect(), (engine::Rect{5, 6, 7, 8}));
+    EXPECT_EQ(e.align(), engine::Align::Left);
+    EXPECT_EQ(e.anchors(), (engine::Anchors{0, 0.5f, 0, 1}));
+    e.setLayout(engine::Layout::Wide);
+    EXPECT_EQ(e.rect(), (engine::Rect{9, 2, 3, 4}));
+    EXPECT_EQ(e.align(), engine::Align::Right);
+}
+
 struct HitCase {
     const char* name;
     engine::Point at;

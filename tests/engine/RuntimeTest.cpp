@@ -656,6 +656,45 @@ TEST_F(RuntimeTest, TurningTheScreenChangesRectsInPlaceWithoutALoad) {
     EXPECT_EQ(world.el("go").worldRect(), (engine::Rect{100, 100, 200, 80}));
 }
 
+const char* anchoredScene = R"({
+  "root": {"kind": "panel", "name": "screen", "rect": [0, 0, 1280, 720], "tall": {"rect": [0, 0, 720, 1280]},
+           "children": [
+    {"kind": "object", "name": "a", "components": [{"type": "Probe"}]},
+    {"kind": "panel", "name": "half", "rect": [0, 0, 640, 720], "anchor": [0, 0, 0.5, 0],
+     "tall": {"rect": [0, 0, 720, 640], "anchor": [0, 0, 0, 0.5]}, "children": [
+      {"kind": "button", "name": "go", "rect": [540, 620, 100, 100], "anchor": [1, 0, 1, 0],
+       "tall": {"rect": [620, 540, 100, 100], "anchor": [0, 1, 0, 1]}, "onClick": ["Probe.wait03"]}
+    ]}
+  ]}
+})";
+
+// A canvas grown past its layout's designed shape: the root covers it, and each element follows
+// its parent's growth by its anchors, in both layouts, in place; taps find them where they are.
+TEST_F(RuntimeTest, AGrownCanvasPlacesElementsByTheirAnchorsInPlace) {
+    open(anchoredScene);
+    journal.lines.clear();
+    world.runtime->setCanvas({1600, 720});
+    EXPECT_EQ(world.runtime->layout(), engine::Layout::Wide);
+    EXPECT_EQ(world.el("screen").worldRect(), (engine::Rect{0, 0, 1600, 720}));
+    EXPECT_EQ(world.el("half").worldRect(), (engine::Rect{0, 0, 800, 720}));
+    EXPECT_EQ(world.el("go").worldRect(), (engine::Rect{700, 620, 100, 100}));
+    EXPECT_EQ(world.el("go").rect(), (engine::Rect{540, 620, 100, 100})) << "the rect stays as designed";
+    EXPECT_EQ(world.runtime->hitTest({750, 670}).target, &world.el("go"));
+    world.runtime->setCanvas({720, 1600});
+    EXPECT_EQ(world.runtime->layout(), engine::Layout::Tall);
+    EXPECT_EQ(world.el("half").worldRect(), (engine::Rect{0, 0, 720, 800}));
+    EXPECT_EQ(world.el("go").worldRect(), (engine::Rect{620, 700, 100, 100}));
+    world.runtime->setLayout(engine::Layout::Wide);
+    EXPECT_EQ(world.el("go").worldRect(), (engine::Rect{540, 620, 100, 100})) << "as designed again";
+    EXPECT_TRUE(journal.lines.empty()) << "nothing was loaded or woken again";
+
+    // A scene loaded on a grown canvas comes laid out on it.
+    world.runtime->setCanvas({720, 1440});
+    open(anchoredScene);
+    EXPECT_EQ(world.el("screen").worldRect(), (engine::Rect{0, 0, 720, 1440}));
+    EXPECT_EQ(world.el("go").worldRect(), (engine::Rect{620, 620, 100, 100}));
+}
+
 TEST_F(RuntimeTest, ScenesLoadedWhileTallComeTall) {
     world.runtime->setLayout(engine::Layout::Tall);
     open(turningScene);

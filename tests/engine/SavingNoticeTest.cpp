@@ -123,6 +123,22 @@ TEST(SavingNotice, ALastingStoreInMemoryIsSaidFromTheFirstFrame) {
     EXPECT_TRUE(world.runtime->savingNotice().shown());
 }
 
+// The notice's strip lies along the bottom edge of the canvas, across its whole width, however
+// the canvas has grown to the screen's shape.
+TEST(SavingNotice, LiesAlongTheBottomOfACanvasOfAnyShape) {
+    EngineWorld world;
+    world.open("Second");
+    const engine::Element& strip = *world.runtime->savingNotice().layer().root().child(0);
+    for (engine::CanvasShape canvas : {engine::CanvasShape{1280, 720}, engine::CanvasShape{1600, 720},
+                                       engine::CanvasShape{720, 1280}, engine::CanvasShape{720, 1600}}) {
+        world.runtime->setCanvas(canvas);
+        engine::Rect r = strip.worldRect();
+        EXPECT_EQ(r.x, 0);
+        EXPECT_EQ(r.w, canvas.width) << canvas.width << "x" << canvas.height;
+        EXPECT_EQ(r.y + r.h, canvas.height) << canvas.width << "x" << canvas.height;
+    }
+}
+
 // The engine holds no words of its own: the notice and its log lines say what the program gave.
 TEST(SavingNotice, SaysTheWordsTheProgramGives) {
     auto owned = std::make_unique<ScriptedStore>();

@@ -98,6 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "rect", "not [x, y, w, h]"},
         WrongValue{"rectNegativeWidth", R"({"root": {"name": "r", "rect": [0, 0, -5, 10]}})", "element 'r'",
                    "rect", "w and h from 0 to 10000"},
+        WrongValue{"anchorPastOne", R"({"root": {"name": "r", "anchor": [0, 0, 1.5, 1]}})", "element 'r'",
+                   "anchor", "([0,0,1.5,1]) that is not [left, top, right, bottom], each from 0 to 1"},
+        WrongValue{"anchorLeftPastRight", R"({"root": {"name": "r", "anchor": [1, 0, 0.5, 0]}})",
+                   "element 'r'", "anchor", "left no more than right"},
+        WrongValue{"tallAnchorTopPastBottom", R"({"root": {"name": "r", "tall": {"anchor": [0, 1, 0, 0]}}})",
+                   "element 'r'", "anchor", "in 'tall' ([0,1,0,0]) that is not [left, top, right, bottom]"},
+        WrongValue{"growTextBelowOne", R"({"root": {"name": "r", "kind": "label", "growText": 0.5}})",
+                   "element 'r'", "growText", "not a number from 1 to 10"},
+        WrongValue{"growTextOfAPanel", R"({"root": {"name": "r", "kind": "panel", "growText": 2}})",
+                   "element 'r'", "growText", "that a panel does not have"},
         WrongValue{"scaleTooShort", R"({"root": {"name": "r", "scale": [1, 1]}})", "element 'r'", "scale",
                    "not [x, y, z]"},
         WrongValue{"unknownAlign", R"({"root": {"name": "r", "kind": "label", "align": "middle"}})",
@@ -189,6 +199,29 @@ TEST(SceneLoaderLayouts, TallValuesStandAsideUntilTheLayoutTurns) {
     EXPECT_EQ(same.fontSize(), 30);
     scene.root().walk([](engine::Element& e) { e.setLayout(engine::Layout::Wide); });
     wide();
+}
+
+// Anchors are a layout's value like the rect: the tall ones stand aside until the layout turns.
+TEST(SceneLoaderLayouts, AnchorsOfEachLayoutAndTheGrowingText) {
+    auto built = build(R"({
+      "root": {"kind": "panel", "name": "r", "rect": [0, 0, 1280, 720], "tall": {"rect": [0, 0, 720, 1280]},
+               "children": [
+        {"kind": "label", "name": "score", "rect": [0, 0, 100, 100], "anchor": [0.5, 0, 0.5, 0],
+         "tall": {"anchor": [0, 0, 0, 0.5]}, "growText": 1.5},
+        {"kind": "label", "name": "plain", "rect": [0, 0, 10, 10]}
+      ]}})");
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    engine::Scene& scene = *built.value();
+    engine::Element& score = *scene.find("score");
+    EXPECT_EQ(score.anchors(), (engine::Anchors{0.5f, 0, 0.5f, 0}));
+    EXPECT_EQ(score.growText(), 1.5f);
+    EXPECT_EQ(scene.find("plain")->anchors(), engine::Anchors{}) << "the default holds to the top left";
+    EXPECT_EQ(scene.find("plain")->growText(), 1);
+    scene.root().walk([](engine::Element& e) { e.setLayout(engine::Layout::Tall); });
+    EXPECT_EQ(score.anchors(), (engine::Anchors{0, 0, 0, 0.5f}));
+    EXPECT_EQ(score.growText(), 1.5f) << "the same in both layouts";
+    scene.root().walk([](engine::Element& e) { e.setLayout(engine::Layout::Wide); });
+    EXPECT_EQ(score.anchors(), (engine::Anchors{0.5f, 0, 0.5f, 0}));
 }
 
 // docs/engine.md's table of element properties is the one the declarations make.

@@ -1,5 +1,6 @@
 // The headless program as a process, around its cache folder: the one it makes for itself
-// goes when the run ends, a folder given with --cache stays as it was left.
+// goes when the run ends, a folder given with --cache stays as it was left; and the picture it
+// shares is the whole screen --size gives, a phone's filled to its edges.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+
+#include "tests/support/Png.h"
 
 namespace {
 
@@ -33,11 +36,12 @@ protected:
 
     // Runs the program on the share fixture with TMPDIR in the scratch folder; returns the
     // path of the picture that the share event names.
-    std::string shareThroughTheProgram(const std::string& options = "") {
+    std::string shareThroughTheProgram(const std::string& options = "",
+                                       const std::string& scenes = "--scenes " KESTRELMARK_FIXTURES_DIR
+                                                                   "/sharing --scene Menu") {
         std::string command = "TMPDIR=" + (scratch / "tmp").string() + " " + KESTRELMARK_BINARY +
-                              " --headless --scenes " KESTRELMARK_FIXTURES_DIR
-                              "/sharing --scene Menu --script " +
-                              (scratch / "share.txt").string() + " " + options + " 2>/dev/null";
+                              " --headless " + scenes + " --script " + (scratch / "share.txt").string() +
+                              " " + options + " 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return {};
         std::string out;
@@ -73,6 +77,27 @@ TEST_F(HeadlessProgramTest, AFolderGivenWithCacheStaysWithThePicture) {
     EXPECT_EQ(picture, scratch / "mine" / "shared img.png");
     EXPECT_TRUE(fs::is_regular_file(picture));
     EXPECT_TRUE(fs::is_empty(scratch / "tmp"));
+}
+
+// The app's own share from its first page, on a phone's screen held either way: the picture is
+// the screen's size and the scene's night navy reaches every corner (no bars at its sides).
+TEST_F(HeadlessProgramTest, OnAPhonesScreenTheSharedPictureIsTheWholeScreenWithoutBars) {
+    for (const char* size : {"412x915", "915x412", "360x800"}) {
+        fs::path folder = scratch / size;
+        fs::create_directory(folder);
+        fs::path picture = shareThroughTheProgram(
+            "--size " + std::string(size) + " --cache " + folder.string(), "--scene MainMenu");
+        auto decoded = testing_support::loadPng(picture.string());
+        ASSERT_TRUE(decoded.ok()) << size << ": " << decoded.error().message;
+        const engine::RgbImage& image = decoded.value().image;
+        EXPECT_EQ(std::to_string(image.width) + "x" + std::to_string(image.height), size);
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{image.width - 1, 0}, std::pair{0, image.height - 1},
+                            std::pair{image.width - 1, image.height - 1}}) {
+            const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
+            EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{0x0e, 0x1a, 0x2b}))
+                << size << " at " << x << ", " << y;
+        }
+    }
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(HouseAdvertSdkTest, TheCloseButtonIsAFullTouchTargetApartFromTheCardOnEve
     }
     // The view is laid out as the places say, in both layouts.
     for (engine::Layout layout : {engine::Layout::Wide, engine::Layout::Tall}) {
-        sdk.setLayout(layout);
+        sdk.setCanvas(engine::canvasShape(layout));
         shown();
         const shared::AdvertPlaces p = shared::advertPlacesOn(engine::canvasShape(layout));
         EXPECT_FLOAT_EQ(centre(action()).x, p.card.x + p.action.x + p.action.w / 2);

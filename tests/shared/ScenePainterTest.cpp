@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backends/shared/ScenePainter.h"
+#include "engine/ElementBuilders.h"
 #include "engine/Scene.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct Op {
     PixelRect rect;
     Color colour;
     std::string text;
+    int textSize = 0;  // a text's pixel size
 };
 
 class Recorder final : public shared::PaintTarget {
@@ -38,7 +40,7 @@ public:
         return engine::Size{static_cast<int>(request.text.size()) * 10, 20};
     }
     void drawText(const shared::TextRequest& request, const PixelRect& at, Color c) override {
-        ops.push_back({"text", at, c, request.text});
+        ops.push_back({"text", at, c, request.text, request.pixelSize});
     }
     void mark(const std::string& shape, const PixelRect& r, Color c) override {
         ops.push_back({"mark", r, c, shape});
@@ -78,11 +80,14 @@ protected:
         return added;
     }
 
-    // A whole picture.
+    // A whole picture, the scene laid out on the canvas of the screen's shape as the runtime
+    // lays it out.
     Recorder paint(engine::Size pixels = {1280, 720}) {
         Recorder r;
         shared::ScenePainter painter(r);
-        painter.setMapping(shared::CanvasMapping(pixels, pixels));
+        shared::CanvasMapping mapping(pixels, pixels);
+        engine::build::setCanvas(scene.root(), mapping.shape());
+        painter.setMapping(mapping);
         painter.state() = state;
         for (const shared::Overlay* o : overlays) painter.addOverlay(o);
         engine::DamageRegion whole;
@@ -97,17 +102,62 @@ protected:
 };
 
 TEST_F(ScenePainterTest, TheBarsTakeTheScenesBackgroundDarkerAndTheCanvasComesFirst) {
-    Recorder r = paint({1600, 720});
+    // Wider than the canvas grows (22 : 9, 1760 units).
+    Recorder r = paint({2000, 720});
     std::vector<Op> rects = r.of("rect");
     // The two bars beside the canvas (those above and below are empty); no black under the
     // canvas, since the scene's opaque root covers it.
     ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(rects[0].rect, (PixelRect{0, 0, 160, 720}));
+    EXPECT_EQ(rects[0].rect, (PixelRect{0, 0, 120, 720}));
     EXPECT_EQ(rects[0].colour, (Color{60, 30, 120, 255}));
-    EXPECT_EQ(rects[1].rect, (PixelRect{1440, 0, 160, 720}));
-    EXPECT_EQ(r.of("rounded")[0].rect, (PixelRect{160, 0, 1280, 720})) << "then the scene's own background";
+    EXPECT_EQ(rects[1].rect, (PixelRect{1880, 0, 120, 720}));
+    EXPECT_EQ(r.of("rounded")[0].rect, (PixelRect{120, 0, 1760, 720})) << "then the scene's own background";
     EXPECT_EQ(r.ops.front().what, "clip");
-    EXPECT_EQ(r.ops.front().rect, (PixelRect{0, 0, 1600, 720}));
+    EXPECT_EQ(r.ops.front().rect, (PixelRect{0, 0, 2000, 720}));
+}
+
+TEST_F(ScenePainterTest, OnAGrownCanvasElementsFollowTheirAnchorsAndAGrowingTextGrowsWithItsBox) {
+    Element& half = add(ElementKind::Panel, "half", {0, 0, 640, 720});
+    half.setBackground(blue);
+    half.setAnchors({0, 0, 0.5f, 1});
+    Element& corner = add(ElementKind::Button, "corner", {1180, 620, 100, 100});
+    corner.setBackground(blue);
+    corner.setAnchors({1, 1, 1, 1});
+    Element& inHalf = add(ElementKind::Panel, "inHalf", {540, 0, 100, 100}, &half);
+    inHalf.setBackground(white);
+    inHalf.setAnchors({1, 0, 1, 0});
+    Element& digits = add(ElementKind::Label, "digits", {0, 100, 640, 200}, &half);
+    digits.setText("11");
+    digits.setFontSize(100);
+    digits.setGrowText(1.5f);
+    digits.setAnchors({0, 0, 1, 0.5f});
+
+    // A canvas 1600 wide: 320 units of growth, a half for the half.
+    Recorder wide = paint({1600, 720});
+    std::vector<Op> fills = wide.of("rounded");
+    ASSERT_EQ(fills.size(), 4u);
+    EXPECT_EQ(fills[1].rect, (PixelRect{0, 0, 800, 720}));
+    EXPECT_EQ(fills[2].rect, (PixelRect{700, 0, 100, 100})) << "at the right of its grown parent";
+    EXPECT_EQ(fills[3].rect, (PixelRect{1500, 620, 100, 100})) << "in the canvas's corner";
+    // The digits' box is 800 wide in the grown half, 1.25 times its rect, and so is their text.
+    ASSERT_EQ(wide.of("text").size(), 1u);
+    EXPECT_EQ(wide.of("text")[0].textSize, 125);
+
+    // A root grown 160 units down instead (as a tall canvas grows): the digits' box 280 high,
+    // 1.4 times its rect, and so is their text.
+    Recorder taller;
+    shared::ScenePainter painter(taller);
+    painter.setMapping(shared::CanvasMapping({1280, 720}, {1280, 720}));
+    scene.root().setCanvasGrowth({0, 160});
+    engine::DamageRegion whole;
+    whole.addWhole();
+    painter.paint({&scene}, whole);
+    EXPECT_EQ(digits.placedRect(), (engine::Rect{0, 100, 640, 280}));
+    ASSERT_EQ(taller.of("text").size(), 1u);
+    EXPECT_EQ(taller.of("text")[0].textSize, 140);
+    // Never past its limit, however tall the box.
+    EXPECT_FLOAT_EQ(digits.textGrowthIn({0, 0, 640, 400}), 1.5f);
+    EXPECT_FLOAT_EQ(digits.textGrowthIn({0, 0, 640, 200}), 1);
 }
 
 TEST_F(ScenePainterTest, WhatAnOpaquePanelCoversWhollyIsNotDrawn) {
@@ -171,7 +221,7 @@ TEST_F(ScenePainterTest, AFocusedInputHasItsOutlineAndACaretAfterItsText) {
     std::vector<Op> texts = paint().of("text");
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "Name");
-    EXPECT_EQ(texts[0].colour.a, 128) << "the placeholder is faded";
+    EXPECT_EQ(texts[0].colour.a, 140) << "the placeholder is faded";
     EXPECT_TRUE(paint().of("stroke").empty());
 
     field.setText("ann");

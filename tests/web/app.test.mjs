@@ -524,32 +524,73 @@ function assertFingerSized(state, where) {
   assert.deepEqual(small, [], `${where}: touch targets under 48 CSS pixels`);
 }
 
-test('held upright, every touch target is at least 48 CSS pixels and the score digits are as large as turned', async () => {
-  const context = await held.browser.createBrowserContext();
-  try {
-    await withApp(
-      portrait,
-      '?scene=MainMenu',
-      async (page) => {
-        const menu = await appState(page);
-        assert.equal(menu.layout, 'tall');
-        assertFingerSized(menu, 'the names page');
-        await typeNames(page, 'ann', 'bob');
-        await tapThrough(page, setUpSingles);
-        const board = await waitForScene(page, 'GamePlay', 5000);
-        assertFingerSized(board, 'the scoreboard');
-        const upright = textPixels(board, 'team1ScoreText');
-        await page.setViewport(landscape);
-        const turned = await waitForApp(page, (s) => s.layout === 'wide', 3000, 'turned');
-        assert.ok(
-          upright >= textPixels(turned, 'team1ScoreText'),
-          `${upright.toFixed(1)} px upright against ${textPixels(turned, 'team1ScoreText').toFixed(1)} px turned`
-        );
-      },
-      { context }
-    );
-  } finally {
-    await context.close();
+// Phones of 360 and 412 CSS pixels across, each held upright and turned.
+const phones = [
+  [360, 800],
+  [412, 915],
+].flatMap(([w, h]) => [
+  { ...portrait, width: w, height: h },
+  { ...portrait, width: h, height: w },
+]);
+
+test('on a phone 360 or 412 wide held either way, every touch target of every page is at least 48 CSS pixels, and the score digits upright are as large as turned', async () => {
+  const digits = {};
+  for (const viewport of phones) {
+    const where = `${viewport.width}x${viewport.height}`;
+    const context = await held.browser.createBrowserContext();
+    try {
+      // From the splash, which sets the match record up as the app starts.
+      await withApp(
+        viewport,
+        '',
+        async (page) => {
+          const menu = await waitForScene(page, 'MainMenu', 12000);
+          assert.equal(menu.layout, viewport.width < viewport.height ? 'tall' : 'wide');
+          assertFingerSized(menu, `${where}, the names page`);
+          await typeNames(page, 'ann', 'bob');
+          for (const name of setUpSingles) {
+            await tapThrough(page, [name]);
+            assertFingerSized(await appState(page), `${where}, after ${name}`);
+          }
+          const board = await waitForScene(page, 'GamePlay', 5000);
+          assertFingerSized(board, `${where}, the scoreboard`);
+          digits[where] = textPixels(board, 'team1ScoreText');
+          await tapThrough(page, ['tOut1Team1']);
+          assertFingerSized(
+            await waitForApp(page, (s) => !!s.elements.timeOutEnd, 3000, `${where}, the time-out`),
+            `${where}, a time-out`
+          );
+          await tapThrough(page, ['timeOutEnd']);
+          await waitForApp(
+            page,
+            (s) => !s.elements.timeOutBanner && s.elements.team1Add.interactable,
+            3000,
+            `${where}, its end`
+          );
+          for (let point = 0; point < 11; ++point) await tapThrough(page, ['team1Add']);
+          assertFingerSized(
+            await waitForApp(page, (s) => !!s.elements.resultOKBtn, 3000, `${where}, the result panel`),
+            `${where}, the result of a set`
+          );
+          await tapThrough(page, ['resultOKBtn']);
+          assertFingerSized(
+            await waitForApp(page, (s) => !!s.elements.shareBtnOnFinal, 5000, `${where}, the final result screen`),
+            `${where}, the final result screen`
+          );
+        },
+        { context }
+      );
+    } finally {
+      await context.close();
+    }
+  }
+  for (const [w, h] of [
+    [360, 800],
+    [412, 915],
+  ]) {
+    const upright = digits[`${w}x${h}`],
+      turned = digits[`${h}x${w}`];
+    assert.ok(upright >= turned, `${upright.toFixed(1)} px upright against ${turned.toFixed(1)} px turned`);
   }
 });
 

@@ -26,18 +26,46 @@ async function onPage(viewport, body, prepare) {
 }
 
 // The largest rectangle of the canvas's shape that fits the window, centred, in CSS pixels.
-function letterboxed(viewport, shape = [1280, 720]) {
+function letterboxed(viewport, shape) {
   const scale = Math.min(viewport.width / shape[0], viewport.height / shape[1]);
   const width = shape[0] * scale,
     height = shape[1] * scale;
   return { left: (viewport.width - width) / 2, top: (viewport.height - height) / 2, width, height };
 }
 
+// The canvas a phone's screen gets: its layout's shape grown along the long side, up to 22 : 9.
+function canvasFor(viewport) {
+  const tall = viewport.height > viewport.width;
+  const long = Math.min(
+    Math.max((720 * Math.max(viewport.width, viewport.height)) / Math.min(viewport.width, viewport.height), 1280),
+    1760
+  );
+  return tall ? [720, long] : [long, 720];
+}
+
+// The colour of the canvas's pixel at a CSS point.
+function pixelAt(page, x, y) {
+  return page.evaluate(
+    (x, y) => {
+      const c = KestrelmarkPage.canvas,
+        k = KestrelmarkPage.view.pixelRatio;
+      return Array.from(
+        c
+          .getContext('2d')
+          .getImageData(Math.round(x * k), Math.round(y * k), 1, 1)
+          .data.slice(0, 3)
+      );
+    },
+    x,
+    y
+  );
+}
+
 for (const [name, viewport] of [
   ['upright', portrait],
   ['turned', landscape],
 ]) {
-  test(`the page starts on a phone held ${name}: the scene in its layout, letterboxed at the screen's pixels, font before the first frame`, async () => {
+  test(`the page starts on a phone held ${name}: the scene in its layout on the whole screen at the screen's pixels, font before the first frame`, async () => {
     await onPage(viewport, async (page, result) => {
       assert.deepEqual(result, { state: 'ready', failure: null }, page.messages.join('\n'));
       const shown = await page.evaluate(() => {
@@ -48,6 +76,7 @@ for (const [name, viewport] of [
           pixels: [KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height],
           scene: app.view.cssCanvas,
           appPixels: app.view.pixels,
+          layout: app.layout,
           fonts: KestrelmarkPage.fontsLoaded,
           firstFrameMs: KestrelmarkPage.firstFrameMs,
           regular: document.fonts.check('28px "Kestrelmark Sans"', 'Kestrelmark'),
@@ -55,51 +84,61 @@ for (const [name, viewport] of [
           failureShown: !document.getElementById('failure').hidden,
         };
       });
-      // The canvas covers the window, its backing store at the pixel ratio; the scene is the
-      // largest rectangle of its layout's shape that fits, centred (to the pixel).
+      // The canvas covers the window, its backing store at the pixel ratio; the scene's canvas
+      // takes the screen's shape (720 wide and 1599 high upright, 1599 by 720 turned) and fills
+      // it, no bar on any side wider than 2 % of it.
       assert.deepEqual(shown.box, { left: 0, top: 0, width: viewport.width, height: viewport.height });
       assert.deepEqual(shown.pixels, [Math.round(viewport.width * 2.6), Math.round(viewport.height * 2.6)]);
       assert.deepEqual(shown.appPixels, shown.pixels);
-      // Held upright, the tall canvas (720 x 1280) is laid out; turned, the wide one.
-      const expected = letterboxed(viewport, viewport.width < viewport.height ? [720, 1280] : [1280, 720]);
+      assert.equal(shown.layout, viewport.width < viewport.height ? 'tall' : 'wide');
+      const expected = letterboxed(viewport, canvasFor(viewport));
       for (const [i, key] of ['left', 'top', 'width', 'height'].entries())
         assert.ok(
           Math.abs(shown.scene[i] - expected[key]) <= 1,
           `${key}: ${shown.scene} against ${JSON.stringify(expected)}`
         );
+      assert.ok(viewport.width - shown.scene[2] <= 0.02 * viewport.width, `bars at the sides: ${shown.scene}`);
+      assert.ok(viewport.height - shown.scene[3] <= 0.02 * viewport.height, `bars above and below: ${shown.scene}`);
       assert.equal(shown.fonts, true);
       assert.equal(shown.regular && shown.bold, true);
       assert.ok(shown.firstFrameMs > 0, 'no first frame');
       assert.equal(shown.failureShown, false);
-      // The splash's first frame is drawn: the scene's navy fills its rectangle, the bars beside
-      // it are darker.
-      const drawn = await page.evaluate((box) => {
-        const c = KestrelmarkPage.canvas,
-          k = KestrelmarkPage.view.pixelRatio;
-        const at = (x, y) =>
-          Array.from(
-            c
-              .getContext('2d')
-              .getImageData(Math.round(x * k), Math.round(y * k), 1, 1)
-              .data.slice(0, 3)
-          );
-        return { scene: at(box[0] + 4, box[1] + 4), bar: box[0] > 8 ? at(box[0] / 2, box[1] + 4) : at(4, box[1] / 2) };
-      }, shown.scene);
-      assert.deepEqual(drawn.scene, [0x0e, 0x1a, 0x2b]);
-      assert.deepEqual(drawn.bar, [8, 16, 26]);
+      // The splash's first frame is drawn: the scene's navy to every corner of the screen.
+      for (const [x, y] of [
+        [2, 2],
+        [viewport.width - 2, 2],
+        [2, viewport.height - 2],
+        [viewport.width - 2, viewport.height - 2],
+      ])
+        assert.deepEqual(await pixelAt(page, x, y), [0x0e, 0x1a, 0x2b], `at ${x}, ${y}`);
     });
   });
 }
 
+// A screen of another shape than a phone's (a tablet's 3 : 4) keeps its layout's designed shape,
+// letterboxed, the bars beside it darker than the scene.
+test('on a screen shorter than a phone the scene is letterboxed, with the bars beside it drawn', async () => {
+  const tablet = { ...portrait, width: 600, height: 800 };
+  await onPage(tablet, async (page, result) => {
+    assert.equal(result.state, 'ready', page.messages.join('\n'));
+    const scene = await page.evaluate(() => KestrelmarkPage.appState().view.cssCanvas);
+    const expected = letterboxed(tablet, [720, 1280]);
+    for (const [i, key] of ['left', 'top', 'width', 'height'].entries())
+      assert.ok(Math.abs(scene[i] - expected[key]) <= 1, `${key}: ${scene} against ${JSON.stringify(expected)}`);
+    assert.deepEqual(await pixelAt(page, scene[0] + 4, scene[1] + 4), [0x0e, 0x1a, 0x2b]);
+    assert.deepEqual(await pixelAt(page, scene[0] / 2, scene[1] + 4), [8, 16, 26]);
+  });
+});
+
 test('turning the phone lays the canvas out again', async () => {
   await onPage(portrait, async (page) => {
     await page.setViewport(landscape);
-    await page.waitForFunction(() => KestrelmarkPage.appState().view.cssCanvas[3] === 412, { timeout: 5000 });
+    await page.waitForFunction(() => KestrelmarkPage.appState().layout === 'wide', { timeout: 5000 });
     assert.deepEqual(await page.evaluate(() => [KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height]), [
       Math.round(915 * 2.6),
       Math.round(412 * 2.6),
     ]);
-    assert.deepEqual(await page.evaluate(() => KestrelmarkPage.appState().view.cssCanvas), [91, 0, 732, 412]);
+    assert.deepEqual(await page.evaluate(() => KestrelmarkPage.appState().view.cssCanvas), [0, 0, 915, 412]);
   });
 });
 

@@ -43,15 +43,16 @@ TEST_F(KeyHelpTest, F1OrAQuestionMarkShowsAndHidesIt) {
 }
 
 TEST_F(KeyHelpTest, ListsEveryKeyOfTheBoardAndWhatItDoes) {
-    EXPECT_EQ(listed(), (std::vector<std::string>{
-                            "Left, PageUp or gamepad left shoulder | a point to the side on the left",
-                            "Right, PageDown or gamepad right shoulder | a point to the side on the right",
-                            "Backspace, Delete or gamepad B | takes back the last point",
-                            "Return, Keypad Enter or gamepad A | OK on the result of a set",
-                            "Backspace, Delete or gamepad B | UNDO on the result of a set",
-                            "F1 or ? | shows or hides this list",
-                            "Escape | closes this list",
-                        }));
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{
+                  "Left, PageUp or gamepad left shoulder | a point to the side on the left",
+                  "Right, PageDown or gamepad right shoulder | a point to the side on the right",
+                  "Backspace, Delete or gamepad B | takes back the last point",
+                  "Return, Keypad Enter or gamepad A | OK on the result of a set, END of a time-out",
+                  "Backspace, Delete or gamepad B | UNDO on the result of a set",
+                  "F1 or ? | shows or hides this list",
+                  "Escape | closes this list",
+              }));
 }
 
 TEST_F(KeyHelpTest, EveryRowLiesInsideTheListInBothLayouts) {

@@ -121,6 +121,16 @@ TEST_F(ScoreKeys, DoNothingWhereATapWouldDoNothing) {
     EXPECT_TRUE(world.errors().empty());
 }
 
+TEST_F(ScoreKeys, EnterEndsATimeOutAsItsEndDoes) {
+    world.script("tap tOut1Team1\nwait 2\n");
+    ASSERT_TRUE(world.visible("timeOutEnd"));
+    world.script(keyLines("Return"));
+    EXPECT_FALSE(world.visible("timeOutBanner"));
+    EXPECT_TRUE(world.el("team1Add").interactable());
+    world.script(keyLines("Left"));
+    EXPECT_EQ(score(), "1:0");
+}
+
 TEST_F(ScoreKeys, EnterIsTheResultPanelsOkAndPointKeysWaitForIt) {
     world.script(keyLines("Return"));
     EXPECT_EQ(world.i(key::CurrentSet), 1) << "no result panel, no OK";

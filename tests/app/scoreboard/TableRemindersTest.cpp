@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/app/scoreboard/ScoreboardFixture.h"
 #include "tests/support/CaseNames.h"
@@ -225,6 +226,34 @@ TEST_F(Reminders, ARunningTimeOutShowsABannerWithTheSidesNameAndItsCountdown) {
     EXPECT_EQ(world.text("timeOutBannerCount"), "39");
     world.script("wait 40");
     EXPECT_FALSE(world.visible("timeOutBanner"));
+}
+
+// The banner lies over the point buttons, which the time-out locks: on every phone, either way
+// up (and with the sides swapped), it covers no score, no tally of a set and neither side's
+// name, and its END and its count lie inside it.
+TEST_F(Reminders, TheTimeOutBannerCoversNoScoreAndNoNameOnAnyScreen) {
+    open({.match = 2});
+    world.script("tap tOut1Team1\nwait 0.3\nframes 1");
+    ASSERT_TRUE(world.visible("timeOutBanner"));
+    std::vector<std::string> uncovered = {
+        "team1ScoreText", "team2ScoreText", "setOwnTeam1",    "setOwnTeam2",   "team1Name",
+        "team2Name",      "team1nameLeft",  "team1nameRight", "team2nameLeft", "team2nameRight"};
+    for (int k = 1; k <= 7; ++k) uncovered.push_back("scoreDisplay" + std::to_string(k));
+    for (bool swapped : {false, true}) {
+        if (swapped) world.script("tap swapSides");
+        for (engine::Size screen :
+             {engine::Size{412, 915}, engine::Size{915, 412}, engine::Size{360, 640}, engine::Size{640, 360},
+              engine::Size{1280, 720}, engine::Size{720, 1280}}) {
+            world.runtime->setCanvas(engine::canvasFor(screen));
+            const engine::Rect banner = world.el("timeOutBanner").worldRect();
+            const std::string on = std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                                   (swapped ? ", the sides swapped" : "");
+            for (const std::string& name : uncovered)
+                EXPECT_FALSE(banner.meets(world.el(name).worldRect())) << name << " on " << on;
+            for (const char* inside : {"timeOutEnd", "timeOutBannerCount", "timeOutBannerName"})
+                EXPECT_TRUE(banner.covers(world.el(inside).worldRect())) << inside << " on " << on;
+        }
+    }
 }
 
 // ---- Server and receiver ----

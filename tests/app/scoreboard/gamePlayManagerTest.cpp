@@ -786,6 +786,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Clock and time-outs ----
 
+// The time-out banner's END ends the time-out at once as the end of its count does: the board
+// stands as it stands after the whole minute (the buttons unlocked, the side's TIME OUT used, the
+// countdowns and the banner gone), with the time-out's sound; a second tap before the step has
+// run ends nothing more, and the point buttons score again.
+TEST_F(Scoreboard, TheTimeOutsEndEndsItAsTheEndOfItsCountDoes) {
+    const std::vector<std::string> board = {
+        "team1Add",   "team2Add",        "team1Minus",      "team2Minus",    "tOut1Team1",
+        "tOut1Team2", "timeOutTeam1Txt", "timeOutTeam2Txt", "timeOutBanner", "timeOutEnd"};
+    auto timeOutSounds = [](World& w) {
+        std::size_t n = 0;
+        for (auto& e : w.log.events("sound"))
+            if (e["clip"] == "timeout") ++n;
+        return n;
+    };
+    World counted;
+    writeMatch(counted.store, {});
+    counted.open("GamePlay");
+    playOn(counted, "1");
+    counted.script("tap tOut1Team2\nwait 61");
+    const sim::Json afterTheCount = counted.driver->dump(board)["elements"];
+
+    open();
+    play("1");
+    world.script("tap tOut1Team2\nwait 2");
+    ASSERT_TRUE(world.visible("timeOutEnd"));
+    world.script("tap timeOutEnd\nwait 0.1\ntap timeOutEnd\nwait 0.3\nframes 1");
+    EXPECT_TRUE(world.errors().empty());
+    EXPECT_FALSE(gm().TimeOut());
+    EXPECT_EQ(world.driver->dump(board)["elements"], afterTheCount);
+    EXPECT_EQ(timeOutSounds(world), timeOutSounds(counted)) << "one sound, as at the end of the count";
+    EXPECT_EQ(world.i(key::timeOutTeam21), 1) << "the time-out was taken";
+    play("2");
+    EXPECT_EQ(score(), "1:1");
+}
+
 class ScoreboardFrameRate : public ::testing::TestWithParam<std::int64_t> {};
 
 TEST_P(ScoreboardFrameRate, TheSetClockIsExactAfterAnHour) {
