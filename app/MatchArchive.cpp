@@ -195,6 +195,33 @@ std::vector<ArchivedMatch> archivedMatches(const platform::LastingStore& store,
     return matches;
 }
 
+std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs) {
+    return "{\"clockUs\":" + std::to_string(clockUs) + ",\"timeOutLeftUs\":" + std::to_string(timeOutLeftUs) +
+           "}";
+}
+
+std::optional<engine::Result<MatchSnapshot>> matchToResume(const platform::LastingStore& store) {
+    std::optional<std::string> text = store.find(resumeShelf, resumeId);
+    if (!text) return std::nullopt;
+    engine::Result<MatchSnapshot> snapshot = snapshotFromJson(*text);
+    std::optional<std::string> clocks = store.find(resumeShelf, resumeClockId);
+    if (!snapshot || !clocks) return snapshot;
+    const Json j = Json::parse(*clocks, nullptr, false);
+    if (!j.is_object() || !j.contains("clockUs") || !j.contains("timeOutLeftUs")) return snapshot;
+    auto clock = wholeNumberIn(j["clockUs"], 0, longestClockUs);
+    auto left = wholeNumberIn(j["timeOutLeftUs"], -longestClockUs, 60'000'000);
+    if (!clock || !left) return snapshot;
+    BoardState board = snapshot.value().board;
+    board.clockUs = *clock;
+    board.timeOutLeftUs = *left;
+    return snapshotOf(std::move(snapshot.value().record), std::move(board));
+}
+
+void forgetMatchToResume(platform::LastingStore& store) {
+    store.erase(resumeShelf, resumeId);
+    store.erase(resumeShelf, resumeClockId);
+}
+
 std::string dateAndTime(const ArchivedMatch& m) { return m.date + " " + m.time.substr(0, 5); }
 
 std::string matchBetween(const ArchivedMatch& m) {

@@ -21,6 +21,19 @@ namespace app {
 inline constexpr const char* archiveShelf = "archive";
 inline constexpr const char* resumeShelf = "resume";
 inline constexpr platform::LastingStore::Id resumeId = 1;
+// Beside the match to resume, under its own id: its set clock and a time-out's time left as
+// they last stood, written each whole second they pass, so that the snapshot itself is
+// written only when the match changes. Written with the snapshot it belongs to, or gone.
+inline constexpr platform::LastingStore::Id resumeClockId = 2;
+
+// The clocks' entry: {"clockUs":N,"timeOutLeftUs":M}.
+std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs);
+// The match to resume as the store keeps it, its clocks as they last stood; none when there is
+// none, and an error that says what is wrong when it cannot be read. A clocks' entry that
+// cannot be read, or holds a clock out of the snapshot's ranges, leaves the snapshot's own.
+std::optional<engine::Result<MatchSnapshot>> matchToResume(const platform::LastingStore& store);
+// The match to resume and its clocks go, together.
+void forgetMatchToResume(platform::LastingStore& store);
 
 struct ArchivedMatch {
     struct SideResult {
