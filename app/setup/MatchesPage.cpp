@@ -125,6 +125,7 @@ void MatchesPage::deleteMatch(int row) {
 void MatchesPage::confirmDelete() {
     changePage([this] {
         if (deleting_ != 0) runtime().platform().lasting.erase(app::archiveShelf, deleting_);
+        counting_ = true;
         deleting_ = 0;
         deleteConfirmation_->hide();
         fill();
@@ -144,6 +145,7 @@ void MatchesPage::show() {
     nameScreen_->hide();
     matchesScreen_->show();
     belows_ = {platform::LastingStore::noneBelow};
+    counting_ = true;
     fill();
 }
 
@@ -157,7 +159,9 @@ void MatchesPage::backToTheFirstPage() {
 void MatchesPage::fill() {
     const platform::LastingStore& lasting = runtime().platform().lasting;
     std::vector<std::string> unreadable;
-    count_ = lasting.count(app::archiveShelf);
+    // Counted as the page opens and after a deletion; a turn changes no count.
+    if (counting_) count_ = lasting.count(app::archiveShelf);
+    counting_ = false;
     page_ = app::archivedPage(lasting, rowsPerPage, belows_.back(), &unreadable);
     // A page emptied by a deletion gives way to the one before it.
     while (page_.empty() && belows_.size() > 1) {

@@ -80,6 +80,7 @@ private:
     // before it, the id below which its matches are (the last id of the page before).
     std::vector<app::ArchivedMatch> page_;
     std::int64_t count_ = 0;
+    bool counting_ = true;
     std::vector<platform::LastingStore::Id> belows_{platform::LastingStore::noneBelow};
     platform::LastingStore::Id deleting_ = 0;
     bool backWasHandled_ = false;

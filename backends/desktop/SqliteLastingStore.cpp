@@ -203,8 +203,12 @@ engine::Status SqliteLastingStore::prepareReads() {
     const std::string ids = "typeof(id) = 'integer' AND id BETWEEN 1 AND " + std::to_string(largestId);
     const std::string find = "SELECT value FROM lasting WHERE shelf = ?1 AND id = ?2 AND " + ids;
     const std::string count = "SELECT count(*) FROM lasting WHERE shelf = ?1 AND " + ids;
-    const std::string page = "SELECT id, value FROM lasting WHERE shelf = ?1 AND id BETWEEN 1 AND ?2 AND " +
-                             ids + " ORDER BY id DESC";
+    // One bound on the id alone (?2, never above largestId): with a second one SQLite may start
+    // its descent from that and pass every id above the page.
+    const std::string page =
+        "SELECT id, value FROM lasting WHERE shelf = ?1 AND id BETWEEN 1 AND ?2 AND typeof(id) = 'integer' "
+        "ORDER "
+        "BY id DESC";
     engine::Status prepared = db_.prepareAll(
         {{&findEntry_, find.c_str()}, {&countEntries_, count.c_str()}, {&pageEntries_, page.c_str()}});
     if (!prepared.ok()) return prepared;
