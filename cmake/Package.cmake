@@ -109,9 +109,10 @@ add_custom_target(kestrelmark_install_files ALL DEPENDS ${icons} ${man_page}.gz 
 # (dpkg-shlibdeps, Debian 12's package names), plus what it loads at run time rather than
 # links, which no tool can see: that list is this one, kept here alone.
 #   fonts-dejavu-core: DejaVu Sans, found through fontconfig at start-up.
-# A library the program comes to load on demand (dlopen) goes here too, by its Debian package:
-# the live feed's libmosquitto1, were it no longer linked.
-set(KESTRELMARK_RUN_TIME_DEPENDS "fonts-dejavu-core")
+#   libmosquitto1: the live feed's MQTT library, loaded (dlopen) when live scores start
+#     (backends/mqtt/Libmosquitto.h), 1.6 or later for MQTT 5.
+# A library the program comes to load on demand goes here too, by its Debian package.
+set(KESTRELMARK_RUN_TIME_DEPENDS "fonts-dejavu-core, libmosquitto1 (>= 1.6)")
 
 # The package's file, where the tests have cpack make it: named as Debian names packages.
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE KESTRELMARK_PACKAGE_ARCHITECTURE

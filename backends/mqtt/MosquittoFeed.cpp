@@ -1,6 +1,5 @@
 #include "backends/mqtt/MosquittoFeed.h"
 
-#include <mosquitto.h>
 #include <mqtt_protocol.h>
 
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+
+#include "backends/mqtt/Libmosquitto.h"
 
 namespace mqtt {
 
@@ -23,8 +24,6 @@ constexpr int refusedRetrySeconds = 30;
 constexpr int largestStateRead = 16 * 1024;
 constexpr std::int64_t largestSeq = 9'007'199'254'740'991;  // 2^53 - 1
 constexpr int firstFailingReasonCode = 0x80;
-
-std::once_flag libraryStarted;
 
 // The device's own id for the status topics, kept in the lasting store so that a restart
 // writes over its own status.
@@ -60,8 +59,8 @@ std::string clientId(const std::string& table) {
     return id;
 }
 
-std::string reasonText(int code) {
-    return std::string(mosquitto_reason_string(code)) + " (reason code " + std::to_string(code) + ")";
+std::string reasonText(const Libmosquitto& lib, int code) {
+    return std::string(lib.reasonString(code)) + " (reason code " + std::to_string(code) + ")";
 }
 
 }  // namespace
@@ -83,7 +82,10 @@ std::string resultTopic(const std::string& venue, const std::string& table, cons
 }
 
 engine::Result<std::unique_ptr<MosquittoFeed>> MosquittoFeed::start(FeedSettings settings) {
+    engine::Result<const Libmosquitto*> lib = loadLibmosquitto(settings.library);
+    if (!lib) return lib.error();
     std::unique_ptr<MosquittoFeed> feed(new MosquittoFeed(std::move(settings)));
+    feed->lib_ = lib.value();
     engine::Status ready = feed->setUp();
     if (!ready.ok()) return ready.error();
     feed->network_ = std::thread([f = feed.get()] { f->networkLoop(); });
@@ -105,36 +107,35 @@ void MosquittoFeed::setCanvas(engine::CanvasShape canvas) { mark_.setCanvas(canv
 
 MosquittoFeed::~MosquittoFeed() {
     stopNetwork();
-    if (mosq_) mosquitto_destroy(mosq_);
+    if (mosq_) lib_->destroy(mosq_);
 }
 
 engine::Status MosquittoFeed::setUp() {
-    std::call_once(libraryStarted, [] { mosquitto_lib_init(); });
-    mosq_ = mosquitto_new(clientId(settings_.table).c_str(), true, this);
+    mosq_ = lib_->newClient(clientId(settings_.table).c_str(), true, this);
     if (!mosq_)
         return engine::Error{"live scores: cannot make an MQTT client (" + std::string(std::strerror(errno)) +
                              ")"};
-    mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
-    mosquitto_threaded_set(mosq_, true);
-    mosquitto_connect_v5_callback_set(mosq_, onConnect);
-    mosquitto_publish_v5_callback_set(mosq_, onPublish);
-    mosquitto_message_v5_callback_set(mosq_, onMessage);
-    mosquitto_log_callback_set(mosq_, onLog);
+    lib_->intOption(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    lib_->threadedSet(mosq_, true);
+    lib_->connectV5CallbackSet(mosq_, onConnect);
+    lib_->publishV5CallbackSet(mosq_, onPublish);
+    lib_->messageV5CallbackSet(mosq_, onMessage);
+    lib_->logCallbackSet(mosq_, onLog);
     setWill();
     if (!settings_.user.empty()) {
         const char* password = settings_.password.empty() ? nullptr : settings_.password.c_str();
-        mosquitto_username_pw_set(mosq_, settings_.user.c_str(), password);
+        lib_->usernamePwSet(mosq_, settings_.user.c_str(), password);
     }
     // libmosquitto keeps its own copy for every reconnect; this one is no longer needed.
     std::fill(settings_.password.begin(), settings_.password.end(), '\0');
     settings_.password.clear();
     if (settings_.tls) {
         int rc = settings_.caFile.empty()
-                     ? mosquitto_int_option(mosq_, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
-                     : mosquitto_tls_set(mosq_, settings_.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+                     ? lib_->intOption(mosq_, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+                     : lib_->tlsSet(mosq_, settings_.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS)
             return engine::Error{"live scores: cannot use the CA file " + settings_.caFile + " (" +
-                                 mosquitto_strerror(rc) + ")"};
+                                 lib_->strerror(rc) + ")"};
     }
     return engine::success();
 }
@@ -157,24 +158,23 @@ std::string MosquittoFeed::statusJson(bool online) const {
 void MosquittoFeed::setWill() {
     // The will carries the time of the connection it outlives.
     const std::string offline = statusJson(false);
-    mosquitto_will_set_v5(mosq_, statusTopic_.c_str(), static_cast<int>(offline.size()), offline.data(), 1,
-                          true, nullptr);
+    lib_->willSetV5(mosq_, statusTopic_.c_str(), static_cast<int>(offline.size()), offline.data(), 1, true,
+                    nullptr);
 }
 
 void MosquittoFeed::networkLoop() {
-    int rc =
-        mosquitto_connect_async(mosq_, settings_.host.c_str(), settings_.port, settings_.keepAliveSeconds);
+    int rc = lib_->connectAsync(mosq_, settings_.host.c_str(), settings_.port, settings_.keepAliveSeconds);
     for (;;) {
         while (rc == MOSQ_ERR_SUCCESS) {
             {
                 std::lock_guard<std::mutex> held(lock_);
                 if (stopping_) return;
             }
-            rc = mosquitto_loop(mosq_, loopTimeoutMs, 1);
+            rc = lib_->loop(mosq_, loopTimeoutMs, 1);
         }
         // The connection failed, was refused or was lost: the main thread hears why, and the
         // next attempt waits a while.
-        std::string why = mosquitto_strerror(rc);
+        std::string why = lib_->strerror(rc);
         int wait = retrySeconds_;
         {
             std::unique_lock<std::mutex> held(lock_);
@@ -188,7 +188,7 @@ void MosquittoFeed::networkLoop() {
         if (retrySeconds_ < refusedRetrySeconds)
             retrySeconds_ = std::min(retrySeconds_ * 2, longestRetrySeconds);
         setWill();
-        rc = mosquitto_reconnect_async(mosq_);
+        rc = lib_->reconnectAsync(mosq_);
     }
 }
 
@@ -207,14 +207,14 @@ void MosquittoFeed::onConnect(mosquitto* mosq, void* self, int rc, int, const mo
     feed->retrySeconds_ = 1;
     // The table's retained state, for its seq, and the organiser clearing the table or its
     // results. No Local: this client's own messages do not come back while it is connected.
-    mosquitto_subscribe_v5(mosq, nullptr, feed->stateTopic_.c_str(), 1, MQTT_SUB_OPT_NO_LOCAL, nullptr);
+    feed->lib_->subscribeV5(mosq, nullptr, feed->stateTopic_.c_str(), 1, MQTT_SUB_OPT_NO_LOCAL, nullptr);
     const std::string results = feed->resultsPrefix_ + "+";
-    mosquitto_subscribe_v5(mosq, nullptr, results.c_str(), 1, MQTT_SUB_OPT_NO_LOCAL, nullptr);
+    feed->lib_->subscribeV5(mosq, nullptr, results.c_str(), 1, MQTT_SUB_OPT_NO_LOCAL, nullptr);
     // The broker answers in order: once "online" is acknowledged, the retained state has come.
     const std::string online = feed->statusJson(true);
     int mid = 0;
-    mosquitto_publish_v5(mosq, &mid, feed->statusTopic_.c_str(), static_cast<int>(online.size()),
-                         online.data(), 1, true, nullptr);
+    feed->lib_->publishV5(mosq, &mid, feed->statusTopic_.c_str(), static_cast<int>(online.size()),
+                          online.data(), 1, true, nullptr);
     feed->post(Notice(Notice::Kind::Connected, 0, mid));
 }
 
@@ -260,7 +260,7 @@ void MosquittoFeed::stopNetwork() {
         stopping_ = true;
     }
     wake_.notify_all();
-    if (mosq_) mosquitto_disconnect(mosq_);
+    if (mosq_) lib_->disconnect(mosq_);
     if (network_.joinable()) network_.join();
 }
 
@@ -322,7 +322,7 @@ void MosquittoFeed::take(const Notice& n) {
             status_.link = platform::LiveLink::Reconnecting;
             // Mosquitto 2.0 answers a wrong name or password with 135, other brokers with 134.
             refuse(Refusal::Login, "live: the broker at " + address() + " refused the login: " +
-                                       reasonText(n.code) + "; scoring goes on without live scores");
+                                       reasonText(*lib_, n.code) + "; scoring goes on without live scores");
             break;
         case Notice::Kind::Lost:
             if (connected_ || status_.link == platform::LiveLink::Connecting) {
@@ -364,7 +364,7 @@ void MosquittoFeed::acknowledged(const Notice& n) {
     // One line for the table, whether its state, its events, its status or a result were refused.
     if (refused)
         refuse(Refusal::Publish, "live: the broker refused the messages for kestrelmark/" + table() + ": " +
-                                     reasonText(n.code) + "; scoring goes on");
+                                     reasonText(*lib_, n.code) + "; scoring goes on");
     else if (refusal_ == Refusal::Publish)
         refuse(Refusal::None, "");
 }
@@ -379,8 +379,8 @@ void MosquittoFeed::send() {
                                                                                : resultsPrefix_ + m->match;
         const platform::LastingStore::Id id = m->id;
         int mid = 0;
-        int rc = mosquitto_publish_v5(mosq_, &mid, topic.c_str(), static_cast<int>(m->json.size()),
-                                      m->json.data(), 1, retained, nullptr);
+        int rc = lib_->publishV5(mosq_, &mid, topic.c_str(), static_cast<int>(m->json.size()), m->json.data(),
+                                 1, retained, nullptr);
         // Without a connection libmosquitto still keeps a QoS 1 message and sends it on the
         // next one, so the message is on its way either way.
         if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN) {
@@ -390,7 +390,7 @@ void MosquittoFeed::send() {
             continue;
         }
         outbox_.settle(id);
-        logOnce("live: a message for " + topic + " cannot be sent (" + mosquitto_strerror(rc) +
+        logOnce("live: a message for " + topic + " cannot be sent (" + lib_->strerror(rc) +
                 ") and is dropped");
     }
 }
@@ -419,7 +419,7 @@ std::size_t MosquittoFeed::finish(int boundMs) {
     }
     std::size_t left = outbox_.size();
     // A scorer that quits is offline at once: the broker publishes the will.
-    mosquitto_disconnect_v5(mosq_, MQTT_RC_DISCONNECT_WITH_WILL_MSG, nullptr);
+    lib_->disconnectV5(mosq_, MQTT_RC_DISCONNECT_WITH_WILL_MSG, nullptr);
     stopNetwork();
     // What was acknowledged while the driver waited is gone from the store, the rest kept.
     engine::Status committed = lasting_.commit();

@@ -41,6 +41,8 @@ typedef struct mqtt5__property mosquitto_property;
 
 namespace mqtt {
 
+struct Libmosquitto;
+
 struct FeedSettings {
     bool tls = false;
     std::string host;
@@ -60,12 +62,16 @@ struct FeedSettings {
     platform::LastingStore* lasting = nullptr;
     std::function<void(const std::string&)> log;
     std::function<void()> changed;  // the mark changed: the picture must be drawn again
+    // libmosquitto's file, loaded when the first feed starts: the name under which the dynamic
+    // loader finds libmosquitto 1.6 and later (MQTT 5).
+    std::string library = "libmosquitto.so.1";
 };
 
 class MosquittoFeed final : public platform::LiveFeed, public shared::Overlay {
 public:
-    // Sets the client up and starts connecting; fails only when the settings cannot work
-    // (a CA file libmosquitto cannot use), never because of the network.
+    // Loads libmosquitto, sets the client up and starts connecting; fails only when the library
+    // cannot be loaded or the settings cannot work (a CA file libmosquitto cannot use), never
+    // because of the network.
     static engine::Result<std::unique_ptr<MosquittoFeed>> start(FeedSettings settings);
     ~MosquittoFeed() override;
     MosquittoFeed(const MosquittoFeed&) = delete;
@@ -133,6 +139,7 @@ private:
     std::string eventsTopic_;
     std::string statusTopic_;
     std::string resultsPrefix_;  // kestrelmark/VENUE/results/TABLE/
+    const Libmosquitto* lib_ = nullptr;
     mosquitto* mosq_ = nullptr;
 
     // Shared with the network thread, under the lock.

@@ -1,8 +1,10 @@
-# Checks what two test programs were linked with: run as
-#   cmake -DENGINE_TESTS=path -DAPP_TESTS=path -P CheckLinks.cmake
+# Checks what two test programs and the program were linked with: run as
+#   cmake -DENGINE_TESTS=path -DAPP_TESTS=path -DPROGRAM=path -P CheckLinks.cmake
 # The engine's tests need no shared library of a backend (SDL, X11, SQLite, libmosquitto) and
 # hold no code of the app, of a backend or of the script driver; the app's tests need no SDL
-# and no X11. readelf lists the shared libraries a program needs, nm the code it holds.
+# and no X11; the program needs neither libmosquitto nor the TLS libraries, which it loads only
+# when live scores start. readelf lists the shared libraries a program needs, nm the code it
+# holds.
 cmake_minimum_required(VERSION 3.20)
 
 function(needed program out)
@@ -28,6 +30,9 @@ needed(${ENGINE_TESTS} engine_libraries)
 refuse(${ENGINE_TESTS} "${engine_libraries}" "SDL2|X11|sqlite3|mosquitto" "the engine's tests link a backend")
 needed(${APP_TESTS} app_libraries)
 refuse(${APP_TESTS} "${app_libraries}" "SDL2|X11" "the app's tests link the desktop backend")
+needed(${PROGRAM} program_libraries)
+refuse(${PROGRAM} "${program_libraries}" "mosquitto|libssl|libcrypto"
+       "the program links the live feed's libraries, which it loads only when live scores start")
 
 # Code the engine's tests define, by namespace; the engine's own and the platform's are theirs.
 execute_process(COMMAND nm --demangle --defined-only ${ENGINE_TESTS} RESULT_VARIABLE code
@@ -43,4 +48,4 @@ if(foreign)
   string(STRIP "${first}" first)
   message(FATAL_ERROR "${ENGINE_TESTS} holds ${count} functions of other layers, the first:\n${first}")
 endif()
-message(STATUS "the engine's tests link the engine alone; the app's tests link no SDL")
+message(STATUS "the engine's tests link the engine alone; the app's tests link no SDL; the program no libmosquitto")

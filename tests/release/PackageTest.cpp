@@ -71,11 +71,13 @@ std::string packageOf(const std::string& file) {
     return {};
 }
 
-TEST_F(PackageTest, ItDependsOnThePackagesOfTheLibrariesItLinksAndOfTheFontItLoads) {
+TEST_F(PackageTest, ItDependsOnThePackagesOfTheLibrariesItLinksAndOfTheFontAndTheLibraryItLoads) {
     CommandOutput field = runCommand("dpkg-deb -f " + quoted(KESTRELMARK_PACKAGE) + " Depends");
     ASSERT_EQ(field.code, 0);
     const std::set<std::string> depends = dependsOn(field.out);
     EXPECT_TRUE(depends.count("fonts-dejavu-core")) << "the font is loaded through fontconfig: " << field.out;
+    EXPECT_TRUE(depends.count("libmosquitto1"))
+        << "libmosquitto is loaded when live scores start: " << field.out;
     for (const std::string& package : depends) {
         CommandOutput known = runCommand("dpkg-query -W " + quoted(package) + " >/dev/null 2>&1");
         EXPECT_EQ(known.code, 0) << package << " is not one of this Debian's packages";
