@@ -352,8 +352,24 @@ SqliteConnection::Inspection SqliteConnection::inspect(const TableShape& shape, 
     if (!opened()) return failure();
     {
         // The quick check reads every page and checks the b-trees, without the slower
-        // cross-check of indexes against their tables.
-        SqliteStatement check(db_, "PRAGMA quick_check(3)");
+        // cross-check of indexes against their tables: the whole file while that takes a
+        // couple of milliseconds. A larger file is an archive of thousands of matches (47 MB
+        // at 100,000, whose check took 25 ms of every start): there only the table this store
+        // reads whole is checked (or the schema, without it), and the archive's pages are
+        // checked as SQLite reads them, a page of matches at a time, a damaged one said when
+        // it is met (SqliteLastingStore).
+        SqliteStatement size(db_,
+                             "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+        if (!size.prepared() || !size.step()) return failure();
+        std::string what = "3";
+        if (size.integer(0) > wholeCheckBytes) {
+            auto found = find(shape);
+            if (!found) return failure();
+            const auto kind = found.value().kind;
+            bool table = kind == TableFound::Kind::Expected || kind == TableFound::Kind::OtherColumns;
+            what = table ? quotedName(shape.name) : "sqlite_master";
+        }
+        SqliteStatement check(db_, ("PRAGMA quick_check(" + what + ")").c_str());
         if (!check.prepared()) return failure();
         std::string problems;
         while (check.step()) {

@@ -125,6 +125,9 @@ public:
         FileAlone,
     };
     using Logger = std::function<void(const std::string&)>;
+    // Up to this size openChecked's quick check reads the whole file (about 2 ms); above it,
+    // the table it opens for.
+    static constexpr std::int64_t wholeCheckBytes = 4 << 20;
 
     SqliteConnection() = default;
     // `named` begins each error that names the file ("settings store PATH"). The connection
@@ -146,12 +149,12 @@ public:
     using Complaint = std::string (*)(const TableFound& found);
     struct Checked;
     // Opens the store's file at `path` to read and write it once it has passed SQLite's quick
-    // check. A file that is not a database or is damaged is moved aside with its write-ahead
-    // log under a name of its own ("PATH.unreadable-SECONDS"), `log` hears where, and a new
-    // file is started; a write-ahead log that does not fit a sound file (with it the file
-    // lacks `shape`'s table, or holds one of another shape, while the file alone has it) is
-    // moved aside alone. A table of another shape in a sound file is left for the store, which
-    // knows the file's layout. A file that can be read but not written is opened as it is on
+    // check (of the whole file, or above wholeCheckBytes of `shape`'s table). A file that is not a database
+    // or is damaged is moved aside with its write-ahead log under a name of its own
+    // ("PATH.unreadable-SECONDS"), `log` hears where, and a new file is started; a write-ahead log that does
+    // not fit a sound file (with it the file lacks `shape`'s table, or holds one of another shape, while the
+    // file alone has it) is moved aside alone. A table of another shape in a sound file is left for the
+    // store, which knows the file's layout. A file that can be read but not written is opened as it is on
     // disk. Until holdLogOnClose(false), closing the connection does not fold the log into the
     // file.
     static engine::Result<Checked> openChecked(const std::string& named, const std::string& path,

@@ -221,16 +221,31 @@ std::optional<std::string> SqliteLastingStore::storedValue(const std::string& sh
     findEntry_.bind(2, id);
     std::optional<std::string> value;
     const char* problem = nullptr;
-    if (findEntry_.step()) value = valueIn(findEntry_, 0, &problem);
+    if (findEntry_.step())
+        value = valueIn(findEntry_, 0, &problem);
+    else if (!findEntry_.finished())
+        readFailed(shelf, "its entry " + std::to_string(id) + " cannot be read");
     findEntry_.reset();
     return value;
 }
 
 std::int64_t SqliteLastingStore::storedCount(const std::string& shelf) const {
     countEntries_.bind(1, shelf);
-    std::int64_t n = countEntries_.step() ? countEntries_.integer(0) : 0;
+    std::int64_t n = 0;
+    if (countEntries_.step())
+        n = countEntries_.integer(0);
+    else
+        readFailed(shelf, "its entries cannot be counted");
     countEntries_.reset();
     return n;
+}
+
+void SqliteLastingStore::readFailed(const std::string& shelf, const std::string& what) const {
+    std::string line = "lasting store " + path_ + ": the shelf " + shelf +
+                       " is damaged in the file: " + what + " (" + db_.message() + ")";
+    if (line == lastReadFailure_) return;
+    lastReadFailure_ = line;
+    if (log_) log_(line);
 }
 
 std::vector<platform::LastingStore::Entry> SqliteLastingStore::storedPage(const std::string& shelf,
@@ -241,10 +256,17 @@ std::vector<platform::LastingStore::Entry> SqliteLastingStore::storedPage(const 
     pageEntries_.bind(2, below - 1);
     std::map<std::string, int> skipped;
     int skippedRows = 0;
-    while (page.size() < n && pageEntries_.step()) {
+    Id last = below;
+    while (page.size() < n) {
+        if (!pageEntries_.step()) {
+            if (!pageEntries_.finished())
+                readFailed(shelf, "what lies below id " + std::to_string(last) + " cannot be read");
+            break;
+        }
+        last = pageEntries_.integer(0);
         const char* problem = nullptr;
         if (auto value = valueIn(pageEntries_, 1, &problem)) {
-            page.push_back({pageEntries_.integer(0), std::move(*value)});
+            page.push_back({last, std::move(*value)});
         } else {
             ++skipped[problem];
             ++skippedRows;

@@ -82,6 +82,9 @@ private:
     engine::Status prepareReads();
     engine::Status loadAll(const Logger& log);
     engine::Status writeJournal(const std::vector<Write>& journal, std::vector<Settled>& settled);
+    // A read of a shelf kept apart that SQLite could not finish (a damaged page of the
+    // archive): one line each time it differs from the last such line.
+    void readFailed(const std::string& shelf, const std::string& what) const;
 
     std::string path_;
     // Before its statements, which go first.
@@ -98,6 +101,7 @@ private:
     Shelves apart_;
     bool paging_ = false;
     Logger log_;
+    mutable std::string lastReadFailure_;
     // While the file could not be opened or written: what the app wrote since, for the next try.
     struct Waiting {
         Logger log;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,6 +84,100 @@ TEST_F(SqliteLastingStoreTest, SemanticsAndReopenBesideTheSettings) {
         << "the settings hold their own keys and nothing of the shelves";
     EXPECT_TRUE(logged.empty());
 }
+
+// A file above the size whose whole check would slow every start (an archive of thousands of
+// matches) has the settings' table checked when it opens, and the archive's pages as they are
+// read: a damaged page of the settings moves the file aside as ever; one of the archive leaves
+// the settings and the rest of the archive to read, and says what could not be read.
+struct PageDamage {
+    const char* name;
+    const char* table;  // whose page is overwritten
+    bool movedAside;    // by the settings store's open
+};
+
+void PrintTo(const PageDamage& c, std::ostream* os) { *os << c.name; }
+
+class LargeFileDamage : public SqliteLastingStoreTest, public ::testing::WithParamInterface<PageDamage> {};
+
+TEST_P(LargeFileDamage, IsFoundWhereItIsRead) {
+    const PageDamage& c = GetParam();
+    const SqliteLastingStore::Shelves apart = {"archive"};
+    constexpr int entries = 1500;
+    {
+        auto settings = desktop::SqliteStore::open(path, nullptr);
+        ASSERT_TRUE(settings.ok());
+        for (int i = 0; i < 200; ++i) settings.value()->setInt("key" + std::to_string(i), i);
+        ASSERT_TRUE(settings.value()->commit().ok());
+        auto lasting = open(SqliteLastingStore::Access::ReadWrite, apart);
+        ASSERT_TRUE(lasting);
+        // Text that packing cannot shrink, so that the file grows past the whole check.
+        std::uint32_t noise = 1;
+        for (int i = 0; i < entries; ++i) {
+            std::string value(3000, ' ');
+            for (char& ch : value) {
+                noise = noise * 1664525u + 1013904223u;
+                ch = static_cast<char>('a' + (noise >> 24) % 26);
+            }
+            lasting->add("archive", value);
+        }
+        ASSERT_TRUE(lasting->commit().ok());
+    }
+    sql("PRAGMA wal_checkpoint(TRUNCATE)");
+    ASSERT_GT(fs::file_size(path), static_cast<std::uintmax_t>(desktop::SqliteConnection::wholeCheckBytes));
+
+    // A leaf page of the table, from the middle of its pages, overwritten.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* pages = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  db, "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' ORDER BY pageno", -1,
+                  &pages, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_bind_text(pages, 1, c.table, -1, SQLITE_STATIC);
+    std::vector<std::int64_t> leaves;
+    while (sqlite3_step(pages) == SQLITE_ROW) leaves.push_back(sqlite3_column_int64(pages, 0));
+    sqlite3_finalize(pages);
+    sqlite3_close(db);
+    ASSERT_FALSE(leaves.empty());
+    const std::int64_t page = leaves[leaves.size() / 2], pageSize = 4096;
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((page - 1) * pageSize);
+        const std::string junk(pageSize, 'x');
+        file.write(junk.data(), pageSize);
+    }
+
+    std::vector<std::string> said;
+    auto settings = desktop::SqliteStore::open(path, [&](const std::string& line) { said.push_back(line); });
+    ASSERT_TRUE(settings.ok());
+    if (c.movedAside) {
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("moved aside"), std::string::npos) << said[0];
+        EXPECT_TRUE(settings.value()->entries().empty());
+        return;
+    }
+    EXPECT_TRUE(said.empty()) << said[0];
+    EXPECT_EQ(settings.value()->getInt("key199"), 199);
+    auto lasting = open(SqliteLastingStore::Access::ReadWrite, apart);
+    ASSERT_TRUE(lasting);
+    std::size_t read = 0;
+    lasting->walk("archive", [&](const platform::LastingStore::Entry&) {
+        ++read;
+        return true;
+    });
+    EXPECT_GT(read, 0u) << "the newest entries lie above the damaged page";
+    EXPECT_LT(read, static_cast<std::size_t>(entries));
+    ASSERT_FALSE(logged.empty());
+    const std::string damaged = "lasting store " + path + ": the shelf archive is damaged in the file: ";
+    EXPECT_EQ(logged.back().rfind(damaged, 0), 0u) << logged.back();
+    EXPECT_NE(logged.back().find("(database disk image is malformed)"), std::string::npos) << logged.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LargeFileDamage,
+                         ::testing::Values(PageDamage{"OfTheSettings", "settings", true},
+                                           PageDamage{"OfTheArchive", "lasting", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The archive stays in the file, read a page at a time: what a frame has written and not yet
 // committed is laid over it, and what it commits reads back the same from the next start.
