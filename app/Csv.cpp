@@ -24,10 +24,15 @@ std::string cell(std::string_view text) {
     return out + "\"";
 }
 
-std::string row(const std::vector<std::string>& cells) {
+std::string cells(const std::vector<std::string>& texts) {
     std::string out;
-    for (std::size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + cell(cells[i]);
-    return out + "\r\n";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i) out += ',';
+        out += cell(texts[i]);
+    }
+    return out;
 }
+
+std::string row(const std::vector<std::string>& texts) { return cells(texts) + "\r\n"; }
 
 }  // namespace app::csv

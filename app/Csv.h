@@ -23,6 +23,8 @@ namespace app::csv {
 
 // A cell as the file holds it.
 std::string cell(std::string_view text);
+// The cells comma-separated, without a line end: a part of a row.
+std::string cells(const std::vector<std::string>& cells);
 // The cells as one row, comma-separated, with its CRLF.
 std::string row(const std::vector<std::string>& cells);
 

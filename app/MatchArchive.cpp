@@ -1,5 +1,6 @@
 #include "app/MatchArchive.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "app/Csv.h"
@@ -102,13 +103,14 @@ void appendCsv(std::string& out, const ArchivedMatch& m) {
                                       winnerName(m),
                                       m.toss ? m.sides[index(m.toss->side)].name : "",
                                       m.toss ? m.toss->choice : ""};
+    // The match's cells are the same in each of its rows.
+    const std::string matchCells = csv::cells(match);
     for (const auto& set : m.sets) {
-        std::vector<std::string> row = match;
-        for (std::string field :
-             {std::to_string(set.number), std::to_string(set.score[0]), std::to_string(set.score[1]),
-              set.duration, std::to_string(set.seconds), set.history[0], set.history[1]})
-            row.push_back(field);
-        out += csv::row(row);
+        out += matchCells;
+        out += ',';
+        out +=
+            csv::row({std::to_string(set.number), std::to_string(set.score[0]), std::to_string(set.score[1]),
+                      set.duration, std::to_string(set.seconds), set.history[0], set.history[1]});
     }
 }
 
@@ -116,11 +118,93 @@ void appendCsv(std::string& out, const ArchivedMatch& m) {
 // U+FFFD for each bad byte rather than stopping the write: JSON holds only UTF-8.
 std::string text(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-// The JSON list's object of a match, without the separator that comes before it.
-std::string jsonObject(const ArchivedMatch& m) {
-    Json j{{"match", m.id}};
-    j.update(toJsonValue(m));
-    return text(j);
+// A text as a JSON string, as text() writes it: printable ASCII by hand, with its quotes and
+// backslashes escaped, and anything else (control characters, UTF-8, bytes that are not
+// UTF-8) by the JSON library, which settles each case.
+void appendString(std::string& out, const std::string& s) {
+    const bool plain = std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    if (!plain) {
+        out += text(Json(s));
+        return;
+    }
+    out += '"';
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+// The JSON list's object of a match, without the separator that comes before it: the text
+// of text() for the match's id followed by toJsonValue(), written straight out, as the export
+// writes a hundred thousand of them.
+void appendJsonObject(std::string& out, const ArchivedMatch& m) {
+    auto key = [&](const char* name) {
+        out += '"';
+        out += name;
+        out += "\":";
+    };
+    auto number = [&](const char* name, std::int64_t n) {
+        key(name);
+        out += std::to_string(n);
+        out += ',';
+    };
+    auto string = [&](const char* name, const std::string& value) {
+        key(name);
+        appendString(out, value);
+        out += ',';
+    };
+    out += '{';
+    number("match", m.id);
+    string("date", m.date);
+    string("time", m.time);
+    string("type", m.type);
+    number("setCount", m.setCount);
+    number("points", m.points);
+    key("sides");
+    out += '[';
+    for (const auto& side : m.sides) {
+        out += '{';
+        string("name", side.name);
+        if (side.partner) string("partner", *side.partner);
+        key("sets");
+        out += std::to_string(side.sets);
+        out += "},";
+    }
+    out.back() = ']';
+    out += ',';
+    key("sets");
+    out += '[';
+    for (const auto& set : m.sets) {
+        out += '{';
+        number("set", set.number);
+        key("score");
+        out += '[' + std::to_string(set.score[0]) + ',' + std::to_string(set.score[1]) + "],";
+        number("seconds", set.seconds);
+        string("duration", set.duration);
+        key("history");
+        out += '[';
+        appendString(out, set.history[0]);
+        out += ',';
+        appendString(out, set.history[1]);
+        out += "]},";
+    }
+    if (!m.sets.empty()) out.pop_back();
+    out += "],";
+    key("toss");
+    if (m.toss) {
+        out += '{';
+        number("side", sideNumber(m.toss->side));
+        key("choice");
+        appendString(out, m.toss->choice);
+        out += "},";
+    } else {
+        out += "null,";
+    }
+    number("winner", sideNumber(m.winner));
+    key("result");
+    appendString(out, m.result);
+    out += '}';
 }
 
 // Writes the matches as a file, a match at a time, whatever gives them.
@@ -135,7 +219,8 @@ public:
         if (format_ == ExportFormat::Csv) {
             appendCsv(chunk_, m);
         } else {
-            chunk_ = (written_ == 0 ? "[\n  " : ",\n  ") + jsonObject(m);
+            chunk_ = written_ == 0 ? "[\n  " : ",\n  ";
+            appendJsonObject(chunk_, m);
         }
         out_(chunk_);
         ++written_;
@@ -177,28 +262,31 @@ engine::Result<ArchivedMatch> archivedMatchFromJson(const std::string& text) {
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) return engine::Error{"it is not JSON"};
     if (std::string problem = problemWith(j); !problem.empty()) return engine::Error{problem};
+    // The texts are moved out of the parsed value, which goes with this call.
+    auto take = [](Json& t) { return std::move(t.get_ref<std::string&>()); };
     ArchivedMatch m;
-    m.date = j["date"];
-    m.time = j["time"];
-    m.type = j["type"];
+    m.date = take(j["date"]);
+    m.time = take(j["time"]);
+    m.type = take(j["type"]);
     m.setCount = j["setCount"];
     m.points = j["points"];
     for (std::size_t i = 0; i < 2; ++i) {
-        const Json& side = j["sides"][i];
-        m.sides[i].name = side["name"];
-        if (side.contains("partner")) m.sides[i].partner = side["partner"].get<std::string>();
+        Json& side = j["sides"][i];
+        m.sides[i].name = take(side["name"]);
+        if (side.contains("partner")) m.sides[i].partner = take(side["partner"]);
         m.sides[i].sets = side["sets"];
     }
-    for (const Json& set : j["sets"])
+    for (Json& set : j["sets"])
         m.sets.push_back({set["set"].get<int>(),
                           {set["score"][0].get<std::int64_t>(), set["score"][1].get<std::int64_t>()},
                           set["seconds"],
-                          set["duration"],
-                          {set["history"][0].get<std::string>(), set["history"][1].get<std::string>()}});
+                          take(set["duration"]),
+                          {take(set["history"][0]), take(set["history"][1])}});
     if (!j["toss"].is_null())
-        m.toss = MatchSnapshot::Toss{j["toss"]["side"] == 1 ? Side::One : Side::Two, j["toss"]["choice"]};
+        m.toss =
+            MatchSnapshot::Toss{j["toss"]["side"] == 1 ? Side::One : Side::Two, take(j["toss"]["choice"])};
     m.winner = j["winner"] == 1 ? Side::One : Side::Two;
-    m.result = j["result"];
+    m.result = take(j["result"]);
     return m;
 }
 

@@ -137,6 +137,56 @@ TEST(MatchArchive, TheJsonIsAListWithOneObjectPerMatch) {
     EXPECT_EQ(app::exportMatches({}, ExportFormat::Json), "[]\n");
 }
 
+// The export writes each match's object itself, as fast as it reads them: the text is the one
+// the JSON library writes for the match's id followed by the match as the archive keeps it,
+// whatever its texts hold.
+TEST(MatchArchive, TheJsonOfEachMatchIsItsIdThenTheMatchAsTheArchiveKeepsIt) {
+    struct Case {
+        const char* name;
+        void (*change)(ArchivedMatch&);
+    };
+    const Case cases[] = {
+        {"doubles with a toss", [](ArchivedMatch&) {}},
+        {"singles, no toss, no sets",
+         [](ArchivedMatch& m) {
+             m.sides[0].partner.reset();
+             m.sides[1].partner.reset();
+             m.toss.reset();
+             m.sets.clear();
+         }},
+        {"quotes, backslashes, control characters",
+         [](ArchivedMatch& m) {
+             m.sides[0].name = "A\\B \"C\"\tD\nE\rF\bG\fH\x01I\x1f\x7f";
+             m.sets[0].history[0] = "\\";
+         }},
+        {"UTF-8 and bytes that are not",
+         [](ArchivedMatch& m) {
+             m.sides[1].name =
+                 "Ren\xC3\xA9"
+                 "e \xE6\x97\xA5\xF0\x9F\x8F\x93";
+             m.sides[1].partner = "AN\xFFN\xC3";
+             m.result = "\xE6\x97 wins";
+             m.toss->choice = "\xC3\xA9";
+         }},
+        {"the largest numbers",
+         [](ArchivedMatch& m) {
+             m.id = 9'007'199'254'740'991;
+             m.points = -1;
+             m.sets[1].seconds = 359'999;
+         }},
+    };
+    for (const Case& c : cases) {
+        ArchivedMatch m = doublesMatch();
+        c.change(m);
+        nlohmann::ordered_json expected{{"match", m.id}};
+        expected.update(nlohmann::ordered_json::parse(app::toJson(m)));
+        EXPECT_EQ(app::exportMatches({m}, ExportFormat::Json),
+                  "[\n  " + expected.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+                      "\n]\n")
+            << c.name;
+    }
+}
+
 }  // namespace
 
 namespace {
