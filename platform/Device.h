@@ -5,6 +5,7 @@
 // awake, a line for a screen reader. An interface only: every backend implements it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,17 @@ public:
     virtual engine::Size screenSize() = 0;
     virtual std::string temporaryCachePath() = 0;
     virtual engine::Status writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
+    // What writeFileFrom's maker hands each part of the file to, in order.
+    using FileParts = std::function<void(const std::string&)>;
+    // Writes the file that `make` hands over a part at a time, so that a device can write each
+    // part as it comes and never hold a file as large as the archive's whole; the same errors
+    // as writeFile. By default the parts are gathered and written with writeFile.
+    virtual engine::Status writeFileFrom(const std::string& path,
+                                         const std::function<void(const FileParts&)>& make) {
+        std::vector<std::uint8_t> bytes;
+        make([&](const std::string& part) { bytes.insert(bytes.end(), part.begin(), part.end()); });
+        return writeFile(path, bytes);
+    }
     virtual engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) = 0;
     // False on a desktop, which stands where the engine's editor stands.
     virtual bool isDevice() = 0;

@@ -197,10 +197,10 @@ void MatchesPage::share() {
         return;
     }
     std::string path = folder + (folder.back() == '/' ? "" : "/") + matchesFile;
-    std::string csv;
-    app::exportArchive(runtime().platform().lasting, app::ExportFormat::Csv,
-                       [&](const std::string& chunk) { csv += chunk; });
-    engine::Status written = device.writeFile(path, std::vector<std::uint8_t>(csv.begin(), csv.end()));
+    // Written as it is read, a page of the archive at a time, where the device can.
+    engine::Status written = device.writeFileFrom(path, [&](const platform::Device::FileParts& write) {
+        app::exportArchive(runtime().platform().lasting, app::ExportFormat::Csv, write);
+    });
     if (!written.ok()) {
         device.log("the matches cannot be shared: " + written.error().message);
         return;

@@ -58,6 +58,17 @@ engine::Status DesktopDevice::writeFile(const std::string& path, const std::vect
     return engine::success();
 }
 
+engine::Status DesktopDevice::writeFileFrom(const std::string& path,
+                                            const std::function<void(const FileParts&)>& make) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out)
+        make([&](const std::string& part) {
+            if (out) out.write(part.data(), static_cast<std::streamsize>(part.size()));
+        });
+    if (!out) return engine::Error{"cannot write " + path};
+    return engine::success();
+}
+
 engine::Result<std::vector<std::uint8_t>> DesktopDevice::encodePng(const engine::RgbImage& image) {
     return desktop::encodePng(image);
 }

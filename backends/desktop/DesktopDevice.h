@@ -38,6 +38,9 @@ public:
     engine::Size screenSize() override { return screenSize_ ? screenSize_() : engine::Size{1280, 720}; }
     std::string temporaryCachePath() override { return settings_.cachePath; }
     engine::Status writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+    // Each part goes to the file as it comes.
+    engine::Status writeFileFrom(const std::string& path,
+                                 const std::function<void(const FileParts&)>& make) override;
     engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override;
     bool isDevice() override { return settings_.isDevice; }
     void log(const std::string& line) override { log_.line(line); }
