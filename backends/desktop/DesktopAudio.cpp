@@ -1,9 +1,9 @@
 #include "backends/desktop/DesktopAudio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace desktop {
@@ -12,7 +12,9 @@ namespace {
 
 constexpr int sampleRate = 44100;
 
-int volumeOf(const std::string& clip) { return static_cast<int>(MIX_MAX_VOLUME * shared::clipVolume(clip)); }
+int volumeOf(const std::string& clip) {
+    return static_cast<int>(SDL_MIX_MAXVOLUME * shared::clipVolume(clip));
+}
 
 extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
@@ -34,11 +36,30 @@ void silenceAlsa() {
 DesktopAudio::~DesktopAudio() {
     for (std::thread& t : synthesisers_) t.join();
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    for (auto& [name, clip] : clips_)
-        if (clip.chunk) Mix_FreeChunk(clip.chunk);
-    Mix_CloseAudio();
+    SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void DesktopAudio::mix(void* self, Uint8* stream, int bytes) {
+    auto& channels = static_cast<DesktopAudio*>(self)->channels_;
+    std::memset(stream, 0, static_cast<std::size_t>(bytes));
+    const std::size_t wanted = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+    // Channel by channel, each at its clip's volume times its own, added with clipping.
+    for (Channel& c : channels) {
+        const int volume = c.volume * c.clipVolume / SDL_MIX_MAXVOLUME;
+        for (std::size_t at = 0; c.samples && at < wanted;) {
+            const std::size_t n = std::min(wanted - at, c.length - c.position);
+            if (volume > 0)
+                SDL_MixAudioFormat(stream + at * sizeof(std::int16_t),
+                                   reinterpret_cast<const Uint8*>(c.samples + c.position), AUDIO_S16SYS,
+                                   static_cast<Uint32>(n * sizeof(std::int16_t)), volume);
+            c.position += n;
+            at += n;
+            if (c.position < c.length) continue;
+            c.position = 0;
+            if (!c.loop) c.samples = nullptr;
+        }
+    }
 }
 
 bool DesktopAudio::open() {
@@ -49,8 +70,17 @@ bool DesktopAudio::open() {
         why = SDL_GetError();
     } else {
         silenceAlsa();
-        if (Mix_OpenAudioDevice(sampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-            why = Mix_GetError();
+        SDL_AudioSpec wanted{};
+        wanted.freq = sampleRate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 2;
+        wanted.samples = 1024;
+        wanted.callback = mix;
+        wanted.userdata = this;
+        // No changes allowed: SDL converts to whatever the device takes.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        if (device_ == 0) {
+            why = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
@@ -61,7 +91,7 @@ bool DesktopAudio::open() {
     }
     open_ = true;
     const auto& names = shared::clipNames();
-    Mix_AllocateChannels(static_cast<int>(names.size()));
+    channels_.resize(names.size());
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (std::size_t i = 0; i < names.size(); ++i) clips_[names[i]].channel = static_cast<int>(i);
@@ -72,6 +102,7 @@ bool DesktopAudio::open() {
         beforeOpen_.clear();
     }
     applySound();
+    SDL_PauseAudioDevice(device_, 0);
     // The synthesiser is pure and keeps to its own data: one thread per clip, the short ones
     // done long before the music.
     for (const std::string& name : names)
@@ -83,12 +114,10 @@ void DesktopAudio::deliver(const std::string& name, shared::Pcm pcm) {
     std::lock_guard<std::mutex> lock(mutex_);
     Clip& clip = clips_[name];
     clip.pcm = std::move(pcm);
-    clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.pcm.samples.data()),
-                                   static_cast<Uint32>(clip.pcm.samples.size() * sizeof(std::int16_t)));
-    clip.ready = clip.chunk != nullptr;
-    if (!clip.ready) return;
-    Mix_VolumeChunk(clip.chunk, volumeOf(name));
-    // SDL_mixer locks the audio device around each play, from whichever thread.
+    clip.ready = true;
+    SDL_LockAudioDevice(device_);
+    channels_[clip.channel].clipVolume = volumeOf(name);
+    SDL_UnlockAudioDevice(device_);
     for (platform::Loop loop : clip.waiting) start(clip, loop);
     clip.waiting.clear();
 }
@@ -110,8 +139,15 @@ void DesktopAudio::play(const std::string& clip, platform::Loop loop) {
     }
 }
 
+// From whichever thread: the audio device's lock keeps the audio thread out meanwhile.
 void DesktopAudio::start(Clip& clip, platform::Loop loop) {
-    Mix_PlayChannel(clip.channel, clip.chunk, loop == platform::Loop::Yes ? -1 : 0);
+    SDL_LockAudioDevice(device_);
+    Channel& c = channels_[clip.channel];
+    c.samples = clip.pcm.samples.empty() ? nullptr : clip.pcm.samples.data();
+    c.length = clip.pcm.samples.size();
+    c.position = 0;
+    c.loop = loop == platform::Loop::Yes;
+    SDL_UnlockAudioDevice(device_);
 }
 
 void DesktopAudio::setSound(const platform::SoundSettings& settings) {
@@ -121,15 +157,21 @@ void DesktopAudio::setSound(const platform::SoundSettings& settings) {
 
 void DesktopAudio::applySound() {
     std::lock_guard<std::mutex> lock(mutex_);
+    SDL_LockAudioDevice(device_);
     for (const auto& [name, clip] : clips_)
-        Mix_Volume(clip.channel,
-                   (platform::isMusic(name) ? sound_.music : sound_.effects) ? MIX_MAX_VOLUME : 0);
+        channels_[clip.channel].volume =
+            (platform::isMusic(name) ? sound_.music : sound_.effects) ? SDL_MIX_MAXVOLUME : 0;
+    SDL_UnlockAudioDevice(device_);
 }
 
 bool DesktopAudio::heard(const std::string& clip) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = clips_.find(clip);
-    return it != clips_.end() && Mix_Volume(it->second.channel, -1) > 0;
+    if (it == clips_.end()) return false;
+    SDL_LockAudioDevice(device_);
+    const bool up = channels_[it->second.channel].volume > 0;
+    SDL_UnlockAudioDevice(device_);
+    return up;
 }
 
 bool DesktopAudio::ready(const std::string& clip) {
@@ -141,7 +183,11 @@ bool DesktopAudio::ready(const std::string& clip) {
 bool DesktopAudio::playing(const std::string& clip) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = clips_.find(clip);
-    return it != clips_.end() && it->second.ready && Mix_Playing(it->second.channel) != 0;
+    if (it == clips_.end() || !it->second.ready) return false;
+    SDL_LockAudioDevice(device_);
+    const bool on = channels_[it->second.channel].samples != nullptr;
+    SDL_UnlockAudioDevice(device_);
+    return on;
 }
 
 }  // namespace desktop
