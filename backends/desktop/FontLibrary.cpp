@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-
-#include <fstream>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace desktop {
 
@@ -41,17 +43,25 @@ Match matchFont(const char* pattern) {
     return m;
 }
 
-bool readWhole(const std::string& path, std::vector<unsigned char>& out) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    std::streamsize size = in.tellg();
-    if (size <= 0) return false;
-    out.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+}  // namespace
+
+FontLibrary::MappedFile::~MappedFile() {
+    if (data_) munmap(data_, size_);
 }
 
-}  // namespace
+bool FontLibrary::MappedFile::map(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    void* mapped = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        mapped = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) return false;
+    data_ = static_cast<unsigned char*>(mapped);
+    size_ = static_cast<std::size_t>(st.st_size);
+    return true;
+}
 
 engine::Result<std::unique_ptr<FontLibrary>> FontLibrary::open() {
     std::unique_ptr<FontLibrary> lib(new FontLibrary());
@@ -60,15 +70,14 @@ engine::Result<std::unique_ptr<FontLibrary>> FontLibrary::open() {
     Match regular = matchFont("DejaVu Sans:style=Book");
     Match bold = matchFont("DejaVu Sans:weight=bold");
     FcFini();
-    if (regular.file.empty() || !readWhole(regular.file, lib->regularBytes_))
+    if (regular.file.empty() || !lib->regularBytes_.map(regular.file))
         return engine::Error{std::string("no font: fontconfig finds no font file for \"") + family +
                              "\" (nor any other font); install the Debian package fonts-dejavu-core"};
     lib->regularFile_ = regular.file;
     if (regular.family != family)
         lib->note_ = std::string("the font \"") + family + "\" is not installed; using \"" + regular.family +
                      "\" (" + regular.file + ")";
-    if (bold.bold && bold.file != regular.file && readWhole(bold.file, lib->boldBytes_))
-        lib->boldFile_ = bold.file;
+    if (bold.bold && bold.file != regular.file && lib->boldBytes_.map(bold.file)) lib->boldFile_ = bold.file;
 
     if (TTF_WasInit() == 0 && TTF_Init() != 0)
         return engine::Error{std::string("no font: SDL2_ttf cannot start: ") + TTF_GetError()};

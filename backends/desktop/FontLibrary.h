@@ -45,6 +45,25 @@ public:
     const std::string& note() const { return note_; }
 
 private:
+    // A font file mapped read-only, so that the app's memory holds only the pages FreeType
+    // reads of it rather than the whole file.
+    class MappedFile {
+    public:
+        MappedFile() = default;
+        ~MappedFile();
+        MappedFile(const MappedFile&) = delete;
+        MappedFile& operator=(const MappedFile&) = delete;
+        // False, and nothing mapped, when the file cannot be read or is empty.
+        bool map(const std::string& path);
+        const unsigned char* data() const { return data_; }
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+
+    private:
+        unsigned char* data_ = nullptr;
+        std::size_t size_ = 0;
+    };
+
     FontLibrary() = default;
     using Faces = std::map<std::pair<int, bool>, TTF_Font*>;
     TTF_Font* face(Faces& faces, int pixelSize, bool bold);
@@ -52,8 +71,8 @@ private:
     std::string regularFile_;
     std::string boldFile_;  // empty: bold is synthesised from the regular face
     std::string note_;
-    std::vector<unsigned char> regularBytes_;
-    std::vector<unsigned char> boldBytes_;
+    MappedFile regularBytes_;
+    MappedFile boldBytes_;
     Faces open_;
     Faces rightToLeft_;
     bool shapes_ = true;  // false once SDL2_ttf says it cannot shape
