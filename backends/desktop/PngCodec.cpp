@@ -1,47 +1,89 @@
 #include "backends/desktop/PngCodec.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
-#include <cstring>
+#include <csetjmp>
+#include <cstdio>
 #include <fstream>
 
 namespace desktop {
 
 namespace {
 
-size_t writeToVector(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(rw->hidden.unknown.data1);
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    out->insert(out->end(), p, p + size * count);
-    return count;
+void appendBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
 }
 
-int closeVector(SDL_RWops* rw) {
-    SDL_FreeRW(rw);
-    return 0;
+void noFlush(png_structp) {}
+
+// libpng's errors end in a longjmp back into the function that set it; the message is kept.
+void keepError(png_structp png, png_const_charp message) {
+    auto* kept = static_cast<std::string*>(png_get_error_ptr(png));
+    if (kept) *kept = message ? message : "";
+    png_longjmp(png, 1);
 }
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+// The calls that libpng may leave by its longjmp, each in a function of its own with no C++
+// object that the jump would skip.
+bool writeRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+// Whatever the file holds, 8-bit red, green and blue come out: alpha is dropped.
+bool readHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height, bool* alpha) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    const int colorType = png_get_color_type(png, info);
+    *alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_strip_alpha(png);
+    png_read_update_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    return true;
+}
+
+bool readRows(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+std::string failure(const std::string& error) { return error.empty() ? std::string("out of memory") : error; }
 
 }  // namespace
 
+// 8-bit RGB with libpng's defaults (the filters and the compression it chooses), so that the
+// same picture always gives the same bytes.
 engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) {
     if (image.width <= 0 || image.height <= 0) return engine::Error{"cannot encode an empty picture"};
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.pixels.data()), image.width,
-                                           image.height, 24, image.width * 3, SDL_PIXELFORMAT_RGB24);
-    if (!surface) return engine::Error{std::string("cannot wrap the picture: ") + SDL_GetError()};
+    std::string error;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, keepError, ignoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, &info);
+        return engine::Error{"PNG encoding failed: out of memory"};
+    }
     std::vector<std::uint8_t> bytes;
-    SDL_RWops* rw = SDL_AllocRW();
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &bytes;
-    rw->write = writeToVector;
-    rw->close = closeVector;
-    rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
-    rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    int rc = IMG_SavePNG_RW(surface, rw, 1);
-    SDL_FreeSurface(surface);
-    if (rc != 0) return engine::Error{std::string("PNG encoding failed: ") + IMG_GetError()};
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = const_cast<png_bytep>(image.pixels.data() + y * static_cast<std::size_t>(image.width) * 3);
+    png_set_write_fn(png, &bytes, appendBytes, noFlush);
+    const bool written = writeRows(png, info, static_cast<png_uint_32>(image.width),
+                                   static_cast<png_uint_32>(image.height), rows.data());
+    png_destroy_write_struct(&png, &info);
+    if (!written) return engine::Error{"PNG encoding failed: " + failure(error)};
     return bytes;
 }
 
@@ -56,19 +98,28 @@ engine::Status savePng(const engine::RgbImage& image, const std::string& path) {
 }
 
 engine::Result<DecodedPng> loadPng(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return engine::Error{path + ": " + IMG_GetError()};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return engine::Error{path + ": cannot be opened"};
+    std::string error;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, keepError, ignoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
     DecodedPng out;
-    out.hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || loaded->format->Amask != 0;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgb) return engine::Error{path + ": " + SDL_GetError()};
-    out.image = engine::RgbImage(rgb->w, rgb->h);
-    for (int y = 0; y < rgb->h; ++y)
-        std::memcpy(out.image.pixels.data() + static_cast<std::size_t>(y) * rgb->w * 3,
-                    static_cast<std::uint8_t*>(rgb->pixels) + static_cast<std::size_t>(y) * rgb->pitch,
-                    static_cast<std::size_t>(rgb->w) * 3);
-    SDL_FreeSurface(rgb);
+    png_uint_32 width = 0, height = 0;
+    bool read = info != nullptr;
+    if (read) {
+        png_init_io(png, file);
+        read = readHeader(png, info, &width, &height, &out.hasAlpha);
+    }
+    if (read) {
+        out.image = engine::RgbImage(static_cast<int>(width), static_cast<int>(height));
+        std::vector<png_bytep> rows(height);
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            rows[y] = out.image.pixels.data() + y * static_cast<std::size_t>(width) * 3;
+        read = readRows(png, rows.data());
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    if (!read) return engine::Error{path + ": " + failure(error)};
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// PNG encoding and decoding of 8-bit RGB pictures with SDL2_image.
+// PNG encoding and decoding of 8-bit RGB pictures with libpng (SDL2_image would map the TIFF,
+// JPEG and WebP libraries too, for PNG alone).
 // Implements: encode to bytes, save to a file, decode a file (for tests and checks).
 // Does not: keep alpha; every picture is red, green and blue only.
 

@@ -1,7 +1,6 @@
 #include "backends/desktop/SdlRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "backends/desktop/FontLibrary.h"
+#include "backends/desktop/PngCodec.h"
 #include "backends/shared/ShapeMasks.h"
 #include "engine/Scene.h"
 
@@ -175,7 +175,16 @@ void SdlRenderer::mark(const std::string& shape, const PixelRect& r, Color c) {
 SDL_Texture* SdlRenderer::pictureTexture(const OverlayPicture& picture) {
     if (picture.path != picturePath_ || picture.generation != pictureGeneration_) {
         if (pictureTexture_) SDL_DestroyTexture(pictureTexture_);
-        pictureTexture_ = IMG_LoadTexture(renderer_, picture.path.c_str());
+        pictureTexture_ = nullptr;
+        if (auto loaded = loadPng(picture.path)) {
+            engine::RgbImage& image = loaded.value().image;
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                image.pixels.data(), image.width, image.height, 24, image.width * 3, SDL_PIXELFORMAT_RGB24);
+            if (surface) {
+                pictureTexture_ = SDL_CreateTextureFromSurface(renderer_, surface);
+                SDL_FreeSurface(surface);
+            }
+        }
         picturePath_ = picture.path;
         pictureGeneration_ = picture.generation;
     }
