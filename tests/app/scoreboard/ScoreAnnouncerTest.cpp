@@ -26,13 +26,14 @@ protected:
     const std::vector<std::string>& said() { return world.sim.device.announced(); }
 };
 
+// The call's order: the points of the side due to serve next first.
 TEST_F(ScoreAnnouncer, SaysEachPointAndTakeBackAndNothingAsTheBoardOpens) {
     open();
     world.script("frames 2");
     EXPECT_TRUE(said().empty());
     play("12a");
     world.script("frames 1");
-    EXPECT_EQ(said(), (std::vector<std::string>{"Ann 1, Bob 0, Ann to serve", "Ann 1, Bob 1, Bob to serve",
+    EXPECT_EQ(said(), (std::vector<std::string>{"Ann 1, Bob 0, Ann to serve", "Bob 1, Ann 1, Bob to serve",
                                                 "Ann 0, Bob 1, Ann to serve"}));
 }
 
@@ -46,7 +47,7 @@ TEST_F(ScoreAnnouncer, SaysTheEndOfASetAndOfTheMatchOnceEachAsTheBoardDecidesThe
         {3, 0, repeat("1", 11), "Ann 11, Bob 0, Ann wins the set"},
         {3, 1, repeat("1", 11), "Ann 11, Bob 0, Ann wins the match"},
         // Decided in the frame after its point: said once, as the match.
-        {1, 0, repeat("12", 10) + "22", "Ann 10, Bob 12, Bob wins the match"},
+        {1, 0, repeat("12", 10) + "22", "Bob 12, Ann 10, Bob wins the match"},
     };
     for (const Case& c : cases) {
         openInSet(c.sets, c.ownA, 0);
@@ -62,7 +63,7 @@ TEST_F(ScoreAnnouncer, SaysTheScoreAgainWhenUndoReopensTheSet) {
     open();
     play(repeat("1", 11));
     world.script("tap resultUndoBtn\nwait 0.3\nframes 1");
-    EXPECT_EQ(said().back(), "Ann 10, Bob 0, Bob to serve");
+    EXPECT_EQ(said().back(), "Bob 0, Ann 10, Bob to serve");
 }
 
 }  // namespace
