@@ -117,6 +117,8 @@ TEST_F(ScoreAnnouncer, TheBoardShowsTheCallAndSaysItAloudOnlyWhileTheCallAloudIs
         for (std::size_t i = 1; i < c.calls.size(); ++i)
             EXPECT_EQ(saidAloud()[aloudBefore + i - 1], c.calls[i]) << i;
         EXPECT_EQ(saidAloud().size(), aloudBefore + 3);
+        ASSERT_FALSE(world.log.events("say").empty());
+        EXPECT_EQ(world.log.events("say").back()["text"], c.calls.back()) << "the driver's say event";
         EXPECT_EQ(world.text("umpireCall"), c.calls.back());
         EXPECT_EQ(said().back(), c.calls.back());
     }
