@@ -35,7 +35,8 @@ std::optional<SetResult> setResult(std::int64_t a, std::int64_t b, std::int64_t 
     return std::nullopt;
 }
 
-Service serviceAfter(std::int64_t points, bool deuceRule) {
+Service serviceAfter(std::int64_t points, bool deuceRule, const std::optional<ExpediteStart>& expedite) {
+    if (expedite && points >= expedite->from) return {plus(expedite->handOvers, points - expedite->from), 0};
     constexpr std::int64_t tenAll = 2 * (winningPoints - 1);
     if (points <= tenAll || !deuceRule) return {points / 2, points % 2};
     return {tenAll / 2 + (points - tenAll), 0};
@@ -102,7 +103,7 @@ bool Set::setPoint(Side side) const {
     return after && after->winner == side;
 }
 
-Service Set::service() const { return serviceAfter(pointsPlayed(), rulesApply()); }
+Service Set::service() const { return serviceAt(pointsPlayed()); }
 
 std::optional<Side> Set::server() const {
     if (!rules_.firstServer) return std::nullopt;
@@ -142,8 +143,7 @@ std::optional<Side> Set::receivingOrderChanged() const {
     if (!rules_.doubles || !rules_.firstServer) return std::nullopt;
     auto at = endsChangedAt();
     if (!at) return std::nullopt;
-    Side serving =
-        odd(serviceAfter(*at, rulesApply()).handOvers) ? other(*rules_.firstServer) : *rules_.firstServer;
+    Side serving = odd(serviceAt(*at).handOvers) ? other(*rules_.firstServer) : *rules_.firstServer;
     return other(serving);
 }
 

@@ -35,12 +35,24 @@ inline constexpr std::int64_t winningPoints = 11;
 inline constexpr std::int64_t pointCap = 21;
 inline constexpr std::int64_t changeOfEndsAt = 5;
 
+// The expedite system in a set: the points played when it came in (0 in a set it was on from
+// the start), and the times the service had changed hands then, counting the hand-over to the
+// server it restarted with.
+struct ExpediteStart {
+    std::int64_t from = 0;
+    std::int64_t handOvers = 0;
+
+    bool operator==(const ExpediteStart&) const = default;
+};
+
 struct SetRules {
     std::int64_t pointsToWin = winningPoints;
     bool doubles = false;
     // None when the match never said who serves: then nobody is shown serving.
     std::optional<Side> firstServer;
     bool lastPossibleSet = false;
+    // None while the expedite system is not in operation.
+    std::optional<ExpediteStart> expedite;
 
     bool operator==(const SetRules&) const = default;
 };
@@ -62,11 +74,14 @@ std::optional<SetResult> setResult(std::int64_t a, std::int64_t b, std::int64_t 
 struct Service {
     std::int64_t handOvers = 0;  // times the service has changed hands since the set began
     std::int64_t serveDo = 0;    // the record's service counter: 0 or 1, and 0 from 10 : 10 on
+                                 // and under the expedite system
 };
 
 // The service after `points` points of a set; `deuceRule` says whether it changes every
-// point from 10 : 10 on (it does when the set is played to 11).
-Service serviceAfter(std::int64_t points, bool deuceRule = true);
+// point from 10 : 10 on (it does when the set is played to 11); under the expedite system it
+// changes every point from the system's start on.
+Service serviceAfter(std::int64_t points, bool deuceRule = true,
+                     const std::optional<ExpediteStart>& expedite = std::nullopt);
 
 class Set {
 public:
@@ -118,6 +133,9 @@ public:
 
 private:
     bool rulesApply() const { return rules_.pointsToWin == winningPoints; }
+    Service serviceAt(std::int64_t points) const {
+        return serviceAfter(points, rulesApply(), rules_.expedite);
+    }
 
     SetRules rules_;
     std::array<std::int64_t, 2> before_{};  // points won before the known ones

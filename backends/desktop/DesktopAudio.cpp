@@ -1,5 +1,7 @@
 #include "backends/desktop/DesktopAudio.h"
 
+#include "backends/desktop/FliteVoice.h"
+
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -35,6 +37,14 @@ void silenceAlsa() {
 
 DesktopAudio::~DesktopAudio() {
     for (std::thread& t : synthesisers_) t.join();
+    if (speaker_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        speechWake_.notify_one();
+        speaker_.join();
+    }
     if (!open_) return;
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -91,7 +101,9 @@ bool DesktopAudio::open() {
     }
     open_ = true;
     const auto& names = shared::clipNames();
-    channels_.resize(names.size());
+    // A channel a clip, and the last for the umpire's call.
+    speechChannel_ = static_cast<int>(names.size());
+    channels_.resize(names.size() + 1);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (std::size_t i = 0; i < names.size(); ++i) clips_[names[i]].channel = static_cast<int>(i);
@@ -107,6 +119,7 @@ bool DesktopAudio::open() {
     // done long before the music.
     for (const std::string& name : names)
         synthesisers_.emplace_back([this, name] { deliver(name, shared::synthesiseClip(name, sampleRate)); });
+    speaker_ = std::thread([this] { speak(); });
     return true;
 }
 
@@ -148,6 +161,58 @@ void DesktopAudio::start(Clip& clip, platform::Loop loop) {
     c.position = 0;
     c.loop = loop == platform::Loop::Yes;
     SDL_UnlockAudioDevice(device_);
+}
+
+void DesktopAudio::say(const std::string& text) {
+    said_.push_back(text);
+    if (!open_) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        nextLine_ = text;
+    }
+    speechWake_.notify_one();
+}
+
+void DesktopAudio::speak() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        speechWake_.wait(lock, [this] { return stopping_ || nextLine_; });
+        if (stopping_) return;
+        const std::string line = std::move(*nextLine_);
+        nextLine_.reset();
+        lock.unlock();
+        shared::Pcm pcm = speech(line, sampleRate);
+        lock.lock();
+        // A newer line asked for meanwhile is said instead; an empty one says nothing.
+        if (nextLine_ || stopping_ || pcm.samples.empty()) continue;
+        // The line still heard stops before its samples go; the new one plays at full volume.
+        SDL_LockAudioDevice(device_);
+        channels_[speechChannel_] = Channel{};
+        SDL_UnlockAudioDevice(device_);
+        speech_ = std::move(pcm);
+        SDL_LockAudioDevice(device_);
+        Channel& c = channels_[speechChannel_];
+        c.samples = speech_.samples.data();
+        c.length = speech_.samples.size();
+        c.clipVolume = SDL_MIX_MAXVOLUME;
+        SDL_UnlockAudioDevice(device_);
+        speechReady_ = true;
+        ++spoken_;
+    }
+}
+
+int DesktopAudio::spoken() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return spoken_;
+}
+
+bool DesktopAudio::speaking() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_ || !speechReady_) return false;
+    SDL_LockAudioDevice(device_);
+    const bool on = channels_[speechChannel_].samples != nullptr;
+    SDL_UnlockAudioDevice(device_);
+    return on;
 }
 
 void DesktopAudio::setSound(const platform::SoundSettings& settings) {

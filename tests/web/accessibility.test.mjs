@@ -164,7 +164,7 @@ test('the setup pages, the scoreboard, its result panel and the final screen are
     await pressByKey(page, 'UNDO');
     await waitForApp(page, (s) => !s.elements.resultUndoBtn && s.elements.team1ScoreText?.text === '10', 3000);
     await page.waitForFunction(
-      () => document.getElementById('announcer').textContent === 'ANN 10, BOB 0, BOB to serve',
+      () => document.getElementById('announcer').textContent === 'BOB 0, ANN 10, BOB to serve',
       {
         timeout: 3000,
       }
