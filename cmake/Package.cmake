@@ -111,8 +111,10 @@ add_custom_target(kestrelmark_install_files ALL DEPENDS ${icons} ${man_page}.gz 
 #   fonts-dejavu-core: DejaVu Sans, found through fontconfig at start-up.
 #   libmosquitto1: the live feed's MQTT library, loaded (dlopen) when live scores start
 #     (backends/mqtt/Libmosquitto.h), 1.6 or later for MQTT 5.
+#   libflite1: flite and its voice, loaded when the umpire's call is first said aloud
+#     (backends/desktop/FliteVoice.cpp).
 # A library the program comes to load on demand goes here too, by its Debian package.
-set(KESTRELMARK_RUN_TIME_DEPENDS "fonts-dejavu-core, libmosquitto1 (>= 1.6)")
+set(KESTRELMARK_RUN_TIME_DEPENDS "fonts-dejavu-core, libmosquitto1 (>= 1.6), libflite1")
 
 # The package's file, where the tests have cpack make it: named as Debian names packages.
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE KESTRELMARK_PACKAGE_ARCHITECTURE

@@ -166,6 +166,13 @@ void DesktopAudio::start(Clip& clip, platform::Loop loop) {
 void DesktopAudio::say(const std::string& text) {
     said_.push_back(text);
     if (!open_) return;
+    // flite is loaded at the first line (a few milliseconds; the voice itself is made on the
+    // speaker's thread); without it the call is shown and not said, which is said once.
+    if (engine::Status voice = loadVoice(); !voice.ok()) {
+        if (!voiceMissingSaid_ && log_) log_(voice.error().message + "; the call is shown on the board only");
+        voiceMissingSaid_ = true;
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         nextLine_ = text;

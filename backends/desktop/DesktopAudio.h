@@ -103,6 +103,7 @@ private:
     // The umpire's call: the next line to say (shared with the speaker's thread, under the
     // mutex), and the line heard now.
     std::vector<std::string> said_;
+    bool voiceMissingSaid_ = false;
     std::optional<std::string> nextLine_;
     bool stopping_ = false;
     std::condition_variable speechWake_;

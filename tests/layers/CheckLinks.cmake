@@ -3,7 +3,7 @@
 # The engine's tests need no shared library of a backend (SDL, X11, SQLite, libmosquitto) and
 # hold no code of the app, of a backend or of the script driver; the app's tests need no SDL
 # and no X11; the program needs neither libmosquitto nor the TLS libraries, which it loads only
-# when live scores start. readelf lists the shared libraries a program needs, nm the code it
+# when live scores start, nor flite, loaded when the umpire's call is first said. readelf lists the shared libraries a program needs, nm the code it
 # holds.
 cmake_minimum_required(VERSION 3.20)
 
@@ -31,8 +31,8 @@ refuse(${ENGINE_TESTS} "${engine_libraries}" "SDL2|X11|sqlite3|mosquitto" "the e
 needed(${APP_TESTS} app_libraries)
 refuse(${APP_TESTS} "${app_libraries}" "SDL2|X11" "the app's tests link the desktop backend")
 needed(${PROGRAM} program_libraries)
-refuse(${PROGRAM} "${program_libraries}" "mosquitto|libssl|libcrypto"
-       "the program links the live feed's libraries, which it loads only when live scores start")
+refuse(${PROGRAM} "${program_libraries}" "mosquitto|libssl|libcrypto|flite"
+       "the program links the live feed's or the spoken call's libraries, which it loads only when used")
 
 # Code the engine's tests define, by namespace; the engine's own and the platform's are theirs.
 execute_process(COMMAND nm --demangle --defined-only ${ENGINE_TESTS} RESULT_VARIABLE code

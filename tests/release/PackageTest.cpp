@@ -78,6 +78,7 @@ TEST_F(PackageTest, ItDependsOnThePackagesOfTheLibrariesItLinksAndOfTheFontAndTh
     EXPECT_TRUE(depends.count("fonts-dejavu-core")) << "the font is loaded through fontconfig: " << field.out;
     EXPECT_TRUE(depends.count("libmosquitto1"))
         << "libmosquitto is loaded when live scores start: " << field.out;
+    EXPECT_TRUE(depends.count("libflite1")) << "flite is loaded when the call is first said: " << field.out;
     for (const std::string& package : depends) {
         CommandOutput known = runCommand("dpkg-query -W " + quoted(package) + " >/dev/null 2>&1");
         EXPECT_EQ(known.code, 0) << package << " is not one of this Debian's packages";
