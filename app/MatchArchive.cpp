@@ -81,52 +81,76 @@ std::string problemWith(const Json& j) {
     return {};
 }
 
-std::string exportCsv(const std::vector<ArchivedMatch>& matches) {
-    std::string out = csv::row(
-        {"match",  "date",           "time",       "type",       "sets",    "side 1",      "side 1 partner",
-         "side 2", "side 2 partner", "sets won 1", "sets won 2", "winner",  "toss won by", "toss choice",
-         "set",    "score 1",        "score 2",    "duration",   "seconds", "history 1",   "history 2"});
-    for (const ArchivedMatch& m : matches) {
-        std::vector<std::string> match = {std::to_string(m.id),
-                                          m.date,
-                                          m.time,
-                                          m.type,
-                                          std::to_string(m.setCount),
-                                          m.sides[0].name,
-                                          m.sides[0].partner.value_or(""),
-                                          m.sides[1].name,
-                                          m.sides[1].partner.value_or(""),
-                                          std::to_string(m.sides[0].sets),
-                                          std::to_string(m.sides[1].sets),
-                                          winnerName(m),
-                                          m.toss ? m.sides[index(m.toss->side)].name : "",
-                                          m.toss ? m.toss->choice : ""};
-        for (const auto& set : m.sets) {
-            std::vector<std::string> row = match;
-            for (std::string field :
-                 {std::to_string(set.number), std::to_string(set.score[0]), std::to_string(set.score[1]),
-                  set.duration, std::to_string(set.seconds), set.history[0], set.history[1]})
-                row.push_back(field);
-            out += csv::row(row);
-        }
+const std::string csvHeader = csv::row(
+    {"match",  "date",           "time",       "type",       "sets",    "side 1",      "side 1 partner",
+     "side 2", "side 2 partner", "sets won 1", "sets won 2", "winner",  "toss won by", "toss choice",
+     "set",    "score 1",        "score 2",    "duration",   "seconds", "history 1",   "history 2"});
+
+// A match's rows: one for each set.
+void appendCsv(std::string& out, const ArchivedMatch& m) {
+    std::vector<std::string> match = {std::to_string(m.id),
+                                      m.date,
+                                      m.time,
+                                      m.type,
+                                      std::to_string(m.setCount),
+                                      m.sides[0].name,
+                                      m.sides[0].partner.value_or(""),
+                                      m.sides[1].name,
+                                      m.sides[1].partner.value_or(""),
+                                      std::to_string(m.sides[0].sets),
+                                      std::to_string(m.sides[1].sets),
+                                      winnerName(m),
+                                      m.toss ? m.sides[index(m.toss->side)].name : "",
+                                      m.toss ? m.toss->choice : ""};
+    for (const auto& set : m.sets) {
+        std::vector<std::string> row = match;
+        for (std::string field :
+             {std::to_string(set.number), std::to_string(set.score[0]), std::to_string(set.score[1]),
+              set.duration, std::to_string(set.seconds), set.history[0], set.history[1]})
+            row.push_back(field);
+        out += csv::row(row);
     }
-    return out;
 }
 
 // A name that is not valid UTF-8 (typed by a script, or from a damaged store) is kept with
 // U+FFFD for each bad byte rather than stopping the write: JSON holds only UTF-8.
 std::string text(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-std::string exportJson(const std::vector<ArchivedMatch>& matches) {
-    if (matches.empty()) return "[]\n";
-    std::string out = "[\n";
-    for (std::size_t i = 0; i < matches.size(); ++i) {
-        Json j{{"match", matches[i].id}};
-        j.update(toJsonValue(matches[i]));
-        out += "  " + text(j) + (i + 1 < matches.size() ? ",\n" : "\n");
-    }
-    return out + "]\n";
+// The JSON list's object of a match, without the separator that comes before it.
+std::string jsonObject(const ArchivedMatch& m) {
+    Json j{{"match", m.id}};
+    j.update(toJsonValue(m));
+    return text(j);
 }
+
+// Writes the matches as a file, a match at a time, whatever gives them.
+class ExportWriter {
+public:
+    ExportWriter(ExportFormat format, const std::function<void(const std::string&)>& out)
+        : format_(format), out_(out) {
+        if (format_ == ExportFormat::Csv) out_(csvHeader);
+    }
+    void add(const ArchivedMatch& m) {
+        chunk_.clear();
+        if (format_ == ExportFormat::Csv) {
+            appendCsv(chunk_, m);
+        } else {
+            chunk_ = (written_ == 0 ? "[\n  " : ",\n  ") + jsonObject(m);
+        }
+        out_(chunk_);
+        ++written_;
+    }
+    std::int64_t finish() {
+        if (format_ == ExportFormat::Json) out_(written_ == 0 ? "[]\n" : "\n]\n");
+        return written_;
+    }
+
+private:
+    ExportFormat format_;
+    const std::function<void(const std::string&)>& out_;
+    std::string chunk_;
+    std::int64_t written_ = 0;
+};
 
 }  // namespace
 
@@ -178,21 +202,83 @@ engine::Result<ArchivedMatch> archivedMatchFromJson(const std::string& text) {
     return m;
 }
 
-std::vector<ArchivedMatch> archivedMatches(const platform::LastingStore& store,
-                                           std::vector<std::string>* unreadable) {
-    std::vector<ArchivedMatch> matches;
-    for (const auto& entry : store.entries(archiveShelf)) {
+void walkArchive(const platform::LastingStore& store, const std::function<bool(ArchivedMatch&)>& visit,
+                 std::vector<std::string>* unreadable) {
+    store.walk(archiveShelf, [&](const platform::LastingStore::Entry& entry) {
         auto read = archivedMatchFromJson(entry.value);
         if (!read) {
             if (unreadable)
                 unreadable->push_back("archived match " + std::to_string(entry.id) +
                                       " cannot be read: " + read.error().message);
-            continue;
+            return true;
         }
         read.value().id = entry.id;
-        matches.push_back(std::move(read.value()));
-    }
+        return visit(read.value());
+    });
+}
+
+std::vector<ArchivedMatch> archivedMatches(const platform::LastingStore& store,
+                                           std::vector<std::string>* unreadable) {
+    std::vector<ArchivedMatch> matches;
+    walkArchive(
+        store,
+        [&](ArchivedMatch& m) {
+            matches.push_back(std::move(m));
+            return true;
+        },
+        unreadable);
     return matches;
+}
+
+std::vector<ArchivedMatch> archivedPage(const platform::LastingStore& store, std::size_t n,
+                                        platform::LastingStore::Id below,
+                                        std::vector<std::string>* unreadable) {
+    std::vector<ArchivedMatch> page;
+    // A page of entries at a time, for those that cannot be read.
+    while (page.size() < n) {
+        const std::size_t wanted = n - page.size();
+        std::vector<platform::LastingStore::Entry> entries = store.newest(archiveShelf, wanted, below);
+        for (const auto& entry : entries) {
+            auto read = archivedMatchFromJson(entry.value);
+            if (read) {
+                read.value().id = entry.id;
+                page.push_back(std::move(read.value()));
+            } else if (unreadable) {
+                unreadable->push_back("archived match " + std::to_string(entry.id) +
+                                      " cannot be read: " + read.error().message);
+            }
+        }
+        if (entries.size() < wanted) break;
+        below = entries.back().id;
+    }
+    return page;
+}
+
+std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs) {
+    return "{\"clockUs\":" + std::to_string(clockUs) + ",\"timeOutLeftUs\":" + std::to_string(timeOutLeftUs) +
+           "}";
+}
+
+std::optional<engine::Result<MatchSnapshot>> matchToResume(const platform::LastingStore& store) {
+    std::optional<std::string> text = store.find(resumeShelf, resumeId);
+    if (!text) return std::nullopt;
+    engine::Result<MatchSnapshot> snapshot = snapshotFromJson(*text);
+    std::optional<std::string> clocks = store.find(resumeShelf, resumeClockId);
+    if (!snapshot || !clocks) return snapshot;
+    const Json j = Json::parse(*clocks, nullptr, false);
+    if (!j.is_object() || !j.contains("clockUs") || !j.contains("timeOutLeftUs")) return snapshot;
+    auto clock = wholeNumberIn(j["clockUs"], 0, longestClockUs);
+    auto left = wholeNumberIn(j["timeOutLeftUs"], -longestClockUs, 60'000'000);
+    if (!clock || !left) return snapshot;
+    BoardState board = snapshot.value().board;
+    board.clockUs = *clock;
+    board.timeOutLeftUs = *left;
+    return snapshotOf(std::move(snapshot.value().record), std::move(board));
+}
+
+void forgetMatchToResume(platform::LastingStore& store) {
+    store.erase(resumeShelf, resumeId);
+    store.erase(resumeShelf, resumeClockId);
 }
 
 std::string dateAndTime(const ArchivedMatch& m) { return m.date + " " + m.time.substr(0, 5); }
@@ -213,7 +299,26 @@ std::string tossLine(const ArchivedMatch& m) {
 std::string winnerName(const ArchivedMatch& m) { return m.sides[index(m.winner)].name; }
 
 std::string exportMatches(const std::vector<ArchivedMatch>& matches, ExportFormat format) {
-    return format == ExportFormat::Csv ? exportCsv(matches) : exportJson(matches);
+    std::string file;
+    const std::function<void(const std::string&)> out = [&](const std::string& chunk) { file += chunk; };
+    ExportWriter writer(format, out);
+    for (const ArchivedMatch& m : matches) writer.add(m);
+    writer.finish();
+    return file;
+}
+
+std::int64_t exportArchive(const platform::LastingStore& store, ExportFormat format,
+                           const std::function<void(const std::string&)>& out,
+                           std::vector<std::string>* unreadable) {
+    ExportWriter writer(format, out);
+    walkArchive(
+        store,
+        [&](const ArchivedMatch& m) {
+            writer.add(m);
+            return true;
+        },
+        unreadable);
+    return writer.finish();
 }
 
 }  // namespace app

@@ -5,7 +5,9 @@
 // (one object per match). The match to resume lies beside it in the same store.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,19 @@ namespace app {
 inline constexpr const char* archiveShelf = "archive";
 inline constexpr const char* resumeShelf = "resume";
 inline constexpr platform::LastingStore::Id resumeId = 1;
+// Beside the match to resume, under its own id: its set clock and a time-out's time left as
+// they last stood, written each whole second they pass, so that the snapshot itself is
+// written only when the match changes. Written with the snapshot it belongs to, or gone.
+inline constexpr platform::LastingStore::Id resumeClockId = 2;
+
+// The clocks' entry: {"clockUs":N,"timeOutLeftUs":M}.
+std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs);
+// The match to resume as the store keeps it, its clocks as they last stood; none when there is
+// none, and an error that says what is wrong when it cannot be read. A clocks' entry that
+// cannot be read, or holds a clock out of the snapshot's ranges, leaves the snapshot's own.
+std::optional<engine::Result<MatchSnapshot>> matchToResume(const platform::LastingStore& store);
+// The match to resume and its clocks go, together.
+void forgetMatchToResume(platform::LastingStore& store);
 
 struct ArchivedMatch {
     struct SideResult {
@@ -56,6 +71,13 @@ engine::Result<ArchivedMatch> archivedMatchFromJson(const std::string& text);
 // with what is wrong with it, go to `unreadable` (they stay in the store as they are).
 std::vector<ArchivedMatch> archivedMatches(const platform::LastingStore& store,
                                            std::vector<std::string>* unreadable = nullptr);
+// The same a match at a time, read from the store a page at a time, until `visit` says false.
+void walkArchive(const platform::LastingStore& store, const std::function<bool(ArchivedMatch&)>& visit,
+                 std::vector<std::string>* unreadable = nullptr);
+// Up to `n` of them, newest first, of those with an id below `below`.
+std::vector<ArchivedMatch> archivedPage(const platform::LastingStore& store, std::size_t n,
+                                        platform::LastingStore::Id below = platform::LastingStore::noneBelow,
+                                        std::vector<std::string>* unreadable = nullptr);
 
 // The words the result screens use for it.
 std::string dateAndTime(const ArchivedMatch& match);  // "22-12-2026 14:05"
@@ -68,5 +90,11 @@ enum class ExportFormat { Csv, Json };
 // as RFC 4180 with CRLF line ends, and safe to open in a spreadsheet); JSON, a list with one
 // object per match. Both newest first.
 std::string exportMatches(const std::vector<ArchivedMatch>& matches, ExportFormat format);
+// The same for the whole archive, written a match at a time to `out` as it is read, so that
+// what it holds at once is one page of the store whatever the archive's size; returns how
+// many matches were written.
+std::int64_t exportArchive(const platform::LastingStore& store, ExportFormat format,
+                           const std::function<void(const std::string&)>& out,
+                           std::vector<std::string>* unreadable = nullptr);
 
 }  // namespace app

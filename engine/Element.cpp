@@ -63,6 +63,11 @@ void Element::attachTo(Scene* scene) {
 Runtime* Element::runtime() const { return scene_ ? scene_->runtime() : nullptr; }
 
 void Element::changing(ChangeReach reach) {
+    ++changes_;
+    redrawing(reach);
+}
+
+void Element::redrawing(ChangeReach reach) {
     if (Runtime* runtime = this->runtime()) runtime->changing(*this, reach);
 }
 
@@ -290,13 +295,14 @@ void Element::setNotInteractableLook(NotInteractableLook look) {
 }
 
 void Element::hold() {
-    if (holds_ == 0) changing(ChangeReach::Self);
+    // A press changes how the element is drawn, not the element.
+    if (holds_ == 0) redrawing(ChangeReach::Self);
     ++holds_;
 }
 
 void Element::letGo() {
     KESTRELMARK_CHECK(holds_ > 0, "letGo: the element is not held");
-    if (holds_ == 1) changing(ChangeReach::Self);
+    if (holds_ == 1) redrawing(ChangeReach::Self);
     --holds_;
 }
 

@@ -5,6 +5,7 @@
 // draws nothing itself: it reports each change that alters the picture as damage, and a
 // renderer draws it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -247,11 +248,19 @@ public:
     // keeps it; renderers read it to find what meets a damaged region (Renderer.h).
     const Rect& drawnBounds() const { return drawnBounds_; }
 
+    // Rises with every change that can alter what the element draws (its text, its flags, its
+    // look, its place; not a press, which hold() and letGo() count), so that a reader that keeps what it last
+    // saw of it can tell by this alone whether to look again. Visibility that follows an ancestor does not
+    // count.
+    std::uint64_t changes() const { return changes_; }
+
 private:
     friend class Runtime;
 
     // Called before every change that can alter what is drawn, while the old state stands.
     void changing(ChangeReach reach);
+    // The same for what is only drawn otherwise, the element unchanged (a press).
+    void redrawing(ChangeReach reach);
     Runtime* runtime() const;
     // Sets `visible` through the subtree below a parent of the given visibility; the elements
     // that changed are added to `changed` when it is given.
@@ -344,6 +353,7 @@ private:
     // The runtime's damage bookkeeping: what was drawn last, and whether that is out of date.
     mutable Rect drawnBounds_;
     mutable bool redrawDue_ = false;
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace engine

@@ -32,11 +32,13 @@ void SettingsStore::setString(const std::string& key, std::string value) { set(k
 
 void SettingsStore::set(const std::string& key, Value value) {
     values_[key] = value;
+    ++revision_;
     record({Write::Op::Set, key, std::move(value)});
 }
 
 void SettingsStore::clear() {
     values_.clear();
+    ++revision_;
     // Whatever was written before the clear is gone with it; what follows comes after it.
     journal_.clear();
     journal_.push_back({Write::Op::ClearAll, {}, {}});

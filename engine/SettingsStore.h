@@ -37,6 +37,9 @@ public:
     void clear();
 
     const std::map<std::string, Value>& entries() const { return values_; }
+    // Rises with every write and clear (and when a backend loads its values anew), so that a
+    // reader can tell the store has changed without comparing its entries.
+    std::uint64_t revision() const { return revision_; }
 
     // Writes the journal; called by the runtime at the end of every frame, with its number.
     // A failed commit keeps the journal for the next frame's commit.
@@ -64,7 +67,10 @@ protected:
     // since the last commit that succeeded, in the order of those writes.
     virtual Status persist(const std::vector<Write>& journal) = 0;
     // For a backend that loads what it has stored when it opens.
-    void preload(std::map<std::string, Value> values) { values_ = std::move(values); }
+    void preload(std::map<std::string, Value> values) {
+        values_ = std::move(values);
+        ++revision_;
+    }
     // For a store whose writes never leave memory, though the app asked for lasting storage.
     void setMemoryOnly(std::string reason) { memoryOnly_ = std::move(reason); }
     // The frame whose commit is being persisted (0 when the caller gave none).
@@ -74,6 +80,7 @@ private:
     void record(Write write);
 
     std::map<std::string, Value> values_;
+    std::uint64_t revision_ = 0;
     std::vector<Write> journal_;
     std::string memoryOnly_;
     std::string lastFailure_;

@@ -9,24 +9,93 @@
 namespace platform {
 
 std::optional<std::string> LastingStore::find(const std::string& shelf, Id id) const {
+    if (keepsApart(shelf)) {
+        if (const Write* w = journalled(shelf, id))
+            return w->op == Write::Op::Put ? std::optional(w->value) : std::nullopt;
+        return storedValue(shelf, id);
+    }
     auto it = contents_.entries.find({shelf, id});
     if (it == contents_.entries.end()) return std::nullopt;
     return it->second;
 }
 
+const LastingStore::Write* LastingStore::journalled(const std::string& shelf, Id id) const {
+    for (auto w = journal_.rbegin(); w != journal_.rend(); ++w)
+        if (w->op != Write::Op::Count && w->id == id && w->shelf == shelf) return &*w;
+    return nullptr;
+}
+
+std::int64_t LastingStore::count(const std::string& shelf) const {
+    if (!keepsApart(shelf)) {
+        auto first = contents_.entries.lower_bound({shelf, std::numeric_limits<Id>::min()});
+        auto last = contents_.entries.upper_bound({shelf, std::numeric_limits<Id>::max()});
+        return static_cast<std::int64_t>(std::distance(first, last));
+    }
+    std::int64_t n = storedCount(shelf);
+    for (const Write& w : journal_) {
+        if (w.op == Write::Op::Count || w.shelf != shelf) continue;
+        const bool stored = storedValue(shelf, w.id).has_value();
+        n += (w.op == Write::Op::Put) - stored;
+    }
+    return n;
+}
+
+std::vector<LastingStore::Entry> LastingStore::newest(const std::string& shelf, std::size_t n,
+                                                      Id below) const {
+    std::vector<Entry> out;
+    if (!keepsApart(shelf)) {
+        auto first = contents_.entries.lower_bound({shelf, std::numeric_limits<Id>::min()});
+        auto it = contents_.entries.lower_bound({shelf, below});
+        while (it != first && out.size() < n) {
+            --it;
+            out.push_back({it->first.second, it->second});
+        }
+        return out;
+    }
+    // The journal can take out at most as many stored entries as it has writes: a page that
+    // many longer holds every stored entry of the page that the journal leaves.
+    std::map<Id, const Write*, std::greater<>> over;
+    for (const Write& w : journal_)
+        if (w.op != Write::Op::Count && w.shelf == shelf && w.id < below) over[w.id] = &w;
+    std::map<Id, std::string, std::greater<>> page;
+    for (Entry& e : storedPage(shelf, n + over.size(), below)) page[e.id] = std::move(e.value);
+    for (const auto& [id, w] : over) {
+        if (w->op == Write::Op::Put)
+            page[id] = w->value;
+        else
+            page.erase(id);
+    }
+    for (auto& [id, value] : page) {
+        if (out.size() == n) break;
+        out.push_back({id, std::move(value)});
+    }
+    return out;
+}
+
+void LastingStore::walk(const std::string& shelf, const std::function<bool(const Entry&)>& visit) const {
+    constexpr std::size_t pageSize = 256;
+    for (Id below = noneBelow;;) {
+        std::vector<Entry> page = newest(shelf, pageSize, below);
+        for (const Entry& e : page)
+            if (!visit(e)) return;
+        if (page.size() < pageSize) return;
+        below = page.back().id;
+    }
+}
+
 std::vector<LastingStore::Entry> LastingStore::entries(const std::string& shelf) const {
     std::vector<Entry> out;
-    auto first = contents_.entries.lower_bound({shelf, std::numeric_limits<Id>::min()});
-    auto last = contents_.entries.upper_bound({shelf, std::numeric_limits<Id>::max()});
-    for (auto it = first; it != last; ++it) out.push_back({it->first.second, it->second});
-    std::reverse(out.begin(), out.end());
+    walk(shelf, [&](const Entry& e) {
+        out.push_back(e);
+        return true;
+    });
     return out;
 }
 
 void LastingStore::put(const std::string& shelf, Id id, std::string value) {
     KESTRELMARK_CHECK(id >= 1 && id <= largestId,
                       "a lasting entry's id is from 1 to LastingStore::largestId");
-    contents_.entries[{shelf, id}] = value;
+    if (!keepsApart(shelf)) contents_.entries[{shelf, id}] = value;
     addToJournal(journal_, {Write::Op::Put, shelf, id, std::move(value)});
     if (id > counter(shelf)) raiseCounter(shelf, id);
 }
@@ -34,13 +103,13 @@ void LastingStore::put(const std::string& shelf, Id id, std::string value) {
 std::optional<LastingStore::Id> LastingStore::add(const std::string& shelf, std::string value) {
     std::optional<Id> id = next(shelf);
     if (!id) return std::nullopt;
-    contents_.entries[{shelf, *id}] = value;
+    if (!keepsApart(shelf)) contents_.entries[{shelf, *id}] = value;
     addToJournal(journal_, {Write::Op::Put, shelf, *id, std::move(value), true});
     return id;
 }
 
 void LastingStore::erase(const std::string& shelf, Id id) {
-    if (contents_.entries.erase({shelf, id}) == 0) return;
+    if (keepsApart(shelf) ? !find(shelf, id) : contents_.entries.erase({shelf, id}) == 0) return;
     addToJournal(journal_, {Write::Op::Erase, shelf, id, {}});
 }
 
@@ -126,9 +195,11 @@ void LastingStore::settle(std::vector<Settled> moves) {
               [](const Settled& a, const Settled& b) { return a.given > b.given; });
     for (const Settled& m : moves) {
         auto node = contents_.entries.extract({m.shelf, m.given});
-        if (!node) continue;
-        node.key().second = m.settled;
-        contents_.entries.insert(std::move(node));
+        if (!node && !keepsApart(m.shelf)) continue;
+        if (node) {
+            node.key().second = m.settled;
+            contents_.entries.insert(std::move(node));
+        }
         Id& last = contents_.counters[m.shelf];
         last = std::max(last, m.settled);
     }

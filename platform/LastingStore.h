@@ -8,14 +8,19 @@
 //
 // The data lies on shelves, each named by the app ("resume", "archive", ...). A shelf holds
 // texts under whole-number ids from 1 to largestId and has a counter that only rises, across
-// restarts and whatever is erased; new ids come from it. Reads come from memory; the writes of a frame are
+// restarts and whatever is erased; new ids come from it. Reads come from memory, except on
+// the shelves a backend keeps where it stores them (the desktop's archive, which may hold a
+// hundred thousand matches): those are read a page at a time from there, the writes not yet
+// committed laid over what is read. The writes of a frame are
 // committed together at the end of the frame, right before the settings store's commit. A
 // backend decides what committing means (nothing in memory, one transaction for SQLite), and a
 // backend whose file another writer may share gives the ids of add() from the file inside its
 // commit: until then an added entry stands under the id memory gave it, and the commit may
 // settle it under a higher one.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,7 +51,15 @@ public:
 
     // The text under `id` on the shelf, if there is one.
     std::optional<std::string> find(const std::string& shelf, Id id) const;
-    // Every entry of the shelf, newest (highest id) first.
+    // How many entries the shelf holds.
+    std::int64_t count(const std::string& shelf) const;
+    // Up to `n` entries of the shelf, newest (highest id) first, of those with an id below
+    // `below`: the newest page, and from the last id of a page the page after it.
+    static constexpr Id noneBelow = largestId + 1;
+    std::vector<Entry> newest(const std::string& shelf, std::size_t n, Id below = noneBelow) const;
+    // Every entry of the shelf, newest first, read a page at a time, until `visit` says false.
+    void walk(const std::string& shelf, const std::function<bool(const Entry&)>& visit) const;
+    // Every entry of the shelf, newest first, at once: for the shelves that stay small.
     std::vector<Entry> entries(const std::string& shelf) const;
     // Puts `value` under `id` (1 to largestId), replacing what was there; the shelf's counter
     // rises to `id` when it was below.
@@ -73,7 +86,8 @@ public:
     bool saving() const { return notSavingReason().empty(); }
     const std::string& notSavingReason() const { return lastFailure_.empty() ? memoryOnly_ : lastFailure_; }
 
-    // What a backend holds: the entries by shelf and id, and each shelf's counter.
+    // What the store holds in memory: the entries by shelf and id (but those of the shelves
+    // the backend keeps apart), and each shelf's counter.
     struct Contents {
         std::map<std::pair<std::string, Id>, std::string> entries;
         std::map<std::string, Id> counters;
@@ -81,6 +95,19 @@ public:
     const Contents& contents() const { return contents_; }
 
 protected:
+    // For a backend that keeps a shelf where it stores it rather than in memory: which shelves,
+    // and what it has stored of them (committed writes only: the store lays the journal over
+    // them). The entries it gives have ids from 1 to largestId and are newest first.
+    virtual bool keepsApart(const std::string& /*shelf*/) const { return false; }
+    virtual std::optional<std::string> storedValue(const std::string& /*shelf*/, Id /*id*/) const {
+        return std::nullopt;
+    }
+    virtual std::int64_t storedCount(const std::string& /*shelf*/) const { return 0; }
+    virtual std::vector<Entry> storedPage(const std::string& /*shelf*/, std::size_t /*n*/,
+                                          Id /*below*/) const {
+        return {};
+    }
+
     struct Write {
         enum class Op { Put, Erase, Count };
         Op op = Op::Put;
@@ -123,6 +150,8 @@ protected:
 
 private:
     void raiseCounter(const std::string& shelf, Id to);
+    // The journal's last write of an entry on a shelf kept apart, if any.
+    const Write* journalled(const std::string& shelf, Id id) const;
 
     Contents contents_;
     std::vector<Write> journal_;

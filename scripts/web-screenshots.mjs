@@ -1,8 +1,9 @@
 // Makes the pictures of the browser build on a phone, held upright and turned: the app in
 // headless Chromium at 412 x 915 CSS pixels and at 915 x 412 (one device pixel each, to keep the
 // files small), taken from the page after real taps: the names page, the scoreboard in the first
-// set, a time-out with its END, and the final result screen.
-// Writes docs/screenshots/phone-{names,scoreboard,time-out,final}.png upright and
+// set, its sound settings, a time-out with its END, the set's result with its UNDO, and the final
+// result screen.
+// Writes docs/screenshots/phone-{names,scoreboard,sound,time-out,result,final}.png upright and
 // phone-{...}-turned.png turned.
 //   node scripts/web-screenshots.mjs        (after scripts/web.sh)
 import { join } from 'node:path';
@@ -18,6 +19,7 @@ import {
   tapThrough,
   typeNames,
   waitForApp,
+  waitForElement,
   waitForScene,
 } from '../tools/index.mjs';
 
@@ -57,6 +59,13 @@ try {
     await waitForApp(page, (s) => s.elements.team1ScoreText?.text === '4', 3000, 'the score 4 : 2');
     await shot('scoreboard');
 
+    // The sound settings, from the top bar's SOUND.
+    await tapThrough(page, ['soundToggle']);
+    await waitForElement(page, 'soundSettingsClose');
+    await shot('sound');
+    await tapThrough(page, ['soundSettingsClose']);
+    await waitForApp(page, (s) => !s.elements.soundSettingsClose, 3000, 'the sound settings closed');
+
     // A time-out of side 2, two seconds in, and its END.
     await tapThrough(page, ['tOut1Team2']);
     await waitForApp(page, (s) => s.elements.timeOutBannerCount?.text === '58', 5000, 'the time-out');
@@ -74,6 +83,8 @@ try {
       await tapElement(page, 'team1Add');
       await pause(400);
     }
+    await closeAdvert(page);
+    await shot('result');
     await tapThrough(page, ['resultOKBtn']);
     await waitForApp(page, (s) => !!s.elements.finalResult, 5000, 'the final result screen');
     await closeAdvert(page);

@@ -15,17 +15,28 @@ export function findChromium() {
   throw new Error("no chromium: install Debian's chromium (scripts/web.sh does) or set CHROMIUM to its path");
 }
 
-// Profiles of browsers still open, removed when the process ends however it ends.
-const profiles = new Set();
+// Browsers still open (their process, or null until it has started, by profile): killed and
+// their profiles removed when the process ends however it ends. Puppeteer's own killing at exit
+// skips every second browser when several are open (each kill takes its listener out of the list
+// that is being walked), which left a Chromium running without its test.
+const open = new Map();
 process.on('exit', () => {
-  for (const profile of profiles) rmSync(profile, { recursive: true, force: true });
+  for (const [profile, child] of open) {
+    try {
+      // Puppeteer starts chromium as the leader of a process group of its own.
+      if (child?.pid && child.exitCode === null && child.signalCode === null) process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // gone meanwhile
+    }
+    rmSync(profile, { recursive: true, force: true });
+  }
 });
 
 // Starts chromium with a fresh profile of its own, which `browser.close()` removes. `options`
 // add to or replace puppeteer's launch options.
 export async function launch(options = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'kestrelmark-chromium-'));
-  profiles.add(profile);
+  open.set(profile, null);
   const args = [
     '--headless',
     '--disable-gpu',
@@ -41,7 +52,7 @@ export async function launch(options = {}) {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const removeProfile = () => {
     rmSync(profile, { recursive: true, force: true });
-    profiles.delete(profile);
+    open.delete(profile);
   };
   let browser;
   try {
@@ -59,6 +70,7 @@ export async function launch(options = {}) {
     removeProfile();
     throw e;
   }
+  open.set(profile, browser.process());
   const close = browser.close.bind(browser);
   browser.close = async () => {
     try {

@@ -1,9 +1,10 @@
-// A static file server on 127.0.0.1 at a port the system picks: the one server of the tests, the
-// benchmark and the scripts. Every answer is fresh (no-cache), so a test that changes a file
-// sees the change on the next request; the service worker's scope is its own folder, and the
-// pages carry their own Content-Security-Policy, so no other header is needed.
+// A static file server on 127.0.0.1 at a port the system picks, over http or https: the one
+// server of the tests, the benchmark and the scripts. Every answer is fresh (no-cache), so a test
+// that changes a file sees the change on the next request; the service worker's scope is its own
+// folder, and the pages carry their own Content-Security-Policy, so no other header is needed.
 import { existsSync, readFileSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { createServer as createHttpServer } from 'node:http';
+import { createServer as createHttpsServer } from 'node:https';
 import { extname, resolve, sep } from 'node:path';
 
 export const contentTypes = {
@@ -39,11 +40,12 @@ function fileFor(path, folder, mounts) {
   return file;
 }
 
-// Serves `folder`, and each of `mounts` under its prefix. Resolves to { url, missing, requests,
-// close }: `missing` holds paths (such as '/loader.js') that answer 404 as if the file were not
-// there; `requests` lists every path asked for, in order; `close()` ends open connections too.
-export async function serve(folder, { mounts = {} } = {}) {
-  const server = createServer((request, response) => {
+// Serves `folder`, and each of `mounts` under its prefix; over https with `tls` ({ cert, key },
+// PEM files' paths). Resolves to { url, missing, requests, close }: `missing` holds paths (such
+// as '/loader.js') that answer 404 as if the file were not there; `requests` lists every path
+// asked for, in order; `close()` ends open connections too.
+export async function serve(folder, { mounts = {}, tls } = {}) {
+  const answer = (request, response) => {
     let path;
     try {
       path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -68,19 +70,31 @@ export async function serve(folder, { mounts = {} } = {}) {
       'cache-control': 'no-cache',
     });
     response.end(body);
+  };
+  const server = tls
+    ? createHttpsServer({ cert: readFileSync(tls.cert), key: readFileSync(tls.key) }, answer)
+    : createHttpServer(answer);
+  // Every connection from its first byte on. Chromium opens spare connections that carry no
+  // request, and server.close() waits for them without end (they are not idle to it, and its
+  // timeouts stop with the close); closeAllConnections() ends them but not one still in its TLS
+  // handshake. So close() ends each socket itself.
+  const sockets = new Set();
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.once('close', () => sockets.delete(socket));
   });
   await new Promise((done, fail) => {
     server.once('error', fail);
     server.listen(0, '127.0.0.1', done);
   });
   const served = {
-    url: `http://127.0.0.1:${server.address().port}/`,
+    url: `${tls ? 'https' : 'http'}://127.0.0.1:${server.address().port}/`,
     missing: new Set(),
     requests: [],
     close: () =>
       new Promise((done) => {
-        server.closeAllConnections();
         server.close(done);
+        for (const socket of sockets) socket.destroy();
       }),
   };
   return served;

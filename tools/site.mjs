@@ -22,7 +22,7 @@ export function siteFiles() {
 }
 
 // Serves `folder` (default the built site) with the tests' module under /test/, as the page's
-// script hook asks for it.
-export function serveSite(folder = site) {
-  return serve(folder, { mounts: { '/test/': testModules } });
+// script hook asks for it; `tls` as serve() takes it.
+export function serveSite(folder = site, { tls } = {}) {
+  return serve(folder, { mounts: { '/test/': testModules }, tls });
 }

@@ -11,13 +11,10 @@ namespace {
 
 constexpr std::int64_t secondUs = 1'000'000;
 
-// The same match, apart from the clock and the countdown, which count in whole seconds.
+// The same match, apart from the clock and the countdown, which are kept on their own.
 bool sameMatch(const app::MatchSnapshot& a, const app::MatchSnapshot& b) {
     if (a.record != b.record) return false;
     app::BoardState x = a.board, y = b.board;
-    if (x.clockUs / secondUs != y.clockUs / secondUs ||
-        x.timeOutLeftUs / secondUs != y.timeOutLeftUs / secondUs)
-        return false;
     x.clockUs = y.clockUs = x.timeOutLeftUs = y.timeOutLeftUs = 0;
     return x == y;
 }
@@ -30,23 +27,23 @@ void MatchKeeper::awake() {
     if (!session_->resumeRequested) return;
     session_->resumeRequested = false;
     platform::Device& device = runtime().platform().device;
-    std::optional<std::string> text = runtime().platform().lasting.find(app::resumeShelf, app::resumeId);
-    if (!text) {
+    auto snapshot = app::matchToResume(runtime().platform().lasting);
+    if (!snapshot) {
         device.log("resume: there is no match to resume");
         return;
     }
-    auto snapshot = app::snapshotFromJson(*text);
-    if (!snapshot) {
-        device.log("resume: the match to resume cannot be read: " + snapshot.error().message);
+    if (!*snapshot) {
+        device.log("resume: the match to resume cannot be read: " + snapshot->error().message);
         return;
     }
-    app::writeRecord(snapshot.value(), runtime().store());
-    resuming_ = std::move(snapshot.value());
+    app::writeRecord(snapshot->value(), runtime().store());
+    resuming_ = std::move(snapshot->value());
 }
 
 void MatchKeeper::onEnable() {
     if (resuming_) {
         board_->resumeBoard(resuming_->board);
+        clocksKept_ = clockSeconds();
         kept_ = std::move(resuming_);
         resuming_.reset();
     }
@@ -56,10 +53,17 @@ void MatchKeeper::onEnable() {
 void MatchKeeper::keep() {
     platform::LastingStore& lasting = runtime().platform().lasting;
     if (const std::string& next = runtime().requestedScene(); !next.empty()) {
-        if (!archived_ && !unarchivable_ && next != "GamePlay")
-            lasting.erase(app::resumeShelf, app::resumeId);
+        if (!archived_ && !unarchivable_ && next != "GamePlay") app::forgetMatchToResume(lasting);
         return;
     }
+    // Most frames change nothing but the clocks: the board's revision says so without a
+    // snapshot.
+    const gamePlayManager::Revision revision = board_->revision();
+    if (seen_ && *seen_ == revision) {
+        if (kept_) keepClocks();
+        return;
+    }
+    seen_ = revision;
     app::MatchSnapshot now = app::snapshotOf(runtime().store().entries(), board_->boardState());
     if (archived_ || unarchivable_) {
         if (now.over) return;
@@ -75,9 +79,28 @@ void MatchKeeper::keep() {
         archive(now);
         return;
     }
-    if (kept_ && sameMatch(*kept_, now)) return;
+    if (kept_ && sameMatch(*kept_, now)) {
+        keepClocks();
+        return;
+    }
+    // The snapshot holds its clocks as they stand now: an older clocks' entry would put them back.
     lasting.put(app::resumeShelf, app::resumeId, app::toJson(now));
+    lasting.erase(app::resumeShelf, app::resumeClockId);
+    clocksKept_ = clockSeconds();
     kept_ = std::move(now);
+}
+
+MatchKeeper::Clocks MatchKeeper::clockSeconds() const {
+    return {board_->timeUs() / secondUs, board_->timeOutTimeUs() / secondUs};
+}
+
+void MatchKeeper::keepClocks() {
+    // Once a whole second has passed on either clock, which a resume then shows within one.
+    const Clocks now = clockSeconds();
+    if (now == clocksKept_) return;
+    clocksKept_ = now;
+    runtime().platform().lasting.put(app::resumeShelf, app::resumeClockId,
+                                     app::resumeClockJson(board_->timeUs(), board_->timeOutTimeUs()));
 }
 
 void MatchKeeper::archive(const app::MatchSnapshot& finished) {
@@ -94,9 +117,10 @@ void MatchKeeper::archive(const app::MatchSnapshot& finished) {
             "archive: the archive has given its last id, so the match stays kept as the match to "
             "resume and is not archived");
         lasting.put(app::resumeShelf, app::resumeId, app::toJson(finished));
+        lasting.erase(app::resumeShelf, app::resumeClockId);
         return;
     }
-    lasting.erase(app::resumeShelf, app::resumeId);
+    app::forgetMatchToResume(lasting);
 }
 
 }  // namespace app::scoreboard

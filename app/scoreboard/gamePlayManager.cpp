@@ -861,6 +861,23 @@ app::BoardState gamePlayManager::boardState() const {
     return b;
 }
 
+gamePlayManager::Revision gamePlayManager::revision() const {
+    // The elements and flags that boardState() reads, each once.
+    Revision r{runtime().store().revision(), setInPlay_.revision()};
+    auto count = [&](const engine::Element* e) { r.elements += e->changes(); };
+    for (const SideElements& s : sides_) {
+        for (const engine::Element* history : s.history) count(history);
+        for (const engine::Element* e : {s.add, s.minus, s.tOut, s.tossTeam, s.tossImage}) count(e);
+    }
+    for (const engine::Element* e :
+         {resultDisplay_, resultMessage_, confirmationScreen_, tossScreen_, tossOkBtn_})
+        count(e);
+    unsigned bit = 0;
+    for (bool flag : {timeBool_, clockRanBeforeConfirmation_, setDecided_, own_, TimeOut_, team1_, team2_})
+        r.flags |= static_cast<unsigned>(flag) << bit++;
+    return r;
+}
+
 void gamePlayManager::resumeBoard(const app::BoardState& b) {
     engine::SettingsStore& store = runtime().store();
     for (Side side : bothSides) {

@@ -102,6 +102,18 @@ public:
     // that has just been restored from the snapshot's record, to resume the match as it stood.
     app::BoardState boardState() const;
     void resumeBoard(const app::BoardState& board);
+    // What changes whenever the match record or what boardState() holds changes, the clock
+    // and the countdown aside (which move every frame): a reader that keeps the match need
+    // take a snapshot only when this differs from what it last saw. It may change with
+    // nothing a snapshot holds (a button drawn pressed).
+    struct Revision {
+        std::uint64_t record = 0;    // the settings store's revision
+        std::uint64_t set = 0;       // the rules' set in play
+        std::uint64_t elements = 0;  // the changes of every element boardState() reads
+        unsigned flags = 0;          // the flags boardState() holds in memory
+        bool operator==(const Revision&) const = default;
+    };
+    Revision revision() const;
 
     // The set in play, as the rules see it.
     const app::rules::Set& setInPlay() const { return setInPlay_; }

@@ -85,13 +85,13 @@ void MatchesPage::closeMatches() {
 }
 void MatchesPage::newerMatches() {
     changePage([this] {
-        first_ = std::max(0, first_ - rowsPerPage);
+        if (belows_.size() > 1) belows_.pop_back();
         fill();
     });
 }
 void MatchesPage::olderMatches() {
     changePage([this] {
-        if (first_ + rowsPerPage < static_cast<int>(matches_.size())) first_ += rowsPerPage;
+        if (firstRow() + rowsPerPage < count_ && !page_.empty()) belows_.push_back(page_.back().id);
         fill();
     });
 }
@@ -102,18 +102,18 @@ void MatchesPage::shareMatches() {
 // A row is read when its step runs: a row emptied in the meantime does nothing.
 void MatchesPage::openMatch(int row) {
     changePage([this, row] {
-        std::size_t at = static_cast<std::size_t>(first_ + row);
-        if (at >= matches_.size()) return;
-        session_->viewedMatch = matches_[at].id;
+        std::size_t at = static_cast<std::size_t>(row);
+        if (at >= page_.size()) return;
+        session_->viewedMatch = page_[at].id;
         runtime().requestSceneLoad("MatchResult");
     });
 }
 
 void MatchesPage::deleteMatch(int row) {
     changePage([this, row] {
-        std::size_t at = static_cast<std::size_t>(first_ + row);
-        if (at >= matches_.size()) return;
-        const app::ArchivedMatch& m = matches_[at];
+        std::size_t at = static_cast<std::size_t>(row);
+        if (at >= page_.size()) return;
+        const app::ArchivedMatch& m = page_[at];
         deleting_ = m.id;
         deleteConfirmationText_->setText("Delete the match\n" + app::matchBetween(m) + "\nof " +
                                          app::dateAndTime(m) + "?");
@@ -125,6 +125,7 @@ void MatchesPage::deleteMatch(int row) {
 void MatchesPage::confirmDelete() {
     changePage([this] {
         if (deleting_ != 0) runtime().platform().lasting.erase(app::archiveShelf, deleting_);
+        counting_ = true;
         deleting_ = 0;
         deleteConfirmation_->hide();
         fill();
@@ -143,7 +144,8 @@ void MatchesPage::cancelDelete() {
 void MatchesPage::show() {
     nameScreen_->hide();
     matchesScreen_->show();
-    first_ = 0;
+    belows_ = {platform::LastingStore::noneBelow};
+    counting_ = true;
     fill();
 }
 
@@ -155,31 +157,36 @@ void MatchesPage::backToTheFirstPage() {
 }
 
 void MatchesPage::fill() {
+    const platform::LastingStore& lasting = runtime().platform().lasting;
     std::vector<std::string> unreadable;
-    matches_ = app::archivedMatches(runtime().platform().lasting, &unreadable);
-    for (const std::string& line : unreadable) runtime().platform().device.log(line);
-    const int count = static_cast<int>(matches_.size());
+    // Counted as the page opens and after a deletion; a turn changes no count.
+    if (counting_) count_ = lasting.count(app::archiveShelf);
+    counting_ = false;
+    page_ = app::archivedPage(lasting, rowsPerPage, belows_.back(), &unreadable);
     // A page emptied by a deletion gives way to the one before it.
-    while (first_ > 0 && first_ >= count) first_ -= rowsPerPage;
-    for (int i = 0; i < rowsPerPage; ++i) {
-        Row& row = rows_[static_cast<std::size_t>(i)];
-        int at = first_ + i;
-        row.open->setShown(at < count);
-        row.remove->setShown(at < count);
-        if (at < count) {
-            const app::ArchivedMatch& m = matches_[static_cast<std::size_t>(at)];
-            row.open->setText(app::dateAndTime(m) + "    " + app::matchBetween(m));
-        }
+    while (page_.empty() && belows_.size() > 1) {
+        belows_.pop_back();
+        page_ = app::archivedPage(lasting, rowsPerPage, belows_.back(), &unreadable);
     }
-    matchesHint_->setText(count == 0 ? "No match has been played to its end yet."
-                                     : "Newest first. Tap a match to see it again, or ✕ to delete it.");
-    matchesPageText_->setText(count == 0 ? ""
-                                         : std::to_string(first_ + 1) + " - " +
-                                               std::to_string(std::min(first_ + rowsPerPage, count)) +
-                                               " of " + std::to_string(count));
-    newerMatches_->setShown(first_ > 0);
-    olderMatches_->setShown(first_ + rowsPerPage < count);
-    shareMatches_->setShown(count > 0);
+    for (const std::string& line : unreadable) runtime().platform().device.log(line);
+    const std::int64_t first = firstRow();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        const bool shown = i < page_.size();
+        row.open->setShown(shown);
+        row.remove->setShown(shown);
+        if (shown) row.open->setText(app::dateAndTime(page_[i]) + "    " + app::matchBetween(page_[i]));
+    }
+    const bool none = count_ == 0;
+    matchesHint_->setText(none ? "No match has been played to its end yet."
+                               : "Newest first. Tap a match to see it again, or ✕ to delete it.");
+    matchesPageText_->setText(none ? ""
+                                   : std::to_string(first + 1) + " - " +
+                                         std::to_string(std::min<std::int64_t>(first + rowsPerPage, count_)) +
+                                         " of " + std::to_string(count_));
+    newerMatches_->setShown(first > 0);
+    olderMatches_->setShown(first + rowsPerPage < count_);
+    shareMatches_->setShown(!none);
 }
 
 void MatchesPage::share() {
@@ -190,7 +197,9 @@ void MatchesPage::share() {
         return;
     }
     std::string path = folder + (folder.back() == '/' ? "" : "/") + matchesFile;
-    std::string csv = app::exportMatches(matches_, app::ExportFormat::Csv);
+    std::string csv;
+    app::exportArchive(runtime().platform().lasting, app::ExportFormat::Csv,
+                       [&](const std::string& chunk) { csv += chunk; });
     engine::Status written = device.writeFile(path, std::vector<std::uint8_t>(csv.begin(), csv.end()));
     if (!written.ok()) {
         device.log("the matches cannot be shared: " + written.error().message);

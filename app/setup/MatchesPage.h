@@ -1,8 +1,9 @@
 #pragma once
 
 // The setup scene's MATCHES page: the archive's matches, newest first, a page of five at a
-// time. Each row opens the match's result view (a scene of its own, so that the match record
-// and a match to resume are never touched); each row's ✕ deletes its match after a
+// time, read from the lasting store a page at a time (an archive of a hundred thousand
+// matches opens and turns as fast as one of ten). Each row opens the match's result view (a scene of its own,
+// so that the match record and a match to resume are never touched); each row's ✕ deletes its match after a
 // confirmation; SHARE sends the whole archive as a CSV file to the share sheet. The page is
 // reached from the first page and goes back to it, with its BACK button or the back key
 // (taken through manager_mainMenu's guard, once per second, as every page of the scene).
@@ -45,7 +46,7 @@ public:
     void shareMatches();
 
     // The page's first row, counted from the newest match (0).
-    int firstRow() const { return first_; }
+    int firstRow() const { return rowsPerPage * static_cast<int>(belows_.size() - 1); }
 
 private:
     struct Row {
@@ -75,8 +76,12 @@ private:
     engine::Element* deleteConfirmationText_ = nullptr;
     std::array<Row, rowsPerPage> rows_{};
 
-    std::vector<app::ArchivedMatch> matches_;
-    int first_ = 0;
+    // The matches the rows show; the archive's count; and, for the page shown and each page
+    // before it, the id below which its matches are (the last id of the page before).
+    std::vector<app::ArchivedMatch> page_;
+    std::int64_t count_ = 0;
+    bool counting_ = true;
+    std::vector<platform::LastingStore::Id> belows_{platform::LastingStore::noneBelow};
     platform::LastingStore::Id deleting_ = 0;
     bool backWasHandled_ = false;
     app::ButtonSteps buttons_{*this, btnClickSound_};

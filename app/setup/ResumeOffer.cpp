@@ -23,9 +23,9 @@ void ResumeOffer::awake() {
 
 void ResumeOffer::onEnable() {
     resumeMatch_->hide();
-    std::optional<std::string> text = runtime().platform().lasting.find(app::resumeShelf, app::resumeId);
-    if (!text) return;
-    auto snapshot = app::snapshotFromJson(*text);
+    auto kept = app::matchToResume(runtime().platform().lasting);
+    if (!kept) return;
+    engine::Result<app::MatchSnapshot>& snapshot = *kept;
     if (!snapshot) {
         runtime().platform().device.log("resume: the match to resume cannot be read, so it is not offered: " +
                                         snapshot.error().message);

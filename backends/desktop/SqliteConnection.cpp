@@ -147,11 +147,22 @@ void SqliteStatement::bind(int index, const std::string& text) {
 
 void SqliteStatement::bind(int index, std::int64_t number) { sqlite3_bind_int64(s_, index, number); }
 
+void SqliteStatement::bindBlob(int index, const std::string& bytes) {
+    sqlite3_bind_blob(s_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
 int SqliteStatement::type(int column) const { return sqlite3_column_type(s_, column); }
 
 std::int64_t SqliteStatement::integer(int column) const { return sqlite3_column_int64(s_, column); }
 
 double SqliteStatement::real(int column) const { return sqlite3_column_double(s_, column); }
+
+std::string SqliteStatement::blob(int column) const {
+    const void* b = sqlite3_column_blob(s_, column);
+    return b ? std::string(static_cast<const char*>(b),
+                           static_cast<std::size_t>(sqlite3_column_bytes(s_, column)))
+             : std::string();
+}
 
 std::string SqliteStatement::text(int column) const {
     const unsigned char* t = sqlite3_column_text(s_, column);

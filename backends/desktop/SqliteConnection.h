@@ -48,11 +48,13 @@ public:
     // Bound as copies: the text may go once it is bound.
     void bind(int index, const std::string& text);
     void bind(int index, std::int64_t number);
+    void bindBlob(int index, const std::string& bytes);
 
     int type(int column) const;
     std::int64_t integer(int column) const;
     double real(int column) const;
     std::string text(int column) const;
+    std::string blob(int column) const;
 
 private:
     sqlite3_stmt* s_ = nullptr;

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "backends/desktop/PackedText.h"
 #include "backends/desktop/StoreLayout.h"
 
 namespace desktop {
@@ -31,6 +32,31 @@ std::string complaint(const TableShape& shape, const TableFound& found) {
            shape.columnNames() + ") keyed by " + shape.keyedBy;
 }
 
+// A value as a row holds it: a text, or a packed text.
+std::optional<std::string> valueIn(const SqliteStatement& row, int column, const char** problem) {
+    if (row.type(column) == SQLITE_TEXT) return row.text(column);
+    if (row.type(column) == SQLITE_BLOB) {
+        if (auto text = unpackedText(row.blob(column))) return text;
+        *problem = "a value that cannot be unpacked";
+        return std::nullopt;
+    }
+    *problem = "a value that is not text";
+    return std::nullopt;
+}
+
+// The rows of every shelf but those kept apart, each range of the table's key read on its own.
+std::string selectOutside(const std::set<std::string>& apart) {
+    const std::string select = "SELECT shelf, id, value FROM lasting";
+    if (apart.empty()) return select;
+    std::string sql, lower;
+    for (const std::string& shelf : apart) {
+        sql += select + " WHERE " + (lower.empty() ? "" : "shelf > " + lower + " AND ") + "shelf < " +
+               quotedText(shelf) + " UNION ALL ";
+        lower = quotedText(shelf);
+    }
+    return sql + select + " WHERE shelf > " + lower;
+}
+
 std::string folderOf(const std::string& path) {
     fs::path p(path);
     return p.has_parent_path() ? p.parent_path().string() : std::string(".");
@@ -44,7 +70,8 @@ SqliteLastingStore::SqliteLastingStore(std::string path, SqliteConnection db, Mo
 SqliteLastingStore::~SqliteLastingStore() = default;
 
 engine::Result<std::unique_ptr<SqliteLastingStore>> SqliteLastingStore::open(
-    const std::string& path, const Logger& log, Access access, std::chrono::milliseconds retryEvery) {
+    const std::string& path, const Logger& log, Access access, std::chrono::milliseconds retryEvery,
+    const Shelves& apart) {
     const std::string named = "lasting store " + path;
     std::error_code ec;
     if (access == Access::ReadOnly && !fs::exists(path, ec))
@@ -86,12 +113,15 @@ engine::Result<std::unique_ptr<SqliteLastingStore>> SqliteLastingStore::open(
                 : inMemory.empty()         ? Mode::Writing
                                            : Mode::Waiting;
     std::unique_ptr<SqliteLastingStore> store(new SqliteLastingStore(path, std::move(db), mode));
+    store->apart_ = apart;
+    store->log_ = log;
     if (mode == Mode::Waiting)
         store->waiting_ = std::make_unique<Waiting>(Waiting{log, FileRetry(retryEvery), {}});
 
     engine::Status ready = engine::success();
     if (mode == Mode::Writing) ready = store->mendTables(log);
     if (ready.ok() && mode == Mode::Writing) ready = store->prepare();
+    if (ready.ok() && (mode == Mode::Writing || mode == Mode::ReadOnly)) ready = store->prepareReads();
     if (ready.ok()) ready = store->loadAll(log);
     if (!ready.ok()) return engine::Error{named + ": " + ready.error().message};
     if (mode == Mode::Newer || mode == Mode::Waiting) {
@@ -131,6 +161,16 @@ engine::Status SqliteLastingStore::prepare() {
         "NULL) "
         "WITHOUT ROWID;");
     if (!created.ok()) return created;
+    // The index that counts a shelf without reading its values; one left on a table moved
+    // aside goes, and is made again for this one.
+    SqliteStatement onTable =
+        db_.statement("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = 'lasting_ids'");
+    if (onTable.step() && onTable.text(0) != "lasting") {
+        onTable = SqliteStatement();
+        if (engine::Status dropped = db_.execute("DROP INDEX lasting_ids"); !dropped.ok()) return dropped;
+    }
+    onTable = SqliteStatement();
+    if (engine::Status indexed = db_.execute(lastingIdsIndex); !indexed.ok()) return indexed;
     // A counter or id outside what a store gives (a hand edit, a damaged file) counts for
     // nothing here, and a counter so found is replaced, as memory replaces it when it loads.
     const std::string largest = std::to_string(largestId);
@@ -152,6 +192,73 @@ engine::Status SqliteLastingStore::prepare() {
                            {&eraseEntry_, "DELETE FROM lasting WHERE shelf = ?1 AND id = ?2"},
                            {&putCounter_, putCounter.c_str()},
                            {&highestTaken_, highestTaken.c_str()}});
+}
+
+engine::Status SqliteLastingStore::prepareReads() {
+    if (apart_.empty()) return engine::success();
+    auto held = db_.find(entriesShape);
+    if (!held) return held.error();
+    // A table of another shape is read whole, as far as it can be, with the rest.
+    if (held.value().kind != TableFound::Kind::Expected) return engine::success();
+    const std::string ids = "typeof(id) = 'integer' AND id BETWEEN 1 AND " + std::to_string(largestId);
+    const std::string find = "SELECT value FROM lasting WHERE shelf = ?1 AND id = ?2 AND " + ids;
+    const std::string count = "SELECT count(*) FROM lasting WHERE shelf = ?1 AND " + ids;
+    // One bound on the id alone (?2, never above largestId): with a second one SQLite may start
+    // its descent from that and pass every id above the page.
+    const std::string page =
+        "SELECT id, value FROM lasting WHERE shelf = ?1 AND id BETWEEN 1 AND ?2 AND typeof(id) = 'integer' "
+        "ORDER "
+        "BY id DESC";
+    engine::Status prepared = db_.prepareAll(
+        {{&findEntry_, find.c_str()}, {&countEntries_, count.c_str()}, {&pageEntries_, page.c_str()}});
+    if (!prepared.ok()) return prepared;
+    paging_ = true;
+    return engine::success();
+}
+
+std::optional<std::string> SqliteLastingStore::storedValue(const std::string& shelf, Id id) const {
+    findEntry_.bind(1, shelf);
+    findEntry_.bind(2, id);
+    std::optional<std::string> value;
+    const char* problem = nullptr;
+    if (findEntry_.step()) value = valueIn(findEntry_, 0, &problem);
+    findEntry_.reset();
+    return value;
+}
+
+std::int64_t SqliteLastingStore::storedCount(const std::string& shelf) const {
+    countEntries_.bind(1, shelf);
+    std::int64_t n = countEntries_.step() ? countEntries_.integer(0) : 0;
+    countEntries_.reset();
+    return n;
+}
+
+std::vector<platform::LastingStore::Entry> SqliteLastingStore::storedPage(const std::string& shelf,
+                                                                          std::size_t n, Id below) const {
+    std::vector<Entry> page;
+    if (below <= 1) return page;
+    pageEntries_.bind(1, shelf);
+    pageEntries_.bind(2, below - 1);
+    std::map<std::string, int> skipped;
+    int skippedRows = 0;
+    while (page.size() < n && pageEntries_.step()) {
+        const char* problem = nullptr;
+        if (auto value = valueIn(pageEntries_, 1, &problem)) {
+            page.push_back({pageEntries_.integer(0), std::move(*value)});
+        } else {
+            ++skipped[problem];
+            ++skippedRows;
+        }
+    }
+    pageEntries_.reset();
+    if (skippedRows && log_) {
+        std::string detail;
+        for (auto& [problem, k] : skipped)
+            detail += (detail.empty() ? "" : ", ") + std::to_string(k) + " with " + problem;
+        log_("lasting store " + path_ + ": skipped " + rowCount(skippedRows) + " of the shelf " + shelf +
+             " that the store cannot hold (" + detail + ")");
+    }
+    return page;
 }
 
 engine::Status SqliteLastingStore::loadAll(const Logger& log) {
@@ -186,17 +293,18 @@ engine::Status SqliteLastingStore::loadAll(const Logger& log) {
                             rowCount(n));
         return engine::success();
     };
-    engine::Status status =
-        read(entriesShape, "SELECT shelf, id, value FROM lasting", [&](const SqliteStatement& r) {
-            if (r.type(0) != SQLITE_TEXT)
-                skip("a shelf that is not text");
-            else if (r.type(1) != SQLITE_INTEGER || r.integer(1) < 1)
-                skip("an id that is not a whole number from 1");
-            else if (r.type(2) != SQLITE_TEXT)
-                skip("a value that is not text");
-            else
-                contents.entries[{r.text(0), r.integer(1)}] = r.text(2);
-        });
+    const std::string entries = selectOutside(paging_ ? apart_ : Shelves{});
+    engine::Status status = read(entriesShape, entries.c_str(), [&](const SqliteStatement& r) {
+        const char* problem = nullptr;
+        if (r.type(0) != SQLITE_TEXT)
+            skip("a shelf that is not text");
+        else if (r.type(1) != SQLITE_INTEGER || r.integer(1) < 1)
+            skip("an id that is not a whole number from 1");
+        else if (auto value = valueIn(r, 2, &problem))
+            contents.entries[{r.text(0), r.integer(1)}] = std::move(*value);
+        else
+            skip(problem);
+    });
     if (status.ok())
         status =
             read(countersShape, "SELECT shelf, last FROM lasting_counters", [&](const SqliteStatement& r) {
@@ -227,6 +335,16 @@ engine::Status SqliteLastingStore::loadAll(const Logger& log) {
         Id& last = contents.counters[key.first];
         last = std::max(last, key.second);
     }
+    if (paging_)
+        for (const std::string& shelf : apart_) {
+            auto highest =
+                db_.integer("SELECT coalesce(max(id), 0) FROM lasting WHERE shelf = " + quotedText(shelf) +
+                            " AND typeof(id) = 'integer' AND id BETWEEN 1 AND " + std::to_string(largestId));
+            if (!highest) return highest.error();
+            if (highest.value() == 0) continue;
+            Id& last = contents.counters[shelf];
+            last = std::max(last, highest.value());
+        }
     if (log) {
         for (const std::string& line : found) log("lasting store " + path_ + ": " + line);
         if (skippedRows) {
@@ -300,7 +418,12 @@ engine::Status SqliteLastingStore::writeJournal(const std::vector<Write>& journa
                                                                     : putCounter_;
             statement.bind(1, w.shelf);
             statement.bind(2, id);
-            if (w.op == Write::Op::Put) statement.bind(3, w.value);
+            if (w.op == Write::Op::Put) {
+                if (std::optional<std::string> packed = packedText(w.value))
+                    statement.bindBlob(3, *packed);
+                else
+                    statement.bind(3, w.value);
+            }
             if (!statement.run()) return false;
             if (w.newId) {
                 putCounter_.bind(1, w.shelf);
@@ -320,7 +443,7 @@ void SqliteLastingStore::tryTheFileAgain() {
     std::vector<std::string> said;
     auto reopened = open(
         path_, [&](const std::string& line) { said.push_back(line); }, Access::ReadWrite,
-        std::chrono::milliseconds(0));
+        std::chrono::milliseconds(0), apart_);
     if (!reopened || !reopened.value()->saving()) return;
     SqliteLastingStore& file = *reopened.value();
     std::vector<Settled> ignored;
@@ -332,8 +455,13 @@ void SqliteLastingStore::tryTheFileAgain() {
     eraseEntry_ = std::move(file.eraseEntry_);
     putCounter_ = std::move(file.putCounter_);
     highestTaken_ = std::move(file.highestTaken_);
+    findEntry_ = std::move(file.findEntry_);
+    countEntries_ = std::move(file.countEntries_);
+    pageEntries_ = std::move(file.pageEntries_);
+    paging_ = file.paging_;
     mode_ = Mode::Writing;
     Logger log = std::move(waiting_->log);
+    log_ = log;
     waiting_.reset();
     setMemoryOnly("");
     if (!log) return;
@@ -344,8 +472,10 @@ void SqliteLastingStore::tryTheFileAgain() {
 
 std::unique_ptr<SqliteLastingStore> openLastingStore(const std::string& path,
                                                      const SqliteLastingStore::Logger& log,
-                                                     std::chrono::milliseconds retryEvery) {
-    auto opened = SqliteLastingStore::open(path, log, SqliteLastingStore::Access::ReadWrite, retryEvery);
+                                                     std::chrono::milliseconds retryEvery,
+                                                     const SqliteLastingStore::Shelves& apart) {
+    auto opened =
+        SqliteLastingStore::open(path, log, SqliteLastingStore::Access::ReadWrite, retryEvery, apart);
     if (opened) return std::move(opened.value());
     if (log)
         log(opened.error().message +
@@ -353,6 +483,7 @@ std::unique_ptr<SqliteLastingStore> openLastingStore(const std::string& path,
     std::unique_ptr<SqliteLastingStore> waiting(
         new SqliteLastingStore(path, SqliteConnection(), SqliteLastingStore::Mode::Waiting));
     waiting->setMemoryOnly(opened.error().message);
+    waiting->apart_ = apart;
     waiting->waiting_ = std::make_unique<SqliteLastingStore::Waiting>(
         SqliteLastingStore::Waiting{log, FileRetry(retryEvery), {}});
     return waiting;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "backends/desktop/PackedText.h"
+
 namespace desktop {
 
 namespace {
@@ -16,12 +18,68 @@ std::string stepsAbove(std::int64_t from, const Layouts& layouts) {
 
 std::string layoutNamed(std::int64_t version) { return "layout " + std::to_string(version); }
 
+// The lasting store's long texts that layout 1 holds as they are, in its table of the shape
+// the store makes (any other is the store's to move aside).
+const char* const longTexts =
+    "SELECT shelf, id, value FROM lasting WHERE (shelf, id) > (?1, ?2) AND typeof(shelf) = 'text' AND "
+    "typeof(id) = 'integer' AND typeof(value) = 'text' AND length(value) >= 128 ORDER BY shelf, id LIMIT 256";
+
+bool holdsLongTexts(SqliteConnection& db) {
+    auto tables = db.integer(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'lasting' AND sql LIKE '%WITHOUT "
+        "ROWID%'");
+    if (!tables || tables.value() != 1) return false;
+    SqliteStatement rows = db.statement(longTexts);
+    if (!rows.prepared()) return false;
+    rows.bind(1, std::string());
+    rows.bind(2, std::int64_t{0});
+    return rows.step();
+}
+
+// Packs them, a batch of rows at a time, in the order of the table's key.
+engine::Status packLongTexts(SqliteConnection& db) {
+    if (!holdsLongTexts(db)) return engine::success();
+    SqliteStatement rows = db.statement(longTexts);
+    SqliteStatement pack = db.statement("UPDATE lasting SET value = ?3 WHERE shelf = ?1 AND id = ?2");
+    if (!rows.prepared() || !pack.prepared()) return engine::Error{db.message()};
+    std::string shelf;
+    std::int64_t id = 0;
+    for (bool more = true; more;) {
+        struct Row {
+            std::string shelf;
+            std::int64_t id;
+            std::string value;
+        };
+        std::vector<Row> batch;
+        rows.bind(1, shelf);
+        rows.bind(2, id);
+        while (rows.step()) batch.push_back({rows.text(0), rows.integer(1), rows.text(2)});
+        if (!rows.finished()) return engine::Error{db.message()};
+        rows.reset();
+        more = batch.size() == 256;
+        for (const Row& r : batch) {
+            if (std::optional<std::string> packed = packedText(r.value)) {
+                pack.bind(1, r.shelf);
+                pack.bind(2, r.id);
+                pack.bindBlob(3, *packed);
+                if (!pack.run()) return engine::Error{db.message()};
+            }
+        }
+        if (!batch.empty()) {
+            shelf = batch.back().shelf;
+            id = batch.back().id;
+        }
+    }
+    return engine::success();
+}
+
 }  // namespace
 
 const Layouts& storeLayouts() {
     // Layout 1: the tables as the first stores made them (a file of layout 0, which predates
-    // the number, holds the same), so that only the number moves.
-    static const Layouts layouts{1, {{1, ""}}};
+    // the number, holds the same), so that only the number moves. Layout 2: the lasting
+    // store's long values packed (PackedText.h), which a build of layout 1 cannot read.
+    static const Layouts layouts{2, {{1, ""}, {2, "", holdsLongTexts, packLongTexts}}};
     return layouts;
 }
 
@@ -50,8 +108,15 @@ engine::Result<LayoutFound> bringUpToDate(SqliteConnection& db, const std::strin
     const std::string moving =
         db.named() + " cannot be brought from " + layoutNamed(from) + " to " + layoutNamed(layouts.current);
     const std::string sql = stepsAbove(from, layouts);
+    std::vector<const LayoutStep*> steps;
+    bool changes = !sql.empty();
+    for (const LayoutStep& step : layouts.steps)
+        if (step.to > from && step.to <= layouts.current) {
+            steps.push_back(&step);
+            if (!changes && step.finds) changes = step.finds(db);
+        }
     std::string copy;
-    if (!sql.empty()) {
+    if (changes) {
         // The copy is made before the move's transaction (VACUUM cannot run inside one), and
         // holds whatever the file's write-ahead log holds too.
         copy = freeFileName(path + ".before-v" + std::to_string(layouts.current));
@@ -71,7 +136,12 @@ engine::Result<LayoutFound> bringUpToDate(SqliteConnection& db, const std::strin
             movedMeanwhile = true;
             return true;
         }
-        engine::Status ran = db.execute(sql + mark);
+        engine::Status ran = engine::success();
+        for (const LayoutStep* step : steps) {
+            if (ran.ok() && !step->sql.empty()) ran = db.execute(step->sql);
+            if (ran.ok() && step->run) ran = step->run(db);
+        }
+        if (ran.ok()) ran = db.execute(mark);
         if (!ran.ok()) why = ran.error().message;
         return ran.ok();
     });
@@ -82,7 +152,7 @@ engine::Result<LayoutFound> bringUpToDate(SqliteConnection& db, const std::strin
         if (why.empty()) why = moved.error().message;
         return engine::Error{moving + ": " + why + "; the file is left as it was"};
     }
-    if (!sql.empty() && log)
+    if (changes && log)
         log(db.named() + ": brought from " + layoutNamed(from) + " to " + layoutNamed(layouts.current) +
             "; the file as it was is kept as " + copy);
     return LayoutFound{layouts.current, false};

@@ -11,6 +11,7 @@
 // Does not: check the shapes of the tables (the stores do, once the layout is today's), or
 // keep another writer out (programs take the store's lock).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,16 @@ namespace desktop {
 struct LayoutStep {
     int to;
     std::string sql;  // empty when only the layout's number moves
+    // A step that depends on what the file holds, which SQL alone cannot say: whether the file
+    // has anything for it to change (then a copy is kept first), and the change itself, run in
+    // the move's transaction. Such a step leaves a file that reads as it read before (a reader
+    // that may not write reads the file as it is).
+    std::function<bool(SqliteConnection&)> finds = {};
+    std::function<engine::Status(SqliteConnection&)> run = {};
 };
+
+// The index by which the lasting store counts a shelf without reading its values.
+inline constexpr const char* lastingIdsIndex = "CREATE INDEX IF NOT EXISTS lasting_ids ON lasting(shelf, id)";
 
 struct Layouts {
     int current;

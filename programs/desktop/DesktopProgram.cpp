@@ -14,6 +14,7 @@
 
 #include "app/AppComponents.h"
 #include "app/BuildSettings.h"
+#include "app/MatchArchive.h"
 #include "app/Preferences.h"
 #include "app/SavingNoticeWords.h"
 #include "backends/desktop/AppLog.h"
@@ -68,8 +69,8 @@ public:
           storePath_(std::move(storePath)),
           store_(openStore(storePath_, log)),
           // After the settings store, which checks the file first.
-          lasting_(
-              desktop::openLastingStore(storePath_, [this](const std::string& line) { log_.line(line); })),
+          lasting_(desktop::openLastingStore(storePath_, [this](const std::string& line) { log_.line(line); },
+                                             desktop::fileRetryInterval, {app::archiveShelf})),
           device_(deviceSettings(), log),
           audio_([this](const std::string& line) { log_.line(line); }),
           shareSheet_(shareServices()),

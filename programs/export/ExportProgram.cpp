@@ -18,22 +18,28 @@ int runExport(const AppOptions& o, std::ostream& out, std::ostream& err) {
     std::vector<std::string> skipped;
     auto opened = desktop::SqliteLastingStore::open(
         path, [&](const std::string& line) { skipped.push_back(line); },
-        desktop::SqliteLastingStore::Access::ReadOnly);
+        desktop::SqliteLastingStore::Access::ReadOnly, desktop::fileRetryInterval, {app::archiveShelf});
     if (!opened) {
         err << "kestrelmark: " << opened.error().message << "\n";
         return 1;
     }
-    std::vector<app::ArchivedMatch> matches = app::archivedMatches(*opened.value(), &skipped);
-    out << app::exportMatches(
-        matches, o.exportFormat == ExportSetting::Csv ? app::ExportFormat::Csv : app::ExportFormat::Json);
+    // Written as it is read, a page of the store at a time: the export holds one page, however
+    // large the archive.
+    const std::int64_t written = app::exportArchive(
+        *opened.value(),
+        o.exportFormat == ExportSetting::Csv ? app::ExportFormat::Csv : app::ExportFormat::Json,
+        [&](const std::string& chunk) {
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        },
+        &skipped);
     out.flush();
     if (skipped.empty()) return 0;
     // What the file holds that was not read whole, then what of it could be.
     for (const std::string& line : skipped) err << "kestrelmark: " << line << "\n";
-    if (matches.empty())
+    if (written == 0)
         err << "kestrelmark: no match could be read\n";
     else
-        err << "kestrelmark: wrote the " << matches.size() << (matches.size() == 1 ? " match" : " matches")
+        err << "kestrelmark: wrote the " << written << (written == 1 ? " match" : " matches")
             << " that could be read\n";
     return 1;
 }

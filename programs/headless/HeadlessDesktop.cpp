@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/MatchArchive.h"
 #include "backends/desktop/FontLibrary.h"
 #include "backends/desktop/PngCodec.h"
 #include "backends/desktop/SdlRenderer.h"
@@ -42,7 +43,7 @@ public:
     }
     std::unique_ptr<platform::LastingStore> openLastingStore(const std::string& path,
                                                              const Logger& log) override {
-        return desktop::openLastingStore(path, log);
+        return desktop::openLastingStore(path, log, desktop::fileRetryInterval, {app::archiveShelf});
     }
     engine::Result<std::vector<std::uint8_t>> encodePng(const engine::RgbImage& image) override {
         return desktop::encodePng(image);

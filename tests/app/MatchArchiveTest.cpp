@@ -138,3 +138,44 @@ TEST(MatchArchive, TheJsonIsAListWithOneObjectPerMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The match to resume is its snapshot, with its clocks as the entry beside it last kept them;
+// a clocks' entry that cannot be used leaves the snapshot's own.
+TEST(MatchToResume, TakesItsClocksFromTheEntryBesideIt) {
+    app::BoardState board;
+    board.clockUs = 5'000'000;
+    board.timeOut = true;
+    board.timeOutOf = {false, true};
+    board.timeOutLeftUs = 40'000'000;
+    const std::string snapshot = app::toJson(app::snapshotOf({{"match", std::int64_t{1}}}, board));
+    struct Case {
+        const char* name;
+        std::optional<std::string> clocks;
+        std::int64_t setUs, leftUs;
+    };
+    const Case cases[] = {
+        {"no clocks' entry", std::nullopt, 5'000'000, 40'000'000},
+        {"clocks kept since", app::resumeClockJson(9'100'000, 36'000'000), 9'100'000, 36'000'000},
+        {"not JSON", "{\"clockUs\":", 5'000'000, 40'000'000},
+        {"a clock below zero", app::resumeClockJson(-1, 36'000'000), 5'000'000, 40'000'000},
+        {"a time-out longer than one", app::resumeClockJson(9'000'000, 61'000'000), 5'000'000, 40'000'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MemoryLastingStore store;
+        EXPECT_FALSE(app::matchToResume(store));
+        store.put(app::resumeShelf, app::resumeId, snapshot);
+        if (c.clocks) store.put(app::resumeShelf, app::resumeClockId, *c.clocks);
+        auto kept = app::matchToResume(store);
+        ASSERT_TRUE(kept && kept->ok());
+        EXPECT_EQ(kept->value().setUs, c.setUs);
+        ASSERT_TRUE(kept->value().timeOut);
+        EXPECT_EQ(kept->value().timeOut->leftUs, c.leftUs);
+        app::forgetMatchToResume(store);
+        EXPECT_TRUE(store.entries(app::resumeShelf).empty());
+    }
+}
+
+}  // namespace

@@ -36,9 +36,11 @@ protected:
     }
 
     std::unique_ptr<SqliteLastingStore> open(
-        SqliteLastingStore::Access access = SqliteLastingStore::Access::ReadWrite) {
+        SqliteLastingStore::Access access = SqliteLastingStore::Access::ReadWrite,
+        const SqliteLastingStore::Shelves& apart = {}) {
         auto opened = SqliteLastingStore::open(
-            path, [this](const std::string& line) { logged.push_back(line); }, access);
+            path, [this](const std::string& line) { logged.push_back(line); }, access,
+            desktop::fileRetryInterval, apart);
         EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error().message);
         return opened.ok() ? std::move(opened.value()) : nullptr;
     }
@@ -80,6 +82,60 @@ TEST_F(SqliteLastingStoreTest, SemanticsAndReopenBesideTheSettings) {
     EXPECT_EQ(settings.value()->entries().size(), 1u)
         << "the settings hold their own keys and nothing of the shelves";
     EXPECT_TRUE(logged.empty());
+}
+
+// The archive stays in the file, read a page at a time: what a frame has written and not yet
+// committed is laid over it, and what it commits reads back the same from the next start.
+TEST_F(SqliteLastingStoreTest, AShelfKeptApartIsReadFromTheFileThroughTheWritesNotYetCommitted) {
+    const SqliteLastingStore::Shelves apart = {"archive"};
+    {
+        auto store = open(SqliteLastingStore::Access::ReadWrite, apart);
+        testing_support::checkLastingSemantics(*store);
+        ASSERT_TRUE(store->commit().ok());
+    }
+    auto store = open(SqliteLastingStore::Access::ReadWrite, apart);
+    EXPECT_TRUE(store->contents().entries.count({"resume", 1})) << "the other shelves are in memory";
+    EXPECT_FALSE(store->contents().entries.count({"archive", 3})) << "the archive is not";
+    EXPECT_EQ(store->entries("archive"), (Entries{{3, "third again"}, {2, "second"}}));
+    EXPECT_EQ(store->counter("archive"), 5);
+
+    const std::string longMatch(5000, 'm');
+    EXPECT_EQ(store->add("archive", longMatch), 6);
+    store->erase("archive", 2);
+    store->put("archive", 3, "changed");
+    auto check = [&](SqliteLastingStore& s) {
+        EXPECT_EQ(s.count("archive"), 2);
+        EXPECT_EQ(s.newest("archive", 5), (Entries{{6, longMatch}, {3, "changed"}}));
+        EXPECT_EQ(s.newest("archive", 5, 6), (Entries{{3, "changed"}}));
+        EXPECT_EQ(s.find("archive", 2), std::nullopt);
+        EXPECT_EQ(s.find("archive", 6), longMatch);
+    };
+    check(*store);
+    ASSERT_TRUE(store->commit().ok());
+    check(*store);
+    check(*open(SqliteLastingStore::Access::ReadWrite, apart));
+    check(*open(SqliteLastingStore::Access::ReadOnly, apart));
+
+    // Another writer's match takes the id this one's memory gives: the commit settles it above.
+    auto other = open(SqliteLastingStore::Access::ReadWrite, apart);
+    ASSERT_TRUE(other->add("archive", "the other's"));
+    ASSERT_TRUE(other->commit().ok());
+    EXPECT_EQ(store->add("archive", "this one's"), 7);
+    ASSERT_TRUE(store->commit().ok());
+    EXPECT_EQ(store->newest("archive", 2), (Entries{{8, "this one's"}, {7, "the other's"}}));
+    EXPECT_EQ(store->next("archive"), 9);
+
+    // Rows it cannot hold are skipped as they are read, with a line, and leave the walk whole.
+    sql("INSERT INTO lasting VALUES ('archive', 4, x'00ff'), ('archive', 'five', 'a text id')");
+    logged.clear();
+    EXPECT_EQ(store->count("archive"), 5) << "the count reads no value";
+    EXPECT_EQ(store->entries("archive").size(), 4u);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(
+        logged[0].find("skipped 1 row of the shelf archive that the store cannot hold (1 with a value that "
+                       "cannot be unpacked)"),
+        std::string::npos)
+        << logged[0];
 }
 
 TEST_F(SqliteLastingStoreTest, ReadOnlyReadsWithoutCreatingOrChanging) {

@@ -51,6 +51,12 @@ protected:
         lasting.value()->add("archive", "a match");
         ASSERT_TRUE(lasting.value()->commit().ok());
     }
+    // The same file marked with layout 1, from which this file's own layouts below move on: it
+    // holds no long text, which is all that layout 2 changes.
+    void writeLayoutOne() const {
+        writeToday();
+        sql("PRAGMA user_version = 1");
+    }
     std::vector<std::string> besides(const std::string& prefix) const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder)) {
@@ -90,13 +96,13 @@ TEST_F(StoreLayoutTest, ANewFileAndAFileOfLayoutZeroAreMarkedAsTodaysWithNothing
     ASSERT_TRUE(settings.ok());
     EXPECT_EQ(settings.value()->getString("Team1Name"), "ANN");
     EXPECT_TRUE(settings.value()->saving());
-    EXPECT_EQ(integer("PRAGMA user_version"), 1);
+    EXPECT_EQ(integer("PRAGMA user_version"), today.current);
     EXPECT_TRUE(logged.empty()) << "only the number moved: " << logged[0];
     EXPECT_TRUE(besides("settings.db.before-").empty()) << "no table changed: no copy";
 }
 
 TEST_F(StoreLayoutTest, AnOlderLayoutMovesInOneGoAndTheFileAsItWasIsKeptBesideIt) {
-    writeToday();
+    writeLayoutOne();
     // A copy from an earlier move is never replaced.
     std::ofstream(path + ".before-v3") << "an earlier copy";
     SqliteConnection db = connect();
@@ -132,7 +138,7 @@ TEST_F(StoreLayoutTest, AnOlderLayoutMovesInOneGoAndTheFileAsItWasIsKeptBesideIt
 }
 
 TEST_F(StoreLayoutTest, AMoveThatFailsLeavesTheFileAsItWasAndNoCopy) {
-    writeToday();
+    writeLayoutOne();
     const Layouts failing{3,
                           {{1, ""},
                            {2, "ALTER TABLE lasting ADD COLUMN note TEXT"},
@@ -155,7 +161,7 @@ TEST_F(StoreLayoutTest, AMoveThatFailsLeavesTheFileAsItWasAndNoCopy) {
 
 // What may not write reads an older layout from a copy brought up to date in memory.
 TEST_F(StoreLayoutTest, AFileThatMayNotBeWrittenIsReadInTodaysLayoutFromACopyInMemory) {
-    writeToday();
+    writeLayoutOne();
     std::string before = readFile(path);
     SqliteConnection db("test store " + path, path, SqliteConnection::Access::ReadOnly);
     auto read = desktop::readUpToDate(db, three);
@@ -168,11 +174,13 @@ TEST_F(StoreLayoutTest, AFileThatMayNotBeWrittenIsReadInTodaysLayoutFromACopyInM
     EXPECT_EQ(integer("PRAGMA user_version"), 1);
 }
 
-// An older build meets a file that a newer one wrote (here: layout 2, a column more on the
-// settings): both stores read what fits, say why they do not save, and never write the file.
+// An older build meets a file that a newer one wrote (here: the layout after today's, a column
+// more on the settings): both stores read what fits, say why they do not save, and never
+// write the file.
 TEST_F(StoreLayoutTest, ANewerLayoutIsReadByBothStoresAndNeverWritten) {
     writeToday();
-    sql("PRAGMA user_version = 2");
+    const int today = desktop::storeLayouts().current;
+    sql("PRAGMA user_version = " + std::to_string(today + 1));
     auto fileBytes = [&] { return readFile(path) + "|" + readFile(path + "-wal"); };
     const std::string before = fileBytes();
 
@@ -182,8 +190,9 @@ TEST_F(StoreLayoutTest, ANewerLayoutIsReadByBothStoresAndNeverWritten) {
     ASSERT_TRUE(lasting.ok()) << lasting.error().message;
     EXPECT_EQ(settings.value()->getString("Team1Name"), "ANN");
     EXPECT_EQ(lasting.value()->entries("archive").size(), 1u);
-    const std::string newer =
-        " was written by a newer version of the app (layout 2; this version knows layouts up to 1)";
+    const std::string newer = " was written by a newer version of the app (layout " +
+                              std::to_string(today + 1) + "; this version knows layouts up to " +
+                              std::to_string(today) + ")";
     EXPECT_EQ(settings.value()->notSavingReason(), "settings store " + path + newer);
     EXPECT_EQ(lasting.value()->notSavingReason(), "lasting store " + path + newer);
     EXPECT_EQ(logged.size(), 2u) << "each store says so once";
@@ -208,6 +217,43 @@ TEST_F(StoreLayoutTest, ANewerLayoutIsReadByBothStoresAndNeverWritten) {
     again.value().reset();
     EXPECT_EQ(fileBytes(), altered);
     EXPECT_EQ(integer("SELECT count(*) FROM sqlite_master WHERE name LIKE '%damaged%'"), 0);
+}
+
+// Layout 1 kept the lasting store's values as they are, and a long one overflowed its page;
+// layout 2 packs them. A file of layout 1 moves with a copy kept, and reads back the same.
+TEST_F(StoreLayoutTest, AFileOfLayoutOneHasItsLongValuesPackedAndReadsTheSame) {
+    const std::string match = "{\"date\":\"22-12-2026\",\"sets\":[" + std::string(3000, ' ') + "]}";
+    sql("CREATE TABLE lasting (shelf TEXT NOT NULL, id INTEGER NOT NULL, value TEXT NOT NULL, PRIMARY KEY "
+        "(shelf, id)) WITHOUT ROWID;"
+        "CREATE TABLE lasting_counters (shelf TEXT PRIMARY KEY NOT NULL, last INTEGER NOT NULL) WITHOUT "
+        "ROWID;"
+        "INSERT INTO lasting VALUES ('archive', 1, '" +
+        match + "'), ('archive', 2, 'short'), ('resume', 1, '" + match +
+        "');"
+        "INSERT INTO lasting_counters VALUES ('archive', 2); PRAGMA user_version = 1");
+    auto lasting = desktop::SqliteLastingStore::open(path, log);
+    ASSERT_TRUE(lasting.ok()) << lasting.error().message;
+    EXPECT_EQ(integer("PRAGMA user_version"), 2);
+    EXPECT_EQ(integer("SELECT count(*) FROM lasting WHERE typeof(value) = 'blob'"), 2) << "the long ones";
+    EXPECT_EQ(lasting.value()->entries("archive"),
+              (std::vector<platform::LastingStore::Entry>{{2, "short"}, {1, match}}));
+    EXPECT_EQ(lasting.value()->find("resume", 1), match);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "lasting store " + path +
+                             ": brought from layout 1 to layout 2; the file as it was is kept as " + path +
+                             ".before-v2");
+    SqliteConnection kept("copy", path + ".before-v2", SqliteConnection::Access::ReadOnly);
+    EXPECT_EQ(kept.integer("PRAGMA user_version").value(), 1);
+    EXPECT_EQ(kept.integer("SELECT count(*) FROM lasting WHERE typeof(value) = 'text'").value(), 3);
+    lasting.value().reset();
+    auto again = desktop::SqliteLastingStore::open(path, log, desktop::SqliteLastingStore::Access::ReadWrite,
+                                                   desktop::fileRetryInterval, {"archive"});
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value()->count("archive"), 2);
+    EXPECT_EQ(again.value()->newest("archive", 1),
+              (std::vector<platform::LastingStore::Entry>{{2, "short"}}));
+    EXPECT_EQ(again.value()->newest("archive", 5, 2),
+              (std::vector<platform::LastingStore::Entry>{{1, match}}));
 }
 
 // Every layout this build knows has its row in docs/stores.md.

@@ -5,20 +5,9 @@
 // shown again. Needs the browser build (scripts/web.sh).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
-import { createServer } from 'node:https';
-import { extname, join } from 'node:path';
-import {
-  appState,
-  contentTypes,
-  launch,
-  phonePage,
-  serveSite,
-  settled,
-  site,
-  tapElement,
-  waitForApp,
-} from '../../tools/index.mjs';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { appState, launch, phonePage, serveSite, settled, site, tapElement, waitForApp } from '../../tools/index.mjs';
 import { startBroker, temporaryFolder, testCertificates } from './lib/processes.mjs';
 import { tableReader } from './lib/app.mjs';
 import { joinLinks, openPhone } from './lib/phone.mjs';
@@ -235,20 +224,11 @@ test('a page served over https refuses a ws:// broker on its mark, and scores on
   const folder = temporaryFolder('https');
   t.after(() => folder.remove());
   const { cert, key } = await testCertificates(folder.dir);
-  const secure = createServer({ cert: readFileSync(cert), key: readFileSync(key) }, (request, response) => {
-    const path = new URL(request.url, 'https://x').pathname;
-    const file = join(site, path.endsWith('/') ? `${path}index.html` : path);
-    if (!file.startsWith(site) || !existsSync(file)) return response.writeHead(404).end();
-    response.writeHead(200, { 'content-type': contentTypes[extname(file)] ?? 'application/octet-stream' });
-    response.end(readFileSync(file));
-  });
-  await new Promise((done) => secure.listen(0, '127.0.0.1', done));
-  t.after(() => new Promise((done) => secure.close(done)));
+  const secure = await serveSite(site, { tls: { cert, key } });
+  t.after(() => secure.close());
   const trusting = await launch({ acceptInsecureCerts: true });
-  const link = links[`${VENUE}/table-1`].replace(server.url, `https://127.0.0.1:${secure.address().port}/`);
-  const { page } = await openPhone(t, trusting, link);
-  // After the phone's context, which openPhone closes first.
   t.after(() => trusting.close());
+  const { page } = await openPhone(t, trusting, links[`${VENUE}/table-1`].replace(server.url, secure.url));
   await waitForApp(
     page,
     (s) => /this page came over https, which can only open wss:\/\/ connections/.test(s.liveMark),

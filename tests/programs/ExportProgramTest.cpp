@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
             true, ": the table lasting_damaged_", "no match could be read", 0,
             " holds a table moved aside as damaged (1 row); it is not read\n"},
         Found{
-            "WrittenByANewerVersion", "PRAGMA user_version = 2", false,
-            " was written by a newer version of the app (layout 2; this version knows layouts up to 1); what "
+            "WrittenByANewerVersion", "PRAGMA user_version = 3", false,
+            " was written by a newer version of the app (layout 3; this version knows layouts up to 2); what "
             "fits this version's tables is read",
             "wrote the 1 match that could be read", 1}),
     [](const ::testing::TestParamInfo<Found>& info) { return std::string(info.param.name); });

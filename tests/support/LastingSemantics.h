@@ -29,6 +29,16 @@ inline void checkLastingSemantics(platform::LastingStore& store) {
     store.put("archive", 3, "third again");
     EXPECT_EQ(store.entries("archive"), (Entries{{3, "third again"}, {2, "second"}}));
     EXPECT_EQ(store.counter("archive"), 5);
+    EXPECT_EQ(store.count("archive"), 2);
+    EXPECT_EQ(store.newest("archive", 1), (Entries{{3, "third again"}})) << "a page of the newest";
+    EXPECT_EQ(store.newest("archive", 5, 3), (Entries{{2, "second"}})) << "the page below an id";
+    EXPECT_TRUE(store.newest("archive", 5, 2).empty());
+    Entries walked;
+    store.walk("archive", [&](const platform::LastingStore::Entry& e) {
+        walked.push_back(e);
+        return false;
+    });
+    EXPECT_EQ(walked, (Entries{{3, "third again"}})) << "a walk stops when told";
 
     store.put("resume", 1, "a match");
     store.put("resume", 1, "the same match, later");

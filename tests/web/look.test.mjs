@@ -155,7 +155,13 @@ test('the page draws a name in a joining script joined, and a right-to-left name
     const page = await phonePage(context, landscape);
     await page.goto(`${held.server.url}?scene=MainMenu`);
     assert.equal((await settled(page)).state, 'ready');
-    const field = (await appState(page)).elements.editText1.canvas;
+    // The field as the page lays it out, and the driver's pictures on a screen of the page's
+    // canvas, so that the field lies at the same place in them (a turned phone's canvas is wider
+    // than 1280 units, and the card keeps to its middle).
+    const { elements } = await appState(page);
+    const field = elements.editText1.canvas;
+    const [, , canvasWidth, canvasHeight] = elements.MainMenu.canvas;
+    const screen = `${Math.round(canvasWidth)}x${Math.round(canvasHeight)}`;
     const shots = [];
     const shoot = (text) => {
       shots.push(`/tmp/name-${shots.length}.png`);
@@ -164,8 +170,8 @@ test('the page draws a name in a joining script joined, and a right-to-left name
     // Alef then beh last: the alef, a tall stroke, stands right of the wide, low beh.
     const script = joiningNames.map(([, name]) => shoot(name) + shoot(apart(name))).join('') + shoot('\u0627\u0628');
     const run = await page.evaluate(
-      (s) => KestrelmarkPage.runScript(s, ['--scene', 'MainMenu', '--date', '2026-12-22', '--size', '1280x720']),
-      script
+      (s) => KestrelmarkPage.runScript(s.script, ['--scene', 'MainMenu', '--date', '2026-12-22', '--size', s.screen]),
+      { script, screen }
     );
     assert.equal(run.code, 0, run.output);
     // The white ink in the field: its extent across, and the column with the most of it.

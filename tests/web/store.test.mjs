@@ -148,7 +148,8 @@ const fillable = (page) =>
 const overlap = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
 
 // The page's notice and the app's strip along the scene's bottom edge (32 of the scene's
-// units), in CSS pixels, as the page shows them now.
+// units, on a canvas as high as the phone's shape makes it), in CSS pixels, as the page shows
+// them now.
 async function notices(page) {
   const box = await page.evaluate(() => {
     const notice = document.getElementById('storage-notice');
@@ -157,7 +158,7 @@ async function notices(page) {
   });
   const state = await appState(page);
   const [x, y, w, h] = state.view.cssCanvas;
-  const strip = (32 * h) / (state.layout === 'tall' ? 1280 : 720);
+  const strip = (32 * h) / state.elements[state.scene].canvas[3];
   return { ...box, strip: [x, y + h - strip, w, strip], state };
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/MatchArchive.h"
 #include "app/MatchSnapshot.h"
 #include "app/scoreboard/gamePlayManager.h"
@@ -12,13 +14,17 @@ using testing_support::MatchSetup;
 using testing_support::tapLines;
 using testing_support::World;
 
-// Counts the commits that wrote the match to resume.
+// Counts the commits that wrote the match to resume, and those that wrote its clocks alone.
 struct CountingLasting final : platform::LastingStore {
     int resumeWrites = 0;
+    int snapshotWrites = 0;
     void load(Contents contents) { preload(std::move(contents)); }
     engine::Status persist(const std::vector<Write>& journal) override {
         for (const Write& w : journal)
-            if (w.shelf == app::resumeShelf && w.op == Write::Op::Put) ++resumeWrites;
+            if (w.shelf == app::resumeShelf && w.op == Write::Op::Put) {
+                ++resumeWrites;
+                snapshotWrites += w.id == app::resumeId;
+            }
         return engine::success();
     }
 };
@@ -34,11 +40,10 @@ protected:
     void run(const std::string& lines) { world.run(lines); }
     // The match to resume as the lasting store holds it.
     std::optional<app::MatchSnapshot> kept() {
-        auto text = lasting.find(app::resumeShelf, app::resumeId);
-        if (!text) return std::nullopt;
-        auto read = app::snapshotFromJson(*text);
-        EXPECT_TRUE(read.ok()) << read.error().message;
-        return read.ok() ? std::optional(read.value()) : std::nullopt;
+        auto read = app::matchToResume(lasting);
+        if (!read) return std::nullopt;
+        EXPECT_TRUE(read->ok()) << read->error().message;
+        return read->ok() ? std::optional(read->value()) : std::nullopt;
     }
     std::string keptScore() {
         auto s = kept();
@@ -70,12 +75,18 @@ TEST_F(MatchKeeperTest, KeepsTheClockOnceASecondNotEveryFrame) {
     open();
     run("frames 1\n");  // the first per-frame pass sets the minus buttons
     int before = lasting.resumeWrites;
+    const int snapshots = lasting.snapshotWrites;
     run("wait 10\n");
     EXPECT_EQ(lasting.resumeWrites - before, 10) << "one write for each second the clock passed";
+    EXPECT_EQ(lasting.snapshotWrites, snapshots) << "the clocks alone: the match has not changed";
     EXPECT_EQ(kept()->setUs / 1'000'000, board().timeUs() / 1'000'000);
     before = lasting.resumeWrites;
     run("tap tOut1Team1\nwait 10\n");
     EXPECT_LE(lasting.resumeWrites - before, 22) << "the countdown too counts whole seconds";
+    EXPECT_EQ(lasting.snapshotWrites, snapshots + 1) << "the time-out's start";
+    ASSERT_TRUE(kept()->timeOut);
+    EXPECT_EQ(kept()->timeOut->leftUs / 1'000'000, board().timeOutTimeUs() / 1'000'000);
+    EXPECT_EQ(kept()->setUs / 1'000'000, board().timeUs() / 1'000'000);
 }
 
 // The deciding point is kept in its own frame, the set still to be recorded, so that a kill
@@ -207,6 +218,56 @@ TEST_F(MatchKeeperTest, AnUndoneSetPointKeepsTheMatchAtTheScoreBeforeIt) {
     EXPECT_EQ(kept()->sides[0].sets, 0);
     EXPECT_TRUE(kept()->sets.empty());
     EXPECT_TRUE(lasting.entries(app::archiveShelf).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The keeper takes a snapshot only when the board's revision moves: every change of what a
+// snapshot holds, the clocks aside, must move it. A match that goes through every part of
+// the board, frame by frame.
+TEST_F(MatchKeeperTest, EveryChangeOfTheMatchMovesTheBoardsRevision) {
+    open(3);
+    const std::string lines =
+        "tap rotationDetailsdata\ntap Team2TossClick\nwait 0.4\ntap tossOkBtn\nwait 0.5\n" +
+        tapLines("1212") + "tap tOut1Team2\nwait 61.5\n" + tapLines("11111111") +
+        "store int TeamBScore 3\nframes 1\n" + tapLines("1") + "wait 0.5\n" +
+        "tap resultUndoBtn\nwait 0.5\n" + "tap mainMenuBtn\nwait 0.4\ntap confirmationNoBtn\nwait 0.6\n" +
+        tapLines("1") + "wait 0.5\ntap resultOKBtn\nwait 0.5\n" + tapLines("2");
+    auto state = [&] {
+        app::MatchSnapshot s = app::snapshotOf(world.store.entries(), board().boardState());
+        s.board.clockUs = s.board.timeOutLeftUs = s.setUs = 0;
+        s.timeOut.reset();
+        return std::pair(s.record, s.board);
+    };
+    int frames = 0, changes = 0;
+    auto before = state();
+    auto seen = board().revision();
+    std::istringstream script(lines);
+    for (std::string line; std::getline(script, line);) {
+        int n = 1;
+        if (line.rfind("wait ", 0) == 0) n = static_cast<int>(std::stod(line.substr(5)) * 100 + 0.5);
+        if (line.rfind("frames ", 0) == 0) n = std::stoi(line.substr(7));
+        if (line.rfind("wait ", 0) != 0 && line.rfind("frames ", 0) != 0) {
+            run(line + "\n");
+            n = 1;
+        }
+        for (int i = 0; i < n; ++i) {
+            run("frames 1\n");
+            if (world.el("GamePlay").findComponent<gamePlayManager>() != &board()) break;
+            auto now = state();
+            auto revision = board().revision();
+            ++frames;
+            if (now != before) {
+                ++changes;
+                EXPECT_NE(revision, seen) << "the frame after \"" << line << "\" changed the match";
+            }
+            before = now;
+            seen = revision;
+        }
+    }
+    EXPECT_GT(changes, 30) << "in " << frames << " frames";
 }
 
 }  // namespace

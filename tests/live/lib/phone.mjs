@@ -33,7 +33,8 @@ export function joinLinks(output, prefix = 'broker') {
  */
 export async function openPhone(t, browser, link, { keepalive } = {}) {
   const context = await browser.createBrowserContext();
-  t.after(() => context.close());
+  // A browser the test closed first took its contexts with it.
+  t.after(() => browser.connected && context.close());
   const page = await phonePage(context);
   const [address, fragment] = link.split('#');
   // The site's origin first, to put the match into its store.
