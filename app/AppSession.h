@@ -6,6 +6,9 @@
 // alone. registerAppComponents makes one for all the components it registers, so every app (and
 // every test) has its own.
 
+#include <optional>
+
+#include "app/rules/Expedite.h"
 #include "platform/LastingStore.h"
 
 namespace app {
@@ -17,6 +20,9 @@ struct Session {
     bool openAtMatches = false;
     // The archived match that the result view shows.
     platform::LastingStore::Id viewedMatch = 0;
+    // The match keeper's hand from one set to the next: the expedite system, once in, stays
+    // for the rest of the match, which the match record has no key for.
+    std::optional<app::rules::ExpediteSince> expediteSince;
 };
 
 }  // namespace app

@@ -37,6 +37,8 @@ Json toJsonValue(const ArchivedMatch& m) {
         {"toss", m.toss ? Json{{"side", sideNumber(m.toss->side)}, {"choice", m.toss->choice}} : Json()},
         {"winner", sideNumber(m.winner)},
         {"result", m.result},
+        {"expedite",
+         m.expedite ? Json{{"set", m.expedite->set}, {"fromPoint", m.expedite->fromPoint}} : Json()},
     };
 }
 
@@ -78,13 +80,38 @@ std::string problemWith(const Json& j) {
         (!toss.is_object() || !toss.contains("side") || (toss["side"] != 1 && toss["side"] != 2) ||
          !toss.contains("choice") || !toss["choice"].is_string()))
         return "its toss is not a side and a choice";
+    // Matches archived before the expedite system have no such field.
+    if (j.contains("expedite") && !j["expedite"].is_null()) {
+        const Json& e = j["expedite"];
+        if (!e.is_object() || !e.contains("set") || !within(e["set"], 1, 7) || !e.contains("fromPoint") ||
+            !within(e["fromPoint"], 0, longestClockUs))
+            return "its expedite system is not a set from 1 to 7 and a point";
+    }
     return {};
 }
 
-const std::string csvHeader = csv::row(
-    {"match",  "date",           "time",       "type",       "sets",    "side 1",      "side 1 partner",
-     "side 2", "side 2 partner", "sets won 1", "sets won 2", "winner",  "toss won by", "toss choice",
-     "set",    "score 1",        "score 2",    "duration",   "seconds", "history 1",   "history 2"});
+const std::string csvHeader = csv::row({"match",
+                                        "date",
+                                        "time",
+                                        "type",
+                                        "sets",
+                                        "side 1",
+                                        "side 1 partner",
+                                        "side 2",
+                                        "side 2 partner",
+                                        "sets won 1",
+                                        "sets won 2",
+                                        "winner",
+                                        "toss won by",
+                                        "toss choice",
+                                        "set",
+                                        "score 1",
+                                        "score 2",
+                                        "duration",
+                                        "seconds",
+                                        "history 1",
+                                        "history 2",
+                                        "expedite from point"});
 
 // A match's rows: one for each set.
 void appendCsv(std::string& out, const ArchivedMatch& m) {
@@ -108,6 +135,8 @@ void appendCsv(std::string& out, const ArchivedMatch& m) {
              {std::to_string(set.number), std::to_string(set.score[0]), std::to_string(set.score[1]),
               set.duration, std::to_string(set.seconds), set.history[0], set.history[1]})
             row.push_back(field);
+        const std::optional<std::int64_t> from = expediteFromPoint(m, set.number);
+        row.push_back(from ? std::to_string(*from) : "");
         out += csv::row(row);
     }
 }
@@ -168,7 +197,15 @@ ArchivedMatch archivedMatchOf(const MatchSnapshot& s, platform::LocalDate date, 
     m.toss = s.toss;
     m.winner = s.winner.value_or(Side::One);
     m.result = s.board.resultMessage;
+    if (s.expedite) m.expedite = ArchivedMatch::Expedite{s.expedite->set, s.expedite->fromPoint};
     return m;
+}
+
+std::optional<std::int64_t> expediteFromPoint(const ArchivedMatch& m, std::int64_t set) {
+    if (!m.expedite) return std::nullopt;
+    const auto start = rules::expediteInSet({m.expedite->set, {m.expedite->fromPoint, 0}}, set);
+    if (!start) return std::nullopt;
+    return start->from;
 }
 
 std::string toJson(const ArchivedMatch& m) { return text(toJsonValue(m)); }
@@ -199,6 +236,8 @@ engine::Result<ArchivedMatch> archivedMatchFromJson(const std::string& text) {
         m.toss = MatchSnapshot::Toss{j["toss"]["side"] == 1 ? Side::One : Side::Two, j["toss"]["choice"]};
     m.winner = j["winner"] == 1 ? Side::One : Side::Two;
     m.result = j["result"];
+    if (j.contains("expedite") && !j["expedite"].is_null())
+        m.expedite = ArchivedMatch::Expedite{j["expedite"]["set"], j["expedite"]["fromPoint"]};
     return m;
 }
 
@@ -254,9 +293,9 @@ std::vector<ArchivedMatch> archivedPage(const platform::LastingStore& store, std
     return page;
 }
 
-std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs) {
+std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs, std::int64_t playUs) {
     return "{\"clockUs\":" + std::to_string(clockUs) + ",\"timeOutLeftUs\":" + std::to_string(timeOutLeftUs) +
-           "}";
+           ",\"playUs\":" + std::to_string(playUs) + "}";
 }
 
 std::optional<engine::Result<MatchSnapshot>> matchToResume(const platform::LastingStore& store) {
@@ -273,6 +312,8 @@ std::optional<engine::Result<MatchSnapshot>> matchToResume(const platform::Lasti
     BoardState board = snapshot.value().board;
     board.clockUs = *clock;
     board.timeOutLeftUs = *left;
+    if (j.contains("playUs"))
+        if (auto play = wholeNumberIn(j["playUs"], 0, longestClockUs)) board.expedite.playUs = *play;
     return snapshotOf(std::move(snapshot.value().record), std::move(board));
 }
 

@@ -118,6 +118,14 @@ const char* choiceName(std::int64_t choice) {
 
 Json sideSet(const std::array<bool, 2>& a) { return Json::array({a[0], a[1]}); }
 
+Json expediteJson(const ExpediteState& e) {
+    Json since;
+    if (e.since)
+        since = Json{
+            {"set", e.since->set}, {"from", e.since->start.from}, {"handOvers", e.since->start.handOvers}};
+    return Json{{"since", since}, {"playUs", e.playUs}, {"returns", e.returns}, {"asking", e.asking}};
+}
+
 Json boardJson(const BoardState& b) {
     Json histories = Json::array();
     for (const auto& side : b.histories) histories.push_back(Json(side));
@@ -141,6 +149,7 @@ Json boardJson(const BoardState& b) {
         {"tossNames", b.tossNames},
         {"tossMarks", sideSet(b.tossMarks)},
         {"tossOkShown", b.tossOkShown},
+        {"expedite", expediteJson(b.expedite)},
     };
 }
 
@@ -260,6 +269,26 @@ engine::Result<BoardState> boardFromJson(const Json& j) {
     r.array("tossMarks", b.tossMarks);
     r.boolean("tossOkShown", b.tossOkShown);
     if (!r.problem().empty()) return engine::Error{"the snapshot's " + r.problem()};
+    // Boards of earlier builds have no expedite system: it is not in.
+    if (auto e = j.find("expedite"); e != j.end()) {
+        if (!e->is_object()) return engine::Error{"the snapshot's board.expedite is not an object"};
+        Reader x(*e, "board.expedite");
+        x.integer("playUs", b.expedite.playUs, 0, longestClockUs);
+        x.integer("returns", b.expedite.returns, 0, rules::expediteReturns);
+        x.boolean("asking", b.expedite.asking);
+        if (const Json* since = x.field("since"); since && !since->is_null()) {
+            if (!since->is_object())
+                return engine::Error{"the snapshot's board.expedite.since is not an object"};
+            Reader y(*since, "board.expedite.since");
+            rules::ExpediteSince read;
+            y.integer("set", read.set, 1, 7);
+            y.integer("from", read.start.from, 0, longestClockUs);
+            y.integer("handOvers", read.start.handOvers, 0, longestClockUs);
+            if (!y.problem().empty()) return engine::Error{"the snapshot's " + y.problem()};
+            b.expedite.since = read;
+        }
+        if (!x.problem().empty()) return engine::Error{"the snapshot's " + x.problem()};
+    }
     return b;
 }
 
@@ -314,6 +343,8 @@ MatchSnapshot snapshotOf(Record record, BoardState board) {
     std::int64_t toss = integer(r, key::toss);
     if (const char* choice = choiceName(integer(r, key::choiceSelected)); choice && (toss == 1 || toss == 2))
         s.toss = MatchSnapshot::Toss{toss == 1 ? Side::One : Side::Two, choice};
+    if (const auto& since = board.expedite.since)
+        s.expedite = MatchSnapshot::Expedite{since->set, since->start.from, board.expedite.returns};
     s.record = std::move(record);
     s.board = std::move(board);
     return s;
@@ -351,6 +382,10 @@ std::string toJson(const MatchSnapshot& s) {
         {"over", s.over},
         {"winner", s.winner ? Json(sideNumber(*s.winner)) : Json()},
         {"toss", s.toss ? Json{{"side", sideNumber(s.toss->side)}, {"choice", s.toss->choice}} : Json()},
+        {"expedite", s.expedite ? Json{{"set", s.expedite->set},
+                                       {"fromPoint", s.expedite->fromPoint},
+                                       {"returns", s.expedite->returns}}
+                                : Json()},
         {"record", record},
         {"board", boardJson(s.board)},
     };

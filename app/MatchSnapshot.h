@@ -22,12 +22,27 @@
 #include <vector>
 
 #include "app/MatchRecord.h"
+#include "app/rules/Expedite.h"
 #include "engine/Result.h"
 #include "engine/SettingsStore.h"
 
 namespace app {
 
 using Side = app::record::Side;
+
+// The expedite system on the board: when it came into the match (none while it is not in
+// operation; once in, it stays for the rest of the match), the set in play's play clock (the
+// time it has been played, time-outs and the board's questions left out), the receiving
+// side's good returns in the rally under way, and whether the board asks if the ball was in
+// play as the set's time ran out.
+struct ExpediteState {
+    std::optional<app::rules::ExpediteSince> since;
+    std::int64_t playUs = 0;
+    std::int64_t returns = 0;
+    bool asking = false;
+
+    bool operator==(const ExpediteState&) const = default;
+};
 
 // What the scoreboard shows and holds beyond the match record. Per side, side 1 first.
 // Who serves and where the doubles players stand are not here: the rules give them from the
@@ -56,6 +71,7 @@ struct BoardState {
     std::array<std::string, 2> tossNames;
     std::array<bool, 2> tossMarks{false, false};
     bool tossOkShown = false;
+    ExpediteState expedite;
 
     bool operator==(const BoardState&) const = default;
 };
@@ -95,6 +111,14 @@ struct MatchSnapshot {
         std::int64_t leftUs = 0;
         bool operator==(const RunningTimeOut&) const = default;
     };
+    // The expedite system, once in: the set it came in and the points played in it then, and
+    // the receiver's good returns in the rally under way.
+    struct Expedite {
+        std::int64_t set = 0;
+        std::int64_t fromPoint = 0;
+        std::int64_t returns = 0;
+        bool operator==(const Expedite&) const = default;
+    };
     struct Toss {
         Side side = Side::One;
         std::string choice;  // "serve", "receive" or "court"
@@ -119,6 +143,7 @@ struct MatchSnapshot {
     bool over = false;
     std::optional<Side> winner;
     std::optional<Toss> toss;
+    std::optional<Expedite> expedite;
 
     bool operator==(const MatchSnapshot&) const = default;
 };
@@ -130,8 +155,9 @@ MatchSnapshot snapshotOf(MatchSnapshot::Record record, BoardState board);
 std::string toJson(const MatchSnapshot& snapshot);
 // The snapshot a JSON text holds, worked out again from its record and board; an error
 // that says what is wrong when the text is not one, or when a clock of its board is out of
-// range: the set clock from 0 to longestClockUs, a time-out's time left from
-// -longestClockUs (what a long pause leaves once a time-out is over) to 60 s.
+// range: the set clock and the play clock from 0 to longestClockUs, a time-out's time left from
+// -longestClockUs (what a long pause leaves once a time-out is over) to 60 s. A board of an
+// earlier build, without the expedite system's fields, reads as one where it is not in.
 engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text);
 
 // Whether the snapshot was taken in the moment between a set's deciding point and its record

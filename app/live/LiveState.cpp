@@ -104,7 +104,7 @@ bool State::sameAs(const State& o) const {
     auto timeOutSide = [](const std::optional<TimeOutState>& t) { return t ? t->side : 0; };
     return doubles == o.doubles && setCount == o.setCount && set == o.set && sides == o.sides &&
            serve == o.serve && sets == o.sets && timeOutSide(timeOut) == timeOutSide(o.timeOut) &&
-           winner == o.winner;
+           winner == o.winner && expedite == o.expedite;
 }
 
 bool State::sameSetUp(const State& o) const {
@@ -151,6 +151,10 @@ State bounded(State s) {
         double left = std::isfinite(s.timeOut->secondsLeft) ? s.timeOut->secondsLeft : 0;
         s.timeOut->secondsLeft = std::floor(std::clamp(left, 0.0, timeOutSeconds) * 10) / 10;
     }
+    if (s.expedite) {
+        s.expedite->set = std::clamp(s.expedite->set, 1, 7);
+        s.expedite->returns = std::clamp(s.expedite->returns, 0, 13);
+    }
     if (s.winner != 1 && s.winner != 2) s.winner = 0;
     // A decided match has no next rally to serve.
     if (s.over()) s.serve.reset();
@@ -176,6 +180,7 @@ State stateOf(const app::MatchSnapshot& m) {
     if (m.timeOut)
         s.timeOut = TimeOutState{m.timeOut->side == app::Side::One ? 1 : 2,
                                  static_cast<double>(m.timeOut->leftUs) / 1e6};
+    if (m.expedite) s.expedite = ExpediteState{number(m.expedite->set), number(m.expedite->returns)};
     s = bounded(s);
     for (int i = 0; i < 2; ++i)
         if (s.sides[static_cast<std::size_t>(i)].sets >= s.setsToWin()) s.winner = i + 1;
@@ -264,6 +269,7 @@ std::string stateJson(const State& s, const Stamp& stamp, std::int64_t timeMs) {
         j["winner"] = s.winner;
     else
         j["winner"] = nullptr;
+    if (s.expedite) j["expedite"] = {{"set", s.expedite->set}, {"returns", s.expedite->returns}};
     return text(j);
 }
 
@@ -343,6 +349,8 @@ std::optional<Published> stateFromJson(const std::string& json) {
     }
     if (const Json* winner = r.field(j, "winner"); winner && winner->is_number_integer())
         s.winner = static_cast<int>(std::clamp<std::int64_t>(winner->get<std::int64_t>(), 0, 2));
+    if (auto e = j.find("expedite"); v == 2 && e != j.end() && e->is_object())
+        s.expedite = ExpediteState{r.small(*e, "set"), r.small(*e, "returns")};
     if (!r.ok || p.stamp.seq < 1 || p.stamp.seq > platform::largestLiveSeq) return std::nullopt;
     // A damaged id is not carried on: the match goes on under a new one.
     const bool idOk =

@@ -50,6 +50,15 @@ struct TimeOutState {
     double secondsLeft = 0;  // in tenths
 };
 
+// The expedite system once it is in: the set it came in, and the receiving side's good
+// returns in the rally under way.
+struct ExpediteState {
+    int set = 1;
+    int returns = 0;
+
+    friend bool operator==(const ExpediteState&, const ExpediteState&) = default;
+};
+
 struct State {
     bool doubles = false;
     int setCount = 3;  // 1, 3, 5 or 7
@@ -60,6 +69,7 @@ struct State {
     std::int64_t setSeconds = 0;
     std::optional<TimeOutState> timeOut;
     int winner = 0;  // 1 or 2 once the match is over; 0 before
+    std::optional<ExpediteState> expedite;
 
     bool over() const { return winner != 0; }
     int setsToWin() const { return setCount / 2 + 1; }

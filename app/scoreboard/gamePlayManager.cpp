@@ -7,6 +7,7 @@
 #include "app/ResultTexts.h"
 #include "app/TossSideNames.h"
 #include "app/ads/InterstitialAdScene.h"
+#include "app/rules/Expedite.h"
 #include "app/rules/Match.h"
 #include "app/rules/PointOrder.h"
 #include "app/sharing/shareAppScore.h"
@@ -109,6 +110,11 @@ void gamePlayManager::bind(engine::Binder& b) {
     b.label("tossOwnBy", tossOwnBy_);
     b.label("matchDescription", matchDescription_);
     b.element("confirmationScreen", confirmationScreen_, ElementKind::Panel);
+    b.element("expediteAsk", expediteElements_.ask, ElementKind::Panel);
+    b.element("expediteConfirm", expediteElements_.confirm, ElementKind::Panel);
+    b.button("expediteRequest", expediteElements_.request);
+    b.element("expediteBar", expediteElements_.bar, ElementKind::Panel);
+    b.button("expediteReturn", expediteElements_.count);
     // A scene without an advert component still loads; waitforShow then only waits.
     b.component("inter", inter_, /*optional=*/true);
 
@@ -170,6 +176,12 @@ void gamePlayManager::handlers(engine::HandlerTable& t) {
     t.add("lessTeam2", [this] { lessTeam2(); });
     t.add("resultOKBtn", [this] { resultOKBtn(); });
     t.add("resultUndoBtn", [this] { resultUndoBtn(); });
+    t.add("expediteBallInPlay", [this] { expediteBallInPlay(); });
+    t.add("expediteBallNotInPlay", [this] { expediteBallNotInPlay(); });
+    t.add("expediteRequest", [this] { expediteRequest(); });
+    t.add("expediteConfirmYes", [this] { expediteConfirmYes(); });
+    t.add("expediteConfirmNo", [this] { expediteConfirmNo(); });
+    t.add("expediteReturn", [this] { expediteReturn(); });
     t.add("timeOut1team1", [this] { timeOut1team1(); });
     t.add("timeOut1team2", [this] { timeOut1team2(); });
     t.add("timeOutEnd", [this] { timeOutEnd(); });
@@ -211,6 +223,7 @@ void gamePlayManager::onEnable() {
     setInPlay_ = setOfRecord(firstServer);
     // A board opened on a score that points have already been played to shows their service.
     showService();
+    showExpedite();
 }
 
 void gamePlayManager::restoreMatchKind() {
@@ -314,6 +327,7 @@ void gamePlayManager::update(double elapsedSeconds) {
         timeUs_ += elapsedUs;
         showClock();
     }
+    expediteFrame(elapsedUs);
     // The clock's label and the countdown change on whole seconds; a loop that sleeps between
     // frames wakes then, and only then, for them.
     const std::int64_t now = runtime().nowUs();
@@ -371,11 +385,16 @@ engine::Step gamePlayManager::waitForAdd(Side side) {
     auto pending = notePending(side, true);
     co_await buttons_.wait(pointWait);
     pending.reset();
+    addPoint(side);
+}
+
+void gamePlayManager::addPoint(Side side) {
     followRecord();
     // A tap that came in just after the deciding one must not change the decided set: its
     // record is written from the scores 0.3 s after the decision.
-    if (setIsOver()) co_return;
+    if (setIsOver()) return;
     setInPlay_.add(side);
+    newRally();
     engine::SettingsStore& store = runtime().store();
     const char* scoreKey = keysOf(side).score;
     store.setInt(scoreKey, setInPlay_.score(side));
@@ -401,6 +420,7 @@ engine::Step gamePlayManager::waitForLess(Side side) {
     if (before < 1) co_return;
     if (historyLabel(side)) showHistory(rules::rowsAfterTakeBack(historyRows(), side, before));
     setInPlay_.takeBack(side);
+    newRally();
     engine::SettingsStore& store = runtime().store();
     const char* scoreKey = keysOf(side).score;
     store.setInt(scoreKey, setInPlay_.score(side));
@@ -446,6 +466,7 @@ rules::SetRules gamePlayManager::setRules(std::optional<Side> firstServer) const
     set.doubles = store.getInt(key::match) == 2;
     set.firstServer = firstServer;
     set.lastPossibleSet = rules::lastPossibleSet(store.getInt(key::Set), store.getInt(key::CurrentSet));
+    if (expedite_.since) set.expedite = rules::expediteInSet(*expedite_.since, store.getInt(key::CurrentSet));
     return set;
 }
 
@@ -607,6 +628,7 @@ void gamePlayManager::reopenSet() {
     if (historyLabel(winner))
         showHistory(rules::rowsAfterTakeBack(historyRows(), winner, setInPlay_.score(winner)));
     setInPlay_.reopen();
+    newRally();
     engine::SettingsStore& store = runtime().store();
     store.setInt(keysOf(winner).score, setInPlay_.score(winner));
     of(winner).scoreText->setText(decimal(store.getInt(keysOf(winner).score)));
@@ -689,6 +711,102 @@ void gamePlayManager::nextSet() {
     store.setInt(key::serveDo, 0);
     store.setInt(key::changingSet, 1);
     runtime().requestSceneLoad("GamePlay");
+}
+
+// ---- The expedite system ----
+
+void gamePlayManager::expediteFrame(std::int64_t elapsedUs) {
+    if (timeBool_ || TimeOut_ || expedite_.asking) return;
+    expedite_.playUs = std::min(app::longestClockUs, expedite_.playUs + elapsedUs);
+    if (!setDecided_ && rules::expediteDue(setInPlay_, expedite_.playUs)) {
+        expedite_.asking = true;
+        ++expediteChanges_;
+        showExpedite();
+    }
+}
+
+void gamePlayManager::expediteBallInPlay() {
+    buttons_.pressOnce(waiting_.expedite, waitForExpediteStart(rules::BallInPlay::Yes));
+}
+void gamePlayManager::expediteBallNotInPlay() {
+    buttons_.pressOnce(waiting_.expedite, waitForExpediteStart(rules::BallInPlay::No));
+}
+void gamePlayManager::expediteRequest() { buttons_.press(waitForExpediteRequestClick()); }
+// Between rallies the ball is not in play.
+void gamePlayManager::expediteConfirmYes() {
+    buttons_.pressOnce(waiting_.expedite, waitForExpediteStart(rules::BallInPlay::No));
+}
+void gamePlayManager::expediteConfirmNo() {
+    buttons_.pressOnce(waiting_.expedite, waitForExpediteConfirmNoClick());
+}
+void gamePlayManager::expediteReturn() { buttons_.press(waitForExpediteReturnClick()); }
+
+engine::Step gamePlayManager::waitForExpediteStart(rules::BallInPlay ball) {
+    auto held = waiting_.expedite.hold();
+    co_await buttons_.wait(pointWait);
+    startExpedite(ball);
+}
+
+engine::Step gamePlayManager::waitForExpediteRequestClick() {
+    co_await buttons_.wait(pointWait);
+    if (!expedite_.since && !setIsOver()) expediteElements_.confirm->show();
+}
+
+engine::Step gamePlayManager::waitForExpediteConfirmNoClick() {
+    auto held = waiting_.expedite.hold();
+    co_await buttons_.wait(pointWait);
+    expediteElements_.confirm->hide();
+}
+
+void gamePlayManager::startExpedite(rules::BallInPlay ball) {
+    expediteElements_.confirm->hide();
+    expedite_.asking = false;
+    ++expediteChanges_;
+    if (!expedite_.since && !setIsOver()) {
+        followRecord();
+        const std::int64_t set = std::max<std::int64_t>(1, runtime().store().getInt(key::CurrentSet));
+        expedite_.since = rules::ExpediteSince{set, rules::expediteFrom(setInPlay_, ball)};
+        expedite_.returns = 0;
+        setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
+        serveChangeAdd();
+    }
+    showExpedite();
+}
+
+void gamePlayManager::continueExpedite(const rules::ExpediteSince& since) {
+    expedite_.since = since;
+    expedite_.returns = 0;
+    ++expediteChanges_;
+    setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
+    serveChangeAdd();
+    showExpedite();
+}
+
+engine::Step gamePlayManager::waitForExpediteReturnClick() {
+    co_await buttons_.wait(pointWait);
+    followRecord();
+    const std::optional<Side> server = setInPlay_.server();
+    if (!setInPlay_.rules().expedite || setIsOver() || TimeOut_) co_return;
+    ++expedite_.returns;
+    ++expediteChanges_;
+    showExpedite();
+    // The receiving side's 13th good return of the rally wins it the point.
+    if (server && rules::returnsScore(expedite_.returns)) addPoint(other(*server));
+}
+
+void gamePlayManager::newRally() {
+    if (expedite_.returns == 0) return;
+    expedite_.returns = 0;
+    ++expediteChanges_;
+    showExpedite();
+}
+
+void gamePlayManager::showExpedite() {
+    const bool on = setInPlay_.rules().expedite.has_value();
+    expediteElements_.ask->setShown(expedite_.asking);
+    expediteElements_.bar->setShown(on);
+    expediteElements_.count->setText(decimal(expedite_.returns));
+    expediteElements_.request->setInteractable(!expedite_.since);
 }
 
 // ---- Time-outs ----
@@ -858,12 +976,13 @@ app::BoardState gamePlayManager::boardState() const {
     b.confirmationShown = confirmationScreen_->shown();
     b.tossShown = tossScreen_->shown();
     b.tossOkShown = tossOkBtn_->shown();
+    b.expedite = expedite_;
     return b;
 }
 
 gamePlayManager::Revision gamePlayManager::revision() const {
     // The elements and flags that boardState() reads, each once.
-    Revision r{runtime().store().revision(), setInPlay_.revision()};
+    Revision r{runtime().store().revision(), setInPlay_.revision() + expediteChanges_};
     auto count = [&](const engine::Element* e) { r.elements += e->changes(); };
     for (const SideElements& s : sides_) {
         for (const engine::Element* history : s.history) count(history);
@@ -914,9 +1033,12 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     showLeaveText();
     tossScreen_->setShown(b.tossShown);
     tossOkBtn_->setShown(b.tossOkShown);
+    expedite_ = b.expedite;
+    ++expediteChanges_;
     // The set stands where its histories and the record's score put it, and shows its service.
     setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
     showService();
+    showExpedite();
     // A set kept at its deciding point, before its record: the record step runs again, as the
     // decision started it (the snapshot kept after the record has the set counted, so it runs
     // once).

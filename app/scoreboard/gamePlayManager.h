@@ -78,6 +78,19 @@ public:
     // OK take turns: while the step of one waits, neither starts another.
     void resultUndoBtn();
 
+    // The expedite system: the board's question as the set's time runs out (was the ball in
+    // play?), its start at both sides' request once confirmed, and the receiving side's good
+    // returns counted by the umpire, the 13th of which scores for it.
+    void expediteBallInPlay();
+    void expediteBallNotInPlay();
+    void expediteRequest();
+    void expediteConfirmYes();
+    void expediteConfirmNo();
+    void expediteReturn();
+    const app::ExpediteState& expedite() const { return expedite_; }
+    // A new set of a match the system came into before: it runs from the set's first point.
+    void continueExpedite(const app::rules::ExpediteSince& since);
+
     void timeOut1team1();
     void timeOut1team2();
     // The time-out banner's END: the time-out ends now, as at the end of its count.
@@ -169,10 +182,24 @@ private:
     engine::Step waitForlessTeam1Click();
     engine::Step waitForlessTeam2Click();
     engine::Step waitForAdd(Side side);
+    // A point won by the side, as its add button's step scores it.
+    void addPoint(Side side);
     engine::Step waitForLess(Side side);
     engine::Step waitFordownScoreDisplayClick();
     engine::Step waitForresultOKBtnClick();
     engine::Step waitForresultUndoBtnClick();
+    engine::Step waitForExpediteStart(app::rules::BallInPlay ball);
+    engine::Step waitForExpediteRequestClick();
+    engine::Step waitForExpediteConfirmNoClick();
+    engine::Step waitForExpediteReturnClick();
+    // The system comes into the set in play now, and the board shows it.
+    void startExpedite(app::rules::BallInPlay ball);
+    // The expedite system's elements as its state says; the returns go back to 0 after a point.
+    void showExpedite();
+    void newRally();
+    // The play clock runs while the set clock does and no time-out or question holds play up;
+    // as the set's time runs out the board asks whether the ball was in play.
+    void expediteFrame(std::int64_t elapsedUs);
     engine::Step waitFotimeOut1team1Click();
     engine::Step waitFotimeOut1team2Click();
     engine::Step waitForTimeOut(Side side);
@@ -269,6 +296,14 @@ private:
     engine::Element* confirmationScreen_ = nullptr;
     engine::Element* leaveText_ = nullptr;  // confirmationScreen's first child's second child
     InterstitialAdScene* inter_ = nullptr;
+    // The expedite system's elements.
+    struct {
+        engine::Element* ask = nullptr;      // expediteAsk
+        engine::Element* confirm = nullptr;  // expediteConfirm
+        engine::Element* request = nullptr;  // expediteRequest
+        engine::Element* bar = nullptr;      // expediteBar
+        engine::Element* count = nullptr;    // expediteReturn
+    } expediteElements_;
     std::array<SideElements, 2> sides_{};
 
     app::rules::Set setInPlay_;
@@ -294,6 +329,10 @@ private:
     // rules' places count from.
     std::array<std::array<std::string, 2>, 2> startPlaces_;
 
+    app::ExpediteState expedite_;
+    // Rises with every change of the expedite system's state but its play clock.
+    std::uint64_t expediteChanges_ = 0;
+
     PointListener* pointListener_ = nullptr;
     // Each waiting point step holds its entry; an entry whose step has run or gone is expired.
     std::vector<std::weak_ptr<const PendingPoint>> pending_;
@@ -309,5 +348,7 @@ private:
         app::StepLatch confirmation;
         // Either side's time-out.
         app::StepLatch timeOut;
+        // The expedite system's question and confirmation: one answer each time.
+        app::StepLatch expedite;
     } waiting_;
 };

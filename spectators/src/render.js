@@ -119,6 +119,9 @@ export function fillStatus(card, entry, { now, stale, link }) {
   } else if (state.timeOut !== null) {
     const left = state.timeOut.secondsLeft - (now - entry.seenAt) / 1000;
     text = `time-out ${state.sides[state.timeOut.side - 1].name} ${Math.max(0, Math.ceil(left))} s`;
+  } else if (state.expedite) {
+    // Version 2: the expedite system is in, with the receiving side's good returns so far.
+    text = `expedite, returns ${state.expedite.returns}`;
   }
   setText(card.status, text);
   card.root.classList.toggle('offline', offline);

@@ -73,6 +73,8 @@ function boolean(value, path) {
 
 // Version 2's additions: a match id (one topic level) and the publishing program.
 const V2_KEYS = ['match', 'client'];
+// Version 2's fields that a message has only at times: the expedite system once it is in.
+const V2_OPTIONAL = ['expedite'];
 const MATCH_ID = /^[0-9A-Za-z_-]{1,64}$/;
 const CLIENT = /^[!-~]{1,64}$/;
 
@@ -80,7 +82,7 @@ function checkState(m) {
   if (!isObject(m)) fail('message', 'not an object');
   if (m.v !== 1 && m.v !== 2) fail('v', 'not 1 or 2');
   const required = m.v === 2 ? STATE_KEYS : STATE_KEYS.filter((k) => !V2_KEYS.includes(k));
-  object(m, 'message', m.v === 2 ? STATE_KEYS : required, required);
+  object(m, 'message', m.v === 2 ? [...STATE_KEYS, ...V2_OPTIONAL] : required, required);
   integer(m.seq, 'seq', 1, MAX_SEQ);
   if (m.v === 2) {
     if (typeof m.match !== 'string' || !MATCH_ID.test(m.match)) fail('match', 'not 1 to 64 letters, digits, - or _');
@@ -136,6 +138,12 @@ function checkState(m) {
     if (typeof left !== 'number' || !(left >= 0 && left <= 60)) {
       fail('timeOut.secondsLeft', 'not a number from 0 to 60');
     }
+  }
+
+  if (Object.prototype.hasOwnProperty.call(m, 'expedite')) {
+    object(m.expedite, 'expedite', ['set', 'returns'], ['set', 'returns']);
+    integer(m.expedite.set, 'expedite.set', 1, 7);
+    integer(m.expedite.returns, 'expedite.returns', 0, 13);
   }
 
   boolean(m.over, 'over');
