@@ -35,6 +35,7 @@ void MatchResultView::bind(engine::Binder& b) {
         b.label("finalSet" + n + "AScore", s.history[0]);
         b.label("finalSet" + n + "BScore", s.history[1]);
     }
+    charts_.bind(b);
 }
 
 void MatchResultView::handlers(engine::HandlerTable& t) {
@@ -72,6 +73,7 @@ void MatchResultView::onEnable() {
         s.history[0]->setText(set.history[0]);
         s.history[1]->setText(set.history[1]);
     }
+    charts_.draw(m.sides[0].name, m.sides[1].name);
 }
 
 // The back key does what BACK does, accepted once a second as on the setup scene's pages.

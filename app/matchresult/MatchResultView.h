@@ -3,8 +3,9 @@
 // The controller of the scene "MatchResult": one archived match's result, read only, laid out
 // as the final result screen lays out a match just won: the names and sets won, the kind of
 // match, the set count, the date and time, the result, the toss, and every set's score,
-// duration and point history. SHARE shares the screen as the final result screen does (the
-// scene's shareAppScore); BACK, or the back key, returns to the setup scene's MATCHES page.
+// duration, point history and score-flow chart. SHARE shares the screen as the final result
+// screen does (the scene's shareAppScore); BACK, or the back key, returns to the setup
+// scene's MATCHES page.
 // Nothing here reads or writes the match record or the match to resume.
 
 #include <array>
@@ -12,6 +13,7 @@
 
 #include "app/AppSession.h"
 #include "app/ButtonSteps.h"
+#include "app/scoreboard/ScoreFlowChart.h"
 #include "engine/Component.h"
 namespace app::matchresult {
 
@@ -51,6 +53,7 @@ private:
     engine::Element* shareMatch_ = nullptr;
     engine::Element* shareDetails_ = nullptr;
     std::array<SetRow, 7> sets_{};
+    app::scoreboard::ScoreFlowCharts charts_;
     bool backKeyHeld_ = false;
     app::ButtonSteps buttons_{*this, btnClickSound_};
     // BACK and SHARE are one choice: tapped together, the first one acts.

@@ -34,9 +34,12 @@ bool parseScore(const std::string& text, std::int64_t& a, std::int64_t& b) {
     return number(text.substr(0, colon), a) && number(text.substr(colon + 3), b);
 }
 
+void drawChart(engine::Element& chart, const std::string& rowA, const std::string& rowB,
+               const std::string& score);
+
 }  // namespace
 
-void ScoreFlowChart::bind(engine::Binder& b) {
+void ScoreFlowCharts::bind(engine::Binder& b) {
     for (int k = 1; k <= 7; ++k) {
         const std::string n = std::to_string(k);
         b.element("flowChart" + n, charts_[k - 1]);
@@ -48,16 +51,22 @@ void ScoreFlowChart::bind(engine::Binder& b) {
     b.label("flowLegend2", legendTwo_);
 }
 
-void ScoreFlowChart::onEnable() {
-    engine::SettingsStore& store = runtime().store();
-    legendOne_->setText("\u25b2 " + store.getString(key::Team1Name));
-    legendTwo_->setText("\u25bc " + store.getString(key::Team2Name));
+void ScoreFlowCharts::draw(const std::string& nameOne, const std::string& nameTwo) {
+    legendOne_->setText("\u25b2 " + nameOne);
+    legendTwo_->setText("\u25bc " + nameTwo);
     for (std::size_t k = 0; k < charts_.size(); ++k)
-        draw(*charts_[k], rowsA_[k]->text(), rowsB_[k]->text(), scores_[k]->text());
+        drawChart(*charts_[k], rowsA_[k]->text(), rowsB_[k]->text(), scores_[k]->text());
 }
 
-void ScoreFlowChart::draw(engine::Element& chart, const std::string& rowA, const std::string& rowB,
-                          const std::string& score) {
+void ScoreFlowChart::onEnable() {
+    engine::SettingsStore& store = runtime().store();
+    charts_.draw(store.getString(key::Team1Name), store.getString(key::Team2Name));
+}
+
+namespace {
+
+void drawChart(engine::Element& chart, const std::string& rowA, const std::string& rowB,
+               const std::string& score) {
     while (chart.childCount()) chart.releaseChild(*chart.child(chart.childCount() - 1));
     std::int64_t a = std::numeric_limits<std::int64_t>::max(), b = a;
     // A set's points are those of its final score; without one, every point of its history.
@@ -82,8 +91,10 @@ void ScoreFlowChart::draw(engine::Element& chart, const std::string& rowA, const
         float height = (middle - 1) * static_cast<float>(std::abs(lead[i])) / static_cast<float>(most);
         float y = lead[i] > 0 ? middle - height : middle;
         engine::build::panel(chart, {step * static_cast<float>(i), y, barWidth, height},
-                             lead[i] > 0 ? aheadOne : aheadTwo, 0);
+                             lead[i] > 0 ? ScoreFlowCharts::aheadOne : ScoreFlowCharts::aheadTwo, 0);
     }
 }
+
+}  // namespace
 
 }  // namespace app::scoreboard

@@ -540,8 +540,11 @@ test("a cut shows on the scorer's mark within three keep-alives, and a dead scor
         (m) => m.kind === 'status' && m.topic === online.topic && m.message.status === 'offline',
         3 * keepAlive * 1000
       );
+      // The broker gives a silent client one and a half keep-alives, and looks at its clients
+      // on a timer of its own, later on a loaded machine: the wait above bounds it; what
+      // matters here is that the will is not sent while the scorer is only quiet.
       const seconds = (Date.now() - stoppedAt) / 1000;
-      assert.ok(seconds >= keepAlive && seconds < 2 * keepAlive, `offline after ${seconds} s`);
+      assert.ok(seconds >= keepAlive, `offline after ${seconds} s`);
     } finally {
       child.kill('SIGCONT');
       child.kill('SIGTERM');

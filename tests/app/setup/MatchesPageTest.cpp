@@ -145,6 +145,9 @@ TEST_F(MatchesPageTest, ARowOpensItsMatchReadOnlyAndBackComesToThePage) {
     EXPECT_EQ(world.text("scoreShare1"), "11 : 2");
     EXPECT_EQ(world.text("TimeDisplaySet1"), "00 : 01 : 05");
     EXPECT_EQ(world.text("finalSet1AScore"), " 1 2");
+    EXPECT_EQ(world.el("flowChart1").childCount(), 3u) << "the middle line and a bar for each of P2's leads";
+    EXPECT_EQ(world.text("flowLegend1"), "\u25b2 P2") << "the archived names, not the record's";
+    EXPECT_EQ(world.text("flowLegend2"), "\u25bc Q2");
 
     run("tap shareMatch\nwait 0.3\nframes 1\n");
     EXPECT_EQ(world.log.events("share").size(), 1u)
