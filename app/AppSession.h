@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "app/rules/Expedite.h"
+#include "app/MatchSnapshot.h"
 #include "platform/LastingStore.h"
 
 namespace app {
@@ -21,8 +21,9 @@ struct Session {
     // The archived match that the result view shows.
     platform::LastingStore::Id viewedMatch = 0;
     // The match keeper's hand from one set to the next: the expedite system, once in, stays
-    // for the rest of the match, which the match record has no key for.
-    std::optional<app::rules::ExpediteSince> expediteSince;
+    // for the rest of the match, and the cards count over the match, which the match record
+    // has no key for.
+    std::optional<app::SetToSet> toNextSet;
 };
 
 }  // namespace app

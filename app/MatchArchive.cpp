@@ -1,5 +1,6 @@
 #include "app/MatchArchive.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "app/Csv.h"
@@ -39,6 +40,8 @@ Json toJsonValue(const ArchivedMatch& m) {
         {"result", m.result},
         {"expedite",
          m.expedite ? Json{{"set", m.expedite->set}, {"fromPoint", m.expedite->fromPoint}} : Json()},
+        {"cards", givenCardsJson(m.cards)},
+        {"awarded", m.awarded},
     };
 }
 
@@ -87,6 +90,9 @@ std::string problemWith(const Json& j) {
             !within(e["fromPoint"], 0, longestClockUs))
             return "its expedite system is not a set from 1 to 7 and a point";
     }
+    // Nor cards, nor an award.
+    if (j.contains("cards") && !givenCardsFromJson(j["cards"])) return "its cards are not a list of cards";
+    if (j.contains("awarded") && !j["awarded"].is_boolean()) return "its award is not true or false";
     return {};
 }
 
@@ -111,7 +117,9 @@ const std::string csvHeader = csv::row({"match",
                                         "seconds",
                                         "history 1",
                                         "history 2",
-                                        "expedite from point"});
+                                        "expedite from point",
+                                        "cards",
+                                        "awarded"});
 
 // A match's rows: one for each set.
 void appendCsv(std::string& out, const ArchivedMatch& m) {
@@ -137,6 +145,12 @@ void appendCsv(std::string& out, const ArchivedMatch& m) {
             row.push_back(field);
         const std::optional<std::int64_t> from = expediteFromPoint(m, set.number);
         row.push_back(from ? std::to_string(*from) : "");
+        std::string cards;
+        const std::array<std::string, 2> names = {m.sides[0].name, m.sides[1].name};
+        for (const GivenCard& card : m.cards)
+            if (card.set == set.number) cards += (cards.empty() ? "" : "; ") + cardLine(card, names);
+        row.push_back(cards);
+        row.push_back(m.awarded ? "yes" : "");
         out += csv::row(row);
     }
 }
@@ -198,6 +212,20 @@ ArchivedMatch archivedMatchOf(const MatchSnapshot& s, platform::LocalDate date, 
     m.winner = s.winner.value_or(Side::One);
     m.result = s.board.resultMessage;
     if (s.expedite) m.expedite = ArchivedMatch::Expedite{s.expedite->set, s.expedite->fromPoint};
+    m.cards = s.cards;
+    m.awarded = s.awarded;
+    // A match awarded in a set keeps that set as it stood then.
+    if (s.awarded && s.set >= 1 && s.set <= 7 &&
+        std::none_of(m.sets.begin(), m.sets.end(), [&](const auto& f) { return f.number == s.set; })) {
+        const std::int64_t seconds = s.setUs / 1'000'000;
+        m.sets.push_back({static_cast<int>(s.set),
+                          {s.sides[0].score, s.sides[1].score},
+                          seconds,
+                          twoDigits(static_cast<int>(seconds / 3600)) + " : " +
+                              twoDigits(static_cast<int>(seconds / 60 % 60)) + " : " +
+                              twoDigits(static_cast<int>(seconds % 60)),
+                          s.history});
+    }
     return m;
 }
 
@@ -238,6 +266,8 @@ engine::Result<ArchivedMatch> archivedMatchFromJson(const std::string& text) {
     m.result = j["result"];
     if (j.contains("expedite") && !j["expedite"].is_null())
         m.expedite = ArchivedMatch::Expedite{j["expedite"]["set"], j["expedite"]["fromPoint"]};
+    if (j.contains("cards")) m.cards = *givenCardsFromJson(j["cards"]);
+    if (j.contains("awarded")) m.awarded = j["awarded"];
     return m;
 }
 

@@ -65,6 +65,9 @@ struct ArchivedMatch {
         bool operator==(const Expedite&) const = default;
     };
     std::optional<Expedite> expedite;
+    // The cards given, and whether the referee awarded the match to the winner.
+    std::vector<GivenCard> cards;
+    bool awarded = false;
 
     bool operator==(const ArchivedMatch&) const = default;
 };
@@ -100,7 +103,8 @@ enum class ExportFormat { Csv, Json };
 std::optional<std::int64_t> expediteFromPoint(const ArchivedMatch& match, std::int64_t set);
 
 // The matches as a file: CSV with a header and one row per set (its last column the point the
-// expedite system came in at, if it did), written by app/Csv.h (quoted
+// expedite system came in at, if it did, then the cards given in the set and whether the match
+// was awarded), written by app/Csv.h (quoted
 // as RFC 4180 with CRLF line ends, and safe to open in a spreadsheet); JSON, a list with one
 // object per match. Both newest first.
 std::string exportMatches(const std::vector<ArchivedMatch>& matches, ExportFormat format);

@@ -1,5 +1,6 @@
 #include "app/MatchSnapshot.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -150,6 +151,10 @@ Json boardJson(const BoardState& b) {
         {"tossMarks", sideSet(b.tossMarks)},
         {"tossOkShown", b.tossOkShown},
         {"expedite", expediteJson(b.expedite)},
+        {"cards", Json{{"given", givenCardsJson(b.cards.given)},
+                       {"owed", b.cards.owed},
+                       {"owedTo", sideNumber(b.cards.owedTo)},
+                       {"awarded", b.cards.awarded ? Json(sideNumber(*b.cards.awarded)) : Json()}}},
     };
 }
 
@@ -289,6 +294,23 @@ engine::Result<BoardState> boardFromJson(const Json& j) {
         }
         if (!x.problem().empty()) return engine::Error{"the snapshot's " + x.problem()};
     }
+    // Boards of earlier builds have no cards.
+    if (auto c = j.find("cards"); c != j.end()) {
+        if (!c->is_object()) return engine::Error{"the snapshot's board.cards is not an object"};
+        Reader x(*c, "board.cards");
+        if (const Json* given = x.field("given")) {
+            auto read = givenCardsFromJson(*given);
+            if (!read) return engine::Error{"the snapshot's board.cards.given is not a list of cards"};
+            b.cards.given = std::move(*read);
+        }
+        x.integer("owed", b.cards.owed, 0, 2);
+        std::optional<Side> to, awarded;
+        x.side("owedTo", to);
+        x.side("awarded", awarded);
+        if (!x.problem().empty()) return engine::Error{"the snapshot's " + x.problem()};
+        b.cards.owedTo = to.value_or(Side::One);
+        b.cards.awarded = awarded;
+    }
     return b;
 }
 
@@ -343,6 +365,11 @@ MatchSnapshot snapshotOf(Record record, BoardState board) {
     std::int64_t toss = integer(r, key::toss);
     if (const char* choice = choiceName(integer(r, key::choiceSelected)); choice && (toss == 1 || toss == 2))
         s.toss = MatchSnapshot::Toss{toss == 1 ? Side::One : Side::Two, choice};
+    s.cards = board.cards.given;
+    if (board.cards.awarded) {
+        s.winner = board.cards.awarded;
+        s.over = s.awarded = true;
+    }
     if (const auto& since = board.expedite.since)
         s.expedite = MatchSnapshot::Expedite{since->set, since->start.from, board.expedite.returns};
     s.record = std::move(record);
@@ -386,6 +413,8 @@ std::string toJson(const MatchSnapshot& s) {
                                        {"fromPoint", s.expedite->fromPoint},
                                        {"returns", s.expedite->returns}}
                                 : Json()},
+        {"cards", givenCardsJson(s.cards)},
+        {"awarded", s.awarded},
         {"record", record},
         {"board", boardJson(s.board)},
     };
@@ -431,6 +460,26 @@ std::string scoreLine(const MatchSnapshot& s) {
                        std::to_string(s.sides[0].score) + " : " + std::to_string(s.sides[1].score);
     if (s.set >= 1 && s.set <= 7) line += std::string(" in the ") + ordinals[s.set - 1] + " set";
     return line;
+}
+
+std::int64_t CardsState::offences(Side side) const {
+    return std::count_if(given.begin(), given.end(), [&](const GivenCard& c) { return c.side == side; });
+}
+
+std::string cardLine(const GivenCard& card, const std::array<std::string, 2>& names) {
+    static const char* const ordinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th"};
+    auto two = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    const std::int64_t s = card.seconds;
+    std::string line = std::string(rules::cardTitle(card.card)) + ": " + names[index(card.side)];
+    if (card.set >= 1 && card.set <= 7) line += std::string(", ") + ordinals[card.set - 1] + " set";
+    return line + ", " + std::to_string(card.score[0]) + " : " + std::to_string(card.score[1]) + ", " +
+           two(s / 3600) + " : " + two(s / 60 % 60) + " : " + two(s % 60);
+}
+
+std::string cardLines(const std::vector<GivenCard>& cards, const std::array<std::string, 2>& names) {
+    std::string lines;
+    for (const GivenCard& card : cards) lines += (lines.empty() ? "" : "\n") + cardLine(card, names);
+    return lines;
 }
 
 }  // namespace app

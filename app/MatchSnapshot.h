@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/MatchRecord.h"
+#include "app/rules/Cards.h"
 #include "app/rules/Expedite.h"
 #include "engine/Result.h"
 #include "engine/SettingsStore.h"
@@ -43,6 +44,45 @@ struct ExpediteState {
 
     bool operator==(const ExpediteState&) const = default;
 };
+
+// A card the umpire gave: to which side (in doubles the pair), which card, in which set, at
+// what score (before its penalty points) and at what time of the set's clock, in whole seconds.
+struct GivenCard {
+    app::rules::Side side = app::rules::Side::One;
+    app::rules::Card card = app::rules::Card::Yellow;
+    std::int64_t set = 1;
+    std::array<std::int64_t, 2> score{};
+    std::int64_t seconds = 0;
+
+    bool operator==(const GivenCard&) const = default;
+};
+
+// The cards of the match, first given first; the penalty points a set's end left to give, to
+// the side `owedTo` as the next set begins; and the side the referee awarded the match to.
+struct CardsState {
+    std::vector<GivenCard> given;
+    std::int64_t owed = 0;
+    app::rules::Side owedTo = app::rules::Side::One;
+    std::optional<app::rules::Side> awarded;
+
+    // The offences of the side so far, and the card its next one earns.
+    std::int64_t offences(app::rules::Side side) const;
+    app::rules::Card next(app::rules::Side side) const { return app::rules::cardFor(offences(side)); }
+
+    bool operator==(const CardsState&) const = default;
+};
+
+// What passes from one set's board to the next beside the match record, which has no key for it.
+struct SetToSet {
+    std::optional<app::rules::ExpediteSince> expedite;
+    CardsState cards;
+};
+
+// The card as the final screen and the archive's view list it: "YELLOW + RED, 1 POINT: ANN,
+// 2nd set, 3 : 5, 00 : 04 : 12".
+std::string cardLine(const GivenCard& card, const std::array<std::string, 2>& names);
+// Each card's line, one a line.
+std::string cardLines(const std::vector<GivenCard>& cards, const std::array<std::string, 2>& names);
 
 // What the scoreboard shows and holds beyond the match record. Per side, side 1 first.
 // Who serves and where the doubles players stand are not here: the rules give them from the
@@ -72,6 +112,7 @@ struct BoardState {
     std::array<bool, 2> tossMarks{false, false};
     bool tossOkShown = false;
     ExpediteState expedite;
+    CardsState cards;
 
     bool operator==(const BoardState&) const = default;
 };
@@ -144,6 +185,9 @@ struct MatchSnapshot {
     std::optional<Side> winner;
     std::optional<Toss> toss;
     std::optional<Expedite> expedite;
+    std::vector<GivenCard> cards;
+    // The referee awarded the match to the winner.
+    bool awarded = false;
 
     bool operator==(const MatchSnapshot&) const = default;
 };

@@ -26,7 +26,7 @@ bool sameMatch(const app::MatchSnapshot& a, const app::MatchSnapshot& b) {
 void MatchKeeper::awake() {
     board_ = element().findComponent<gamePlayManager>();
     KESTRELMARK_CHECK(board_, "MatchKeeper sits beside the scoreboard's gamePlayManager");
-    carried_ = std::exchange(session_->expediteSince, std::nullopt);
+    carried_ = std::exchange(session_->toNextSet, std::nullopt);
     if (!session_->resumeRequested) return;
     carried_.reset();
     session_->resumeRequested = false;
@@ -51,7 +51,7 @@ void MatchKeeper::onEnable() {
         kept_ = std::move(resuming_);
         resuming_.reset();
     } else if (carried_) {
-        board_->continueExpedite(*carried_);
+        board_->continueMatch(*carried_);
     }
     carried_.reset();
     keep();
@@ -61,7 +61,7 @@ void MatchKeeper::keep() {
     platform::LastingStore& lasting = runtime().platform().lasting;
     if (const std::string& next = runtime().requestedScene(); !next.empty()) {
         if (!archived_ && !unarchivable_ && next != "GamePlay") app::forgetMatchToResume(lasting);
-        session_->expediteSince = next == "GamePlay" ? board_->expedite().since : std::nullopt;
+        session_->toNextSet = next == "GamePlay" ? std::optional(board_->toNextSet()) : std::nullopt;
         return;
     }
     // Most frames change nothing but the clocks: the board's revision says so without a

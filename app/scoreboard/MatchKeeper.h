@@ -58,8 +58,8 @@ private:
     std::shared_ptr<app::Session> session_;
     gamePlayManager* board_ = nullptr;
     std::optional<app::MatchSnapshot> resuming_;
-    // The expedite system as the set before left it, for the new set's board.
-    std::optional<app::rules::ExpediteSince> carried_;
+    // What the set before left beside the record, for the new set's board.
+    std::optional<app::SetToSet> carried_;
     std::optional<app::MatchSnapshot> kept_;
     // The board's revision at the last snapshot taken, and the clocks last kept.
     std::optional<gamePlayManager::Revision> seen_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 #include "app/ResultTexts.h"
 #include "app/TossSideNames.h"
@@ -115,6 +116,15 @@ void gamePlayManager::bind(engine::Binder& b) {
     b.button("expediteRequest", expediteElements_.request);
     b.element("expediteBar", expediteElements_.bar, ElementKind::Panel);
     b.button("expediteReturn", expediteElements_.count);
+    b.button("cardTeam1", cardElements_.give[0]);
+    b.button("cardTeam2", cardElements_.give[1]);
+    b.button("awardTeam1", cardElements_.award[0]);
+    b.button("awardTeam2", cardElements_.award[1]);
+    b.element("cardConfirm", cardElements_.confirm, ElementKind::Panel);
+    b.label("cardConfirmText", cardElements_.confirmText);
+    b.element("refereePanel", cardElements_.referee, ElementKind::Panel);
+    b.label("refereeText", cardElements_.refereeText);
+    b.label("cardsOnFinal", cardElements_.onFinal);
     // A scene without an advert component still loads; waitforShow then only waits.
     b.component("inter", inter_, /*optional=*/true);
 
@@ -182,6 +192,13 @@ void gamePlayManager::handlers(engine::HandlerTable& t) {
     t.add("expediteConfirmYes", [this] { expediteConfirmYes(); });
     t.add("expediteConfirmNo", [this] { expediteConfirmNo(); });
     t.add("expediteReturn", [this] { expediteReturn(); });
+    t.add("cardTeam1", [this] { cardTeam1(); });
+    t.add("cardTeam2", [this] { cardTeam2(); });
+    t.add("cardConfirmYes", [this] { cardConfirmYes(); });
+    t.add("cardConfirmNo", [this] { cardConfirmNo(); });
+    t.add("awardTeam1", [this] { awardTeam1(); });
+    t.add("awardTeam2", [this] { awardTeam2(); });
+    t.add("refereeClose", [this] { refereeClose(); });
     t.add("timeOut1team1", [this] { timeOut1team1(); });
     t.add("timeOut1team2", [this] { timeOut1team2(); });
     t.add("timeOutEnd", [this] { timeOutEnd(); });
@@ -224,6 +241,7 @@ void gamePlayManager::onEnable() {
     // A board opened on a score that points have already been played to shows their service.
     showService();
     showExpedite();
+    showCards();
 }
 
 void gamePlayManager::restoreMatchKind() {
@@ -773,13 +791,18 @@ void gamePlayManager::startExpedite(rules::BallInPlay ball) {
     showExpedite();
 }
 
-void gamePlayManager::continueExpedite(const rules::ExpediteSince& since) {
-    expedite_.since = since;
+void gamePlayManager::continueMatch(const app::SetToSet& before) {
+    expedite_.since = before.expedite;
     expedite_.returns = 0;
+    cards_ = before.cards;
     ++expediteChanges_;
     setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
     serveChangeAdd();
     showExpedite();
+    // What is left of a penalty of 2 points when the first ended the set before.
+    const std::int64_t owed = std::exchange(cards_.owed, 0);
+    for (std::int64_t i = 0; i < owed; ++i) addPoint(cards_.owedTo);
+    showCards();
 }
 
 engine::Step gamePlayManager::waitForExpediteReturnClick() {
@@ -807,6 +830,107 @@ void gamePlayManager::showExpedite() {
     expediteElements_.bar->setShown(on);
     expediteElements_.count->setText(decimal(expedite_.returns));
     expediteElements_.request->setInteractable(!expedite_.since);
+}
+
+// ---- Cards ----
+
+void gamePlayManager::cardTeam1() { buttons_.press(waitForCardClick(Side::One)); }
+void gamePlayManager::cardTeam2() { buttons_.press(waitForCardClick(Side::Two)); }
+void gamePlayManager::cardConfirmYes() { buttons_.pressOnce(waiting_.card, waitForCardConfirmYesClick()); }
+void gamePlayManager::cardConfirmNo() { buttons_.pressOnce(waiting_.card, waitForCardConfirmNoClick()); }
+void gamePlayManager::awardTeam1() { buttons_.pressOnce(waiting_.card, waitForAwardClick(Side::One)); }
+void gamePlayManager::awardTeam2() { buttons_.pressOnce(waiting_.card, waitForAwardClick(Side::Two)); }
+void gamePlayManager::refereeClose() { buttons_.pressOnce(waiting_.card, waitForRefereeCloseClick()); }
+
+engine::Step gamePlayManager::waitForCardClick(Side side) {
+    co_await buttons_.wait(pointWait);
+    if (setIsOver() || cards_.awarded) co_return;
+    cardFor_ = side;
+    const rules::Card card = cards_.next(side);
+    cardElements_.confirmText->setText(std::string(rules::cardTitle(card)) + " for " +
+                                       runtime().store().getString(keysOf(side).name) + "?");
+    cardElements_.confirm->show();
+}
+
+engine::Step gamePlayManager::waitForCardConfirmYesClick() {
+    auto held = waiting_.card.hold();
+    co_await buttons_.wait(pointWait);
+    cardElements_.confirm->hide();
+    cardElements_.confirmText->setText("");
+    giveCard(cardFor_);
+}
+
+engine::Step gamePlayManager::waitForCardConfirmNoClick() {
+    auto held = waiting_.card.hold();
+    co_await buttons_.wait(pointWait);
+    cardElements_.confirm->hide();
+    cardElements_.confirmText->setText("");
+}
+
+engine::Step gamePlayManager::waitForAwardClick(Side side) {
+    auto held = waiting_.card.hold();
+    co_await buttons_.wait(pointWait);
+    awardMatch(side);
+}
+
+engine::Step gamePlayManager::waitForRefereeCloseClick() {
+    auto held = waiting_.card.hold();
+    co_await buttons_.wait(pointWait);
+    cardElements_.referee->hide();
+}
+
+void gamePlayManager::giveCard(Side side) {
+    followRecord();
+    if (setIsOver() || cards_.awarded) return;
+    engine::SettingsStore& store = runtime().store();
+    const rules::Card card = cards_.next(side);
+    cards_.given.push_back({side,
+                            card,
+                            std::max<std::int64_t>(1, store.getInt(key::CurrentSet)),
+                            {setInPlay_.score(Side::One), setInPlay_.score(Side::Two)},
+                            timeUs_ / secondUs});
+    ++expediteChanges_;
+    // Penalty points are points like a rally's: the one that ends the set ends it.
+    const std::int64_t points = rules::penaltyPoints(card);
+    for (std::int64_t i = 0; i < points; ++i) {
+        if (setIsOver()) {
+            cards_.owed = points - i;
+            cards_.owedTo = other(side);
+            break;
+        }
+        addPoint(other(side));
+    }
+    if (card == rules::Card::Referee) {
+        cardElements_.refereeText->setText(store.getString(keysOf(side).name) + ": " +
+                                           rules::cardTitle(card));
+        cardElements_.referee->show();
+    }
+    showCards();
+}
+
+void gamePlayManager::awardMatch(Side side) {
+    if (cards_.awarded || shareScreen_->shown()) return;
+    cards_.awarded = side;
+    ++expediteChanges_;
+    cardElements_.referee->hide();
+    resultDisplay_->hide();
+    messageBefore_ = resultMessage_->text();
+    resultMessage_->setText(app::awardedMessage(runtime().store().getString(keysOf(side).name)));
+    own_ = true;
+    timeBool_ = true;
+    finalResultScreenTexts();
+}
+
+void gamePlayManager::showCards() {
+    engine::SettingsStore& store = runtime().store();
+    for (Side side : bothSides) {
+        const std::string name = store.getString(keysOf(side).name);
+        cardElements_.give[index(side)]->setText("CARD: " + name + " (" +
+                                                 rules::cardTitle(cards_.next(side)) + ")");
+        cardElements_.award[index(side)]->setText("AWARD TO " + name);
+    }
+    cardElements_.onFinal->setText(
+        app::cardLines(cards_.given, {store.getString(key::Team1Name), store.getString(key::Team2Name)}));
 }
 
 // ---- Time-outs ----
@@ -977,6 +1101,7 @@ app::BoardState gamePlayManager::boardState() const {
     b.tossShown = tossScreen_->shown();
     b.tossOkShown = tossOkBtn_->shown();
     b.expedite = expedite_;
+    b.cards = cards_;
     return b;
 }
 
@@ -1034,11 +1159,13 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     tossScreen_->setShown(b.tossShown);
     tossOkBtn_->setShown(b.tossOkShown);
     expedite_ = b.expedite;
+    cards_ = b.cards;
     ++expediteChanges_;
     // The set stands where its histories and the record's score put it, and shows its service.
     setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
     showService();
     showExpedite();
+    showCards();
     // A set kept at its deciding point, before its record: the record step runs again, as the
     // decision started it (the snapshot kept after the record has the set counted, so it runs
     // once).

@@ -88,8 +88,23 @@ public:
     void expediteConfirmNo();
     void expediteReturn();
     const app::ExpediteState& expedite() const { return expedite_; }
-    // A new set of a match the system came into before: it runs from the set's first point.
-    void continueExpedite(const app::rules::ExpediteSince& since);
+    // Cards, per side (per pair in doubles): the umpire's panel gives the side's next one once
+    // confirmed, its penalty points go to the other side at once (a point that ends the set
+    // ends it, and what is left is given as the next set begins), and a side referred to the
+    // referee may be awarded the match against it, which ends the match.
+    void cardTeam1();
+    void cardTeam2();
+    void cardConfirmYes();
+    void cardConfirmNo();
+    void awardTeam1();
+    void awardTeam2();
+    void refereeClose();
+    const app::CardsState& cards() const { return cards_; }
+
+    // A new set: what the set before left beside the record. The expedite system runs from the
+    // set's first point, and penalty points left to give are given.
+    void continueMatch(const app::SetToSet& before);
+    app::SetToSet toNextSet() const { return {expedite_.since, cards_}; }
 
     void timeOut1team1();
     void timeOut1team2();
@@ -188,6 +203,15 @@ private:
     engine::Step waitFordownScoreDisplayClick();
     engine::Step waitForresultOKBtnClick();
     engine::Step waitForresultUndoBtnClick();
+    engine::Step waitForCardClick(Side side);
+    engine::Step waitForCardConfirmYesClick();
+    engine::Step waitForCardConfirmNoClick();
+    engine::Step waitForAwardClick(Side side);
+    engine::Step waitForRefereeCloseClick();
+    // The side's next card, given now, and its penalty points; the match awarded to the side.
+    void giveCard(Side side);
+    void awardMatch(Side side);
+    void showCards();
     engine::Step waitForExpediteStart(app::rules::BallInPlay ball);
     engine::Step waitForExpediteRequestClick();
     engine::Step waitForExpediteConfirmNoClick();
@@ -304,6 +328,18 @@ private:
         engine::Element* bar = nullptr;      // expediteBar
         engine::Element* count = nullptr;    // expediteReturn
     } expediteElements_;
+    // The cards' elements.
+    struct {
+        std::array<engine::Element*, 2> give{};   // cardTeam1, cardTeam2
+        std::array<engine::Element*, 2> award{};  // awardTeam1, awardTeam2
+        engine::Element* confirm = nullptr;       // cardConfirm
+        engine::Element* confirmText = nullptr;   // cardConfirmText
+        engine::Element* referee = nullptr;       // refereePanel
+        engine::Element* refereeText = nullptr;   // refereeText
+        engine::Element* onFinal = nullptr;       // cardsOnFinal
+    } cardElements_;
+    // The side whose card the confirmation asks about.
+    Side cardFor_ = Side::One;
     std::array<SideElements, 2> sides_{};
 
     app::rules::Set setInPlay_;
@@ -330,7 +366,8 @@ private:
     std::array<std::array<std::string, 2>, 2> startPlaces_;
 
     app::ExpediteState expedite_;
-    // Rises with every change of the expedite system's state but its play clock.
+    app::CardsState cards_;
+    // Rises with every change of the expedite system's state but its play clock, and of the cards.
     std::uint64_t expediteChanges_ = 0;
 
     PointListener* pointListener_ = nullptr;
@@ -350,5 +387,7 @@ private:
         app::StepLatch timeOut;
         // The expedite system's question and confirmation: one answer each time.
         app::StepLatch expedite;
+        // A card's confirmation and the referee's award.
+        app::StepLatch card;
     } waiting_;
 };

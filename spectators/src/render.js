@@ -110,7 +110,10 @@ export function fillStatus(card, entry, { now, stale, link }) {
   let text = '';
   if (state.over) {
     const winner = state.sides[state.winner - 1];
-    text = `won by ${winner.name} ${winner.sets}-${state.sides[2 - state.winner].sets}`;
+    // Version 2: a match the referee awarded.
+    text = state.awarded
+      ? `awarded to ${winner.name}`
+      : `won by ${winner.name} ${winner.sets}-${state.sides[2 - state.winner].sets}`;
   } else if (offline) {
     text = link.since === null ? 'scorer offline' : `scorer offline since ${timeOfDay(link.since)}`;
   } else if (stale) {

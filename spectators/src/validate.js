@@ -73,8 +73,10 @@ function boolean(value, path) {
 
 // Version 2's additions: a match id (one topic level) and the publishing program.
 const V2_KEYS = ['match', 'client'];
-// Version 2's fields that a message has only at times: the expedite system once it is in.
-const V2_OPTIONAL = ['expedite'];
+// Version 2's fields that a message has only at times: the expedite system once it is in, the
+// cards once one is given, the award of a match by the referee.
+const V2_OPTIONAL = ['expedite', 'cards', 'awarded'];
+const CARDS = ['yellow', 'yellowRed1', 'yellowRed2', 'referee'];
 const MATCH_ID = /^[0-9A-Za-z_-]{1,64}$/;
 const CLIENT = /^[!-~]{1,64}$/;
 
@@ -145,6 +147,22 @@ function checkState(m) {
     integer(m.expedite.set, 'expedite.set', 1, 7);
     integer(m.expedite.returns, 'expedite.returns', 0, 13);
   }
+  if (Object.prototype.hasOwnProperty.call(m, 'cards')) {
+    if (!Array.isArray(m.cards) || m.cards.length < 1 || m.cards.length > 64)
+      fail('cards', 'not a list of 1 to 64 cards');
+    m.cards.forEach((c, i) => {
+      const path = `cards[${i}]`;
+      object(c, path, ['side', 'card', 'set', 'score', 'seconds'], ['side', 'card', 'set', 'score', 'seconds']);
+      side(c.side, `${path}.side`);
+      if (!CARDS.includes(c.card)) fail(`${path}.card`, 'not a card');
+      integer(c.set, `${path}.set`, 1, 7);
+      if (!Array.isArray(c.score) || c.score.length !== 2) fail(`${path}.score`, 'not two scores');
+      integer(c.score[0], `${path}.score[0]`, 0, 99);
+      integer(c.score[1], `${path}.score[1]`, 0, 99);
+      integer(c.seconds, `${path}.seconds`, 0, MAX_SECONDS);
+    });
+  }
+  if (Object.prototype.hasOwnProperty.call(m, 'awarded') && m.awarded !== true) fail('awarded', 'not true');
 
   boolean(m.over, 'over');
   if (m.over) side(m.winner, 'winner');

@@ -189,6 +189,10 @@ TEST(MatchSnapshot, ABoardWithoutTheExpediteSystemReadsAsOneWhereItIsNotIn) {
     auto read = app::snapshotFromJson(json.dump());
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_FALSE(read.value().board.expedite.since);
+    json["board"].erase("cards");
+    read = app::snapshotFromJson(json.dump());
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_TRUE(read.value().board.cards.given.empty()) << "nor cards";
     EXPECT_EQ(read.value().board.expedite.returns, 0);
 }
 
@@ -264,6 +268,16 @@ INSTANTIATE_TEST_SUITE_P(
             "the snapshot's board.timeOutLeftUs is not a whole number from -9007199254740991 to 60000000"},
         BrokenText{"UsableOfThreeSides", withBoard("addUsable", "[true,true,true]"),
                    "the snapshot's board.addUsable is not a list of 2 true or false"},
+        BrokenText{"CardsNotAnObject", withBoard("cards", "[]"),
+                   "the snapshot's board.cards is not an object"},
+        BrokenText{
+            "ACardOfNoKind",
+            withBoard("cards", R"({"given":[{"side":1,"card":"red","set":1,"score":[0,0],"seconds":0}],)"
+                               R"("owed":0,"owedTo":1,"awarded":null})"),
+            "the snapshot's board.cards.given is not a list of cards"},
+        BrokenText{"ThreePointsOwed",
+                   withBoard("cards", R"({"given":[],"owed":3,"owedTo":1,"awarded":null})"),
+                   "the snapshot's board.cards.owed is not a whole number from 0 to 2"},
         BrokenText{"ExpediteNotAnObject", withBoard("expedite", "true"),
                    "the snapshot's board.expedite is not an object"},
         BrokenText{"ExpediteReturnsBeyondThirteen",

@@ -49,6 +49,33 @@ const stateCases = [
   ['14 good returns', v2(singlesState(), (m) => void (m.expedite = { set: 1, returns: 14 })), false],
   ['the expedite system without its returns', v2(singlesState(), (m) => void (m.expedite = { set: 1 })), false],
   ['the expedite system as null', v2(singlesState(), (m) => void (m.expedite = null)), false],
+  [
+    'version 2 with a card',
+    v2(singlesState(), (m) => void (m.cards = [{ side: 2, card: 'yellowRed1', set: 1, score: [3, 5], seconds: 252 }])),
+    true,
+  ],
+  [
+    'version 1 with a card',
+    { ...singlesState(), cards: [{ side: 2, card: 'yellowRed1', set: 1, score: [3, 5], seconds: 252 }] },
+    false,
+  ],
+  ['an empty list of cards', v2(singlesState(), (m) => void (m.cards = [])), false],
+  [
+    'a card of no kind',
+    v2(
+      singlesState(),
+      (m) => void (m.cards = [{ ...{ side: 2, card: 'yellowRed1', set: 1, score: [3, 5], seconds: 252 }, card: 'red' }])
+    ),
+    false,
+  ],
+  [
+    'a card without its time',
+    v2(singlesState(), (m) => void (m.cards = [{ side: 1, card: 'yellow', set: 1, score: [0, 0] }])),
+    false,
+  ],
+  ['an awarded match', v2(finishedState(), (m) => void (m.awarded = true)), true],
+  ['awarded false', v2(finishedState(), (m) => void (m.awarded = false)), false],
+  ['version 1 awarded', { ...finishedState(), awarded: true }, false],
   ['doubles with a time-out running and an empty partner', doublesState(), true],
   ['finished match', finishedState(), true],
   [
@@ -453,6 +480,10 @@ test('state messages: the schema and the board agree on thousands of broken ones
     v2(doublesState()),
     v2(finishedState()),
     v2(singlesState(), (m) => void (m.expedite = { set: 1, returns: 12 })),
+    v2(finishedState(), (m) => {
+      m.awarded = true;
+      m.cards = [{ side: 2, card: 'yellowRed1', set: 1, score: [3, 5], seconds: 252 }];
+    }),
   ];
   for (let i = 0; i < 3000; i++) {
     const message = structuredClone(pick(bases));

@@ -90,6 +90,7 @@ TEST(LiveState, AStateMessageReadsBackAsItWasWritten) {
                     [] {
                         State e = midMatch();
                         e.expedite = app::live::ExpediteState{2, 12};
+                        e.cards = {{2, "yellowRed1", 1, {3, 5}, 252}, {2, "referee", 2, {1, 0}, 30}};
                         return e;
                     }()}) {
         std::optional<app::live::Published> back =
@@ -97,6 +98,7 @@ TEST(LiveState, AStateMessageReadsBackAsItWasWritten) {
         ASSERT_TRUE(back);
         EXPECT_TRUE(back->state.sameAs(s));
         EXPECT_EQ(back->state.expedite, s.expedite);
+        EXPECT_EQ(back->state.cards, s.cards);
         EXPECT_EQ(back->state.setSeconds, s.setSeconds);
         EXPECT_EQ(back->stamp, (Stamp{77, "abc_-9"}));
         EXPECT_EQ(back->timeMs, 123);

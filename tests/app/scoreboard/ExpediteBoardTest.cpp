@@ -11,35 +11,19 @@
 #include "app/MatchSnapshot.h"
 #include "app/live/LiveState.h"
 #include "app/scoreboard/gamePlayManager.h"
-#include "platform/LastingStore.h"
-#include "tests/support/Matches.h"
-#include "tests/support/World.h"
+#include "tests/app/scoreboard/ScoreboardFixture.h"
 
 namespace {
 
 using testing_support::MatchSetup;
-using testing_support::tapLines;
-using testing_support::World;
 namespace key = app::record::key;
 
 constexpr std::int64_t frameUs = 50'000;  // ten minutes of play in 12,000 frames
 
-class ExpediteBoard : public ::testing::Test {
+class ExpediteBoard : public scoreboard_testing::Scoreboard {
 protected:
-    ExpediteBoard() : world(KESTRELMARK_SCENES_DIR, frameUs, &lasting) {}
+    ExpediteBoard() : Scoreboard(KESTRELMARK_SCENES_DIR, frameUs) {}
 
-    void open(const MatchSetup& m = {}) {
-        testing_support::writeMatch(world.store, m);
-        world.open("GamePlay");
-    }
-    gamePlayManager& gm() { return *world.el("GamePlay").findComponent<gamePlayManager>(); }
-    void run(const std::string& lines) {
-        const std::size_t before = world.errors().size();
-        world.script(lines);
-        for (std::size_t i = before; i < world.errors().size(); ++i)
-            ADD_FAILURE() << world.errors()[i].dump();
-    }
-    void play(const std::string& taps) { run(tapLines(taps)); }
     // The side that serves now, as the board shows it.
     int server() {
         const bool a = world.el("serveTxtA").shown(), b = world.el("serveTxtB").shown();
@@ -54,15 +38,10 @@ protected:
         }
         return out;
     }
-    std::string score() {
-        return std::to_string(world.i(key::TeamAScore)) + ":" + std::to_string(world.i(key::TeamBScore));
-    }
     void startOnRequest() {
-        run("tap umpireMenu\nframes 1\ntap expediteRequest\nwait 0.4\ntap expediteConfirmYes\nwait 0.4");
+        world.run(
+            "tap umpireMenu\nframes 1\ntap expediteRequest\nwait 0.4\ntap expediteConfirmYes\nwait 0.4");
     }
-
-    platform::MemoryLastingStore lasting;
-    World world;
 };
 
 // Side 1 serves first. The set's ten minutes of play run out at its score: the board asks
@@ -88,13 +67,13 @@ TEST_F(ExpediteBoard, AsksAtTenMinutesPlayAndRestartsWithTheRightServer) {
         SCOPED_TRACE(c.what);
         open();
         play(c.points);
-        run("wait 540");
+        world.run("wait 540");
         EXPECT_FALSE(world.visible("expediteAsk")) << "before ten minutes";
-        run("wait 61");
+        world.run("wait 61");
         EXPECT_EQ(world.visible("expediteAsk"), c.answer != nullptr);
         if (c.answer) {
             EXPECT_FALSE(world.visible("expediteBar"));
-            run(std::string("tap ") + c.answer + "\nwait 0.4");
+            world.run(std::string("tap ") + c.answer + "\nwait 0.4");
             EXPECT_FALSE(world.visible("expediteAsk"));
             EXPECT_TRUE(world.visible("expediteBar")) << "the board shows the system is in";
             EXPECT_FALSE(world.el("expediteRequest").interactable());
@@ -107,22 +86,22 @@ TEST_F(ExpediteBoard, AsksAtTenMinutesPlayAndRestartsWithTheRightServer) {
 TEST_F(ExpediteBoard, ATimeOutIsNoPlay) {
     open();
     play("12");
-    run("wait 500\ntap tOut1Team1\nwait 61\nwait 90");
+    world.run("wait 500\ntap tOut1Team1\nwait 61\nwait 90");
     EXPECT_GT(gm().timeUs(), 600'000'000);
     EXPECT_FALSE(world.visible("expediteAsk"));
-    run("wait 10");
+    world.run("wait 10");
     EXPECT_TRUE(world.visible("expediteAsk"));
 }
 
 TEST_F(ExpediteBoard, StartsEarlierWhenBothSidesAskAndTheUmpireConfirms) {
     open();
     play("11");
-    run("tap umpireMenu\nframes 1\ntap expediteRequest\nwait 0.4");
+    world.run("tap umpireMenu\nframes 1\ntap expediteRequest\nwait 0.4");
     ASSERT_TRUE(world.visible("expediteConfirm"));
-    run("tap expediteConfirmNo\nwait 0.4");
+    world.run("tap expediteConfirmNo\nwait 0.4");
     EXPECT_FALSE(world.visible("expediteConfirm"));
     EXPECT_TRUE(world.visible("umpirePanel"));
-    run("tap umpirePanelClose\nframes 1");
+    world.run("tap umpirePanelClose\nframes 1");
     EXPECT_FALSE(world.visible("expediteBar")) << "no, and nothing changes";
     EXPECT_EQ(servers(1), "2");
     startOnRequest();
@@ -141,18 +120,18 @@ TEST_F(ExpediteBoard, TheThirteenthGoodReturnScoresForTheReceiver) {
     std::string returns;
     for (int i = 0; i < 12; ++i)
         returns += i % 3 == 0 ? "key Space\nwait 0.3\n" : "tap expediteReturn\nwait 0.3\n";
-    run(returns);
+    world.run(returns);
     EXPECT_EQ(world.text("expediteReturn"), "12");
     EXPECT_EQ(score(), "0:0");
-    run("key Pad x\nwait 0.4");
+    world.run("key Pad x\nwait 0.4");
     EXPECT_EQ(score(), "0:1") << "the receiver's point";
     EXPECT_EQ(world.text("expediteReturn"), "0");
     EXPECT_EQ(server(), 2);
-    run("tap expediteReturn\nwait 0.4\ntap expediteReturn\nwait 0.4");
+    world.run("tap expediteReturn\nwait 0.4\ntap expediteReturn\nwait 0.4");
     EXPECT_EQ(world.text("expediteReturn"), "2");
     play("1");
     EXPECT_EQ(world.text("expediteReturn"), "0") << "a point ends the rally";
-    run("tap expediteReturn\nwait 0.4");
+    world.run("tap expediteReturn\nwait 0.4");
     play("a");
     EXPECT_EQ(world.text("expediteReturn"), "0") << "so does a take-back";
 }
@@ -163,7 +142,7 @@ TEST_F(ExpediteBoard, IsHiddenUntilItComesIn) {
     play("12");
     EXPECT_FALSE(world.el("expediteBar").shown());
     EXPECT_FALSE(world.el("expediteAsk").shown());
-    run("key Space\nwait 0.4");
+    world.run("key Space\nwait 0.4");
     EXPECT_EQ(gm().expedite().returns, 0);
     EXPECT_EQ(score(), "1:1");
 }
@@ -176,13 +155,13 @@ TEST_F(ExpediteBoard, StaysForTheRestOfTheMatchAndIsKeptToResume) {
     play("1");
     startOnRequest();
     play(std::string(10, '1'));
-    run("wait 0.5\ntap resultOKBtn\nwait 0.6");
+    world.run("wait 0.5\ntap resultOKBtn\nwait 0.6");
     ASSERT_EQ(world.i(key::CurrentSet), 2);
     EXPECT_TRUE(world.visible("expediteBar"));
     ASSERT_TRUE(gm().expedite().since);
     EXPECT_EQ(gm().expedite().since->set, 1);
     EXPECT_EQ(servers(3), "212") << "side 2 serves first in set 2, and the service changes every point";
-    run("tap expediteReturn\nwait 0.4\nwait 2");
+    world.run("tap expediteReturn\nwait 0.4\nwait 2");
 
     const app::BoardState before = gm().boardState();
     auto kept = app::matchToResume(lasting);

@@ -105,7 +105,9 @@ TEST_F(Scoreboard, LayoutHasNoOverlapsOnTheBoardOrInAPopUp) {
                                        "expediteBar",
                                        "umpirePanel",
                                        "expediteConfirm",
-                                       "expediteAsk"};
+                                       "expediteAsk",
+                                       "cardConfirm",
+                                       "refereePanel"};
     for (const std::string& layer : layers) {
         std::vector<const engine::Element*> items;
         std::function<void(const engine::Element&)> collect = [&](const engine::Element& e) {
