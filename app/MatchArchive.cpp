@@ -6,6 +6,7 @@
 #include "app/Csv.h"
 #include "app/FinishedSetsJson.h"
 #include "app/ResultTexts.h"
+#include "app/rules/Intervals.h"
 
 namespace app {
 
@@ -323,9 +324,10 @@ std::vector<ArchivedMatch> archivedPage(const platform::LastingStore& store, std
     return page;
 }
 
-std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs, std::int64_t playUs) {
+std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs, std::int64_t playUs,
+                            std::int64_t breakLeftUs) {
     return "{\"clockUs\":" + std::to_string(clockUs) + ",\"timeOutLeftUs\":" + std::to_string(timeOutLeftUs) +
-           ",\"playUs\":" + std::to_string(playUs) + "}";
+           ",\"playUs\":" + std::to_string(playUs) + ",\"breakLeftUs\":" + std::to_string(breakLeftUs) + "}";
 }
 
 std::optional<engine::Result<MatchSnapshot>> matchToResume(const platform::LastingStore& store) {
@@ -344,6 +346,8 @@ std::optional<engine::Result<MatchSnapshot>> matchToResume(const platform::Lasti
     board.timeOutLeftUs = *left;
     if (j.contains("playUs"))
         if (auto play = wholeNumberIn(j["playUs"], 0, longestClockUs)) board.expedite.playUs = *play;
+    if (j.contains("breakLeftUs"))
+        if (auto left = wholeNumberIn(j["breakLeftUs"], 0, rules::practiceUs)) board.breakLeftUs = *left;
     return snapshotOf(std::move(snapshot.value().record), std::move(board));
 }
 

@@ -28,9 +28,11 @@ inline constexpr platform::LastingStore::Id resumeId = 1;
 // written only when the match changes. Written with the snapshot it belongs to, or gone.
 inline constexpr platform::LastingStore::Id resumeClockId = 2;
 
-// The clocks' entry: {"clockUs":N,"timeOutLeftUs":M,"playUs":P}, P the expedite system's
-// play clock (an entry of an earlier build without it leaves the snapshot's own).
-std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs, std::int64_t playUs = 0);
+// The clocks' entry: {"clockUs":N,"timeOutLeftUs":M,"playUs":P,"breakLeftUs":B}, P the expedite
+// system's play clock and B a break's countdown (an entry of an earlier build without them
+// leaves the snapshot's own).
+std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs, std::int64_t playUs = 0,
+                            std::int64_t breakLeftUs = 0);
 // The match to resume as the store keeps it, its clocks as they last stood; none when there is
 // none, and an error that says what is wrong when it cannot be read. A clocks' entry that
 // cannot be read, or holds a clock out of the snapshot's ranges, leaves the snapshot's own.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/FinishedSetsJson.h"
+#include "app/rules/Intervals.h"
 #include "app/rules/Match.h"
 #include "app/rules/PointOrder.h"
 
@@ -151,6 +152,8 @@ Json boardJson(const BoardState& b) {
         {"tossMarks", sideSet(b.tossMarks)},
         {"tossOkShown", b.tossOkShown},
         {"expedite", expediteJson(b.expedite)},
+        {"practice", b.practice},
+        {"breakLeftUs", b.breakLeftUs},
         {"cards", Json{{"given", givenCardsJson(b.cards.given)},
                        {"owed", b.cards.owed},
                        {"owedTo", sideNumber(b.cards.owedTo)},
@@ -293,6 +296,12 @@ engine::Result<BoardState> boardFromJson(const Json& j) {
             b.expedite.since = read;
         }
         if (!x.problem().empty()) return engine::Error{"the snapshot's " + x.problem()};
+    }
+    // Boards of earlier builds have no breaks' countdowns.
+    if (j.contains("breakLeftUs")) {
+        r.boolean("practice", b.practice);
+        r.integer("breakLeftUs", b.breakLeftUs, 0, rules::practiceUs);
+        if (!r.problem().empty()) return engine::Error{"the snapshot's " + r.problem()};
     }
     // Boards of earlier builds have no cards.
     if (auto c = j.find("cards"); c != j.end()) {

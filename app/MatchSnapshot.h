@@ -113,6 +113,10 @@ struct BoardState {
     bool tossOkShown = false;
     ExpediteState expedite;
     CardsState cards;
+    // A break's countdown: the practice before the match's first point, or the interval
+    // between two sets as the result panel shows it; neither holds play up.
+    bool practice = false;
+    std::int64_t breakLeftUs = 0;
 
     bool operator==(const BoardState&) const = default;
 };

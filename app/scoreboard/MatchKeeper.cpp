@@ -18,6 +18,7 @@ bool sameMatch(const app::MatchSnapshot& a, const app::MatchSnapshot& b) {
     if (a.record != b.record) return false;
     app::BoardState x = a.board, y = b.board;
     x.clockUs = y.clockUs = x.timeOutLeftUs = y.timeOutLeftUs = x.expedite.playUs = y.expedite.playUs = 0;
+    x.breakLeftUs = y.breakLeftUs = 0;
     return x == y;
 }
 
@@ -99,7 +100,8 @@ void MatchKeeper::keep() {
 }
 
 MatchKeeper::Clocks MatchKeeper::clockSeconds() const {
-    return {board_->timeUs() / secondUs, board_->timeOutTimeUs() / secondUs};
+    return {board_->timeUs() / secondUs, board_->timeOutTimeUs() / secondUs,
+            board_->breakLeftUs() / secondUs};
 }
 
 void MatchKeeper::keepClocks() {
@@ -107,9 +109,9 @@ void MatchKeeper::keepClocks() {
     const Clocks now = clockSeconds();
     if (now == clocksKept_) return;
     clocksKept_ = now;
-    runtime().platform().lasting.put(
-        app::resumeShelf, app::resumeClockId,
-        app::resumeClockJson(board_->timeUs(), board_->timeOutTimeUs(), board_->expedite().playUs));
+    runtime().platform().lasting.put(app::resumeShelf, app::resumeClockId,
+                                     app::resumeClockJson(board_->timeUs(), board_->timeOutTimeUs(),
+                                                          board_->expedite().playUs, board_->breakLeftUs()));
 }
 
 void MatchKeeper::archive(const app::MatchSnapshot& finished) {

@@ -47,6 +47,7 @@ private:
     struct Clocks {
         std::int64_t clock = 0;
         std::int64_t timeOutLeft = 0;
+        std::int64_t breakLeft = 0;
         bool operator==(const Clocks&) const = default;
     };
 

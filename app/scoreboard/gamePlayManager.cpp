@@ -9,6 +9,7 @@
 #include "app/TossSideNames.h"
 #include "app/ads/InterstitialAdScene.h"
 #include "app/rules/Expedite.h"
+#include "app/rules/Intervals.h"
 #include "app/rules/Match.h"
 #include "app/rules/PointOrder.h"
 #include "app/sharing/shareAppScore.h"
@@ -116,6 +117,11 @@ void gamePlayManager::bind(engine::Binder& b) {
     b.button("expediteRequest", expediteElements_.request);
     b.element("expediteBar", expediteElements_.bar, ElementKind::Panel);
     b.button("expediteReturn", expediteElements_.count);
+    b.element("practiceBar", breakElements_.practiceBar, ElementKind::Panel);
+    b.label("practiceCount", breakElements_.practice);
+    b.button("practiceStart", breakElements_.start);
+    b.label("intervalCount", breakElements_.interval);
+    b.element("towelMark", breakElements_.towel, ElementKind::Panel);
     b.button("cardTeam1", cardElements_.give[0]);
     b.button("cardTeam2", cardElements_.give[1]);
     b.button("awardTeam1", cardElements_.award[0]);
@@ -192,6 +198,8 @@ void gamePlayManager::handlers(engine::HandlerTable& t) {
     t.add("expediteConfirmYes", [this] { expediteConfirmYes(); });
     t.add("expediteConfirmNo", [this] { expediteConfirmNo(); });
     t.add("expediteReturn", [this] { expediteReturn(); });
+    t.add("practiceStart", [this] { practiceStart(); });
+    t.add("practiceEnd", [this] { practiceEnd(); });
     t.add("cardTeam1", [this] { cardTeam1(); });
     t.add("cardTeam2", [this] { cardTeam2(); });
     t.add("cardConfirmYes", [this] { cardConfirmYes(); });
@@ -242,6 +250,7 @@ void gamePlayManager::onEnable() {
     showService();
     showExpedite();
     showCards();
+    showBreaks();
 }
 
 void gamePlayManager::restoreMatchKind() {
@@ -346,6 +355,7 @@ void gamePlayManager::update(double elapsedSeconds) {
         showClock();
     }
     expediteFrame(elapsedUs);
+    breakFrame(elapsedUs);
     // The clock's label and the countdown change on whole seconds; a loop that sleeps between
     // frames wakes then, and only then, for them.
     const std::int64_t now = runtime().nowUs();
@@ -413,6 +423,7 @@ void gamePlayManager::addPoint(Side side) {
     if (setIsOver()) return;
     setInPlay_.add(side);
     newRally();
+    if (std::exchange(practice_, false)) breakLeftUs_ = 0;
     engine::SettingsStore& store = runtime().store();
     const char* scoreKey = keysOf(side).score;
     store.setInt(scoreKey, setInPlay_.score(side));
@@ -423,6 +434,7 @@ void gamePlayManager::addPoint(Side side) {
         result && setInPlay_.score(other(result->winner)) < rules::winningPoints - 1)
         decideSet();
     serveChangeAdd();
+    showBreaks();
     if (pointListener_) pointListener_->pointAdded(side);
 }
 
@@ -444,6 +456,7 @@ engine::Step gamePlayManager::waitForLess(Side side) {
     store.setInt(scoreKey, setInPlay_.score(side));
     of(side).scoreText->setText(decimal(store.getInt(scoreKey)));
     serveChangeLess();
+    showBreaks();
     if (pointListener_) pointListener_->pointTakenBack(side);
 }
 
@@ -572,6 +585,10 @@ void gamePlayManager::decideSet() {
     resultMessage_->setText(
         app::resultMessage(store.getString(keysOf(result.winner).name), result.end, winsMatch));
     if (winsMatch) own_ = true;
+    // The interval before the next set, when there is one.
+    practice_ = false;
+    breakLeftUs_ = winsMatch ? 0 : rules::intervalUs;
+    showBreaks();
 }
 
 void gamePlayManager::setResultSteps() {
@@ -661,6 +678,8 @@ void gamePlayManager::reopenSet() {
     resultDisplay_->hide();
     resultMessage_->setText(messageBefore_);
     timeBool_ = false;
+    breakLeftUs_ = 0;
+    showBreaks();
     applyMinusRule();
     if (pointListener_) pointListener_->pointTakenBack(winner);
 }
@@ -933,6 +952,52 @@ void gamePlayManager::showCards() {
         app::cardLines(cards_.given, {store.getString(key::Team1Name), store.getString(key::Team2Name)}));
 }
 
+// ---- Breaks ----
+
+void gamePlayManager::practiceStart() { buttons_.press(waitForPracticeStartClick()); }
+void gamePlayManager::practiceEnd() { buttons_.press(waitForPracticeEndClick()); }
+
+engine::Step gamePlayManager::waitForPracticeEndClick() {
+    co_await buttons_.wait(pointWait);
+    if (!practice_) co_return;
+    practice_ = false;
+    breakLeftUs_ = 0;
+    showBreaks();
+}
+
+engine::Step gamePlayManager::waitForPracticeStartClick() {
+    co_await buttons_.wait(pointWait);
+    if (runtime().store().getInt(key::CurrentSet) > 1 || setInPlay_.pointsPlayed() > 0 || setIsOver())
+        co_return;
+    practice_ = true;
+    breakLeftUs_ = rules::practiceUs;
+    ++expediteChanges_;
+    showBreaks();
+}
+
+void gamePlayManager::breakFrame(std::int64_t elapsedUs) {
+    const bool interval = !practice_ && resultDisplay_->shown() && !own_;
+    if ((!practice_ && !interval) || breakLeftUs_ <= 0) return;
+    const std::int64_t secondsBefore = (breakLeftUs_ + secondUs - 1) / secondUs;
+    breakLeftUs_ = std::max<std::int64_t>(0, breakLeftUs_ - elapsedUs);
+    if ((breakLeftUs_ + secondUs - 1) / secondUs != secondsBefore) showBreaks();
+    if (breakLeftUs_ > 0)
+        frameAt(runtime().nowUs() + (breakLeftUs_ % secondUs == 0 ? secondUs : breakLeftUs_ % secondUs));
+}
+
+void gamePlayManager::showBreaks() {
+    // Whole seconds left, rounded up: "1 : 00" from the start, "0 : 00" once it is over.
+    const std::int64_t left = (breakLeftUs_ + secondUs - 1) / secondUs;
+    const std::string count = decimal(left / 60) + " : " + padded(left % 60, 2);
+    breakElements_.practiceBar->setShown(practice_);
+    breakElements_.practice->setText(practice_ ? "PRACTICE  " + count : "");
+    breakElements_.start->setInteractable(!practice_ && runtime().store().getInt(key::CurrentSet) <= 1 &&
+                                          setInPlay_.pointsPlayed() == 0 && !setIsOver());
+    const bool interval = !practice_ && setDecided_ && !own_;
+    breakElements_.interval->setText(interval ? "INTERVAL  " + count : "");
+    breakElements_.towel->setShown(rules::towellingMoment(setInPlay_) && !setIsOver());
+}
+
 // ---- Time-outs ----
 
 // One time-out at a time: while either side's step waits, both buttons only click, so one
@@ -1037,7 +1102,8 @@ engine::Step gamePlayManager::waitFormainMenuBtnClick() {
 // The same confirmation leaves a match in play, whose score goes, and a won one, which the
 // archive has kept since its deciding set was recorded.
 void gamePlayManager::showLeaveText() {
-    leaveText_->setText(own_ && setRecorded_ ? "The match is kept in MATCHES." : "Its score will be lost.");
+    const bool kept = own_ && (setRecorded_ || cards_.awarded);
+    leaveText_->setText(kept ? "The match is kept in MATCHES." : "Its score will be lost.");
 }
 
 engine::Step gamePlayManager::waitForconfirmationNoBtnClick() {
@@ -1102,6 +1168,8 @@ app::BoardState gamePlayManager::boardState() const {
     b.tossOkShown = tossOkBtn_->shown();
     b.expedite = expedite_;
     b.cards = cards_;
+    b.practice = practice_;
+    b.breakLeftUs = breakLeftUs_;
     return b;
 }
 
@@ -1117,7 +1185,8 @@ gamePlayManager::Revision gamePlayManager::revision() const {
          {resultDisplay_, resultMessage_, confirmationScreen_, tossScreen_, tossOkBtn_})
         count(e);
     unsigned bit = 0;
-    for (bool flag : {timeBool_, clockRanBeforeConfirmation_, setDecided_, own_, TimeOut_, team1_, team2_})
+    for (bool flag :
+         {timeBool_, clockRanBeforeConfirmation_, setDecided_, own_, TimeOut_, team1_, team2_, practice_})
         r.flags |= static_cast<unsigned>(flag) << bit++;
     return r;
 }
@@ -1160,12 +1229,15 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     tossOkBtn_->setShown(b.tossOkShown);
     expedite_ = b.expedite;
     cards_ = b.cards;
+    practice_ = b.practice;
+    breakLeftUs_ = b.breakLeftUs;
     ++expediteChanges_;
     // The set stands where its histories and the record's score put it, and shows its service.
     setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
     showService();
     showExpedite();
     showCards();
+    showBreaks();
     // A set kept at its deciding point, before its record: the record step runs again, as the
     // decision started it (the snapshot kept after the record has the set counted, so it runs
     // once).

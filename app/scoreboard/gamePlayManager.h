@@ -101,6 +101,14 @@ public:
     void refereeClose();
     const app::CardsState& cards() const { return cards_; }
 
+    // The breaks: a 2-minute practice countdown the umpire may start before the match's first
+    // point (which ends it), and a 1-minute interval countdown on the result panel of a set
+    // that does not end the match; neither holds anything up. A towel mark shows at the
+    // moments the players may towel.
+    void practiceStart();
+    void practiceEnd();
+    std::int64_t breakLeftUs() const { return breakLeftUs_; }
+
     // A new set: what the set before left beside the record. The expedite system runs from the
     // set's first point, and penalty points left to give are given.
     void continueMatch(const app::SetToSet& before);
@@ -212,6 +220,10 @@ private:
     void giveCard(Side side);
     void awardMatch(Side side);
     void showCards();
+    engine::Step waitForPracticeStartClick();
+    engine::Step waitForPracticeEndClick();
+    void breakFrame(std::int64_t elapsedUs);
+    void showBreaks();
     engine::Step waitForExpediteStart(app::rules::BallInPlay ball);
     engine::Step waitForExpediteRequestClick();
     engine::Step waitForExpediteConfirmNoClick();
@@ -338,6 +350,16 @@ private:
         engine::Element* refereeText = nullptr;   // refereeText
         engine::Element* onFinal = nullptr;       // cardsOnFinal
     } cardElements_;
+    // The breaks' elements.
+    struct {
+        engine::Element* practiceBar = nullptr;  // practiceBar
+        engine::Element* practice = nullptr;     // practiceCount
+        engine::Element* start = nullptr;        // practiceStart
+        engine::Element* interval = nullptr;     // intervalCount
+        engine::Element* towel = nullptr;        // towelMark
+    } breakElements_;
+    bool practice_ = false;
+    std::int64_t breakLeftUs_ = 0;
     // The side whose card the confirmation asks about.
     Side cardFor_ = Side::One;
     std::array<SideElements, 2> sides_{};

@@ -149,6 +149,8 @@ TEST_F(CardsBoard, TheRefereeAwardsTheMatch) {
     EXPECT_EQ(archived[0].result, "The match is awarded to Ann.");
     EXPECT_EQ(archived[0].cards.size(), 4u);
     EXPECT_FALSE(app::matchToResume(lasting)) << "nothing left to resume";
+    world.run("tap mainMenuBtnOnFinal\nwait 0.4");
+    EXPECT_EQ(world.text("confirmationScreen.0.1"), "The match is kept in MATCHES.");
     const std::string json = app::exportMatches(archived, app::ExportFormat::Json);
     EXPECT_NE(json.find("\"awarded\":true"), std::string::npos);
     EXPECT_NE(json.find("\"card\":\"yellowRed2\""), std::string::npos);

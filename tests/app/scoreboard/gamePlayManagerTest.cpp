@@ -107,7 +107,9 @@ TEST_F(Scoreboard, LayoutHasNoOverlapsOnTheBoardOrInAPopUp) {
                                        "expediteConfirm",
                                        "expediteAsk",
                                        "cardConfirm",
-                                       "refereePanel"};
+                                       "refereePanel",
+                                       "practiceBar",
+                                       "towelMark"};
     for (const std::string& layer : layers) {
         std::vector<const engine::Element*> items;
         std::function<void(const engine::Element&)> collect = [&](const engine::Element& e) {
