@@ -27,6 +27,7 @@ std::string toJson(const Preferences& p, const std::string& over) {
     j["v"] = formatVersion;
     j["soundEffects"] = p.soundEffects;
     j["music"] = p.music;
+    j["callAloud"] = p.callAloud;
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -34,7 +35,8 @@ engine::Result<Preferences> preferencesFromJson(const std::string& text) {
     Json j = Json::parse(text, nullptr, false);
     if (!j.is_object()) return engine::Error{"the preferences are not a JSON object"};
     Preferences defaults;
-    return Preferences{flag(j, "soundEffects", defaults.soundEffects), flag(j, "music", defaults.music)};
+    return Preferences{flag(j, "soundEffects", defaults.soundEffects), flag(j, "music", defaults.music),
+                       flag(j, "callAloud", defaults.callAloud)};
 }
 
 Preferences loadPreferences(const platform::LastingStore& store) {

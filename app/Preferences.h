@@ -1,10 +1,10 @@
 #pragma once
 
 // The user's choices that belong to no match, kept across restarts: the sound effects and the
-// music, each on or off (on until chosen otherwise). One entry of the lasting store's shelf
-// "preferences", as one JSON object (never in the match record, whose keys every start
-// resets):
-//   {"v": 1, "soundEffects": true, "music": false}
+// music, each on or off (on until chosen otherwise), and the umpire's call said aloud after
+// every point (off until chosen). One entry of the lasting store's shelf "preferences", as one
+// JSON object (never in the match record, whose keys every start resets):
+//   {"v": 1, "soundEffects": true, "music": false, "callAloud": false}
 // A field that is missing, or of the wrong type, takes its default; fields this version does
 // not know are kept as they are when it saves (a later version's choices survive an older
 // app). A text that is no JSON object is left for the next save to replace, and reads as the
@@ -25,6 +25,7 @@ inline constexpr platform::LastingStore::Id preferencesId = 1;
 struct Preferences {
     bool soundEffects = true;
     bool music = true;
+    bool callAloud = false;
 
     bool operator==(const Preferences&) const = default;
 };

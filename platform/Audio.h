@@ -1,7 +1,8 @@
 #pragma once
 
 // Audio: plays a named clip of an audio source, once or looping, and mutes the sound effects
-// and the music, each on its own. No mixing or synthesis here: those are the backends'.
+// and the music, each on its own; says a line aloud (the umpire's call). No mixing or
+// synthesis here: those are the backends'.
 
 #include <string>
 
@@ -28,6 +29,10 @@ public:
     // (the music keeps its loop, and is heard again where it has got to when unmuted), so the
     // app asks for its sounds as ever and nothing of it starts or stops the music.
     virtual void setSound(const SoundSettings& settings) = 0;
+    // Says the line aloud with the platform's speech, in place of a line it is still saying;
+    // nothing where the platform has no speech. The app asks only when the user wants it
+    // (the preferences' call aloud), whatever the sound effects' and the music's settings.
+    virtual void say(const std::string& text) = 0;
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils dbus
   libmosquitto-dev mosquitto mosquitto-clients
+  flite1-dev
   clang-14 libclang-rt-14-dev
   zlib1g-dev clang-format shellcheck
   python3 dpkg-dev lintian desktop-file-utils appstream

@@ -1,6 +1,7 @@
 #include "app/scoreboard/ScoreAnnouncer.h"
 
 #include "app/MatchRecord.h"
+#include "app/Preferences.h"
 #include "app/rules/Announcement.h"
 #include "app/scoreboard/gamePlayManager.h"
 #include "engine/Runtime.h"
@@ -9,13 +10,25 @@ namespace app::scoreboard {
 
 namespace key = app::record::key;
 
-void ScoreAnnouncer::bind(engine::Binder& b) { b.component("scoreboard", board_); }
+void ScoreAnnouncer::bind(engine::Binder& b) {
+    b.component("scoreboard", board_);
+    b.label("umpireCall", call_);
+}
 
 std::string ScoreAnnouncer::line() const {
     const engine::SettingsStore& store = runtime().store();
-    return app::rules::announcement({store.getString(key::Team1Name), store.getString(key::Team2Name)},
-                                    board_->setInPlay(),
-                                    board_->own() ? app::rules::Stake::Match : app::rules::Stake::Set);
+    const app::rules::Set& set = board_->setInPlay();
+    app::rules::CallNotes notes;
+    // In doubles the server is the player on the right of the serving pair.
+    if (auto server = set.server(); server && set.rules().doubles)
+        notes.server = board_->rightPlayer(*server);
+    return app::rules::announcement({store.getString(key::Team1Name), store.getString(key::Team2Name)}, set,
+                                    board_->own() ? app::rules::Stake::Match : app::rules::Stake::Set, notes);
+}
+
+void ScoreAnnouncer::onEnable() {
+    said_ = line();
+    call_->setText(said_);
 }
 
 void ScoreAnnouncer::update(double) {
@@ -24,7 +37,10 @@ void ScoreAnnouncer::update(double) {
     std::string now = line();
     if (now == said_) return;
     said_ = std::move(now);
-    runtime().platform().device.announce(said_);
+    call_->setText(said_);
+    platform::Platform& platform = runtime().platform();
+    platform.device.announce(said_);
+    if (app::loadPreferences(platform.lasting).callAloud) platform.audio.say(said_);
 }
 
 }  // namespace app::scoreboard

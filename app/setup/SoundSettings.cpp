@@ -16,12 +16,14 @@ void SoundSettings::bind(engine::Binder& b) {
     b.element("soundSettings", panel_, engine::ElementKind::Panel);
     b.button("soundEffectsToggle", effects_);
     b.button("soundMusicToggle", music_);
+    b.button("callAloudToggle", callAloud_);
 }
 
 void SoundSettings::handlers(engine::HandlerTable& t) {
     t.add("soundToggle", [this] { soundToggle(); });
     t.add("soundEffectsToggle", [this] { soundEffectsToggle(); });
     t.add("soundMusicToggle", [this] { soundMusicToggle(); });
+    t.add("callAloudToggle", [this] { callAloudToggle(); });
     t.add("soundSettingsClose", [this] { soundSettingsClose(); });
 }
 
@@ -31,6 +33,7 @@ void SoundSettings::showChoices() {
     const app::Preferences p = app::loadPreferences(runtime().platform().lasting);
     effects_->setText(onOrOff("SOUND EFFECTS", p.soundEffects));
     music_->setText(onOrOff("MUSIC", p.music));
+    callAloud_->setText(onOrOff("CALL ALOUD", p.callAloud));
 }
 
 void SoundSettings::soundToggle() {
@@ -41,6 +44,7 @@ void SoundSettings::soundToggle() {
 
 void SoundSettings::soundEffectsToggle() { toggle(&app::Preferences::soundEffects); }
 void SoundSettings::soundMusicToggle() { toggle(&app::Preferences::music); }
+void SoundSettings::callAloudToggle() { toggle(&app::Preferences::callAloud); }
 
 void SoundSettings::toggle(bool app::Preferences::*choice) {
     btnClickSound_->play();

@@ -1,10 +1,11 @@
 #pragma once
 
 // The sound settings, on the first page and on the scoreboard's top bar: the small SOUND button
-// (soundToggle) opens a panel (soundSettings) that turns the sound effects and the music on or
-// off, each with one button that says how it stands; OK closes it. A choice counts at once:
-// it is kept in the preferences (app/Preferences) and handed to the audio, which mutes; the
-// music keeps playing, unheard, so nothing here starts or stops it.
+// (soundToggle) opens a panel (soundSettings) that turns the sound effects, the music and the
+// umpire's call said aloud on or off, each with one button that says how it stands; OK closes
+// it. A choice counts at once: it is kept in the preferences (app/Preferences) and the sound's
+// handed to the audio, which mutes; the music keeps playing, unheard, so nothing here starts or
+// stops it. The call aloud is read by the scoreboard's ScoreAnnouncer at every point.
 
 #include "app/Preferences.h"
 #include "engine/Component.h"
@@ -20,6 +21,7 @@ public:
     void soundToggle();
     void soundEffectsToggle();
     void soundMusicToggle();
+    void callAloudToggle();
     void soundSettingsClose();
 
 private:
@@ -30,6 +32,7 @@ private:
     engine::Element* panel_ = nullptr;
     engine::Element* effects_ = nullptr;
     engine::Element* music_ = nullptr;
+    engine::Element* callAloud_ = nullptr;
 };
 
 }  // namespace app::setup

@@ -1,5 +1,7 @@
 #include "backends/desktop/DesktopAudio.h"
 
+#include "backends/desktop/FliteVoice.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
@@ -33,10 +35,19 @@ void silenceAlsa() {
 
 DesktopAudio::~DesktopAudio() {
     for (std::thread& t : synthesisers_) t.join();
+    if (speaker_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        speechWake_.notify_one();
+        speaker_.join();
+    }
     if (!open_) return;
     Mix_HaltChannel(-1);
     for (auto& [name, clip] : clips_)
         if (clip.chunk) Mix_FreeChunk(clip.chunk);
+    if (speechChunk_) Mix_FreeChunk(speechChunk_);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -61,7 +72,9 @@ bool DesktopAudio::open() {
     }
     open_ = true;
     const auto& names = shared::clipNames();
-    Mix_AllocateChannels(static_cast<int>(names.size()));
+    // A channel a clip, and the last for the umpire's call.
+    speechChannel_ = static_cast<int>(names.size());
+    Mix_AllocateChannels(speechChannel_ + 1);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (std::size_t i = 0; i < names.size(); ++i) clips_[names[i]].channel = static_cast<int>(i);
@@ -76,6 +89,7 @@ bool DesktopAudio::open() {
     // done long before the music.
     for (const std::string& name : names)
         synthesisers_.emplace_back([this, name] { deliver(name, shared::synthesiseClip(name, sampleRate)); });
+    speaker_ = std::thread([this] { speak(); });
     return true;
 }
 
@@ -112,6 +126,50 @@ void DesktopAudio::play(const std::string& clip, platform::Loop loop) {
 
 void DesktopAudio::start(Clip& clip, platform::Loop loop) {
     Mix_PlayChannel(clip.channel, clip.chunk, loop == platform::Loop::Yes ? -1 : 0);
+}
+
+void DesktopAudio::say(const std::string& text) {
+    said_.push_back(text);
+    if (!open_) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        nextLine_ = text;
+    }
+    speechWake_.notify_one();
+}
+
+void DesktopAudio::speak() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        speechWake_.wait(lock, [this] { return stopping_ || nextLine_; });
+        if (stopping_) return;
+        const std::string line = std::move(*nextLine_);
+        nextLine_.reset();
+        lock.unlock();
+        shared::Pcm pcm = speech(line, sampleRate);
+        lock.lock();
+        // A newer line asked for meanwhile is said instead; an empty one says nothing.
+        if (nextLine_ || stopping_ || pcm.samples.empty()) continue;
+        Mix_HaltChannel(speechChannel_);
+        if (speechChunk_) Mix_FreeChunk(speechChunk_);
+        speech_ = std::move(pcm);
+        speechChunk_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(speech_.samples.data()),
+                                         static_cast<Uint32>(speech_.samples.size() * sizeof(std::int16_t)));
+        if (!speechChunk_) continue;
+        Mix_Volume(speechChannel_, MIX_MAX_VOLUME);
+        Mix_PlayChannel(speechChannel_, speechChunk_, 0);
+        ++spoken_;
+    }
+}
+
+int DesktopAudio::spoken() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return spoken_;
+}
+
+bool DesktopAudio::speaking() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return open_ && speechChunk_ && Mix_Playing(speechChannel_) != 0;
 }
 
 void DesktopAudio::setSound(const platform::SoundSettings& settings) {

@@ -8,12 +8,17 @@
 // second); every play asked for before its clip is ready kept and played the moment it is
 // (so the music starts when it is ready); muting the effects and the music by their channels'
 // volume, so that a muted clip plays on unheard; a missing audio device logged once (the app
-// runs silent).
-// Does not: mix a clip with itself, or follow a device that appears later.
+// runs silent); a line said aloud (the umpire's call) synthesised with flite (FliteVoice.h) on
+// a thread of its own and played on a channel of its own, at full volume whatever the mute
+// settings, a newer line cutting short the one still said or still being made.
+// Does not: mix a clip with itself, follow a device that appears later, or say a line asked
+// for before the device is open.
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,9 +46,14 @@ public:
 
     void play(const std::string& clip, platform::Loop loop) override;
     void setSound(const platform::SoundSettings& settings) override;
+    void say(const std::string& text) override;
 
     // Clips played, in order (for the tests of a silent run, which still count them).
     const std::vector<std::string>& played() const { return played_; }
+    // Lines asked to be said, in order; how many have started to be heard; whether one is heard now.
+    const std::vector<std::string>& said() const { return said_; }
+    int spoken();
+    bool speaking();
     // Whether the clip is synthesised and can play, and whether it is playing now.
     bool ready(const std::string& clip);
     bool playing(const std::string& clip);
@@ -63,6 +73,8 @@ private:
     void start(Clip& clip, platform::Loop loop);
     // The channels' volumes as the settings say; the device is open.
     void applySound();
+    // The speaker's thread: synthesises the latest line asked for and plays it.
+    void speak();
 
     Logger log_;
     bool tried_ = false;
@@ -74,6 +86,17 @@ private:
     std::mutex mutex_;
     std::map<std::string, Clip> clips_;
     std::vector<std::thread> synthesisers_;
+    // The umpire's call: the next line to say (shared with the speaker's thread, under the
+    // mutex), and the line heard now.
+    std::vector<std::string> said_;
+    std::optional<std::string> nextLine_;
+    bool stopping_ = false;
+    std::condition_variable speechWake_;
+    shared::Pcm speech_;
+    Mix_Chunk* speechChunk_ = nullptr;
+    int speechChannel_ = 0;
+    int spoken_ = 0;
+    std::thread speaker_;
 };
 
 }  // namespace desktop

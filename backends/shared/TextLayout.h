@@ -83,7 +83,11 @@ struct DirectionRun {
     // The script to shape a right-to-left run in, as ISO 15924 names it ("Arab", "Hebr", ...).
     const char* script = nullptr;
 
-    friend bool operator==(const DirectionRun&, const DirectionRun&) = default;
+    // The script by its name: the same name may be two copies of the literal in two places.
+    friend bool operator==(const DirectionRun& a, const DirectionRun& b) {
+        auto name = [](const char* s) { return std::string_view(s ? s : ""); };
+        return a.text == b.text && a.rightToLeft == b.rightToLeft && name(a.script) == name(b.script);
+    }
 };
 
 // A line cut into runs, in the order of its text, which is the order they are drawn in from

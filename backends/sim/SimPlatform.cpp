@@ -42,6 +42,11 @@ void SimDevice::keepScreenAwake(platform::KeepAwake keep) {
 
 void SimAudio::play(const std::string& clip, platform::Loop) { log_.event("sound", {{"clip", clip}}); }
 
+void SimAudio::say(const std::string& text) {
+    said_.push_back(text);
+    log_.event("say", {{"text", text}});
+}
+
 void SimShareSheet::share(const platform::ShareRequest& request) {
     requests_.push_back(request);
     log_.event("share", {{"path", request.filePath}, {"subject", request.subject}, {"text", request.text}});

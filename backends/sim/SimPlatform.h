@@ -73,14 +73,18 @@ private:
 };
 
 // Every clip the app plays is a "sound" event, muted or not: the sound the app asked for. What
-// is muted is kept, for the tests, and says which of them would be heard.
+// is muted is kept, for the tests, and says which of them would be heard. Every line said
+// aloud is a "say" event.
 class SimAudio final : public platform::Audio {
 public:
     explicit SimAudio(EventLog& log) : log_(log) {}
     void play(const std::string& clip, platform::Loop loop) override;
     void setSound(const platform::SoundSettings& settings) override { sound_ = settings; }
+    // A "say" event with the line; kept for the tests too.
+    void say(const std::string& text) override;
 
     const platform::SoundSettings& sound() const { return sound_; }
+    const std::vector<std::string>& said() const { return said_; }
     bool heard(const std::string& clip) const {
         return platform::isMusic(clip) ? sound_.music : sound_.effects;
     }
@@ -88,6 +92,7 @@ public:
 private:
     EventLog& log_;
     platform::SoundSettings sound_;
+    std::vector<std::string> said_;
 };
 
 // The share sheet comes up over the app and takes the focus; `share close` gives it back.

@@ -11,6 +11,7 @@ void kmAudioPrepare();
 void kmAudioClip(int index, const std::int16_t* samples, int frames, int rate, float volume, int music);
 void kmAudioPlay(int index, int loop);
 void kmAudioSound(int effects, int music);
+void kmAudioSay(const char* text);
 }
 
 namespace web {
@@ -39,6 +40,8 @@ void WebAudio::play(const std::string& clip, platform::Loop loop) {
 void WebAudio::setSound(const platform::SoundSettings& settings) {
     kmAudioSound(settings.effects ? 1 : 0, settings.music ? 1 : 0);
 }
+
+void WebAudio::say(const std::string& text) { kmAudioSay(text.c_str()); }
 
 void WebAudio::prepare() { kmAudioPrepare(); }
 

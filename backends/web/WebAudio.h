@@ -7,7 +7,10 @@
 // each at the synthesiser's volume. Phones start Web Audio suspended: the page resumes it at the
 // first touch or key, and the loops asked for before that (the splash's music) start then.
 // Muting sets a clip's gain to nothing, so that a muted clip (the music's loop) plays on unheard.
-// Does not: play a one-shot clip asked for before the first touch late (it is dropped).
+// A line said aloud goes to the browser's speech synthesis (speechSynthesis.speak, with the
+// line it is still saying cancelled first), in the page's language.
+// Does not: play a one-shot clip asked for before the first touch late (it is dropped), or say
+// anything in a browser without speech synthesis.
 
 #include <string>
 
@@ -20,6 +23,7 @@ public:
     WebAudio();
     void play(const std::string& clip, platform::Loop loop) override;
     void setSound(const platform::SoundSettings& settings) override;
+    void say(const std::string& text) override;
     // Asks the page to call synthesise for every clip, one a task; after the first frame.
     void prepare();
     // Synthesises clip `index` of shared::clipNames() and hands it to the page.

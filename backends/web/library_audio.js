@@ -134,4 +134,19 @@ mergeInto(LibraryManager.library, {
     // Not yet: a loop waits for the clip and the first touch; a one-shot sound would come late.
     if (loop && KmAudio.waiting.indexOf(index) < 0) KmAudio.waiting.push(index);
   },
+
+  // The umpire's call: the browser's own speech, the line it still says cut short.
+  kmAudioSay: function (textPtr) {
+    var speech = window.speechSynthesis,
+      Utterance = window.SpeechSynthesisUtterance;
+    if (!speech || !Utterance) return;
+    var utterance = new Utterance(UTF8ToString(textPtr));
+    utterance.lang = document.documentElement.lang || 'en';
+    try {
+      speech.cancel();
+      speech.speak(utterance);
+    } catch (e) {
+      /* a browser that refuses to speak says nothing */
+    }
+  },
 });

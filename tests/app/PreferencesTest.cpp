@@ -14,18 +14,21 @@ namespace {
 
 using app::Preferences;
 
-TEST(Preferences, AreOnByDefaultAndReadBackAsWritten) {
+TEST(Preferences, AreTheSoundOnAndTheCallAloudOffByDefaultAndReadBackAsWritten) {
     platform::MemoryLastingStore store;
     EXPECT_EQ(app::loadPreferences(store), Preferences{});
     EXPECT_TRUE(Preferences{}.soundEffects);
     EXPECT_TRUE(Preferences{}.music);
-    for (Preferences p : {Preferences{false, true}, Preferences{true, false}, Preferences{false, false}}) {
+    EXPECT_FALSE(Preferences{}.callAloud);
+    for (Preferences p : {Preferences{false, true}, Preferences{true, false}, Preferences{true, true, true},
+                          Preferences{false, false, true}, Preferences{false, false}}) {
         app::savePreferences(store, p);
         EXPECT_EQ(app::loadPreferences(store), p);
     }
     ASSERT_EQ(store.entries(app::preferencesShelf).size(), 1u) << "one entry, replaced";
-    EXPECT_EQ(nlohmann::json::parse(store.entries(app::preferencesShelf)[0].value),
-              nlohmann::json::parse(R"({"v": 1, "soundEffects": false, "music": false})"));
+    EXPECT_EQ(
+        nlohmann::json::parse(store.entries(app::preferencesShelf)[0].value),
+        nlohmann::json::parse(R"({"v": 1, "soundEffects": false, "music": false, "callAloud": false})"));
 }
 
 TEST(Preferences, ATextOfAnyShapeReadsAsWhatItHoldsOrTheDefaults) {
@@ -39,6 +42,8 @@ TEST(Preferences, ATextOfAnyShapeReadsAsWhatItHoldsOrTheDefaults) {
         {R"({"music": false})", true, {true, false}},
         {R"({"v": 2, "soundEffects": false, "speech": "calls"})", true, {false, true}},
         {R"({"soundEffects": "no", "music": 0})", true, {true, true}},
+        {R"({"callAloud": true})", true, {true, true, true}},
+        {R"({"callAloud": "yes", "music": false})", true, {true, false, false}},
         {"[true, false]", false, {}},
         {"not JSON at all", false, {}},
         {"", false, {}},

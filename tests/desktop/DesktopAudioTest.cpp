@@ -67,6 +67,31 @@ TEST_F(DesktopAudioTest, MutesTheEffectsAndTheMusicEachAndTheMusicPlaysOnUnheard
     for (const char* clip : {"click", "timeout", "splash", "music"}) EXPECT_TRUE(audio.heard(clip)) << clip;
 }
 
+// A line said aloud is made on the speaker's thread while the app runs on and plays on a channel
+// of its own, heard with every sound muted; a line said before the device is open says nothing.
+TEST_F(DesktopAudioTest, SaysALineOnItsOwnThreadAndChannelWhateverIsMuted) {
+    desktop::DesktopAudio audio(nullptr);
+    audio.say("before the device");
+    audio.setSound({false, false});
+    ASSERT_TRUE(audio.open());
+    audio.say("ANN 5, BOB 3, ANN to serve");
+    for (int i = 0; i < 500 && audio.spoken() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(audio.spoken(), 1);
+    EXPECT_TRUE(audio.speaking());
+    ASSERT_TRUE(becomesReady(audio, "click"));
+    audio.play("click", platform::Loop::No);
+    EXPECT_TRUE(audio.speaking()) << "a sound does not cut the call short";
+    EXPECT_EQ(audio.said(), (std::vector<std::string>{"before the device", "ANN 5, BOB 3, ANN to serve"}));
+}
+
+TEST_F(DesktopAudioTest, ClosingWhileALineIsStillMadeEndsCleanly) {
+    desktop::DesktopAudio audio(nullptr);
+    ASSERT_TRUE(audio.open());
+    audio.say("Yellow and red card, ANN, 2 points to BOB. BOB 5, ANN 5, BOB to serve");
+    audio.say("BOB 5, ANN 5, BOB to serve");
+}
+
 TEST_F(DesktopAudioTest, ClosingWhileTheClipsAreStillMadeWaitsForThem) {
     // Nothing to check but that it ends cleanly (under the sanitizers, with no leak).
     desktop::DesktopAudio audio(nullptr);

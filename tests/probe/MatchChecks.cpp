@@ -280,9 +280,13 @@ std::optional<Fault> MatchWatch::afterFrame(engine::Runtime& runtime) {
     if (decision_ && runtime.nowUs() >= decision_->atUs + 300'000) {
         Decision d = *decision_;
         decision_.reset();
-        if (played != d.played + 1)
-            return Fault{"a decided set is recorded and counted 0.3 s after the decision",
-                         "sets counted " + show(d.played) + " at the decision, " + show(played) + " now"};
+        // UNDO on the panel, as quick as the record step, reopens the set uncounted.
+        const bool reopened = result && !shown && !ended;
+        if (played != d.played + (reopened ? 0 : 1))
+            return Fault{
+                "a decided set is recorded and counted 0.3 s after the decision, unless UNDO reopens it",
+                "sets counted " + show(d.played) + " at the decision, " + show(played) + " now" +
+                    (reopened ? ", the set reopened" : "")};
     }
     return std::nullopt;
 }

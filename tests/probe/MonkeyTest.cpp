@@ -153,8 +153,11 @@ TEST(MatchWatch, ADecidedSetIsCountedAfterItsRecordStep) {
         EXPECT_FALSE(fault) << played;
         world.script("wait 0.02");
         EXPECT_TRUE(world.visible("resultDisplay"));
-        EXPECT_EQ(fault ? fault->check : "",
-                  played ? "" : "a decided set is recorded and counted 0.3 s after the decision");
+        EXPECT_EQ(
+            fault ? fault->check : "",
+            played
+                ? ""
+                : "a decided set is recorded and counted 0.3 s after the decision, unless UNDO reopens it");
     }
 }
 
@@ -238,6 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
         RaceCase{"YesWhileNoWaitsThenAPoint",
                  "tap mainMenuBtn\nwait 0.3\ntap confirmationNoBtn\nwait 0.35\ntap confirmationYesBtn\nwait "
                  "0.2\ntap team1Add\nwait 0.5\n"},
+        // UNDO as the panel comes up, and OK in the same 0.3 s.
+        RaceCase{"UndoAsTheSetIsDecided",
+                 "tap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait "
+                 "0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap "
+                 "team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\n"
+                 "tap team1Add\nframes 30\ntap resultUndoBtn\nframes 23\ntap "
+                 "resultOKBtn\nwait 1\n"},
+        RaceCase{"UndoBeforeTheRecordStep",
+                 "tap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait "
+                 "0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap "
+                 "team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\n"
+                 "tap team1Add\nwait 0.3\nframes 10\ntap resultUndoBtn\nwait 1\n"},
         RaceCase{"NoAndYesInOneFrame",
                  "tap mainMenuBtn\nwait 0.3\ntap confirmationNoBtn\ntap confirmationYesBtn\nwait 0.6\ntap "
                  "team2Add\nwait 0.5\n"}),

@@ -37,6 +37,7 @@ class NullAudio final : public platform::Audio {
 public:
     void play(const std::string&, platform::Loop) override {}
     void setSound(const platform::SoundSettings&) override {}
+    void say(const std::string&) override {}
 };
 
 class NullShareSheet final : public platform::ShareSheet {

@@ -728,3 +728,35 @@ test("the sound settings mute the music in the page's audio, which plays on unhe
     });
   });
 });
+
+test("CALL ALOUD has the browser's speech synthesis say the umpire's call, the line the board shows, after each point", async () => {
+  const prepare = (page) =>
+    page.evaluateOnNewDocument(() => {
+      // The page's own speech, its speak and cancel recorded (a headless browser has no voice).
+      window.spoken = [];
+      window.speechSynthesis.speak = (utterance) => window.spoken.push({ text: utterance.text, lang: utterance.lang });
+      window.speechSynthesis.cancel = () => window.spoken.push({ cancel: true });
+    });
+  await withApp(
+    landscape,
+    '?scene=MainMenu',
+    async (page) => {
+      await typeNames(page, 'ann', 'bob');
+      await tapThrough(page, setUpSingles);
+      await waitForScene(page, 'GamePlay', 5000);
+      await tapElement(page, 'team1Add');
+      await waitForApp(page, (s) => s.elements.umpireCall?.text === 'ANN 1, BOB 0, ANN to serve', 3000, 'the call');
+      assert.deepEqual(await page.evaluate(() => window.spoken), [], 'off until chosen');
+
+      await tapThrough(page, ['soundToggle', 'callAloudToggle']);
+      await waitForApp(page, (s) => s.elements.callAloudToggle?.text === 'CALL ALOUD: ON', 3000, 'the call aloud on');
+      await tapThrough(page, ['soundSettingsClose', 'team1Add']);
+      const board = await waitForApp(page, (s) => s.elements.team1ScoreText?.text === '2', 3000, 'the point');
+      await page.waitForFunction(() => window.spoken.some((s) => s.text), { timeout: 3000 });
+      const spoken = await page.evaluate(() => window.spoken);
+      assert.deepEqual(spoken, [{ cancel: true }, { text: 'BOB 0, ANN 2, BOB to serve', lang: 'en' }]);
+      assert.equal(board.elements.umpireCall.text, 'BOB 0, ANN 2, BOB to serve');
+    },
+    { prepare }
+  );
+});

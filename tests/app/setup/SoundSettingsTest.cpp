@@ -1,6 +1,7 @@
 // The sound settings through the first page and the scoreboard: the SOUND button's panel turns
 // the sound effects and the music on and off, at once and across restarts, by muting in the
-// audio: the app's sounds are asked for as ever, and the music goes on unheard.
+// audio: the app's sounds are asked for as ever, and the music goes on unheard; and the
+// umpire's call said aloud, kept with them, which mutes nothing.
 
 #include "app/setup/SoundSettings.h"
 
@@ -50,6 +51,15 @@ TEST_P(SoundSettingsOn, TheButtonsPanelTurnsEachOffAndOnAtOnce) {
     ASSERT_TRUE(world.visible("soundSettings"));
     EXPECT_EQ(world.text("soundEffectsToggle"), "SOUND EFFECTS: ON");
     EXPECT_EQ(world.text("soundMusicToggle"), "MUSIC: ON");
+    EXPECT_EQ(world.text("callAloudToggle"), "CALL ALOUD: OFF");
+
+    world.run("tap callAloudToggle\nframes 1\n");
+    EXPECT_EQ(world.text("callAloudToggle"), "CALL ALOUD: ON");
+    EXPECT_TRUE(app::loadPreferences(lasting).callAloud);
+    EXPECT_EQ(world.sim.audio.sound(), (platform::SoundSettings{true, true})) << "it mutes nothing";
+    world.run("tap callAloudToggle\nframes 1\n");
+    EXPECT_EQ(world.text("callAloudToggle"), "CALL ALOUD: OFF");
+    EXPECT_FALSE(app::loadPreferences(lasting).callAloud);
 
     const std::size_t music = sounds(world, "music");
     world.run("tap soundMusicToggle\nframes 1\n");
@@ -73,7 +83,8 @@ TEST_P(SoundSettingsOn, TheChoiceOutlivesARestartAndTheRecordReset) {
     {
         Started first(lasting);
         open(first.world);
-        first.world.run("tap soundToggle\nframes 1\ntap soundEffectsToggle\nframes 1\n");
+        first.world.run(
+            "tap soundToggle\nframes 1\ntap soundEffectsToggle\nframes 1\ntap callAloudToggle\nframes 1\n");
         first.world.runtime->runFrame(10'000);  // the frame's commit
     }
     Started again(lasting);
@@ -82,6 +93,7 @@ TEST_P(SoundSettingsOn, TheChoiceOutlivesARestartAndTheRecordReset) {
     open(again.world);
     again.world.run("tap soundToggle\nframes 1\n");
     EXPECT_EQ(again.world.text("soundEffectsToggle"), "SOUND EFFECTS: OFF");
+    EXPECT_EQ(again.world.text("callAloudToggle"), "CALL ALOUD: ON");
     EXPECT_FALSE(again.world.store.has(app::preferencesShelf)) << "never a key of the match record";
 }
 
