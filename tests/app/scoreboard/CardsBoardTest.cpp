@@ -80,6 +80,19 @@ TEST_F(CardsBoard, AWarningThenOneAndTwoPenaltyPointsThenTheReferee) {
                   std::to_string(gm().cards().given[3].seconds));
 }
 
+// The umpire's call opens with the card just given, its penalty point in the score already.
+TEST_F(CardsBoard, TheCallSaysTheCard) {
+    open();
+    play("12");
+    card(2);
+    EXPECT_EQ(world.text("umpireCall"), "Yellow card, Bob. Bob 1, Ann 1, Bob to serve");
+    card(2);
+    EXPECT_EQ(world.text("umpireCall"),
+              "Yellow and red card, Bob, 1 point to Ann. Bob 1, Ann 2, Bob to serve");
+    play("1");
+    EXPECT_EQ(world.text("umpireCall"), "Ann 3, Bob 1, Ann to serve") << "until the next point";
+}
+
 TEST_F(CardsBoard, NoGivesNothing) {
     open();
     world.run("tap umpireMenu\nframes 1\ntap cardTeam2\nwait 0.4\ntap cardConfirmNo\nwait 0.4");

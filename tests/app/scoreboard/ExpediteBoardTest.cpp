@@ -107,6 +107,7 @@ TEST_F(ExpediteBoard, StartsEarlierWhenBothSidesAskAndTheUmpireConfirms) {
     startOnRequest();
     EXPECT_FALSE(world.visible("umpirePanel"));
     EXPECT_TRUE(world.visible("expediteBar"));
+    EXPECT_EQ(world.text("umpireCall"), "Expedite system. Ann 3, Bob 0, Ann to serve") << "the call says so";
     // After 3 points side 2 served the 3rd rally, side 1 received it and restarts.
     EXPECT_EQ(servers(4), "1212");
 }
