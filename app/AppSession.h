@@ -6,6 +6,9 @@
 // alone. registerAppComponents makes one for all the components it registers, so every app (and
 // every test) has its own.
 
+#include <optional>
+
+#include "app/MatchSnapshot.h"
 #include "platform/LastingStore.h"
 
 namespace app {
@@ -17,6 +20,10 @@ struct Session {
     bool openAtMatches = false;
     // The archived match that the result view shows.
     platform::LastingStore::Id viewedMatch = 0;
+    // The match keeper's hand from one set to the next: the expedite system, once in, stays
+    // for the rest of the match, and the cards count over the match, which the match record
+    // has no key for.
+    std::optional<app::SetToSet> toNextSet;
 };
 
 }  // namespace app

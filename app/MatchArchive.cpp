@@ -6,6 +6,7 @@
 #include "app/Csv.h"
 #include "app/FinishedSetsJson.h"
 #include "app/ResultTexts.h"
+#include "app/rules/Intervals.h"
 
 namespace app {
 
@@ -38,6 +39,10 @@ Json toJsonValue(const ArchivedMatch& m) {
         {"toss", m.toss ? Json{{"side", sideNumber(m.toss->side)}, {"choice", m.toss->choice}} : Json()},
         {"winner", sideNumber(m.winner)},
         {"result", m.result},
+        {"expedite",
+         m.expedite ? Json{{"set", m.expedite->set}, {"fromPoint", m.expedite->fromPoint}} : Json()},
+        {"cards", givenCardsJson(m.cards)},
+        {"awarded", m.awarded},
     };
 }
 
@@ -79,13 +84,43 @@ std::string problemWith(const Json& j) {
         (!toss.is_object() || !toss.contains("side") || (toss["side"] != 1 && toss["side"] != 2) ||
          !toss.contains("choice") || !toss["choice"].is_string()))
         return "its toss is not a side and a choice";
+    // Matches archived before the expedite system have no such field.
+    if (j.contains("expedite") && !j["expedite"].is_null()) {
+        const Json& e = j["expedite"];
+        if (!e.is_object() || !e.contains("set") || !within(e["set"], 1, 7) || !e.contains("fromPoint") ||
+            !within(e["fromPoint"], 0, longestClockUs))
+            return "its expedite system is not a set from 1 to 7 and a point";
+    }
+    // Nor cards, nor an award.
+    if (j.contains("cards") && !givenCardsFromJson(j["cards"])) return "its cards are not a list of cards";
+    if (j.contains("awarded") && !j["awarded"].is_boolean()) return "its award is not true or false";
     return {};
 }
 
-const std::string csvHeader = csv::row(
-    {"match",  "date",           "time",       "type",       "sets",    "side 1",      "side 1 partner",
-     "side 2", "side 2 partner", "sets won 1", "sets won 2", "winner",  "toss won by", "toss choice",
-     "set",    "score 1",        "score 2",    "duration",   "seconds", "history 1",   "history 2"});
+const std::string csvHeader = csv::row({"match",
+                                        "date",
+                                        "time",
+                                        "type",
+                                        "sets",
+                                        "side 1",
+                                        "side 1 partner",
+                                        "side 2",
+                                        "side 2 partner",
+                                        "sets won 1",
+                                        "sets won 2",
+                                        "winner",
+                                        "toss won by",
+                                        "toss choice",
+                                        "set",
+                                        "score 1",
+                                        "score 2",
+                                        "duration",
+                                        "seconds",
+                                        "history 1",
+                                        "history 2",
+                                        "expedite from point",
+                                        "cards",
+                                        "awarded"});
 
 // A match's rows: one for each set.
 void appendCsv(std::string& out, const ArchivedMatch& m) {
@@ -106,11 +141,17 @@ void appendCsv(std::string& out, const ArchivedMatch& m) {
     // The match's cells are the same in each of its rows.
     const std::string matchCells = csv::cells(match);
     for (const auto& set : m.sets) {
+        const std::optional<std::int64_t> from = expediteFromPoint(m, set.number);
+        std::string cards;
+        const std::array<std::string, 2> names = {m.sides[0].name, m.sides[1].name};
+        for (const GivenCard& card : m.cards)
+            if (card.set == set.number) cards += (cards.empty() ? "" : "; ") + cardLine(card, names);
         out += matchCells;
         out += ',';
         out +=
             csv::row({std::to_string(set.number), std::to_string(set.score[0]), std::to_string(set.score[1]),
-                      set.duration, std::to_string(set.seconds), set.history[0], set.history[1]});
+                      set.duration, std::to_string(set.seconds), set.history[0], set.history[1],
+                      from ? std::to_string(*from) : "", cards, m.awarded ? "yes" : ""});
     }
 }
 
@@ -202,8 +243,34 @@ void appendJsonObject(std::string& out, const ArchivedMatch& m) {
         out += "null,";
     }
     number("winner", sideNumber(m.winner));
-    key("result");
-    appendString(out, m.result);
+    string("result", m.result);
+    key("expedite");
+    if (m.expedite) {
+        out += '{';
+        number("set", m.expedite->set);
+        key("fromPoint");
+        out += std::to_string(m.expedite->fromPoint);
+        out += "},";
+    } else {
+        out += "null,";
+    }
+    key("cards");
+    out += '[';
+    for (const GivenCard& card : m.cards) {
+        out += '{';
+        number("side", sideNumber(card.side));
+        string("card", rules::cardKey(card.card));
+        number("set", card.set);
+        key("score");
+        out += '[' + std::to_string(card.score[0]) + ',' + std::to_string(card.score[1]) + "],";
+        key("seconds");
+        out += std::to_string(card.seconds);
+        out += "},";
+    }
+    if (!m.cards.empty()) out.pop_back();
+    out += "],";
+    key("awarded");
+    out += m.awarded ? "true" : "false";
     out += '}';
 }
 
@@ -253,7 +320,29 @@ ArchivedMatch archivedMatchOf(const MatchSnapshot& s, platform::LocalDate date, 
     m.toss = s.toss;
     m.winner = s.winner.value_or(Side::One);
     m.result = s.board.resultMessage;
+    if (s.expedite) m.expedite = ArchivedMatch::Expedite{s.expedite->set, s.expedite->fromPoint};
+    m.cards = s.cards;
+    m.awarded = s.awarded;
+    // A match awarded in a set keeps that set as it stood then.
+    if (s.awarded && s.set >= 1 && s.set <= 7 &&
+        std::none_of(m.sets.begin(), m.sets.end(), [&](const auto& f) { return f.number == s.set; })) {
+        const std::int64_t seconds = s.setUs / 1'000'000;
+        m.sets.push_back({static_cast<int>(s.set),
+                          {s.sides[0].score, s.sides[1].score},
+                          seconds,
+                          twoDigits(static_cast<int>(seconds / 3600)) + " : " +
+                              twoDigits(static_cast<int>(seconds / 60 % 60)) + " : " +
+                              twoDigits(static_cast<int>(seconds % 60)),
+                          s.history});
+    }
     return m;
+}
+
+std::optional<std::int64_t> expediteFromPoint(const ArchivedMatch& m, std::int64_t set) {
+    if (!m.expedite) return std::nullopt;
+    const auto start = rules::expediteInSet({m.expedite->set, {m.expedite->fromPoint, 0}}, set);
+    if (!start) return std::nullopt;
+    return start->from;
 }
 
 std::string toJson(const ArchivedMatch& m) { return text(toJsonValue(m)); }
@@ -287,6 +376,10 @@ engine::Result<ArchivedMatch> archivedMatchFromJson(const std::string& text) {
             MatchSnapshot::Toss{j["toss"]["side"] == 1 ? Side::One : Side::Two, take(j["toss"]["choice"])};
     m.winner = j["winner"] == 1 ? Side::One : Side::Two;
     m.result = take(j["result"]);
+    if (j.contains("expedite") && !j["expedite"].is_null())
+        m.expedite = ArchivedMatch::Expedite{j["expedite"]["set"], j["expedite"]["fromPoint"]};
+    if (j.contains("cards")) m.cards = *givenCardsFromJson(j["cards"]);
+    if (j.contains("awarded")) m.awarded = j["awarded"];
     return m;
 }
 
@@ -342,9 +435,10 @@ std::vector<ArchivedMatch> archivedPage(const platform::LastingStore& store, std
     return page;
 }
 
-std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs) {
+std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs, std::int64_t playUs,
+                            std::int64_t breakLeftUs) {
     return "{\"clockUs\":" + std::to_string(clockUs) + ",\"timeOutLeftUs\":" + std::to_string(timeOutLeftUs) +
-           "}";
+           ",\"playUs\":" + std::to_string(playUs) + ",\"breakLeftUs\":" + std::to_string(breakLeftUs) + "}";
 }
 
 std::optional<engine::Result<MatchSnapshot>> matchToResume(const platform::LastingStore& store) {
@@ -361,6 +455,10 @@ std::optional<engine::Result<MatchSnapshot>> matchToResume(const platform::Lasti
     BoardState board = snapshot.value().board;
     board.clockUs = *clock;
     board.timeOutLeftUs = *left;
+    if (j.contains("playUs"))
+        if (auto play = wholeNumberIn(j["playUs"], 0, longestClockUs)) board.expedite.playUs = *play;
+    if (j.contains("breakLeftUs"))
+        if (auto left = wholeNumberIn(j["breakLeftUs"], 0, rules::practiceUs)) board.breakLeftUs = *left;
     return snapshotOf(std::move(snapshot.value().record), std::move(board));
 }
 

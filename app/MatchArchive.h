@@ -28,8 +28,11 @@ inline constexpr platform::LastingStore::Id resumeId = 1;
 // written only when the match changes. Written with the snapshot it belongs to, or gone.
 inline constexpr platform::LastingStore::Id resumeClockId = 2;
 
-// The clocks' entry: {"clockUs":N,"timeOutLeftUs":M}.
-std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs);
+// The clocks' entry: {"clockUs":N,"timeOutLeftUs":M,"playUs":P,"breakLeftUs":B}, P the expedite
+// system's play clock and B a break's countdown (an entry of an earlier build without them
+// leaves the snapshot's own).
+std::string resumeClockJson(std::int64_t clockUs, std::int64_t timeOutLeftUs, std::int64_t playUs = 0,
+                            std::int64_t breakLeftUs = 0);
 // The match to resume as the store keeps it, its clocks as they last stood; none when there is
 // none, and an error that says what is wrong when it cannot be read. A clocks' entry that
 // cannot be read, or holds a clock out of the snapshot's ranges, leaves the snapshot's own.
@@ -56,6 +59,17 @@ struct ArchivedMatch {
     std::optional<MatchSnapshot::Toss> toss;
     Side winner = Side::One;
     std::string result;  // the result panel's message, "ANN has own the match."
+    // The expedite system, when it came into the match: in set `set` after `fromPoint` points,
+    // and from the first point of every set after it.
+    struct Expedite {
+        std::int64_t set = 1;
+        std::int64_t fromPoint = 0;
+        bool operator==(const Expedite&) const = default;
+    };
+    std::optional<Expedite> expedite;
+    // The cards given, and whether the referee awarded the match to the winner.
+    std::vector<GivenCard> cards;
+    bool awarded = false;
 
     bool operator==(const ArchivedMatch&) const = default;
 };
@@ -86,7 +100,13 @@ std::string tossLine(const ArchivedMatch& match);  // "" when the toss is not kn
 std::string winnerName(const ArchivedMatch& match);
 
 enum class ExportFormat { Csv, Json };
-// The matches as a file: CSV with a header and one row per set, written by app/Csv.h (quoted
+// The points of set `set` played before the expedite system came in (0 for a set played under
+// it from the start); none for a set played without it.
+std::optional<std::int64_t> expediteFromPoint(const ArchivedMatch& match, std::int64_t set);
+
+// The matches as a file: CSV with a header and one row per set (its last column the point the
+// expedite system came in at, if it did, then the cards given in the set and whether the match
+// was awarded), written by app/Csv.h (quoted
 // as RFC 4180 with CRLF line ends, and safe to open in a spreadsheet); JSON, a list with one
 // object per match. Both newest first.
 std::string exportMatches(const std::vector<ArchivedMatch>& matches, ExportFormat format);

@@ -1,9 +1,11 @@
 #include "app/MatchSnapshot.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "app/FinishedSetsJson.h"
+#include "app/rules/Intervals.h"
 #include "app/rules/Match.h"
 #include "app/rules/PointOrder.h"
 
@@ -118,6 +120,14 @@ const char* choiceName(std::int64_t choice) {
 
 Json sideSet(const std::array<bool, 2>& a) { return Json::array({a[0], a[1]}); }
 
+Json expediteJson(const ExpediteState& e) {
+    Json since;
+    if (e.since)
+        since = Json{
+            {"set", e.since->set}, {"from", e.since->start.from}, {"handOvers", e.since->start.handOvers}};
+    return Json{{"since", since}, {"playUs", e.playUs}, {"returns", e.returns}, {"asking", e.asking}};
+}
+
 Json boardJson(const BoardState& b) {
     Json histories = Json::array();
     for (const auto& side : b.histories) histories.push_back(Json(side));
@@ -141,6 +151,13 @@ Json boardJson(const BoardState& b) {
         {"tossNames", b.tossNames},
         {"tossMarks", sideSet(b.tossMarks)},
         {"tossOkShown", b.tossOkShown},
+        {"expedite", expediteJson(b.expedite)},
+        {"practice", b.practice},
+        {"breakLeftUs", b.breakLeftUs},
+        {"cards", Json{{"given", givenCardsJson(b.cards.given)},
+                       {"owed", b.cards.owed},
+                       {"owedTo", sideNumber(b.cards.owedTo)},
+                       {"awarded", b.cards.awarded ? Json(sideNumber(*b.cards.awarded)) : Json()}}},
     };
 }
 
@@ -260,6 +277,49 @@ engine::Result<BoardState> boardFromJson(const Json& j) {
     r.array("tossMarks", b.tossMarks);
     r.boolean("tossOkShown", b.tossOkShown);
     if (!r.problem().empty()) return engine::Error{"the snapshot's " + r.problem()};
+    // Boards of earlier builds have no expedite system: it is not in.
+    if (auto e = j.find("expedite"); e != j.end()) {
+        if (!e->is_object()) return engine::Error{"the snapshot's board.expedite is not an object"};
+        Reader x(*e, "board.expedite");
+        x.integer("playUs", b.expedite.playUs, 0, longestClockUs);
+        x.integer("returns", b.expedite.returns, 0, rules::expediteReturns);
+        x.boolean("asking", b.expedite.asking);
+        if (const Json* since = x.field("since"); since && !since->is_null()) {
+            if (!since->is_object())
+                return engine::Error{"the snapshot's board.expedite.since is not an object"};
+            Reader y(*since, "board.expedite.since");
+            rules::ExpediteSince read;
+            y.integer("set", read.set, 1, 7);
+            y.integer("from", read.start.from, 0, longestClockUs);
+            y.integer("handOvers", read.start.handOvers, 0, longestClockUs);
+            if (!y.problem().empty()) return engine::Error{"the snapshot's " + y.problem()};
+            b.expedite.since = read;
+        }
+        if (!x.problem().empty()) return engine::Error{"the snapshot's " + x.problem()};
+    }
+    // Boards of earlier builds have no breaks' countdowns.
+    if (j.contains("breakLeftUs")) {
+        r.boolean("practice", b.practice);
+        r.integer("breakLeftUs", b.breakLeftUs, 0, rules::practiceUs);
+        if (!r.problem().empty()) return engine::Error{"the snapshot's " + r.problem()};
+    }
+    // Boards of earlier builds have no cards.
+    if (auto c = j.find("cards"); c != j.end()) {
+        if (!c->is_object()) return engine::Error{"the snapshot's board.cards is not an object"};
+        Reader x(*c, "board.cards");
+        if (const Json* given = x.field("given")) {
+            auto read = givenCardsFromJson(*given);
+            if (!read) return engine::Error{"the snapshot's board.cards.given is not a list of cards"};
+            b.cards.given = std::move(*read);
+        }
+        x.integer("owed", b.cards.owed, 0, 2);
+        std::optional<Side> to, awarded;
+        x.side("owedTo", to);
+        x.side("awarded", awarded);
+        if (!x.problem().empty()) return engine::Error{"the snapshot's " + x.problem()};
+        b.cards.owedTo = to.value_or(Side::One);
+        b.cards.awarded = awarded;
+    }
     return b;
 }
 
@@ -314,6 +374,13 @@ MatchSnapshot snapshotOf(Record record, BoardState board) {
     std::int64_t toss = integer(r, key::toss);
     if (const char* choice = choiceName(integer(r, key::choiceSelected)); choice && (toss == 1 || toss == 2))
         s.toss = MatchSnapshot::Toss{toss == 1 ? Side::One : Side::Two, choice};
+    s.cards = board.cards.given;
+    if (board.cards.awarded) {
+        s.winner = board.cards.awarded;
+        s.over = s.awarded = true;
+    }
+    if (const auto& since = board.expedite.since)
+        s.expedite = MatchSnapshot::Expedite{since->set, since->start.from, board.expedite.returns};
     s.record = std::move(record);
     s.board = std::move(board);
     return s;
@@ -351,6 +418,12 @@ std::string toJson(const MatchSnapshot& s) {
         {"over", s.over},
         {"winner", s.winner ? Json(sideNumber(*s.winner)) : Json()},
         {"toss", s.toss ? Json{{"side", sideNumber(s.toss->side)}, {"choice", s.toss->choice}} : Json()},
+        {"expedite", s.expedite ? Json{{"set", s.expedite->set},
+                                       {"fromPoint", s.expedite->fromPoint},
+                                       {"returns", s.expedite->returns}}
+                                : Json()},
+        {"cards", givenCardsJson(s.cards)},
+        {"awarded", s.awarded},
         {"record", record},
         {"board", boardJson(s.board)},
     };
@@ -396,6 +469,26 @@ std::string scoreLine(const MatchSnapshot& s) {
                        std::to_string(s.sides[0].score) + " : " + std::to_string(s.sides[1].score);
     if (s.set >= 1 && s.set <= 7) line += std::string(" in the ") + ordinals[s.set - 1] + " set";
     return line;
+}
+
+std::int64_t CardsState::offences(Side side) const {
+    return std::count_if(given.begin(), given.end(), [&](const GivenCard& c) { return c.side == side; });
+}
+
+std::string cardLine(const GivenCard& card, const std::array<std::string, 2>& names) {
+    static const char* const ordinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th"};
+    auto two = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    const std::int64_t s = card.seconds;
+    std::string line = std::string(rules::cardTitle(card.card)) + ": " + names[index(card.side)];
+    if (card.set >= 1 && card.set <= 7) line += std::string(", ") + ordinals[card.set - 1] + " set";
+    return line + ", " + std::to_string(card.score[0]) + " : " + std::to_string(card.score[1]) + ", " +
+           two(s / 3600) + " : " + two(s / 60 % 60) + " : " + two(s % 60);
+}
+
+std::string cardLines(const std::vector<GivenCard>& cards, const std::array<std::string, 2>& names) {
+    std::string lines;
+    for (const GivenCard& card : cards) lines += (lines.empty() ? "" : "\n") + cardLine(card, names);
+    return lines;
 }
 
 }  // namespace app

@@ -22,12 +22,67 @@
 #include <vector>
 
 #include "app/MatchRecord.h"
+#include "app/rules/Cards.h"
+#include "app/rules/Expedite.h"
 #include "engine/Result.h"
 #include "engine/SettingsStore.h"
 
 namespace app {
 
 using Side = app::record::Side;
+
+// The expedite system on the board: when it came into the match (none while it is not in
+// operation; once in, it stays for the rest of the match), the set in play's play clock (the
+// time it has been played, time-outs and the board's questions left out), the receiving
+// side's good returns in the rally under way, and whether the board asks if the ball was in
+// play as the set's time ran out.
+struct ExpediteState {
+    std::optional<app::rules::ExpediteSince> since;
+    std::int64_t playUs = 0;
+    std::int64_t returns = 0;
+    bool asking = false;
+
+    bool operator==(const ExpediteState&) const = default;
+};
+
+// A card the umpire gave: to which side (in doubles the pair), which card, in which set, at
+// what score (before its penalty points) and at what time of the set's clock, in whole seconds.
+struct GivenCard {
+    app::rules::Side side = app::rules::Side::One;
+    app::rules::Card card = app::rules::Card::Yellow;
+    std::int64_t set = 1;
+    std::array<std::int64_t, 2> score{};
+    std::int64_t seconds = 0;
+
+    bool operator==(const GivenCard&) const = default;
+};
+
+// The cards of the match, first given first; the penalty points a set's end left to give, to
+// the side `owedTo` as the next set begins; and the side the referee awarded the match to.
+struct CardsState {
+    std::vector<GivenCard> given;
+    std::int64_t owed = 0;
+    app::rules::Side owedTo = app::rules::Side::One;
+    std::optional<app::rules::Side> awarded;
+
+    // The offences of the side so far, and the card its next one earns.
+    std::int64_t offences(app::rules::Side side) const;
+    app::rules::Card next(app::rules::Side side) const { return app::rules::cardFor(offences(side)); }
+
+    bool operator==(const CardsState&) const = default;
+};
+
+// What passes from one set's board to the next beside the match record, which has no key for it.
+struct SetToSet {
+    std::optional<app::rules::ExpediteSince> expedite;
+    CardsState cards;
+};
+
+// The card as the final screen and the archive's view list it: "YELLOW + RED, 1 POINT: ANN,
+// 2nd set, 3 : 5, 00 : 04 : 12".
+std::string cardLine(const GivenCard& card, const std::array<std::string, 2>& names);
+// Each card's line, one a line.
+std::string cardLines(const std::vector<GivenCard>& cards, const std::array<std::string, 2>& names);
 
 // What the scoreboard shows and holds beyond the match record. Per side, side 1 first.
 // Who serves and where the doubles players stand are not here: the rules give them from the
@@ -56,6 +111,12 @@ struct BoardState {
     std::array<std::string, 2> tossNames;
     std::array<bool, 2> tossMarks{false, false};
     bool tossOkShown = false;
+    ExpediteState expedite;
+    CardsState cards;
+    // A break's countdown: the practice before the match's first point, or the interval
+    // between two sets as the result panel shows it; neither holds play up.
+    bool practice = false;
+    std::int64_t breakLeftUs = 0;
 
     bool operator==(const BoardState&) const = default;
 };
@@ -95,6 +156,14 @@ struct MatchSnapshot {
         std::int64_t leftUs = 0;
         bool operator==(const RunningTimeOut&) const = default;
     };
+    // The expedite system, once in: the set it came in and the points played in it then, and
+    // the receiver's good returns in the rally under way.
+    struct Expedite {
+        std::int64_t set = 0;
+        std::int64_t fromPoint = 0;
+        std::int64_t returns = 0;
+        bool operator==(const Expedite&) const = default;
+    };
     struct Toss {
         Side side = Side::One;
         std::string choice;  // "serve", "receive" or "court"
@@ -119,6 +188,10 @@ struct MatchSnapshot {
     bool over = false;
     std::optional<Side> winner;
     std::optional<Toss> toss;
+    std::optional<Expedite> expedite;
+    std::vector<GivenCard> cards;
+    // The referee awarded the match to the winner.
+    bool awarded = false;
 
     bool operator==(const MatchSnapshot&) const = default;
 };
@@ -130,8 +203,9 @@ MatchSnapshot snapshotOf(MatchSnapshot::Record record, BoardState board);
 std::string toJson(const MatchSnapshot& snapshot);
 // The snapshot a JSON text holds, worked out again from its record and board; an error
 // that says what is wrong when the text is not one, or when a clock of its board is out of
-// range: the set clock from 0 to longestClockUs, a time-out's time left from
-// -longestClockUs (what a long pause leaves once a time-out is over) to 60 s.
+// range: the set clock and the play clock from 0 to longestClockUs, a time-out's time left from
+// -longestClockUs (what a long pause leaves once a time-out is over) to 60 s. A board of an
+// earlier build, without the expedite system's fields, reads as one where it is not in.
 engine::Result<MatchSnapshot> snapshotFromJson(const std::string& text);
 
 // Whether the snapshot was taken in the moment between a set's deciding point and its record

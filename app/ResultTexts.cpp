@@ -17,6 +17,8 @@ std::string resultMessage(const std::string& winner, rules::SetEnd end, bool win
     return winner + (winsMatch ? " team has own the match." : " team has own the set.");
 }
 
+std::string awardedMessage(const std::string& winner) { return "The match is awarded to " + winner + "."; }
+
 std::optional<std::string> tossLine(const std::string& tossWinner, std::int64_t choice) {
     const char* sentence = choice == 1   ? " had own the toss and selected to serve."
                            : choice == 2 ? " had own the toss and selected to receive."

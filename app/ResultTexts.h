@@ -19,6 +19,8 @@ const char* matchKind(std::int64_t match);
 // The result panel's message: the winner's name and what the set has won it, in the words of
 // its end ("ANN has own the set.", at the cap "ANN team has own the match.").
 std::string resultMessage(const std::string& winner, rules::SetEnd end, bool winsMatch);
+// A match the referee has awarded: "The match is awarded to ANN."
+std::string awardedMessage(const std::string& winner);
 // The toss winner's name and the sentence of its choice (1 serve, 2 receive, 3 court): "ANN
 // had own the toss and selected to serve."; none for any other choice.
 std::optional<std::string> tossLine(const std::string& tossWinner, std::int64_t choice);

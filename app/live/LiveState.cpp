@@ -104,7 +104,7 @@ bool State::sameAs(const State& o) const {
     auto timeOutSide = [](const std::optional<TimeOutState>& t) { return t ? t->side : 0; };
     return doubles == o.doubles && setCount == o.setCount && set == o.set && sides == o.sides &&
            serve == o.serve && sets == o.sets && timeOutSide(timeOut) == timeOutSide(o.timeOut) &&
-           winner == o.winner;
+           winner == o.winner && expedite == o.expedite && cards == o.cards && awarded == o.awarded;
 }
 
 bool State::sameSetUp(const State& o) const {
@@ -151,6 +151,18 @@ State bounded(State s) {
         double left = std::isfinite(s.timeOut->secondsLeft) ? s.timeOut->secondsLeft : 0;
         s.timeOut->secondsLeft = std::floor(std::clamp(left, 0.0, timeOutSeconds) * 10) / 10;
     }
+    if (s.expedite) {
+        s.expedite->set = std::clamp(s.expedite->set, 1, 7);
+        s.expedite->returns = std::clamp(s.expedite->returns, 0, 13);
+    }
+    if (s.cards.size() > mostCards) s.cards.resize(mostCards);
+    for (CardState& c : s.cards) {
+        c.side = c.side == 2 ? 2 : 1;
+        if (!app::rules::cardOfKey(c.card)) c.card = app::rules::cardKey(app::rules::Card::Yellow);
+        c.set = std::clamp(c.set, 1, 7);
+        for (int& n : c.score) n = std::clamp(n, 0, mostPoints);
+        c.seconds = std::clamp<std::int64_t>(c.seconds, 0, mostSeconds);
+    }
     if (s.winner != 1 && s.winner != 2) s.winner = 0;
     // A decided match has no next rally to serve.
     if (s.over()) s.serve.reset();
@@ -176,6 +188,15 @@ State stateOf(const app::MatchSnapshot& m) {
     if (m.timeOut)
         s.timeOut = TimeOutState{m.timeOut->side == app::Side::One ? 1 : 2,
                                  static_cast<double>(m.timeOut->leftUs) / 1e6};
+    if (m.expedite) s.expedite = ExpediteState{number(m.expedite->set), number(m.expedite->returns)};
+    for (const app::GivenCard& c : m.cards)
+        s.cards.push_back({c.side == app::Side::One ? 1 : 2,
+                           app::rules::cardKey(c.card),
+                           number(c.set),
+                           {number(c.score[0]), number(c.score[1])},
+                           c.seconds});
+    s.awarded = m.awarded && m.winner;
+    if (s.awarded) s.winner = *m.winner == app::Side::One ? 1 : 2;
     s = bounded(s);
     for (int i = 0; i < 2; ++i)
         if (s.sides[static_cast<std::size_t>(i)].sets >= s.setsToWin()) s.winner = i + 1;
@@ -264,6 +285,17 @@ std::string stateJson(const State& s, const Stamp& stamp, std::int64_t timeMs) {
         j["winner"] = s.winner;
     else
         j["winner"] = nullptr;
+    if (s.expedite) j["expedite"] = {{"set", s.expedite->set}, {"returns", s.expedite->returns}};
+    if (!s.cards.empty()) {
+        j["cards"] = Json::array();
+        for (const CardState& c : s.cards)
+            j["cards"].push_back({{"side", c.side},
+                                  {"card", c.card},
+                                  {"set", c.set},
+                                  {"score", pair(c.score)},
+                                  {"seconds", c.seconds}});
+    }
+    if (s.awarded) j["awarded"] = true;
     return text(j);
 }
 
@@ -343,6 +375,13 @@ std::optional<Published> stateFromJson(const std::string& json) {
     }
     if (const Json* winner = r.field(j, "winner"); winner && winner->is_number_integer())
         s.winner = static_cast<int>(std::clamp<std::int64_t>(winner->get<std::int64_t>(), 0, 2));
+    if (auto e = j.find("expedite"); v == 2 && e != j.end() && e->is_object())
+        s.expedite = ExpediteState{r.small(*e, "set"), r.small(*e, "returns")};
+    if (auto c = j.find("cards"); v == 2 && c != j.end() && c->is_array())
+        for (const Json& card : *c)
+            s.cards.push_back({r.small(card, "side"), r.text(card, "card"), r.small(card, "set"),
+                               r.pair(card, "score"), r.integer(card, "seconds")});
+    if (auto a = j.find("awarded"); v == 2 && a != j.end() && a->is_boolean()) s.awarded = a->get<bool>();
     if (!r.ok || p.stamp.seq < 1 || p.stamp.seq > platform::largestLiveSeq) return std::nullopt;
     // A damaged id is not carried on: the match goes on under a new one.
     const bool idOk =

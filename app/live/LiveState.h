@@ -50,6 +50,28 @@ struct TimeOutState {
     double secondsLeft = 0;  // in tenths
 };
 
+// The expedite system once it is in: the set it came in, and the receiving side's good
+// returns in the rally under way.
+struct ExpediteState {
+    int set = 1;
+    int returns = 0;
+
+    friend bool operator==(const ExpediteState&, const ExpediteState&) = default;
+};
+
+// A card given: the side, the card as the messages write it ("yellow", "yellowRed1",
+// "yellowRed2", "referee"), the set, the score before its points and the set clock's seconds.
+struct CardState {
+    int side = 1;
+    std::string card;
+    int set = 1;
+    std::array<int, 2> score{};
+    std::int64_t seconds = 0;
+
+    friend bool operator==(const CardState&, const CardState&) = default;
+};
+inline constexpr std::size_t mostCards = 64;
+
 struct State {
     bool doubles = false;
     int setCount = 3;  // 1, 3, 5 or 7
@@ -60,6 +82,9 @@ struct State {
     std::int64_t setSeconds = 0;
     std::optional<TimeOutState> timeOut;
     int winner = 0;  // 1 or 2 once the match is over; 0 before
+    std::optional<ExpediteState> expedite;
+    std::vector<CardState> cards;  // the match's, first given first
+    bool awarded = false;          // the referee awarded the match to the winner
 
     bool over() const { return winner != 0; }
     int setsToWin() const { return setCount / 2 + 1; }

@@ -23,6 +23,7 @@ void MatchResultView::bind(engine::Binder& b) {
     b.label("setAndDate", setAndDate_);
     b.label("finalResult", finalResult_);
     b.label("tossOwnBy", tossOwnBy_);
+    b.label("cardsOnFinal", cards_);
     b.button("closeMatch", closeMatch_);
     b.button("shareMatch", shareMatch_);
     b.element("shareDetails", shareDetails_, engine::ElementKind::Panel);
@@ -63,6 +64,7 @@ void MatchResultView::onEnable() {
     setAndDate_->setText(app::dateAndTime(m));
     finalResult_->setText(m.result);
     tossOwnBy_->setText(app::tossLine(m));
+    cards_->setText(app::cardLines(m.cards, {m.sides[0].name, m.sides[1].name}));
     for (int k = 1; k <= 7; ++k) sets_[static_cast<std::size_t>(k - 1)].row->setShown(k <= m.setCount);
     for (const auto& set : m.sets) {
         if (set.number < 1 || set.number > 7) continue;

@@ -49,6 +49,7 @@ private:
     engine::Element* setAndDate_ = nullptr;
     engine::Element* finalResult_ = nullptr;
     engine::Element* tossOwnBy_ = nullptr;
+    engine::Element* cards_ = nullptr;  // cardsOnFinal
     engine::Element* closeMatch_ = nullptr;
     engine::Element* shareMatch_ = nullptr;
     engine::Element* shareDetails_ = nullptr;

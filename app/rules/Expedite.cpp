@@ -16,4 +16,10 @@ ExpediteStart expediteFrom(const Set& set, BallInPlay ball) {
     return {points, serviceAfter(points - 1, deuceRule, set.rules().expedite).handOvers + 1};
 }
 
+std::optional<ExpediteStart> expediteInSet(const ExpediteSince& since, std::int64_t set) {
+    if (set == since.set) return since.start;
+    if (set > since.set) return expediteFromTheStart;
+    return std::nullopt;
+}
+
 }  // namespace app::rules

@@ -11,6 +11,7 @@
 // Nothing here knows the board or the record.
 
 #include <cstdint>
+#include <optional>
 
 #include "app/rules/Set.h"
 
@@ -33,6 +34,17 @@ bool expediteDue(const Set& set, std::int64_t playUs);
 ExpediteStart expediteFrom(const Set& set, BallInPlay ball);
 // A later set of the match: under the system from its first point.
 inline constexpr ExpediteStart expediteFromTheStart{};
+
+// When the system came into the match: the set (numbered from 1) and how it ran in it.
+struct ExpediteSince {
+    std::int64_t set = 1;
+    ExpediteStart start;
+
+    bool operator==(const ExpediteSince&) const = default;
+};
+// How the system runs in set `set` of a match it came into `since`: as it came in, in its
+// own set; from the first point, in every later one; not at all in the sets before.
+std::optional<ExpediteStart> expediteInSet(const ExpediteSince& since, std::int64_t set);
 
 // Whether the receiver's good returns in the rally score the point for it.
 constexpr bool returnsScore(std::int64_t returns) { return returns >= expediteReturns; }

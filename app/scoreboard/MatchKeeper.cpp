@@ -1,5 +1,7 @@
 #include "app/scoreboard/MatchKeeper.h"
 
+#include <utility>
+
 #include "app/MatchArchive.h"
 #include "app/scoreboard/gamePlayManager.h"
 #include "engine/Check.h"
@@ -15,7 +17,8 @@ constexpr std::int64_t secondUs = 1'000'000;
 bool sameMatch(const app::MatchSnapshot& a, const app::MatchSnapshot& b) {
     if (a.record != b.record) return false;
     app::BoardState x = a.board, y = b.board;
-    x.clockUs = y.clockUs = x.timeOutLeftUs = y.timeOutLeftUs = 0;
+    x.clockUs = y.clockUs = x.timeOutLeftUs = y.timeOutLeftUs = x.expedite.playUs = y.expedite.playUs = 0;
+    x.breakLeftUs = y.breakLeftUs = 0;
     return x == y;
 }
 
@@ -24,7 +27,9 @@ bool sameMatch(const app::MatchSnapshot& a, const app::MatchSnapshot& b) {
 void MatchKeeper::awake() {
     board_ = element().findComponent<gamePlayManager>();
     KESTRELMARK_CHECK(board_, "MatchKeeper sits beside the scoreboard's gamePlayManager");
+    carried_ = std::exchange(session_->toNextSet, std::nullopt);
     if (!session_->resumeRequested) return;
+    carried_.reset();
     session_->resumeRequested = false;
     platform::Device& device = runtime().platform().device;
     auto snapshot = app::matchToResume(runtime().platform().lasting);
@@ -46,7 +51,10 @@ void MatchKeeper::onEnable() {
         clocksKept_ = clockSeconds();
         kept_ = std::move(resuming_);
         resuming_.reset();
+    } else if (carried_) {
+        board_->continueMatch(*carried_);
     }
+    carried_.reset();
     keep();
 }
 
@@ -54,6 +62,7 @@ void MatchKeeper::keep() {
     platform::LastingStore& lasting = runtime().platform().lasting;
     if (const std::string& next = runtime().requestedScene(); !next.empty()) {
         if (!archived_ && !unarchivable_ && next != "GamePlay") app::forgetMatchToResume(lasting);
+        session_->toNextSet = next == "GamePlay" ? std::optional(board_->toNextSet()) : std::nullopt;
         return;
     }
     // Most frames change nothing but the clocks: the board's revision says so without a
@@ -91,7 +100,8 @@ void MatchKeeper::keep() {
 }
 
 MatchKeeper::Clocks MatchKeeper::clockSeconds() const {
-    return {board_->timeUs() / secondUs, board_->timeOutTimeUs() / secondUs};
+    return {board_->timeUs() / secondUs, board_->timeOutTimeUs() / secondUs,
+            board_->breakLeftUs() / secondUs};
 }
 
 void MatchKeeper::keepClocks() {
@@ -100,7 +110,8 @@ void MatchKeeper::keepClocks() {
     if (now == clocksKept_) return;
     clocksKept_ = now;
     runtime().platform().lasting.put(app::resumeShelf, app::resumeClockId,
-                                     app::resumeClockJson(board_->timeUs(), board_->timeOutTimeUs()));
+                                     app::resumeClockJson(board_->timeUs(), board_->timeOutTimeUs(),
+                                                          board_->expedite().playUs, board_->breakLeftUs()));
 }
 
 void MatchKeeper::archive(const app::MatchSnapshot& finished) {

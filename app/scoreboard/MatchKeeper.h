@@ -47,6 +47,7 @@ private:
     struct Clocks {
         std::int64_t clock = 0;
         std::int64_t timeOutLeft = 0;
+        std::int64_t breakLeft = 0;
         bool operator==(const Clocks&) const = default;
     };
 
@@ -58,6 +59,8 @@ private:
     std::shared_ptr<app::Session> session_;
     gamePlayManager* board_ = nullptr;
     std::optional<app::MatchSnapshot> resuming_;
+    // What the set before left beside the record, for the new set's board.
+    std::optional<app::SetToSet> carried_;
     std::optional<app::MatchSnapshot> kept_;
     // The board's revision at the last snapshot taken, and the clocks last kept.
     std::optional<gamePlayManager::Revision> seen_;

@@ -22,6 +22,19 @@ std::string ScoreAnnouncer::line() const {
     // In doubles the server is the player on the right of the serving pair.
     if (auto server = set.server(); server && set.rules().doubles)
         notes.server = board_->rightPlayer(*server);
+    // The card given since the last point, whose penalty points are the only ones played since.
+    const std::int64_t setNumber = store.getInt(key::CurrentSet);
+    const std::int64_t played = set.score(app::rules::Side::One) + set.score(app::rules::Side::Two);
+    if (const auto& given = board_->cards().given; !given.empty()) {
+        const app::GivenCard& last = given.back();
+        if (last.set == setNumber &&
+            last.score[0] + last.score[1] + app::rules::penaltyPoints(last.card) == played)
+            notes.card = app::rules::CallNotes::CardGiven{last.side, last.card};
+    }
+    // The expedite system has come in at this score.
+    if (const auto& since = board_->expedite().since)
+        notes.expediteStarts = since->set == setNumber && since->start.from == set.pointsPlayed();
+    notes.awarded = board_->cards().awarded;
     return app::rules::announcement({store.getString(key::Team1Name), store.getString(key::Team2Name)}, set,
                                     board_->own() ? app::rules::Stake::Match : app::rules::Stake::Set, notes);
 }

@@ -21,6 +21,9 @@ const std::vector<KeyUse>& boardKeys() {
         {BoardKey::TakeBack, {"Backspace", "Delete", "Pad b"}, "takes back the last point"},
         {BoardKey::Ok, {"Return", "Keypad Enter", "Pad a"}, "OK on the result of a set, END of a time-out"},
         {BoardKey::Undo, {"Backspace", "Delete", "Pad b"}, "UNDO on the result of a set"},
+        {BoardKey::GoodReturn,
+         {"Space", "Pad x"},
+         "a good return of the receiver, under the expedite system"},
     };
     return uses;
 }
@@ -45,6 +48,7 @@ void ScoreKeys::bind(engine::Binder& b) {
     b.button("resultOKBtn", ok_);
     b.button("resultUndoBtn", undo_);
     b.button("timeOutEnd", end_);
+    b.button("expediteReturn", returns_);
 }
 
 engine::Element* ScoreKeys::addShownOn(bool left) const {
@@ -66,6 +70,7 @@ void ScoreKeys::onKey(const std::string& name) {
                 break;
             case app::scoreboard::BoardKey::Ok: runtime().tapCentreOf(end_->visible() ? *end_ : *ok_); break;
             case app::scoreboard::BoardKey::Undo: runtime().tapCentreOf(*undo_); break;
+            case app::scoreboard::BoardKey::GoodReturn: runtime().tapCentreOf(*returns_); break;
         }
     }
 }

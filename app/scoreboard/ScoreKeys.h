@@ -9,7 +9,8 @@
 // left side's, whichever side of the match that is. Taking back takes the last point of the
 // set that stands, whichever side won it, counting the point steps that still wait: a second
 // press takes back the point before. On the result panel of a set the same keys are its
-// UNDO, and Enter its OK.
+// UNDO, and Enter its OK. Under the expedite system the space bar counts the receiving side's
+// good returns.
 
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ class gamePlayManager;
 
 namespace app::scoreboard {
 
-enum class BoardKey { PointLeft, PointRight, TakeBack, Ok, Undo };
+enum class BoardKey { PointLeft, PointRight, TakeBack, Ok, Undo, GoodReturn };
 
 // One use of the keys: the keys that do it, by the names the runtime hears, and what it does.
 struct KeyUse {
@@ -54,7 +55,8 @@ private:
     engine::Element* minus_[2] = {};
     engine::Element* ok_ = nullptr;
     engine::Element* undo_ = nullptr;
-    engine::Element* end_ = nullptr;  // the time-out's END
+    engine::Element* end_ = nullptr;      // the time-out's END
+    engine::Element* returns_ = nullptr;  // the expedite system's count of good returns
 };
 
 }  // namespace app::scoreboard

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 #include "app/ResultTexts.h"
 #include "app/TossSideNames.h"
 #include "app/ads/InterstitialAdScene.h"
+#include "app/rules/Expedite.h"
+#include "app/rules/Intervals.h"
 #include "app/rules/Match.h"
 #include "app/rules/PointOrder.h"
 #include "app/sharing/shareAppScore.h"
@@ -109,6 +112,25 @@ void gamePlayManager::bind(engine::Binder& b) {
     b.label("tossOwnBy", tossOwnBy_);
     b.label("matchDescription", matchDescription_);
     b.element("confirmationScreen", confirmationScreen_, ElementKind::Panel);
+    b.element("expediteAsk", expediteElements_.ask, ElementKind::Panel);
+    b.element("expediteConfirm", expediteElements_.confirm, ElementKind::Panel);
+    b.button("expediteRequest", expediteElements_.request);
+    b.element("expediteBar", expediteElements_.bar, ElementKind::Panel);
+    b.button("expediteReturn", expediteElements_.count);
+    b.element("practiceBar", breakElements_.practiceBar, ElementKind::Panel);
+    b.label("practiceCount", breakElements_.practice);
+    b.button("practiceStart", breakElements_.start);
+    b.label("intervalCount", breakElements_.interval);
+    b.element("towelMark", breakElements_.towel, ElementKind::Panel);
+    b.button("cardTeam1", cardElements_.give[0]);
+    b.button("cardTeam2", cardElements_.give[1]);
+    b.button("awardTeam1", cardElements_.award[0]);
+    b.button("awardTeam2", cardElements_.award[1]);
+    b.element("cardConfirm", cardElements_.confirm, ElementKind::Panel);
+    b.label("cardConfirmText", cardElements_.confirmText);
+    b.element("refereePanel", cardElements_.referee, ElementKind::Panel);
+    b.label("refereeText", cardElements_.refereeText);
+    b.label("cardsOnFinal", cardElements_.onFinal);
     // A scene without an advert component still loads; waitforShow then only waits.
     b.component("inter", inter_, /*optional=*/true);
 
@@ -170,6 +192,21 @@ void gamePlayManager::handlers(engine::HandlerTable& t) {
     t.add("lessTeam2", [this] { lessTeam2(); });
     t.add("resultOKBtn", [this] { resultOKBtn(); });
     t.add("resultUndoBtn", [this] { resultUndoBtn(); });
+    t.add("expediteBallInPlay", [this] { expediteBallInPlay(); });
+    t.add("expediteBallNotInPlay", [this] { expediteBallNotInPlay(); });
+    t.add("expediteRequest", [this] { expediteRequest(); });
+    t.add("expediteConfirmYes", [this] { expediteConfirmYes(); });
+    t.add("expediteConfirmNo", [this] { expediteConfirmNo(); });
+    t.add("expediteReturn", [this] { expediteReturn(); });
+    t.add("practiceStart", [this] { practiceStart(); });
+    t.add("practiceEnd", [this] { practiceEnd(); });
+    t.add("cardTeam1", [this] { cardTeam1(); });
+    t.add("cardTeam2", [this] { cardTeam2(); });
+    t.add("cardConfirmYes", [this] { cardConfirmYes(); });
+    t.add("cardConfirmNo", [this] { cardConfirmNo(); });
+    t.add("awardTeam1", [this] { awardTeam1(); });
+    t.add("awardTeam2", [this] { awardTeam2(); });
+    t.add("refereeClose", [this] { refereeClose(); });
     t.add("timeOut1team1", [this] { timeOut1team1(); });
     t.add("timeOut1team2", [this] { timeOut1team2(); });
     t.add("timeOutEnd", [this] { timeOutEnd(); });
@@ -211,6 +248,9 @@ void gamePlayManager::onEnable() {
     setInPlay_ = setOfRecord(firstServer);
     // A board opened on a score that points have already been played to shows their service.
     showService();
+    showExpedite();
+    showCards();
+    showBreaks();
 }
 
 void gamePlayManager::restoreMatchKind() {
@@ -314,6 +354,8 @@ void gamePlayManager::update(double elapsedSeconds) {
         timeUs_ += elapsedUs;
         showClock();
     }
+    expediteFrame(elapsedUs);
+    breakFrame(elapsedUs);
     // The clock's label and the countdown change on whole seconds; a loop that sleeps between
     // frames wakes then, and only then, for them.
     const std::int64_t now = runtime().nowUs();
@@ -371,11 +413,17 @@ engine::Step gamePlayManager::waitForAdd(Side side) {
     auto pending = notePending(side, true);
     co_await buttons_.wait(pointWait);
     pending.reset();
+    addPoint(side);
+}
+
+void gamePlayManager::addPoint(Side side) {
     followRecord();
     // A tap that came in just after the deciding one must not change the decided set: its
     // record is written from the scores 0.3 s after the decision.
-    if (setIsOver()) co_return;
+    if (setIsOver()) return;
     setInPlay_.add(side);
+    newRally();
+    if (std::exchange(practice_, false)) breakLeftUs_ = 0;
     engine::SettingsStore& store = runtime().store();
     const char* scoreKey = keysOf(side).score;
     store.setInt(scoreKey, setInPlay_.score(side));
@@ -386,6 +434,7 @@ engine::Step gamePlayManager::waitForAdd(Side side) {
         result && setInPlay_.score(other(result->winner)) < rules::winningPoints - 1)
         decideSet();
     serveChangeAdd();
+    showBreaks();
     if (pointListener_) pointListener_->pointAdded(side);
 }
 
@@ -401,11 +450,13 @@ engine::Step gamePlayManager::waitForLess(Side side) {
     if (before < 1) co_return;
     if (historyLabel(side)) showHistory(rules::rowsAfterTakeBack(historyRows(), side, before));
     setInPlay_.takeBack(side);
+    newRally();
     engine::SettingsStore& store = runtime().store();
     const char* scoreKey = keysOf(side).score;
     store.setInt(scoreKey, setInPlay_.score(side));
     of(side).scoreText->setText(decimal(store.getInt(scoreKey)));
     serveChangeLess();
+    showBreaks();
     if (pointListener_) pointListener_->pointTakenBack(side);
 }
 
@@ -446,6 +497,7 @@ rules::SetRules gamePlayManager::setRules(std::optional<Side> firstServer) const
     set.doubles = store.getInt(key::match) == 2;
     set.firstServer = firstServer;
     set.lastPossibleSet = rules::lastPossibleSet(store.getInt(key::Set), store.getInt(key::CurrentSet));
+    if (expedite_.since) set.expedite = rules::expediteInSet(*expedite_.since, store.getInt(key::CurrentSet));
     return set;
 }
 
@@ -533,6 +585,10 @@ void gamePlayManager::decideSet() {
     resultMessage_->setText(
         app::resultMessage(store.getString(keysOf(result.winner).name), result.end, winsMatch));
     if (winsMatch) own_ = true;
+    // The interval before the next set, when there is one.
+    practice_ = false;
+    breakLeftUs_ = winsMatch ? 0 : rules::intervalUs;
+    showBreaks();
 }
 
 void gamePlayManager::setResultSteps() {
@@ -607,6 +663,7 @@ void gamePlayManager::reopenSet() {
     if (historyLabel(winner))
         showHistory(rules::rowsAfterTakeBack(historyRows(), winner, setInPlay_.score(winner)));
     setInPlay_.reopen();
+    newRally();
     engine::SettingsStore& store = runtime().store();
     store.setInt(keysOf(winner).score, setInPlay_.score(winner));
     of(winner).scoreText->setText(decimal(store.getInt(keysOf(winner).score)));
@@ -621,6 +678,8 @@ void gamePlayManager::reopenSet() {
     resultDisplay_->hide();
     resultMessage_->setText(messageBefore_);
     timeBool_ = false;
+    breakLeftUs_ = 0;
+    showBreaks();
     applyMinusRule();
     if (pointListener_) pointListener_->pointTakenBack(winner);
 }
@@ -689,6 +748,254 @@ void gamePlayManager::nextSet() {
     store.setInt(key::serveDo, 0);
     store.setInt(key::changingSet, 1);
     runtime().requestSceneLoad("GamePlay");
+}
+
+// ---- The expedite system ----
+
+void gamePlayManager::expediteFrame(std::int64_t elapsedUs) {
+    if (timeBool_ || TimeOut_ || expedite_.asking) return;
+    expedite_.playUs = std::min(app::longestClockUs, expedite_.playUs + elapsedUs);
+    if (!setDecided_ && rules::expediteDue(setInPlay_, expedite_.playUs)) {
+        expedite_.asking = true;
+        ++expediteChanges_;
+        showExpedite();
+    }
+}
+
+void gamePlayManager::expediteBallInPlay() {
+    buttons_.pressOnce(waiting_.expedite, waitForExpediteStart(rules::BallInPlay::Yes));
+}
+void gamePlayManager::expediteBallNotInPlay() {
+    buttons_.pressOnce(waiting_.expedite, waitForExpediteStart(rules::BallInPlay::No));
+}
+void gamePlayManager::expediteRequest() { buttons_.press(waitForExpediteRequestClick()); }
+// Between rallies the ball is not in play.
+void gamePlayManager::expediteConfirmYes() {
+    buttons_.pressOnce(waiting_.expedite, waitForExpediteStart(rules::BallInPlay::No));
+}
+void gamePlayManager::expediteConfirmNo() {
+    buttons_.pressOnce(waiting_.expedite, waitForExpediteConfirmNoClick());
+}
+void gamePlayManager::expediteReturn() { buttons_.press(waitForExpediteReturnClick()); }
+
+engine::Step gamePlayManager::waitForExpediteStart(rules::BallInPlay ball) {
+    auto held = waiting_.expedite.hold();
+    co_await buttons_.wait(pointWait);
+    startExpedite(ball);
+}
+
+engine::Step gamePlayManager::waitForExpediteRequestClick() {
+    co_await buttons_.wait(pointWait);
+    if (!expedite_.since && !setIsOver()) expediteElements_.confirm->show();
+}
+
+engine::Step gamePlayManager::waitForExpediteConfirmNoClick() {
+    auto held = waiting_.expedite.hold();
+    co_await buttons_.wait(pointWait);
+    expediteElements_.confirm->hide();
+}
+
+void gamePlayManager::startExpedite(rules::BallInPlay ball) {
+    expediteElements_.confirm->hide();
+    expedite_.asking = false;
+    ++expediteChanges_;
+    if (!expedite_.since && !setIsOver()) {
+        followRecord();
+        const std::int64_t set = std::max<std::int64_t>(1, runtime().store().getInt(key::CurrentSet));
+        expedite_.since = rules::ExpediteSince{set, rules::expediteFrom(setInPlay_, ball)};
+        expedite_.returns = 0;
+        setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
+        serveChangeAdd();
+    }
+    showExpedite();
+}
+
+void gamePlayManager::continueMatch(const app::SetToSet& before) {
+    expedite_.since = before.expedite;
+    expedite_.returns = 0;
+    cards_ = before.cards;
+    ++expediteChanges_;
+    setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
+    serveChangeAdd();
+    showExpedite();
+    // What is left of a penalty of 2 points when the first ended the set before.
+    const std::int64_t owed = std::exchange(cards_.owed, 0);
+    for (std::int64_t i = 0; i < owed; ++i) addPoint(cards_.owedTo);
+    showCards();
+}
+
+engine::Step gamePlayManager::waitForExpediteReturnClick() {
+    co_await buttons_.wait(pointWait);
+    followRecord();
+    const std::optional<Side> server = setInPlay_.server();
+    if (!setInPlay_.rules().expedite || setIsOver() || TimeOut_) co_return;
+    ++expedite_.returns;
+    ++expediteChanges_;
+    showExpedite();
+    // The receiving side's 13th good return of the rally wins it the point.
+    if (server && rules::returnsScore(expedite_.returns)) addPoint(other(*server));
+}
+
+void gamePlayManager::newRally() {
+    if (expedite_.returns == 0) return;
+    expedite_.returns = 0;
+    ++expediteChanges_;
+    showExpedite();
+}
+
+void gamePlayManager::showExpedite() {
+    const bool on = setInPlay_.rules().expedite.has_value();
+    expediteElements_.ask->setShown(expedite_.asking);
+    expediteElements_.bar->setShown(on);
+    expediteElements_.count->setText(decimal(expedite_.returns));
+    expediteElements_.request->setInteractable(!expedite_.since);
+}
+
+// ---- Cards ----
+
+void gamePlayManager::cardTeam1() { buttons_.press(waitForCardClick(Side::One)); }
+void gamePlayManager::cardTeam2() { buttons_.press(waitForCardClick(Side::Two)); }
+void gamePlayManager::cardConfirmYes() { buttons_.pressOnce(waiting_.card, waitForCardConfirmYesClick()); }
+void gamePlayManager::cardConfirmNo() { buttons_.pressOnce(waiting_.card, waitForCardConfirmNoClick()); }
+void gamePlayManager::awardTeam1() { buttons_.pressOnce(waiting_.card, waitForAwardClick(Side::One)); }
+void gamePlayManager::awardTeam2() { buttons_.pressOnce(waiting_.card, waitForAwardClick(Side::Two)); }
+void gamePlayManager::refereeClose() { buttons_.pressOnce(waiting_.card, waitForRefereeCloseClick()); }
+
+engine::Step gamePlayManager::waitForCardClick(Side side) {
+    co_await buttons_.wait(pointWait);
+    if (setIsOver() || cards_.awarded) co_return;
+    cardFor_ = side;
+    const rules::Card card = cards_.next(side);
+    cardElements_.confirmText->setText(std::string(rules::cardTitle(card)) + " for " +
+                                       runtime().store().getString(keysOf(side).name) + "?");
+    cardElements_.confirm->show();
+}
+
+engine::Step gamePlayManager::waitForCardConfirmYesClick() {
+    auto held = waiting_.card.hold();
+    co_await buttons_.wait(pointWait);
+    cardElements_.confirm->hide();
+    cardElements_.confirmText->setText("");
+    giveCard(cardFor_);
+}
+
+engine::Step gamePlayManager::waitForCardConfirmNoClick() {
+    auto held = waiting_.card.hold();
+    co_await buttons_.wait(pointWait);
+    cardElements_.confirm->hide();
+    cardElements_.confirmText->setText("");
+}
+
+engine::Step gamePlayManager::waitForAwardClick(Side side) {
+    auto held = waiting_.card.hold();
+    co_await buttons_.wait(pointWait);
+    awardMatch(side);
+}
+
+engine::Step gamePlayManager::waitForRefereeCloseClick() {
+    auto held = waiting_.card.hold();
+    co_await buttons_.wait(pointWait);
+    cardElements_.referee->hide();
+}
+
+void gamePlayManager::giveCard(Side side) {
+    followRecord();
+    if (setIsOver() || cards_.awarded) return;
+    engine::SettingsStore& store = runtime().store();
+    const rules::Card card = cards_.next(side);
+    cards_.given.push_back({side,
+                            card,
+                            std::max<std::int64_t>(1, store.getInt(key::CurrentSet)),
+                            {setInPlay_.score(Side::One), setInPlay_.score(Side::Two)},
+                            timeUs_ / secondUs});
+    ++expediteChanges_;
+    // Penalty points are points like a rally's: the one that ends the set ends it.
+    const std::int64_t points = rules::penaltyPoints(card);
+    for (std::int64_t i = 0; i < points; ++i) {
+        if (setIsOver()) {
+            cards_.owed = points - i;
+            cards_.owedTo = other(side);
+            break;
+        }
+        addPoint(other(side));
+    }
+    if (card == rules::Card::Referee) {
+        cardElements_.refereeText->setText(store.getString(keysOf(side).name) + ": " +
+                                           rules::cardTitle(card));
+        cardElements_.referee->show();
+    }
+    showCards();
+}
+
+void gamePlayManager::awardMatch(Side side) {
+    if (cards_.awarded || shareScreen_->shown()) return;
+    cards_.awarded = side;
+    ++expediteChanges_;
+    cardElements_.referee->hide();
+    resultDisplay_->hide();
+    messageBefore_ = resultMessage_->text();
+    resultMessage_->setText(app::awardedMessage(runtime().store().getString(keysOf(side).name)));
+    own_ = true;
+    timeBool_ = true;
+    finalResultScreenTexts();
+}
+
+void gamePlayManager::showCards() {
+    engine::SettingsStore& store = runtime().store();
+    for (Side side : bothSides) {
+        const std::string name = store.getString(keysOf(side).name);
+        cardElements_.give[index(side)]->setText("CARD: " + name + " (" +
+                                                 rules::cardTitle(cards_.next(side)) + ")");
+        cardElements_.award[index(side)]->setText("AWARD TO " + name);
+    }
+    cardElements_.onFinal->setText(
+        app::cardLines(cards_.given, {store.getString(key::Team1Name), store.getString(key::Team2Name)}));
+}
+
+// ---- Breaks ----
+
+void gamePlayManager::practiceStart() { buttons_.press(waitForPracticeStartClick()); }
+void gamePlayManager::practiceEnd() { buttons_.press(waitForPracticeEndClick()); }
+
+engine::Step gamePlayManager::waitForPracticeEndClick() {
+    co_await buttons_.wait(pointWait);
+    if (!practice_) co_return;
+    practice_ = false;
+    breakLeftUs_ = 0;
+    showBreaks();
+}
+
+engine::Step gamePlayManager::waitForPracticeStartClick() {
+    co_await buttons_.wait(pointWait);
+    if (runtime().store().getInt(key::CurrentSet) > 1 || setInPlay_.pointsPlayed() > 0 || setIsOver())
+        co_return;
+    practice_ = true;
+    breakLeftUs_ = rules::practiceUs;
+    ++expediteChanges_;
+    showBreaks();
+}
+
+void gamePlayManager::breakFrame(std::int64_t elapsedUs) {
+    const bool interval = !practice_ && resultDisplay_->shown() && !own_;
+    if ((!practice_ && !interval) || breakLeftUs_ <= 0) return;
+    const std::int64_t secondsBefore = (breakLeftUs_ + secondUs - 1) / secondUs;
+    breakLeftUs_ = std::max<std::int64_t>(0, breakLeftUs_ - elapsedUs);
+    if ((breakLeftUs_ + secondUs - 1) / secondUs != secondsBefore) showBreaks();
+    if (breakLeftUs_ > 0)
+        frameAt(runtime().nowUs() + (breakLeftUs_ % secondUs == 0 ? secondUs : breakLeftUs_ % secondUs));
+}
+
+void gamePlayManager::showBreaks() {
+    // Whole seconds left, rounded up: "1 : 00" from the start, "0 : 00" once it is over.
+    const std::int64_t left = (breakLeftUs_ + secondUs - 1) / secondUs;
+    const std::string count = decimal(left / 60) + " : " + padded(left % 60, 2);
+    breakElements_.practiceBar->setShown(practice_);
+    breakElements_.practice->setText(practice_ ? "PRACTICE  " + count : "");
+    breakElements_.start->setInteractable(!practice_ && runtime().store().getInt(key::CurrentSet) <= 1 &&
+                                          setInPlay_.pointsPlayed() == 0 && !setIsOver());
+    const bool interval = !practice_ && setDecided_ && !own_;
+    breakElements_.interval->setText(interval ? "INTERVAL  " + count : "");
+    breakElements_.towel->setShown(rules::towellingMoment(setInPlay_) && !setIsOver());
 }
 
 // ---- Time-outs ----
@@ -795,7 +1102,8 @@ engine::Step gamePlayManager::waitFormainMenuBtnClick() {
 // The same confirmation leaves a match in play, whose score goes, and a won one, which the
 // archive has kept since its deciding set was recorded.
 void gamePlayManager::showLeaveText() {
-    leaveText_->setText(own_ && setRecorded_ ? "The match is kept in MATCHES." : "Its score will be lost.");
+    const bool kept = own_ && (setRecorded_ || cards_.awarded);
+    leaveText_->setText(kept ? "The match is kept in MATCHES." : "Its score will be lost.");
 }
 
 engine::Step gamePlayManager::waitForconfirmationNoBtnClick() {
@@ -858,12 +1166,16 @@ app::BoardState gamePlayManager::boardState() const {
     b.confirmationShown = confirmationScreen_->shown();
     b.tossShown = tossScreen_->shown();
     b.tossOkShown = tossOkBtn_->shown();
+    b.expedite = expedite_;
+    b.cards = cards_;
+    b.practice = practice_;
+    b.breakLeftUs = breakLeftUs_;
     return b;
 }
 
 gamePlayManager::Revision gamePlayManager::revision() const {
     // The elements and flags that boardState() reads, each once.
-    Revision r{runtime().store().revision(), setInPlay_.revision()};
+    Revision r{runtime().store().revision(), setInPlay_.revision() + expediteChanges_};
     auto count = [&](const engine::Element* e) { r.elements += e->changes(); };
     for (const SideElements& s : sides_) {
         for (const engine::Element* history : s.history) count(history);
@@ -873,7 +1185,8 @@ gamePlayManager::Revision gamePlayManager::revision() const {
          {resultDisplay_, resultMessage_, confirmationScreen_, tossScreen_, tossOkBtn_})
         count(e);
     unsigned bit = 0;
-    for (bool flag : {timeBool_, clockRanBeforeConfirmation_, setDecided_, own_, TimeOut_, team1_, team2_})
+    for (bool flag :
+         {timeBool_, clockRanBeforeConfirmation_, setDecided_, own_, TimeOut_, team1_, team2_, practice_})
         r.flags |= static_cast<unsigned>(flag) << bit++;
     return r;
 }
@@ -914,9 +1227,17 @@ void gamePlayManager::resumeBoard(const app::BoardState& b) {
     showLeaveText();
     tossScreen_->setShown(b.tossShown);
     tossOkBtn_->setShown(b.tossOkShown);
+    expedite_ = b.expedite;
+    cards_ = b.cards;
+    practice_ = b.practice;
+    breakLeftUs_ = b.breakLeftUs;
+    ++expediteChanges_;
     // The set stands where its histories and the record's score put it, and shows its service.
     setInPlay_ = setOfRecord(setInPlay_.rules().firstServer);
     showService();
+    showExpedite();
+    showCards();
+    showBreaks();
     // A set kept at its deciding point, before its record: the record step runs again, as the
     // decision started it (the snapshot kept after the record has the set counted, so it runs
     // once).

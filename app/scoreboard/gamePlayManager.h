@@ -78,6 +78,42 @@ public:
     // OK take turns: while the step of one waits, neither starts another.
     void resultUndoBtn();
 
+    // The expedite system: the board's question as the set's time runs out (was the ball in
+    // play?), its start at both sides' request once confirmed, and the receiving side's good
+    // returns counted by the umpire, the 13th of which scores for it.
+    void expediteBallInPlay();
+    void expediteBallNotInPlay();
+    void expediteRequest();
+    void expediteConfirmYes();
+    void expediteConfirmNo();
+    void expediteReturn();
+    const app::ExpediteState& expedite() const { return expedite_; }
+    // Cards, per side (per pair in doubles): the umpire's panel gives the side's next one once
+    // confirmed, its penalty points go to the other side at once (a point that ends the set
+    // ends it, and what is left is given as the next set begins), and a side referred to the
+    // referee may be awarded the match against it, which ends the match.
+    void cardTeam1();
+    void cardTeam2();
+    void cardConfirmYes();
+    void cardConfirmNo();
+    void awardTeam1();
+    void awardTeam2();
+    void refereeClose();
+    const app::CardsState& cards() const { return cards_; }
+
+    // The breaks: a 2-minute practice countdown the umpire may start before the match's first
+    // point (which ends it), and a 1-minute interval countdown on the result panel of a set
+    // that does not end the match; neither holds anything up. A towel mark shows at the
+    // moments the players may towel.
+    void practiceStart();
+    void practiceEnd();
+    std::int64_t breakLeftUs() const { return breakLeftUs_; }
+
+    // A new set: what the set before left beside the record. The expedite system runs from the
+    // set's first point, and penalty points left to give are given.
+    void continueMatch(const app::SetToSet& before);
+    app::SetToSet toNextSet() const { return {expedite_.since, cards_}; }
+
     void timeOut1team1();
     void timeOut1team2();
     // The time-out banner's END: the time-out ends now, as at the end of its count.
@@ -169,10 +205,37 @@ private:
     engine::Step waitForlessTeam1Click();
     engine::Step waitForlessTeam2Click();
     engine::Step waitForAdd(Side side);
+    // A point won by the side, as its add button's step scores it.
+    void addPoint(Side side);
     engine::Step waitForLess(Side side);
     engine::Step waitFordownScoreDisplayClick();
     engine::Step waitForresultOKBtnClick();
     engine::Step waitForresultUndoBtnClick();
+    engine::Step waitForCardClick(Side side);
+    engine::Step waitForCardConfirmYesClick();
+    engine::Step waitForCardConfirmNoClick();
+    engine::Step waitForAwardClick(Side side);
+    engine::Step waitForRefereeCloseClick();
+    // The side's next card, given now, and its penalty points; the match awarded to the side.
+    void giveCard(Side side);
+    void awardMatch(Side side);
+    void showCards();
+    engine::Step waitForPracticeStartClick();
+    engine::Step waitForPracticeEndClick();
+    void breakFrame(std::int64_t elapsedUs);
+    void showBreaks();
+    engine::Step waitForExpediteStart(app::rules::BallInPlay ball);
+    engine::Step waitForExpediteRequestClick();
+    engine::Step waitForExpediteConfirmNoClick();
+    engine::Step waitForExpediteReturnClick();
+    // The system comes into the set in play now, and the board shows it.
+    void startExpedite(app::rules::BallInPlay ball);
+    // The expedite system's elements as its state says; the returns go back to 0 after a point.
+    void showExpedite();
+    void newRally();
+    // The play clock runs while the set clock does and no time-out or question holds play up;
+    // as the set's time runs out the board asks whether the ball was in play.
+    void expediteFrame(std::int64_t elapsedUs);
     engine::Step waitFotimeOut1team1Click();
     engine::Step waitFotimeOut1team2Click();
     engine::Step waitForTimeOut(Side side);
@@ -269,6 +332,36 @@ private:
     engine::Element* confirmationScreen_ = nullptr;
     engine::Element* leaveText_ = nullptr;  // confirmationScreen's first child's second child
     InterstitialAdScene* inter_ = nullptr;
+    // The expedite system's elements.
+    struct {
+        engine::Element* ask = nullptr;      // expediteAsk
+        engine::Element* confirm = nullptr;  // expediteConfirm
+        engine::Element* request = nullptr;  // expediteRequest
+        engine::Element* bar = nullptr;      // expediteBar
+        engine::Element* count = nullptr;    // expediteReturn
+    } expediteElements_;
+    // The cards' elements.
+    struct {
+        std::array<engine::Element*, 2> give{};   // cardTeam1, cardTeam2
+        std::array<engine::Element*, 2> award{};  // awardTeam1, awardTeam2
+        engine::Element* confirm = nullptr;       // cardConfirm
+        engine::Element* confirmText = nullptr;   // cardConfirmText
+        engine::Element* referee = nullptr;       // refereePanel
+        engine::Element* refereeText = nullptr;   // refereeText
+        engine::Element* onFinal = nullptr;       // cardsOnFinal
+    } cardElements_;
+    // The breaks' elements.
+    struct {
+        engine::Element* practiceBar = nullptr;  // practiceBar
+        engine::Element* practice = nullptr;     // practiceCount
+        engine::Element* start = nullptr;        // practiceStart
+        engine::Element* interval = nullptr;     // intervalCount
+        engine::Element* towel = nullptr;        // towelMark
+    } breakElements_;
+    bool practice_ = false;
+    std::int64_t breakLeftUs_ = 0;
+    // The side whose card the confirmation asks about.
+    Side cardFor_ = Side::One;
     std::array<SideElements, 2> sides_{};
 
     app::rules::Set setInPlay_;
@@ -294,6 +387,11 @@ private:
     // rules' places count from.
     std::array<std::array<std::string, 2>, 2> startPlaces_;
 
+    app::ExpediteState expedite_;
+    app::CardsState cards_;
+    // Rises with every change of the expedite system's state but its play clock, and of the cards.
+    std::uint64_t expediteChanges_ = 0;
+
     PointListener* pointListener_ = nullptr;
     // Each waiting point step holds its entry; an entry whose step has run or gone is expired.
     std::vector<std::weak_ptr<const PendingPoint>> pending_;
@@ -309,5 +407,9 @@ private:
         app::StepLatch confirmation;
         // Either side's time-out.
         app::StepLatch timeOut;
+        // The expedite system's question and confirmation: one answer each time.
+        app::StepLatch expedite;
+        // A card's confirmation and the referee's award.
+        app::StepLatch card;
     } waiting_;
 };

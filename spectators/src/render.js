@@ -110,7 +110,10 @@ export function fillStatus(card, entry, { now, stale, link }) {
   let text = '';
   if (state.over) {
     const winner = state.sides[state.winner - 1];
-    text = `won by ${winner.name} ${winner.sets}-${state.sides[2 - state.winner].sets}`;
+    // Version 2: a match the referee awarded.
+    text = state.awarded
+      ? `awarded to ${winner.name}`
+      : `won by ${winner.name} ${winner.sets}-${state.sides[2 - state.winner].sets}`;
   } else if (offline) {
     text = link.since === null ? 'scorer offline' : `scorer offline since ${timeOfDay(link.since)}`;
   } else if (stale) {
@@ -119,6 +122,9 @@ export function fillStatus(card, entry, { now, stale, link }) {
   } else if (state.timeOut !== null) {
     const left = state.timeOut.secondsLeft - (now - entry.seenAt) / 1000;
     text = `time-out ${state.sides[state.timeOut.side - 1].name} ${Math.max(0, Math.ceil(left))} s`;
+  } else if (state.expedite) {
+    // Version 2: the expedite system is in, with the receiving side's good returns so far.
+    text = `expedite, returns ${state.expedite.returns}`;
   }
   setText(card.status, text);
   card.root.classList.toggle('offline', offline);

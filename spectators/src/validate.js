@@ -73,6 +73,10 @@ function boolean(value, path) {
 
 // Version 2's additions: a match id (one topic level) and the publishing program.
 const V2_KEYS = ['match', 'client'];
+// Version 2's fields that a message has only at times: the expedite system once it is in, the
+// cards once one is given, the award of a match by the referee.
+const V2_OPTIONAL = ['expedite', 'cards', 'awarded'];
+const CARDS = ['yellow', 'yellowRed1', 'yellowRed2', 'referee'];
 const MATCH_ID = /^[0-9A-Za-z_-]{1,64}$/;
 const CLIENT = /^[!-~]{1,64}$/;
 
@@ -80,7 +84,7 @@ function checkState(m) {
   if (!isObject(m)) fail('message', 'not an object');
   if (m.v !== 1 && m.v !== 2) fail('v', 'not 1 or 2');
   const required = m.v === 2 ? STATE_KEYS : STATE_KEYS.filter((k) => !V2_KEYS.includes(k));
-  object(m, 'message', m.v === 2 ? STATE_KEYS : required, required);
+  object(m, 'message', m.v === 2 ? [...STATE_KEYS, ...V2_OPTIONAL] : required, required);
   integer(m.seq, 'seq', 1, MAX_SEQ);
   if (m.v === 2) {
     if (typeof m.match !== 'string' || !MATCH_ID.test(m.match)) fail('match', 'not 1 to 64 letters, digits, - or _');
@@ -137,6 +141,28 @@ function checkState(m) {
       fail('timeOut.secondsLeft', 'not a number from 0 to 60');
     }
   }
+
+  if (Object.prototype.hasOwnProperty.call(m, 'expedite')) {
+    object(m.expedite, 'expedite', ['set', 'returns'], ['set', 'returns']);
+    integer(m.expedite.set, 'expedite.set', 1, 7);
+    integer(m.expedite.returns, 'expedite.returns', 0, 13);
+  }
+  if (Object.prototype.hasOwnProperty.call(m, 'cards')) {
+    if (!Array.isArray(m.cards) || m.cards.length < 1 || m.cards.length > 64)
+      fail('cards', 'not a list of 1 to 64 cards');
+    m.cards.forEach((c, i) => {
+      const path = `cards[${i}]`;
+      object(c, path, ['side', 'card', 'set', 'score', 'seconds'], ['side', 'card', 'set', 'score', 'seconds']);
+      side(c.side, `${path}.side`);
+      if (!CARDS.includes(c.card)) fail(`${path}.card`, 'not a card');
+      integer(c.set, `${path}.set`, 1, 7);
+      if (!Array.isArray(c.score) || c.score.length !== 2) fail(`${path}.score`, 'not two scores');
+      integer(c.score[0], `${path}.score[0]`, 0, 99);
+      integer(c.score[1], `${path}.score[1]`, 0, 99);
+      integer(c.seconds, `${path}.seconds`, 0, MAX_SECONDS);
+    });
+  }
+  if (Object.prototype.hasOwnProperty.call(m, 'awarded') && m.awarded !== true) fail('awarded', 'not true');
 
   boolean(m.over, 'over');
   if (m.over) side(m.winner, 'winner');

@@ -34,6 +34,25 @@ TEST(MatchArchive, AMatchReadsBackAsItWasWritten) {
     ASSERT_TRUE(read.ok()) << read.error().message;
     read.value().id = m.id;  // the id is the store's, not the text's
     EXPECT_EQ(read.value(), m);
+    ArchivedMatch expedited = m;
+    expedited.expedite = ArchivedMatch::Expedite{3, 12};
+    auto again = app::archivedMatchFromJson(app::toJson(expedited));
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    EXPECT_EQ(again.value().expedite, expedited.expedite);
+    ArchivedMatch awarded = m;
+    awarded.cards = {{app::Side::Two, app::rules::Card::Yellow, 1, {3, 5}, 252},
+                     {app::Side::Two, app::rules::Card::Referee, 3, {0, 2}, 61}};
+    awarded.awarded = true;
+    auto third = app::archivedMatchFromJson(app::toJson(awarded));
+    ASSERT_TRUE(third.ok()) << third.error().message;
+    EXPECT_EQ(third.value().cards, awarded.cards);
+    EXPECT_TRUE(third.value().awarded);
+    // Matches archived before the expedite system have no field of it.
+    nlohmann::json older = nlohmann::json::parse(app::toJson(m));
+    older.erase("expedite");
+    auto old = app::archivedMatchFromJson(older.dump());
+    ASSERT_TRUE(old.ok()) << old.error().message;
+    EXPECT_FALSE(old.value().expedite);
     EXPECT_EQ(app::matchBetween(m), "O'NEIL, ANN v/s BOB \"THE WALL\"  1 - 2");
     EXPECT_EQ(app::tossLine(m), "O'NEIL, ANN had own the toss and selected to receive.");
     EXPECT_EQ(app::dateAndTime(m), "22-12-2026 14:05");
@@ -70,6 +89,35 @@ TEST(MatchArchive, AnEntryThatCannotBeReadIsToldAndTheOthersAreListedNewestFirst
                                                     "archived match 2 cannot be read: it is not JSON"}));
 }
 
+TEST(MatchArchive, CardsThatAreNotCardsMakeTheMatchUnreadable) {
+    for (const char* cards : {R"(true)", R"([{"side":3,"card":"yellow","set":1,"score":[0,0],"seconds":0}])",
+                              R"([{"side":1,"card":"red","set":1,"score":[0,0],"seconds":0}])",
+                              R"([{"side":1,"card":"yellow","set":8,"score":[0,0],"seconds":0}])",
+                              R"([{"side":1,"card":"yellow","set":1,"score":[0],"seconds":0}])",
+                              R"([{"side":1,"card":"yellow","set":1,"score":[0,0]}])"}) {
+        nlohmann::json j = nlohmann::json::parse(app::toJson(doublesMatch()));
+        j["cards"] = nlohmann::json::parse(cards);
+        auto read = app::archivedMatchFromJson(j.dump());
+        ASSERT_FALSE(read.ok()) << cards;
+        EXPECT_EQ(read.error().message, "its cards are not a list of cards") << cards;
+    }
+    nlohmann::json j = nlohmann::json::parse(app::toJson(doublesMatch()));
+    j["awarded"] = 1;
+    EXPECT_EQ(app::archivedMatchFromJson(j.dump()).error().message, "its award is not true or false");
+}
+
+TEST(MatchArchive, AnExpediteSystemOutsideTheMatchMakesItUnreadable) {
+    for (const char* expedite : {R"(true)", R"({"set":0,"fromPoint":3})", R"({"set":8,"fromPoint":3})",
+                                 R"({"set":2,"fromPoint":-1})", R"({"set":2})"}) {
+        nlohmann::json j = nlohmann::json::parse(app::toJson(doublesMatch()));
+        j["expedite"] = nlohmann::json::parse(expedite);
+        auto read = app::archivedMatchFromJson(j.dump());
+        ASSERT_FALSE(read.ok()) << expedite;
+        EXPECT_EQ(read.error().message, "its expedite system is not a set from 1 to 7 and a point")
+            << expedite;
+    }
+}
+
 // A set's number and its playing time are read within what a match has: seven sets, and a
 // time that a set clock shows.
 TEST(MatchArchive, ASetOutsideItsRangeMakesTheMatchUnreadable) {
@@ -93,14 +141,23 @@ TEST(MatchArchive, TheCsvHasAHeaderAndOneRowPerSetQuotedAsRfc4180) {
     std::string csv = app::exportMatches({doublesMatch()}, ExportFormat::Csv);
     const std::string header =
         "match,date,time,type,sets,side 1,side 1 partner,side 2,side 2 partner,sets won 1,sets won 2,winner,"
-        "toss won by,toss choice,set,score 1,score 2,duration,seconds,history 1,history 2\r\n";
+        "toss won by,toss choice,set,score 1,score 2,duration,seconds,history 1,history 2,expedite from "
+        "point,cards,awarded\r\n";
     const std::string match =
         "7,22-12-2026,14:05:09,doubles,3,\"O'NEIL, ANN\",CAT,\"BOB \"\"THE WALL\"\"\",DAN,1,2,"
         "\"BOB \"\"THE WALL\"\"\",\"O'NEIL, ANN\",receive,";
-    EXPECT_EQ(csv, header + match + "1,11,7,00 : 05 : 12,312,\" 1 2\",\" - -\"\r\n" + match +
-                       "2,9,11,00 : 06 : 41,401,\" 1 -\",\" - 1\"\r\n" + match +
-                       "3,13,15,00 : 12 : 00,720,\" -\",\" 1\"\r\n");
+    EXPECT_EQ(csv, header + match + "1,11,7,00 : 05 : 12,312,\" 1 2\",\" - -\",,,\r\n" + match +
+                       "2,9,11,00 : 06 : 41,401,\" 1 -\",\" - 1\",,,\r\n" + match +
+                       "3,13,15,00 : 12 : 00,720,\" -\",\" 1\",,,\r\n");
     EXPECT_EQ(app::exportMatches({}, ExportFormat::Csv), header) << "no match, the header alone";
+
+    // The expedite system came in in the 2nd set after 17 points: the sets from then on say so.
+    ArchivedMatch expedited = doublesMatch();
+    expedited.expedite = ArchivedMatch::Expedite{2, 17};
+    csv = app::exportMatches({expedited}, ExportFormat::Csv);
+    EXPECT_EQ(csv, header + match + "1,11,7,00 : 05 : 12,312,\" 1 2\",\" - -\",,,\r\n" + match +
+                       "2,9,11,00 : 06 : 41,401,\" 1 -\",\" - 1\",17,,\r\n" + match +
+                       "3,13,15,00 : 12 : 00,720,\" -\",\" 1\",0,,\r\n");
 }
 
 // Names typed as formulas reach a spreadsheet as text: the export (and the file SHARE sends,
@@ -116,7 +173,7 @@ TEST(MatchArchive, TheCsvKeepsFormulasOutOfSpreadsheets) {
     EXPECT_EQ(row,
               "7,22-12-2026,14:05:09,doubles,3,\"'=HYPERLINK(\"\"http://x.test\"\",\"\"win\"\")\","
               "'=CMD|' /C CALC'!A0,'+SUM(1;2),'@SUM(A1),1,2,'+SUM(1;2),\"'=HYPERLINK(\"\"http://x.test\"\","
-              "\"\"win\"\")\",'\tserve,1,11,'-7,\"'\r00 : 05 : 12\",312,\" 1 2\",'-\r\n");
+              "\"\"win\"\")\",'\tserve,1,11,'-7,\"'\r00 : 05 : 12\",312,\" 1 2\",'-,,,\r\n");
 }
 
 TEST(MatchArchive, TheJsonIsAListWithOneObjectPerMatch) {
@@ -167,6 +224,13 @@ TEST(MatchArchive, TheJsonOfEachMatchIsItsIdThenTheMatchAsTheArchiveKeepsIt) {
              m.sides[1].partner = "AN\xFFN\xC3";
              m.result = "\xE6\x97 wins";
              m.toss->choice = "\xC3\xA9";
+         }},
+        {"the expedite system, cards, awarded",
+         [](ArchivedMatch& m) {
+             m.expedite = ArchivedMatch::Expedite{3, 12};
+             m.cards = {{app::Side::Two, app::rules::Card::Yellow, 1, {3, 5}, 252},
+                        {app::Side::One, app::rules::Card::Yellow, 2, {0, 0}, 0}};
+             m.awarded = true;
          }},
         {"the largest numbers",
          [](ArchivedMatch& m) {

@@ -178,6 +178,39 @@ TEST(MatchSnapshot, AnEarlierBuildsSnapshotIsReadWithoutItsServiceFields) {
     EXPECT_EQ(read.value(), taken);
 }
 
+// A board of a build before the expedite system has no field of it: the system is not in.
+TEST(MatchSnapshot, ABoardWithoutTheExpediteSystemReadsAsOneWhereItIsNotIn) {
+    Board b;
+    b.run(tapLines("12"));
+    const app::MatchSnapshot taken = b.snapshot();
+    sim::Json json = sim::Json::parse(app::toJson(taken));
+    EXPECT_TRUE(json["expedite"].is_null());
+    json["board"].erase("expedite");
+    auto read = app::snapshotFromJson(json.dump());
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_FALSE(read.value().board.expedite.since);
+    json["board"].erase("cards");
+    read = app::snapshotFromJson(json.dump());
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_TRUE(read.value().board.cards.given.empty()) << "nor cards";
+    EXPECT_EQ(read.value().board.expedite.returns, 0);
+}
+
+// The system once in: the reader's fields tell it, and the text gives back the board's state.
+TEST(MatchSnapshot, TheExpediteSystemIsKeptAndTold) {
+    Board b;
+    b.run(tapLines("121") +
+          "tap umpireMenu\nframes 1\ntap expediteRequest\nwait 0.4\ntap expediteConfirmYes\nwait 0.4\n"
+          "tap expediteReturn\nwait 0.4\n");
+    const app::MatchSnapshot taken = b.snapshot();
+    sim::Json json = sim::Json::parse(app::toJson(taken));
+    EXPECT_EQ(json["expedite"], sim::Json::parse(R"({"set":1,"fromPoint":3,"returns":1})"));
+    EXPECT_EQ(json["board"]["expedite"]["since"], sim::Json::parse(R"({"set":1,"from":3,"handOvers":2})"));
+    auto read = app::snapshotFromJson(app::toJson(taken));
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(read.value(), taken);
+}
+
 // Every snapshot text that is not one is refused with what is wrong.
 struct BrokenText {
     const char* name;
@@ -234,7 +267,27 @@ INSTANTIATE_TEST_SUITE_P(
             "TimeOutAtTheEndOf64Bits", withBoard("timeOutLeftUs", "-9223372036854775808"),
             "the snapshot's board.timeOutLeftUs is not a whole number from -9007199254740991 to 60000000"},
         BrokenText{"UsableOfThreeSides", withBoard("addUsable", "[true,true,true]"),
-                   "the snapshot's board.addUsable is not a list of 2 true or false"}),
+                   "the snapshot's board.addUsable is not a list of 2 true or false"},
+        BrokenText{"CardsNotAnObject", withBoard("cards", "[]"),
+                   "the snapshot's board.cards is not an object"},
+        BrokenText{
+            "ACardOfNoKind",
+            withBoard("cards", R"({"given":[{"side":1,"card":"red","set":1,"score":[0,0],"seconds":0}],)"
+                               R"("owed":0,"owedTo":1,"awarded":null})"),
+            "the snapshot's board.cards.given is not a list of cards"},
+        BrokenText{"ThreePointsOwed",
+                   withBoard("cards", R"({"given":[],"owed":3,"owedTo":1,"awarded":null})"),
+                   "the snapshot's board.cards.owed is not a whole number from 0 to 2"},
+        BrokenText{"ExpediteNotAnObject", withBoard("expedite", "true"),
+                   "the snapshot's board.expedite is not an object"},
+        BrokenText{"ExpediteReturnsBeyondThirteen",
+                   withBoard("expedite", R"({"since":null,"playUs":0,"returns":14,"asking":false})"),
+                   "the snapshot's board.expedite.returns is not a whole number from 0 to 13"},
+        BrokenText{
+            "ExpediteInAnEighthSet",
+            withBoard("expedite",
+                      R"({"since":{"set":8,"from":0,"handOvers":0},"playUs":0,"returns":0,"asking":false})"),
+            "the snapshot's board.expedite.since.set is not a whole number from 1 to 7"}),
     [](const ::testing::TestParamInfo<BrokenText>& info) { return std::string(info.param.name); });
 
 }  // namespace

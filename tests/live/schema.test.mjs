@@ -39,6 +39,43 @@ const stateCases = [
   ['a match id as a number', v2(singlesState(), (m) => void (m.match = 17)), false],
   ['a client with a space', v2(singlesState(), (m) => void (m.client = 'kestrel mark/1')), false],
   ['a client beyond ASCII', v2(singlesState(), (m) => void (m.client = 'kestrelmärk/1')), false],
+  [
+    'version 2 with the expedite system in',
+    v2(singlesState(), (m) => void (m.expedite = { set: 2, returns: 7 })),
+    true,
+  ],
+  ['version 1 with the expedite system', { ...singlesState(), expedite: { set: 1, returns: 0 } }, false],
+  ['the expedite system in an 8th set', v2(singlesState(), (m) => void (m.expedite = { set: 8, returns: 0 })), false],
+  ['14 good returns', v2(singlesState(), (m) => void (m.expedite = { set: 1, returns: 14 })), false],
+  ['the expedite system without its returns', v2(singlesState(), (m) => void (m.expedite = { set: 1 })), false],
+  ['the expedite system as null', v2(singlesState(), (m) => void (m.expedite = null)), false],
+  [
+    'version 2 with a card',
+    v2(singlesState(), (m) => void (m.cards = [{ side: 2, card: 'yellowRed1', set: 1, score: [3, 5], seconds: 252 }])),
+    true,
+  ],
+  [
+    'version 1 with a card',
+    { ...singlesState(), cards: [{ side: 2, card: 'yellowRed1', set: 1, score: [3, 5], seconds: 252 }] },
+    false,
+  ],
+  ['an empty list of cards', v2(singlesState(), (m) => void (m.cards = [])), false],
+  [
+    'a card of no kind',
+    v2(
+      singlesState(),
+      (m) => void (m.cards = [{ ...{ side: 2, card: 'yellowRed1', set: 1, score: [3, 5], seconds: 252 }, card: 'red' }])
+    ),
+    false,
+  ],
+  [
+    'a card without its time',
+    v2(singlesState(), (m) => void (m.cards = [{ side: 1, card: 'yellow', set: 1, score: [0, 0] }])),
+    false,
+  ],
+  ['an awarded match', v2(finishedState(), (m) => void (m.awarded = true)), true],
+  ['awarded false', v2(finishedState(), (m) => void (m.awarded = false)), false],
+  ['version 1 awarded', { ...finishedState(), awarded: true }, false],
   ['doubles with a time-out running and an empty partner', doublesState(), true],
   ['finished match', finishedState(), true],
   [
@@ -436,7 +473,18 @@ test('state messages: the schema and the board agree on thousands of broken ones
   const next = random(2024);
   const pick = (list) => list[Math.floor(next() * list.length)];
   let refused = 0;
-  const bases = [singlesState(), doublesState(), finishedState(), v2(doublesState()), v2(finishedState())];
+  const bases = [
+    singlesState(),
+    doublesState(),
+    finishedState(),
+    v2(doublesState()),
+    v2(finishedState()),
+    v2(singlesState(), (m) => void (m.expedite = { set: 1, returns: 12 })),
+    v2(finishedState(), (m) => {
+      m.awarded = true;
+      m.cards = [{ side: 2, card: 'yellowRed1', set: 1, score: [3, 5], seconds: 252 }];
+    }),
+  ];
   for (let i = 0; i < 3000; i++) {
     const message = structuredClone(pick(bases));
     for (let edits = 1 + Math.floor(next() * 2); edits > 0; edits--) {

@@ -72,10 +72,13 @@ std::int64_t clockSeconds(const Json& dump) {
     return number("hrLabel") * 3600 + number("minLabel") * 60 + number("secLabel");
 }
 
-// A dump's state: its scene, every element and the store, without the clock's labels.
+// A dump's state: its scene, every element and the store, without the clocks' labels (the set
+// clock's, and the break's countdown, which a resume puts back within a second as it does the
+// set clock).
 Json stateButTheClock(const Json& dump) {
     Json state{{"scene", dump["scene"]}, {"elements", dump["elements"]}, {"store", dump["store"]}};
-    for (const char* label : {"hrLabel", "minLabel", "secLabel"}) state["elements"].erase(label);
+    for (const char* label : {"hrLabel", "minLabel", "secLabel", "intervalCount", "practiceCount"})
+        state["elements"].erase(label);
     return state;
 }
 

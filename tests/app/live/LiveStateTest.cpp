@@ -86,11 +86,19 @@ TEST(LiveState, AStateMessageReadsBackAsItWasWritten) {
                         d.timeOut = app::live::TimeOutState{2, 42.5};
                         d.serve.reset();
                         return d;
-                    }())}) {
+                    }()),
+                    [] {
+                        State e = midMatch();
+                        e.expedite = app::live::ExpediteState{2, 12};
+                        e.cards = {{2, "yellowRed1", 1, {3, 5}, 252}, {2, "referee", 2, {1, 0}, 30}};
+                        return e;
+                    }()}) {
         std::optional<app::live::Published> back =
             app::live::stateFromJson(app::live::stateJson(s, {77, "abc_-9"}, 123));
         ASSERT_TRUE(back);
         EXPECT_TRUE(back->state.sameAs(s));
+        EXPECT_EQ(back->state.expedite, s.expedite);
+        EXPECT_EQ(back->state.cards, s.cards);
         EXPECT_EQ(back->state.setSeconds, s.setSeconds);
         EXPECT_EQ(back->stamp, (Stamp{77, "abc_-9"}));
         EXPECT_EQ(back->timeMs, 123);
@@ -100,7 +108,9 @@ TEST(LiveState, AStateMessageReadsBackAsItWasWritten) {
     v1["v"] = 1;
     v1.erase("match");
     v1.erase("client");
+    v1["expedite"] = {{"set", 1}, {"returns", 3}};
     ASSERT_TRUE(app::live::stateFromJson(v1.dump()));
+    EXPECT_FALSE(app::live::stateFromJson(v1.dump())->state.expedite) << "a version 2 field";
     EXPECT_EQ(app::live::stateFromJson(v1.dump())->stamp, (Stamp{5, ""}));
     nlohmann::json badId = nlohmann::json::parse(app::live::stateJson(midMatch(), {5, "x"}, 0));
     badId["match"] = "a/b";

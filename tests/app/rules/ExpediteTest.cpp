@@ -112,3 +112,18 @@ TEST(Expedite, TheThirteenthReturnScoresForTheReceiver) {
 }
 
 }  // namespace
+
+// Once in, the system stays for the rest of the match: in its own set from where it came in,
+// in every later set from the first point, and in none of the sets before.
+TEST(Expedite, StaysInForTheRestOfTheMatch) {
+    const app::rules::ExpediteSince since{3, ExpediteStart{14, 8}};
+    struct Case {
+        std::int64_t set;
+        std::optional<ExpediteStart> runs;
+    };
+    const Case cases[] = {
+        {1, std::nullopt},    {2, std::nullopt},    {3, ExpediteStart{14, 8}},
+        {4, ExpediteStart{}}, {7, ExpediteStart{}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::rules::expediteInSet(since, c.set), c.runs) << "set " << c.set;
+}

@@ -50,6 +50,7 @@ TEST_F(KeyHelpTest, ListsEveryKeyOfTheBoardAndWhatItDoes) {
                   "Backspace, Delete or gamepad B | takes back the last point",
                   "Return, Keypad Enter or gamepad A | OK on the result of a set, END of a time-out",
                   "Backspace, Delete or gamepad B | UNDO on the result of a set",
+                  "Space or gamepad X | a good return of the receiver, under the expedite system",
                   "F1 or ? | shows or hides this list",
                   "Escape | closes this list",
               }));

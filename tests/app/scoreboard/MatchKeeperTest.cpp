@@ -237,7 +237,7 @@ TEST_F(MatchKeeperTest, EveryChangeOfTheMatchMovesTheBoardsRevision) {
         tapLines("1") + "wait 0.5\ntap resultOKBtn\nwait 0.5\n" + tapLines("2");
     auto state = [&] {
         app::MatchSnapshot s = app::snapshotOf(world.store.entries(), board().boardState());
-        s.board.clockUs = s.board.timeOutLeftUs = s.setUs = 0;
+        s.board.clockUs = s.board.timeOutLeftUs = s.board.expedite.playUs = s.board.breakLeftUs = s.setUs = 0;
         s.timeOut.reset();
         return std::pair(s.record, s.board);
     };

@@ -32,7 +32,7 @@ const std::string twentyAll = repeat("12", 20);
 // UNDO tapped, its step's wait, and the frame after it.
 const char* const undo = "tap resultUndoBtn\nwait 0.3\nframes 1\n";
 
-// The board as the snapshot holds it, without its clock; and the record, where a key that a
+// The board as the snapshot holds it, without its clocks; and the record, where a key that a
 // reopened set left empty counts as one never written.
 struct Standing {
     app::MatchSnapshot::Record record;
@@ -44,7 +44,7 @@ Standing standing(const app::MatchSnapshot& s) {
     Standing out{{}, s.board};
     for (const auto& [k, v] : s.record)
         if (v != engine::SettingsStore::Value{std::string()}) out.record[k] = v;
-    out.board.clockUs = 0;
+    out.board.clockUs = out.board.expedite.playUs = 0;
     return out;
 }
 

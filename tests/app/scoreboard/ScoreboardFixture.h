@@ -9,6 +9,7 @@
 
 #include "app/MatchRecord.h"
 #include "app/scoreboard/gamePlayManager.h"
+#include "platform/LastingStore.h"
 #include "tests/support/Matches.h"
 #include "tests/support/World.h"
 
@@ -22,7 +23,8 @@ namespace key = app::record::key;
 
 class Scoreboard : public ::testing::Test {
 protected:
-    explicit Scoreboard(std::string scenes = KESTRELMARK_SCENES_DIR) : world(std::move(scenes)) {}
+    explicit Scoreboard(std::string scenes = KESTRELMARK_SCENES_DIR, std::int64_t frameUs = 10'000)
+        : world(std::move(scenes), frameUs, &lasting) {}
 
     void open(const MatchSetup& m = {}) {
         writeMatch(world.store, m);
@@ -88,6 +90,8 @@ protected:
         return n;
     }
 
+    // The lasting store the match keeper keeps the match in, and the archive.
+    platform::MemoryLastingStore lasting;
     World world;
 };
 

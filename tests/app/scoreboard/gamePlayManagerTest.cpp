@@ -101,7 +101,15 @@ TEST_F(Scoreboard, LayoutHasNoOverlapsOnTheBoardOrInAPopUp) {
                                        "changeEndsBanner",
                                        "timeOutBanner",
                                        "keyHelp",
-                                       "soundSettings"};
+                                       "soundSettings",
+                                       "expediteBar",
+                                       "umpirePanel",
+                                       "expediteConfirm",
+                                       "expediteAsk",
+                                       "cardConfirm",
+                                       "refereePanel",
+                                       "practiceBar",
+                                       "towelMark"};
     for (const std::string& layer : layers) {
         std::vector<const engine::Element*> items;
         std::function<void(const engine::Element&)> collect = [&](const engine::Element& e) {

@@ -120,6 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
                tapLines("11111111111") + "tap resultOKBtn\nwait 0.4\ntap tOut1Team1\nwait 61\n" +
                    tapLines("2121212121212121212121")},
         Moment{"TimeOutRunning", tapLines("12") + "tap tOut1Team2\nwait 12.5\n"},
+        Moment{"ExpediteInTheSecondSet", tapLines("1") +
+                                             "tap umpireMenu\nframes 1\ntap expediteRequest\nwait 0.4\ntap "
+                                             "expediteConfirmYes\nwait 0.4\n" +
+                                             tapLines("1111111111") + "tap resultOKBtn\nwait 0.4\n" +
+                                             tapLines("21") + "tap expediteReturn\nwait 0.4\nwait 3.2\n"},
+        Moment{"ExpediteQuestionAsked", tapLines("121") + "wait 601\n"},
+        Moment{"CardsInTheSecondSet",
+               tapLines("1111111111") +
+                   "tap umpireMenu\nframes 1\ntap cardTeam2\nwait 0.4\ntap cardConfirmYes\nwait 0.4\n" +
+                   "tap umpireMenu\nframes 1\ntap cardTeam2\nwait 0.4\ntap cardConfirmYes\nwait 0.4\n" +
+                   "wait 0.5\ntap resultOKBtn\nwait 0.4\n" + tapLines("12") +
+                   "tap umpireMenu\nframes 1\ntap cardTeam1\nwait 0.4\ntap cardConfirmYes\nwait 0.4\n"},
         Moment{"SetWonWaitingForOk", tapLines("22222222222") + "wait 2\n"},
         // In the 0.3 s between a set's deciding point and its record.
         Moment{"ASetsDecidingPoint", tapLines("22222222222")},
