@@ -3,9 +3,9 @@
 #include "backends/desktop/FliteVoice.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace desktop {
@@ -14,9 +14,7 @@ namespace {
 
 constexpr int sampleRate = 44100;
 
-int volumeOf(const std::string& clip) {
-    return static_cast<int>(SDL_MIX_MAXVOLUME * shared::clipVolume(clip));
-}
+int volumeOf(const std::string& clip) { return static_cast<int>(MIX_MAX_VOLUME * shared::clipVolume(clip)); }
 
 extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
@@ -46,30 +44,12 @@ DesktopAudio::~DesktopAudio() {
         speaker_.join();
     }
     if (!open_) return;
-    SDL_CloseAudioDevice(device_);
+    Mix_HaltChannel(-1);
+    for (auto& [name, clip] : clips_)
+        if (clip.chunk) Mix_FreeChunk(clip.chunk);
+    if (speechChunk_) Mix_FreeChunk(speechChunk_);
+    Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-void DesktopAudio::mix(void* self, Uint8* stream, int bytes) {
-    auto& channels = static_cast<DesktopAudio*>(self)->channels_;
-    std::memset(stream, 0, static_cast<std::size_t>(bytes));
-    const std::size_t wanted = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
-    // Channel by channel, each at its clip's volume times its own, added with clipping.
-    for (Channel& c : channels) {
-        const int volume = c.volume * c.clipVolume / SDL_MIX_MAXVOLUME;
-        for (std::size_t at = 0; c.samples && at < wanted;) {
-            const std::size_t n = std::min(wanted - at, c.length - c.position);
-            if (volume > 0)
-                SDL_MixAudioFormat(stream + at * sizeof(std::int16_t),
-                                   reinterpret_cast<const Uint8*>(c.samples + c.position), AUDIO_S16SYS,
-                                   static_cast<Uint32>(n * sizeof(std::int16_t)), volume);
-            c.position += n;
-            at += n;
-            if (c.position < c.length) continue;
-            c.position = 0;
-            if (!c.loop) c.samples = nullptr;
-        }
-    }
 }
 
 bool DesktopAudio::open() {
@@ -80,17 +60,8 @@ bool DesktopAudio::open() {
         why = SDL_GetError();
     } else {
         silenceAlsa();
-        SDL_AudioSpec wanted{};
-        wanted.freq = sampleRate;
-        wanted.format = AUDIO_S16SYS;
-        wanted.channels = 2;
-        wanted.samples = 1024;
-        wanted.callback = mix;
-        wanted.userdata = this;
-        // No changes allowed: SDL converts to whatever the device takes.
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-        if (device_ == 0) {
-            why = SDL_GetError();
+        if (Mix_OpenAudioDevice(sampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+            why = Mix_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
@@ -103,7 +74,7 @@ bool DesktopAudio::open() {
     const auto& names = shared::clipNames();
     // A channel a clip, and the last for the umpire's call.
     speechChannel_ = static_cast<int>(names.size());
-    channels_.resize(names.size() + 1);
+    Mix_AllocateChannels(speechChannel_ + 1);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (std::size_t i = 0; i < names.size(); ++i) clips_[names[i]].channel = static_cast<int>(i);
@@ -114,7 +85,6 @@ bool DesktopAudio::open() {
         beforeOpen_.clear();
     }
     applySound();
-    SDL_PauseAudioDevice(device_, 0);
     // The synthesiser is pure and keeps to its own data: one thread per clip, the short ones
     // done long before the music.
     for (const std::string& name : names)
@@ -127,10 +97,12 @@ void DesktopAudio::deliver(const std::string& name, shared::Pcm pcm) {
     std::lock_guard<std::mutex> lock(mutex_);
     Clip& clip = clips_[name];
     clip.pcm = std::move(pcm);
-    clip.ready = true;
-    SDL_LockAudioDevice(device_);
-    channels_[clip.channel].clipVolume = volumeOf(name);
-    SDL_UnlockAudioDevice(device_);
+    clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.pcm.samples.data()),
+                                   static_cast<Uint32>(clip.pcm.samples.size() * sizeof(std::int16_t)));
+    clip.ready = clip.chunk != nullptr;
+    if (!clip.ready) return;
+    Mix_VolumeChunk(clip.chunk, volumeOf(name));
+    // SDL_mixer locks the audio device around each play, from whichever thread.
     for (platform::Loop loop : clip.waiting) start(clip, loop);
     clip.waiting.clear();
 }
@@ -152,15 +124,8 @@ void DesktopAudio::play(const std::string& clip, platform::Loop loop) {
     }
 }
 
-// From whichever thread: the audio device's lock keeps the audio thread out meanwhile.
 void DesktopAudio::start(Clip& clip, platform::Loop loop) {
-    SDL_LockAudioDevice(device_);
-    Channel& c = channels_[clip.channel];
-    c.samples = clip.pcm.samples.empty() ? nullptr : clip.pcm.samples.data();
-    c.length = clip.pcm.samples.size();
-    c.position = 0;
-    c.loop = loop == platform::Loop::Yes;
-    SDL_UnlockAudioDevice(device_);
+    Mix_PlayChannel(clip.channel, clip.chunk, loop == platform::Loop::Yes ? -1 : 0);
 }
 
 void DesktopAudio::say(const std::string& text) {
@@ -192,18 +157,14 @@ void DesktopAudio::speak() {
         lock.lock();
         // A newer line asked for meanwhile is said instead; an empty one says nothing.
         if (nextLine_ || stopping_ || pcm.samples.empty()) continue;
-        // The line still heard stops before its samples go; the new one plays at full volume.
-        SDL_LockAudioDevice(device_);
-        channels_[speechChannel_] = Channel{};
-        SDL_UnlockAudioDevice(device_);
+        Mix_HaltChannel(speechChannel_);
+        if (speechChunk_) Mix_FreeChunk(speechChunk_);
         speech_ = std::move(pcm);
-        SDL_LockAudioDevice(device_);
-        Channel& c = channels_[speechChannel_];
-        c.samples = speech_.samples.data();
-        c.length = speech_.samples.size();
-        c.clipVolume = SDL_MIX_MAXVOLUME;
-        SDL_UnlockAudioDevice(device_);
-        speechReady_ = true;
+        speechChunk_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(speech_.samples.data()),
+                                         static_cast<Uint32>(speech_.samples.size() * sizeof(std::int16_t)));
+        if (!speechChunk_) continue;
+        Mix_Volume(speechChannel_, MIX_MAX_VOLUME);
+        Mix_PlayChannel(speechChannel_, speechChunk_, 0);
         ++spoken_;
     }
 }
@@ -215,11 +176,7 @@ int DesktopAudio::spoken() {
 
 bool DesktopAudio::speaking() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_ || !speechReady_) return false;
-    SDL_LockAudioDevice(device_);
-    const bool on = channels_[speechChannel_].samples != nullptr;
-    SDL_UnlockAudioDevice(device_);
-    return on;
+    return open_ && speechChunk_ && Mix_Playing(speechChannel_) != 0;
 }
 
 void DesktopAudio::setSound(const platform::SoundSettings& settings) {
@@ -229,21 +186,15 @@ void DesktopAudio::setSound(const platform::SoundSettings& settings) {
 
 void DesktopAudio::applySound() {
     std::lock_guard<std::mutex> lock(mutex_);
-    SDL_LockAudioDevice(device_);
     for (const auto& [name, clip] : clips_)
-        channels_[clip.channel].volume =
-            (platform::isMusic(name) ? sound_.music : sound_.effects) ? SDL_MIX_MAXVOLUME : 0;
-    SDL_UnlockAudioDevice(device_);
+        Mix_Volume(clip.channel,
+                   (platform::isMusic(name) ? sound_.music : sound_.effects) ? MIX_MAX_VOLUME : 0);
 }
 
 bool DesktopAudio::heard(const std::string& clip) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = clips_.find(clip);
-    if (it == clips_.end()) return false;
-    SDL_LockAudioDevice(device_);
-    const bool up = channels_[it->second.channel].volume > 0;
-    SDL_UnlockAudioDevice(device_);
-    return up;
+    return it != clips_.end() && Mix_Volume(it->second.channel, -1) > 0;
 }
 
 bool DesktopAudio::ready(const std::string& clip) {
@@ -255,11 +206,7 @@ bool DesktopAudio::ready(const std::string& clip) {
 bool DesktopAudio::playing(const std::string& clip) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = clips_.find(clip);
-    if (it == clips_.end() || !it->second.ready) return false;
-    SDL_LockAudioDevice(device_);
-    const bool on = channels_[it->second.channel].samples != nullptr;
-    SDL_UnlockAudioDevice(device_);
-    return on;
+    return it != clips_.end() && it->second.ready && Mix_Playing(it->second.channel) != 0;
 }
 
 }  // namespace desktop

@@ -1,10 +1,8 @@
 #pragma once
 
-// Sound on a desktop with SDL's own audio and a mixer of four channels here (SDL2_mixer would
-// map its decoders' libraries, 3 MB of the app's memory, for clips that are made in memory).
-// Each clip plays on a channel of its own, so playing a clip again restarts it (as an audio
-// player's Play does) while other clips go on; the music loops on its channel at a lower
-// volume.
+// Sound on a desktop with SDL2_mixer. Each clip plays on a channel of its own, so playing a
+// clip again restarts it (as an audio player's Play does) while other clips go on; the
+// music loops on its channel at a lower volume.
 // Implements: the device opened once, after the first frame; the clips synthesised each on a
 // thread of its own, so that the window takes input meanwhile (the music takes a tenth of a
 // second); every play asked for before its clip is ready kept and played the moment it is
@@ -28,7 +26,7 @@
 #include "backends/shared/ClipSynthesiser.h"
 #include "platform/Audio.h"
 
-#include <SDL_audio.h>
+struct Mix_Chunk;
 
 namespace desktop {
 
@@ -65,21 +63,11 @@ public:
 private:
     struct Clip {
         shared::Pcm pcm;
+        Mix_Chunk* chunk = nullptr;
         int channel = 0;
         bool ready = false;
         std::vector<platform::Loop> waiting;  // plays asked for before it was ready
     };
-    // What a channel plays, under the audio device's lock: the audio thread mixes from it.
-    struct Channel {
-        const std::int16_t* samples = nullptr;  // none: silent
-        std::size_t length = 0;                 // samples, both sides
-        std::size_t position = 0;
-        bool loop = false;
-        int clipVolume = 0;  // 0 to SDL_MIX_MAXVOLUME: the clip's own, and the channel's
-        int volume = SDL_MIX_MAXVOLUME;
-    };
-    // The audio thread's callback: every channel that plays, mixed into `stream`.
-    static void mix(void* self, Uint8* stream, int bytes);
     // On a synthesiser's thread: the clip is ready, and its waiting plays start.
     void deliver(const std::string& name, shared::Pcm pcm);
     void start(Clip& clip, platform::Loop loop);
@@ -97,8 +85,6 @@ private:
     // The clips are shared with the synthesisers' threads, under the mutex.
     std::mutex mutex_;
     std::map<std::string, Clip> clips_;
-    SDL_AudioDeviceID device_ = 0;
-    std::vector<Channel> channels_;
     std::vector<std::thread> synthesisers_;
     // The umpire's call: the next line to say (shared with the speaker's thread, under the
     // mutex), and the line heard now.
@@ -108,7 +94,7 @@ private:
     bool stopping_ = false;
     std::condition_variable speechWake_;
     shared::Pcm speech_;
-    bool speechReady_ = false;  // speech_ holds a line that has started to play
+    Mix_Chunk* speechChunk_ = nullptr;
     int speechChannel_ = 0;
     int spoken_ = 0;
     std::thread speaker_;
