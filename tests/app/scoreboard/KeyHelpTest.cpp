@@ -50,7 +50,7 @@ TEST_F(KeyHelpTest, ListsEveryKeyOfTheBoardAndWhatItDoes) {
                   "Backspace, Delete or gamepad B | takes back the last point",
                   "Return, Keypad Enter or gamepad A | OK on the result of a set, END of a time-out",
                   "Backspace, Delete or gamepad B | UNDO on the result of a set",
-                  "F1 or ? | shows or hides this list",
+                  "F1 or ? | shows or hides this list, and listens for a gamepad",
                   "Escape | closes this list",
               }));
 }
