@@ -281,7 +281,7 @@ try {
         console.log(`${f.padEnd(46)} ${kb(s.raw).padStart(7)} ${kb(s.gzip).padStart(9)}`);
       const first = [...new Set(r.firstView)].filter((f) => b.sizes[f]);
       const sum = (files) => files.reduce((n, f) => n + b.sizes[f].gzip, 0);
-      const stored = Object.keys(b.sizes).filter((f) => !/^(sw|live(\.[0-9a-f]+)?)\.js$/.test(f));
+      const stored = Object.keys(b.sizes).filter((f) => !/^((sw|live(\.[0-9a-f]+)?)\.js|_headers)$/.test(f));
       console.log(`first view (${first.join(', ')}): ${kb(sum(first))} KB`);
       console.log(
         `the site as stored for offline use: ${kb(sum(stored))} KB, and the worker ${kb(b.sizes['sw.js'].gzip)} KB`
