@@ -23,7 +23,7 @@ if [[ $suites == *" native "* ]]; then
 fi
 if [[ $suites == *" web "* ]]; then
   echo "== the browser build"
-  quietly "$root/scripts/web.sh"
+  quietly "$root/scripts/web.sh" --release
   BUILD_DIR="$build" "$root/tests/web/run.sh"
 fi
 if [[ $suites == *" live "* ]]; then

@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
 # Builds Kestrelmark for the browser into build-web/site/, a folder any static server can serve:
 # the page, its loader, the wasm module, the web app manifest and icons, the webfont and the
-# service worker with the build's file list. Also builds build-web/wasm/kestrelmark-node.js, the
+# service worker, every file but the page, the manifest and the worker under a content-hashed
+# name, with the names in one file map (files.HASH.js); build-web/stage holds the same files
+# under their plain names. Also builds build-web/wasm/kestrelmark-node.js, the
 # script driver for Node (`node build-web/wasm/kestrelmark-node.js --script FILE ...`).
 # Installs what it needs first, only what is missing: Debian's emscripten, fonttools and brotli
 # (WOFF2), chromium for the tests, and the tests' npm packages from tests/web/package-lock.json.
+# --release also writes the site as a versioned archive to deploy, build-web/kestrelmark-site-
+# VERSION.tar.gz (VERSION: the top CMakeLists.txt's project(VERSION); docs/deploy.md).
 # Environment: WEB_BUILD_DIR (default build-web), WEB_JOBS (default 8), WEB_EXCEPTIONS (ON/OFF,
 # default OFF: see docs/web.md), WEB_SKIP_NPM=1 to leave the tests' packages alone.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+release=0
+for arg in "$@"; do
+  case $arg in
+    --release) release=1 ;;
+    *) echo "usage: scripts/web.sh [--release]" >&2; exit 2 ;;
+  esac
+done
 out=${WEB_BUILD_DIR:-$root/build-web}
 jobs=${WEB_JOBS:-8}
 
@@ -37,19 +48,21 @@ cmake --build "$out/wasm" -j "$jobs"
 # The app's version, as the wasm project read it from the top CMakeLists.txt.
 app_version=$(cat "$out/wasm/version.txt")
 
-# The site, made afresh each time so that nothing of an earlier build lingers in the file list.
+# The site is staged under its plain names, made afresh each time so that nothing of an earlier
+# build lingers in it, then served from build-web/site under content-hashed names (below).
+stage="$out/stage"
 site="$out/site"
-rm -rf "$site"
-mkdir -p "$site/fonts" "$site/icons"
-sed "s|@APP_VERSION@|$app_version|g" "$root/backends/web/shell/index.html" >"$site/index.html"
-cp "$root/backends/web/shell/loader.js" "$root/backends/web/shell/manifest.webmanifest" "$site/"
-cp "$out/wasm/kestrelmark-app.js" "$out/wasm/kestrelmark-app.wasm" "$site/"
+rm -rf "$stage"
+mkdir -p "$stage/fonts" "$stage/icons"
+sed "s|@APP_VERSION@|$app_version|g" "$root/backends/web/shell/index.html" >"$stage/index.html"
+cp "$root/backends/web/shell/loader.js" "$root/backends/web/shell/manifest.webmanifest" "$root/backends/web/shell/sw.js" "$stage/"
+cp "$out/wasm/kestrelmark-app.js" "$out/wasm/kestrelmark-app.wasm" "$stage/"
 # The tests' module (the headless program behind the page's script hook) stands beside the site,
 # never in it: the tests' server serves it under test/.
 rm -rf "$out/test"
 mkdir -p "$out/test"
 cp "$out/wasm/kestrelmark-script.js" "$out/wasm/kestrelmark-script.wasm" "$out/test/"
-/usr/bin/python3 "$root/backends/web/shell/icons.py" "$site/icons"
+/usr/bin/python3 "$root/backends/web/shell/icons.py" "$stage/icons"
 
 # DejaVu Sans, as the desktop draws with it, in two parts per weight: Latin (loaded before the
 # first frame) and Latin Extended (loaded when a name needs it). Unhinted: phones scale text
@@ -63,7 +76,7 @@ for face in DejaVuSans DejaVuSans-Bold; do
   for part in latin latin_ext; do
     /usr/bin/python3 -m fontTools.subset "/usr/share/fonts/truetype/dejavu/$face.ttf" --unicodes="${!part}" \
       --flavor=woff2 --layout-features=kern,liga --no-hinting --drop-tables+=FFTM \
-      --output-file="$site/fonts/$face-${part//_/-}.woff2"
+      --output-file="$stage/fonts/$face-${part//_/-}.woff2"
   done
 done
 
@@ -75,18 +88,15 @@ if [ ! -f "$live/node_modules/.package-lock.json" ] || [ "$live/package-lock.jso
   (cd "$live" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 (cd "$live" && node_modules/.bin/esbuild feed.js --bundle --format=iife --platform=browser --minify \
-  --target=chrome109,firefox115,safari15 --legal-comments=none --log-level=warning --outfile="$site/live.js")
-live_files=(live.js)
+  --target=chrome109,firefox115,safari15 --legal-comments=none --log-level=warning --outfile="$stage/live.js")
 
-# The service worker: its precache list is every file of the site but itself and the live feed's,
-# and its version is a hash of all of them and of the worker's own code, so any change makes a
-# new cache; it also carries the app's version.
-mapfile -t all < <(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
-files=()
-for f in "${all[@]}"; do [[ " ${live_files[*]} " == *" $f "* ]] || files+=("$f"); done
-version=$(cd "$site" && sha256sum "${all[@]}" "$root/backends/web/shell/sw.js" | sed "s|$root/||" | sha256sum | cut -c1-16)
-quoted() { printf '%s\n' "$@" | sed 's/.*/"&"/' | paste -sd, -; }
-sed -e "s|'@VERSION@'|'$version'|" -e "s|'@APP_VERSION@'|'$app_version'|" -e "s|'@FILES@'|[$(quoted "${files[@]}")]|" \
-  -e "s|'@LIVE_FILES@'|[$(quoted "${live_files[@]}")]|" "$root/backends/web/shell/sw.js" >"$site/sw.js"
+# The site: every file but the page, the manifest and the worker under a content-hashed name, the
+# names in one file map that the page and the worker read, and the worker's precache list, its
+# build version (a hash of the whole site and its code: any change makes a new cache) and the
+# app's version (backends/web/shell/hash-site.mjs).
+version=$(node "$root/backends/web/shell/hash-site.mjs" "$stage" "$site" --app-version "$app_version" --live live.js)
 
 echo "web: built $site (Kestrelmark $app_version, build $version)"
+if ((release)); then
+  echo "web: the release archive $("$root/scripts/lib/site-archive.sh" "$site" "$app_version" "$out")"
+fi

@@ -1,6 +1,8 @@
 // A static file server on 127.0.0.1 at a port the system picks, over http or https: the one
 // server of the tests, the benchmark and the scripts. Every answer is fresh (no-cache), so a test
-// that changes a file sees the change on the next request; the service worker's scope is its own
+// that changes a file sees the change on the next request, but for the site's content-hashed
+// files (name.0123456789ab.ext), which never change under their names and are cached for a year,
+// as docs/deploy.md has a host serve them; the service worker's scope is its own
 // folder, and the pages carry their own Content-Security-Policy, so no other header is needed.
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer as createHttpServer } from 'node:http';
@@ -20,6 +22,9 @@ export const contentTypes = {
   '.svg': 'image/svg+xml',
   '.woff2': 'font/woff2',
 };
+
+// A file whose name carries its content's hash (backends/web/shell/hash-site.mjs).
+export const hashedName = /\.[0-9a-f]{12}(\.[^./]+)?$/;
 
 // The file a request's path names under `folder` and `mounts` ({'/test/': folder}, each
 // prefix ending in '/'), or null when it names nothing there: a path that leaves its folder,
@@ -41,10 +46,10 @@ function fileFor(path, folder, mounts) {
 }
 
 // Serves `folder`, and each of `mounts` under its prefix; over https with `tls` ({ cert, key },
-// PEM files' paths). Resolves to { url, missing, requests, close }: `missing` holds paths (such
+// PEM files' paths); `headers(path)` may give more headers for an answer, or replace these. Resolves to { url, missing, requests, close }: `missing` holds paths (such
 // as '/loader.js') that answer 404 as if the file were not there; `requests` lists every path
 // asked for, in order; `close()` ends open connections too.
-export async function serve(folder, { mounts = {}, tls } = {}) {
+export async function serve(folder, { mounts = {}, tls, headers = () => ({}) } = {}) {
   const answer = (request, response) => {
     let path;
     try {
@@ -67,7 +72,8 @@ export async function serve(folder, { mounts = {}, tls } = {}) {
     }
     response.writeHead(200, {
       'content-type': contentTypes[extname(file)] || 'application/octet-stream',
-      'cache-control': 'no-cache',
+      'cache-control': hashedName.test(path) ? 'public, max-age=31536000, immutable' : 'no-cache',
+      ...headers(path),
     });
     response.end(body);
   };

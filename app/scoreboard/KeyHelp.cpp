@@ -45,7 +45,9 @@ void KeyHelp::awake() {
     std::vector<std::pair<std::string, std::string>> rows;
     for (const app::scoreboard::KeyUse& use : app::scoreboard::boardKeys())
         rows.emplace_back(joined(use.keys), use.what);
-    rows.emplace_back("F1 or ?", "shows or hides this list");
+    // In a browser the page listens for a gamepad only from then on (a page that listens has the
+    // browser poll for gamepads all the time).
+    rows.emplace_back("F1 or ?", "shows or hides this list, and listens for a gamepad");
     rows.emplace_back("Escape", "closes this list");
     // Rows in both layouts, whichever the scene stands in as it wakes.
     const float width = rows_->rectIn(engine::Layout::Wide).w;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "backends/web/WebAudio.h"
+
 namespace web {
 
 namespace {
@@ -62,9 +64,9 @@ EMSCRIPTEN_KEEPALIVE void kestrelmark_share_done() {
 EMSCRIPTEN_KEEPALIVE void kestrelmark_activate(const char* name) {
     if (web::listener && name) web::listener->activate(name);
 }
-EMSCRIPTEN_KEEPALIVE void kestrelmark_synthesise(int clip) {
-    if (web::listener) web::listener->synthesise(clip);
-}
+// A clip to synthesise now, its index in shared::clipNames(): in a worker of the page's, or in the
+// page's idle time (library_audio.js). It needs no app: the worker's module runs none.
+EMSCRIPTEN_KEEPALIVE void kestrelmark_synthesise(int clip) { web::WebAudio::synthesise(clip); }
 EMSCRIPTEN_KEEPALIVE void kestrelmark_live_news() {
     if (web::listener) web::listener->liveNews();
 }

@@ -43,8 +43,6 @@ public:
     virtual void shareDone() = 0;
     // A button or field of the page's mirror activated, by its element's name.
     virtual void activate(const std::string& name) = 0;
-    // A clip to synthesise now, in the page's idle time (its index in shared::clipNames()).
-    virtual void synthesise(int clip) = 0;
     // The live feed's client heard something: the next frame takes it in.
     virtual void liveNews() = 0;
     // The tests' view of the app, as JSON.

@@ -32,8 +32,12 @@ void PageLoop::wake() {
 void PageLoop::frame(double nowMs) {
     if (!started_) return;
     // Animation frames carry the time their frame began, which may be a hair before the
-    // moment an event asked for it: the clock never goes back.
+    // moment an event asked for it: the clock never goes back. A frame the timer woke for a
+    // moment now passed (the clock's next second) runs at that moment at least: at the frame's
+    // own earlier time it would find nothing due and ask for yet another frame.
     double now = std::max(nowMs, lastMs_);
+    if (dueMs_ > now && kmLoopNow() >= dueMs_) now = dueMs_;
+    dueMs_ = 0;
     auto dt = static_cast<std::int64_t>(std::llround((now - lastMs_) * 1000));
     lastMs_ = now;
     runFrame(dt);
@@ -55,7 +59,9 @@ void PageLoop::schedule() {
     const std::int64_t until = runtime_.untilNextFrameUs(0);
     if (until <= 0) return kmLoopRequestFrame();
     // Timers end on whole milliseconds, rounded up: a step is never woken a hair early.
-    kmLoopWakeAfter(static_cast<int>((until + 999) / 1000));
+    const int ms = static_cast<int>((until + 999) / 1000);
+    dueMs_ = lastMs_ + ms;
+    kmLoopWakeAfter(ms);
 }
 
 }  // namespace web

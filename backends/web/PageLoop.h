@@ -45,6 +45,8 @@ private:
     std::function<void()> afterEveryFrame_;
     bool started_ = false;
     double lastMs_ = 0;
+    // When the timer asked for the next frame is due, on the frames' clock; 0 when none is.
+    double dueMs_ = 0;
 };
 
 }  // namespace web

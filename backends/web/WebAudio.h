@@ -1,8 +1,10 @@
 #pragma once
 
 // Sound in the browser through Web Audio, from the clips the shared synthesiser makes.
-// Implements: the clips synthesised in the page's idle time after the first frame, one a task
-// (so no frame waits for them), each copied once into the page's audio buffers
+// Implements: the clips synthesised after the first frame off the page's main thread, in a worker
+// that runs the same module with no app in it (the page hands it the compiled module), each
+// posted to the page as it is made; where there is no worker, or it fails, in the page's idle
+// time, one a task (so no frame waits for them); each handed once to the page's audio buffers
 // (library_audio.js); a clip that plays again restarts while the others go on, the music loops,
 // each at the synthesiser's volume. Phones start Web Audio suspended: the page resumes it at the
 // first touch or key, and the loops asked for before that (the splash's music) start then.
@@ -24,10 +26,11 @@ public:
     void play(const std::string& clip, platform::Loop loop) override;
     void setSound(const platform::SoundSettings& settings) override;
     void say(const std::string& text) override;
-    // Asks the page to call synthesise for every clip, one a task; after the first frame.
+    // Asks the page to have every clip synthesised; after the first frame.
     void prepare();
-    // Synthesises clip `index` of shared::clipNames() and hands it to the page.
-    void synthesise(int index);
+    // Synthesises clip `index` of shared::clipNames() and hands it to the page's JavaScript
+    // (the page's, or the worker's, which posts it to the page).
+    static void synthesise(int index);
 };
 
 }  // namespace web

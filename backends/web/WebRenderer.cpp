@@ -31,6 +31,8 @@ enum Op : std::int32_t {
     DefineMask = 6,  // id w h offset (into the mask bytes)
     Mark = 7,        // id x y w h colour
     ForgetMasks = 8,
+    Layer = 9,     // x y w h: the picture goes into the layer there (laid over the canvas, from its pixels)
+    Flatten = 10,  // the layer goes back into the canvas and hides
 };
 
 std::int32_t packed(engine::Color c) {
@@ -42,6 +44,9 @@ std::int32_t packed(engine::Color c) {
 constexpr std::size_t maxWidths = 4000;
 constexpr std::size_t maxLayouts = 400;
 constexpr std::size_t maxMasks = 256;
+
+// A part of the screen small enough to have a layer of its own: at most this share of it.
+constexpr int layerShare = 32;
 
 }  // namespace
 
@@ -92,7 +97,9 @@ WebRenderer::~WebRenderer() {
 
 void WebRenderer::resize(engine::Size pixels, engine::Size css) {
     mapping_ = shared::CanvasMapping(pixels, css);
+    // The page hides the layer with the canvas's pixels.
     kmCanvasResize(surface_, pixels.width, pixels.height);
+    layer_ = lastSmall_ = {};
 }
 
 void WebRenderer::fontsChanged() {
@@ -112,8 +119,34 @@ void WebRenderer::draw(const std::vector<const engine::Scene*>& layers, const en
     strings_.clear();
     maskBytes_.clear();
     painter_.setMapping(mapping_);
-    painter_.paint(layers, damage);
+    const std::vector<PixelRect> clips = painter_.paint(layers, damage);
+    if (surface_ == 0) {
+        std::vector<std::int32_t> head = placeOnLayer(clips, damage.whole());
+        ops_.insert(ops_.begin(), head.begin(), head.end());
+    }
     kmCanvasPlay(surface_, ops_.data(), static_cast<int>(ops_.size()), strings_.data(), maskBytes_.data());
+}
+
+std::vector<std::int32_t> WebRenderer::placeOnLayer(const std::vector<PixelRect>& clips, bool whole) {
+    PixelRect drawn;
+    for (const PixelRect& clip : clips) drawn = shared::united(drawn, clip);
+    const engine::Size screen = mapping_.pixels();
+    const bool small = !whole && !drawn.empty() &&
+                       static_cast<long long>(drawn.w) * drawn.h * layerShare <=
+                           static_cast<long long>(screen.width) * screen.height;
+    std::vector<std::int32_t> head;
+    if (!layer_.empty() && !whole && layer_.covers(drawn)) {
+        head = {Layer, layer_.x, layer_.y, layer_.w, layer_.h};
+    } else {
+        if (!layer_.empty()) head.push_back(Flatten);
+        layer_ = {};
+        if (small && drawn == lastSmall_) {
+            layer_ = drawn;
+            head.insert(head.end(), {Layer, layer_.x, layer_.y, layer_.w, layer_.h});
+        }
+    }
+    lastSmall_ = small ? drawn : PixelRect{};
+    return head;
 }
 
 void WebRenderer::clip(const PixelRect* r) {

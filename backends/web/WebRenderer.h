@@ -11,6 +11,12 @@
 // measures (cached), selection marks from the shared masks (sent once per size, tinted and
 // cached by the page), reading the picture back as RGB. Two targets: the page's canvas, and a
 // canvas of its own off the page (the headless program's screenshots in the page).
+// A small part of the page's canvas that changes alone frame after frame (the clock's seconds, a
+// countdown) is drawn on a small canvas laid over it, the layer: the browser then hands its
+// compositor that small canvas each second instead of the whole screen's. The layer starts as a
+// copy of what the canvas shows there, takes every picture that stays inside it, and is copied
+// back into the canvas and hidden before a picture elsewhere; reading the picture back reads it
+// too, so what is read is what is shown.
 // Does not: draw pictures inside overlays (the browser's share needs none).
 
 #include <cstdint>
@@ -88,6 +94,9 @@ private:
     void mark(const std::string& shape, const PixelRect& r, engine::Color c) override;
 
     void put(std::initializer_list<std::int32_t> words) { ops_.insert(ops_.end(), words); }
+    // Where this picture goes, given the rects it draws: the commands that put it there, to come
+    // before the picture's own.
+    std::vector<std::int32_t> placeOnLayer(const std::vector<PixelRect>& clips, bool whole);
     const shared::TextLayout& layOut(const shared::TextRequest& request);
     int maskId(const std::string& shape, int width, int height);
 
@@ -96,6 +105,10 @@ private:
     shared::ScenePainter painter_{*this};
     std::uint64_t draws_ = 0;
     std::uint64_t wholeDraws_ = 0;
+    // The layer over the page's canvas, while it is shown; and the small part the last picture
+    // drew alone, which the next picture drawing it again lays the layer over.
+    PixelRect layer_;
+    PixelRect lastSmall_;
 
     std::vector<std::int32_t> ops_;
     std::string strings_;

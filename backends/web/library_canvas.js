@@ -1,6 +1,7 @@
 // The canvas side of WebRenderer: plays one picture's list of commands on a canvas 2D context,
 // measures texts in the webfont, and reads the canvas back. Surface 0 is the page's canvas
-// (window.KestrelmarkPage.canvas); the others are canvases of their own, off the page.
+// (window.KestrelmarkPage.canvas), with its layer: a small canvas laid over a part of it that
+// changes alone (#screen-layer, WebRenderer.h); the others are canvases of their own, off the page.
 mergeInto(LibraryManager.library, {
   // Emscripten copies this object into the module as text: its tables are plain objects.
   $KmCanvas: {
@@ -15,10 +16,73 @@ mergeInto(LibraryManager.library, {
     surface: function (handle) {
       if (handle === 0) {
         var canvas = window.KestrelmarkPage.canvas;
-        if (!KmCanvas.surfaces[0] || KmCanvas.surfaces[0].canvas !== canvas)
+        if (!KmCanvas.surfaces[0] || KmCanvas.surfaces[0].canvas !== canvas) {
           KmCanvas.surfaces[0] = { canvas: canvas, context: canvas.getContext('2d', { alpha: false }) };
+          // What the screen shows, the layer in it: for the tests, which read the picture too.
+          window.KestrelmarkPage.readPixels = function (x, y, width, height) {
+            return KmCanvas.read(KmCanvas.surfaces[0], x, y, width, height);
+          };
+        }
       }
       return KmCanvas.surfaces[handle];
+    },
+    // The layer over the page's canvas: {canvas, context, x, y, w, h} in the canvas's pixels,
+    // while shown.
+    layer: null,
+    // The layer laid over the page's canvas at x y w h, holding what the canvas shows there.
+    layerAt: function (x, y, w, h) {
+      var main = KmCanvas.surfaces[0].canvas;
+      var layer = KmCanvas.layer;
+      if (layer && layer.x === x && layer.y === y && layer.w === w && layer.h === h) return layer;
+      var canvas = document.getElementById('screen-layer');
+      if (!canvas) {
+        canvas = document.createElement('canvas');
+        canvas.id = 'screen-layer';
+        canvas.setAttribute('aria-hidden', 'true');
+        // Taps go through it to the page's canvas.
+        canvas.style.cssText = 'position:absolute;display:block;pointer-events:none;margin:0;padding:0;';
+        main.parentNode.insertBefore(canvas, main.nextSibling);
+      }
+      canvas.width = w;
+      canvas.height = h;
+      // The canvas's pixels to CSS pixels, as the loader laid it out.
+      var kx = main.clientWidth / main.width,
+        ky = main.clientHeight / main.height;
+      canvas.style.left = main.offsetLeft + x * kx + 'px';
+      canvas.style.top = main.offsetTop + y * ky + 'px';
+      canvas.style.width = w * kx + 'px';
+      canvas.style.height = h * ky + 'px';
+      var context = canvas.getContext('2d', { alpha: false });
+      context.drawImage(main, x, y, w, h, 0, 0, w, h);
+      canvas.hidden = false;
+      KmCanvas.layer = { canvas: canvas, context: context, x: x, y: y, w: w, h: h };
+      return KmCanvas.layer;
+    },
+    // The layer's pixels go back into the page's canvas, and the layer hides.
+    flatten: function () {
+      var layer = KmCanvas.layer;
+      if (!layer) return;
+      KmCanvas.surfaces[0].context.drawImage(layer.canvas, layer.x, layer.y);
+      layer.canvas.hidden = true;
+      KmCanvas.layer = null;
+    },
+    // A part of a surface's picture as ImageData, the page canvas's layer drawn in.
+    read: function (s, x, y, width, height) {
+      var image = s.context.getImageData(x, y, width, height);
+      var layer = s === KmCanvas.surfaces[0] ? KmCanvas.layer : null;
+      if (!layer) return image;
+      var x0 = Math.max(x, layer.x),
+        y0 = Math.max(y, layer.y),
+        x1 = Math.min(x + width, layer.x + layer.w),
+        y1 = Math.min(y + height, layer.y + layer.h);
+      if (x1 <= x0 || y1 <= y0) return image;
+      var part = layer.context.getImageData(x0 - layer.x, y0 - layer.y, x1 - x0, y1 - y0).data;
+      for (var row = y0; row < y1; ++row)
+        image.data.set(
+          part.subarray((row - y0) * (x1 - x0) * 4, (row - y0 + 1) * (x1 - x0) * 4),
+          ((row - y) * width + (x0 - x)) * 4
+        );
+      return image;
     },
     colour: function (packed) {
       var css = KmCanvas.colours[packed];
@@ -109,6 +173,11 @@ mergeInto(LibraryManager.library, {
     var s = KmCanvas.surface(handle);
     s.canvas.width = width;
     s.canvas.height = height;
+    // The canvas is drawn whole again: the layer has nothing to show.
+    if (handle === 0 && KmCanvas.layer) {
+      KmCanvas.layer.canvas.hidden = true;
+      KmCanvas.layer = null;
+    }
   },
 
   kmCanvasPlay__deps: ['$KmCanvas'],
@@ -117,6 +186,20 @@ mergeInto(LibraryManager.library, {
     var ops = HEAP32.subarray(opsPtr >> 2, (opsPtr >> 2) + count);
     var i = 0,
       clipped = false;
+    // The picture's place, before its first command: the layer goes back into the canvas, or
+    // the picture goes into the layer (drawn where it lies over the canvas).
+    if (ops[i] === 10) {
+      KmCanvas.flatten();
+      i += 1;
+    }
+    var moved = false;
+    if (ops[i] === 9) {
+      c = KmCanvas.layerAt(ops[i + 1], ops[i + 2], ops[i + 3], ops[i + 4]).context;
+      c.save();
+      c.translate(-ops[i + 1], -ops[i + 2]);
+      moved = true;
+      i += 5;
+    }
     c.textAlign = 'left';
     c.textBaseline = 'alphabetic';
     while (i < count) {
@@ -191,16 +274,17 @@ mergeInto(LibraryManager.library, {
           break;
         default:
           if (clipped) c.restore();
+          if (moved) c.restore();
           throw new Error('kmCanvasPlay: unknown command ' + ops[i] + ' at ' + i);
       }
     }
     if (clipped) c.restore();
+    if (moved) c.restore();
   },
 
   kmCanvasRead__deps: ['$KmCanvas'],
   kmCanvasRead: function (handle, rgbPtr, width, height) {
-    var c = KmCanvas.surface(handle).context;
-    var data = c.getImageData(0, 0, width, height).data;
+    var data = KmCanvas.read(KmCanvas.surface(handle), 0, 0, width, height).data;
     for (var i = 0, o = rgbPtr, n = width * height; i < n; ++i, o += 3) {
       HEAPU8[o] = data[4 * i];
       HEAPU8[o + 1] = data[4 * i + 1];

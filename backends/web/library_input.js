@@ -52,6 +52,41 @@ mergeInto(LibraryManager.library, {
     ],
     padsDown: {}, // "pad index/button" -> true while held
     polling: false,
+    // Gamepads are listened for only once one is likely: a page that listens has the browser poll
+    // for them hundreds of times a second, gamepad or not. Likely is a key the keyboard path has
+    // no name for (a phone hands a gamepad's buttons as such keys to a page that does not read
+    // gamepads), the keys' help asked for (F1 or ?: its list says so), or a gamepad read on this
+    // site before (remembered under padKey).
+    padKey: 'kestrelmark.gamepad',
+    padsWanted: false,
+    listenForPads: function () {
+      if (KmInput.padsWanted) return;
+      KmInput.padsWanted = true;
+      window.addEventListener('gamepadconnected', function () {
+        if (!KmInput.polling) KmInput.pollPads();
+      });
+      // One connected already, whose button woke the page, is read at once.
+      KmInput.pollPads();
+    },
+    padRemembered: function () {
+      try {
+        return window.localStorage.getItem(KmInput.padKey) === '1';
+      } catch (e) {
+        return false;
+      }
+    },
+    rememberPad: function () {
+      try {
+        if (!KmInput.padRemembered()) window.localStorage.setItem(KmInput.padKey, '1');
+      } catch (e) {
+        /* not kept: the next start waits for a sign again */
+      }
+    },
+    // A key that the keyboard path does not explain: no name of the engine's, no text, not a
+    // modifier or another key a keyboard has.
+    unexplained: function (e) {
+      return !e.key || e.key === 'Unidentified' || /^Gamepad/.test(e.key);
+    },
     keyName: function (e) {
       if (e.code === 'NumpadEnter') return 'Keypad Enter';
       if (KmInput.keyNames.hasOwnProperty(e.key)) return KmInput.keyNames[e.key];
@@ -80,6 +115,7 @@ mergeInto(LibraryManager.library, {
           KmInput.sendKey('Pad ' + name, down);
         }
       }
+      if (any && !KmInput.polling) KmInput.rememberPad();
       KmInput.polling = any;
       if (any) requestAnimationFrame(KmInput.pollPads);
     },
@@ -171,6 +207,7 @@ mergeInto(LibraryManager.library, {
       }
       if (!outside(e) || onMirror(e) || e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
       var name = KmInput.keyName(e);
+      if (name === 'F1' || e.key === '?' || KmInput.unexplained(e)) KmInput.listenForPads();
       if (name) {
         // The page does not scroll, go back or open its help for a key the app hears; Tab still
         // moves the keyboard's focus through the page's mirror.
@@ -188,9 +225,7 @@ mergeInto(LibraryManager.library, {
       var name = KmInput.keyName(e);
       if (name) KmInput.sendKey(name, false);
     });
-    window.addEventListener('gamepadconnected', function () {
-      if (!KmInput.polling) KmInput.pollPads();
-    });
+    if (KmInput.padRemembered()) KmInput.listenForPads();
     // The back button or gesture goes back from the app's own history entry: that is the back
     // key, and the entry is put back, until the app has quit.
     if (window.history && history.pushState) {

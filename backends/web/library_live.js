@@ -39,7 +39,8 @@ mergeInto(LibraryManager.library, {
     };
     if (window.KestrelmarkLiveFeed) return begin();
     var script = document.createElement('script');
-    script.src = 'live.js';
+    // Under its content-hashed name (the site's file map).
+    script.src = window.KestrelmarkPage.file ? window.KestrelmarkPage.file('live.js') : 'live.js';
     script.onload = begin;
     script.onerror = function () {
       KmLive.tell({ kind: 'failed', text: 'live.js did not load' });

@@ -5,6 +5,11 @@ mergeInto(LibraryManager.library, {
     window.KestrelmarkPage.frameDrawn();
   },
 
+  // A scene loaded: the page offers a new version only at the menu.
+  kmPageSceneShown: function (namePtr) {
+    if (window.KestrelmarkPage.sceneShown) window.KestrelmarkPage.sceneShown(UTF8ToString(namePtr));
+  },
+
   kmPageFailed: function (textPtr) {
     window.KestrelmarkPage.fail('Kestrelmark could not start', UTF8ToString(textPtr));
   },

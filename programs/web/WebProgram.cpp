@@ -44,6 +44,7 @@ void kmPageFirstFrame();
 void kmPageFailed(const char* text);
 void kmPageListen();
 void kmPageScene(char* out, int size);
+void kmPageSceneShown(const char* name);
 // library_live.js
 char* kmLiveSetup();
 }
@@ -177,7 +178,6 @@ public:
         input_->activate(name);
         loop_->wake();
     }
-    void synthesise(int clip) override { audio_.synthesise(clip); }
     void liveNews() override {
         if (loop_) loop_->wake();
     }
@@ -235,7 +235,10 @@ public:
     }
 
 private:
-    void sceneLoaded(const std::string&) override { ++sceneLoads_; }
+    void sceneLoaded(const std::string& name) override {
+        ++sceneLoads_;
+        kmPageSceneShown(name.c_str());
+    }
 
     // The page's live setup, from a join link: the feed, or a line saying what is wrong with it.
     void startLive() {

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch, site, tapElement, waitForApp } from '../../tools/index.mjs';
+import { launch, served, site, tapElement, waitForApp } from '../../tools/index.mjs';
 import { freePort, hallInterface, startProcess, temporaryFolder } from './lib/processes.mjs';
 import { joinLinks, openPhone } from './lib/phone.mjs';
 import { readCard } from './lib/board.mjs';
@@ -15,7 +15,8 @@ import { repo } from './lib/schemas.mjs';
 let browser;
 let hall;
 before(async () => {
-  if (!existsSync(join(site, 'live.js'))) throw new Error(`no browser build at ${site}: run scripts/web.sh first`);
+  if (!existsSync(join(site, served('live.js'))))
+    throw new Error(`no browser build at ${site}: run scripts/web.sh first`);
   hall = await hallInterface();
   browser = await launch();
 });

@@ -7,7 +7,17 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { appState, launch, phonePage, serveSite, settled, site, tapElement, waitForApp } from '../../tools/index.mjs';
+import {
+  appState,
+  launch,
+  phonePage,
+  served,
+  serveSite,
+  settled,
+  site,
+  tapElement,
+  waitForApp,
+} from '../../tools/index.mjs';
 import { startBroker, temporaryFolder, testCertificates } from './lib/processes.mjs';
 import { tableReader } from './lib/app.mjs';
 import { joinLinks, openPhone } from './lib/phone.mjs';
@@ -21,7 +31,8 @@ let broker;
 let links;
 
 before(async () => {
-  if (!existsSync(join(site, 'live.js'))) throw new Error(`no browser build at ${site}: run scripts/web.sh first`);
+  if (!existsSync(join(site, served('live.js'))))
+    throw new Error(`no browser build at ${site}: run scripts/web.sh first`);
   server = await serveSite();
   browser = await launch();
   broker = await startBroker([], ['--venue', VENUE, '--tables', '3', '--site', server.url]);
@@ -62,11 +73,12 @@ test('a join link sets the page up and leaves no password in the address bar or 
   await markIs(page, 'live: connected');
   // Once set up, the feed's script is stored for use without a network too.
   await page.waitForFunction(
-    async () => {
-      for (const name of await caches.keys()) if (await (await caches.open(name)).match('live.js')) return true;
+    async (live) => {
+      for (const name of await caches.keys()) if (await (await caches.open(name)).match(live)) return true;
       return false;
     },
-    { timeout: 15000 }
+    { timeout: 15000 },
+    served('live.js')
   );
 });
 

@@ -138,12 +138,7 @@ test('a press shows the button pressed in the very next animation frame, and a p
     const colour = () =>
       page.evaluate(({ x, y }) => {
         const k = KestrelmarkPage.view.pixelRatio;
-        return Array.from(
-          KestrelmarkPage.canvas
-            .getContext('2d')
-            .getImageData(Math.round(x * k), Math.round(y * k) - 20, 1, 1)
-            .data.slice(0, 3)
-        );
+        return Array.from(KestrelmarkPage.readPixels(Math.round(x * k), Math.round(y * k) - 20, 1, 1).data.slice(0, 3));
       }, at);
     await nextFrames(page, 2);
     const before = await colour();
@@ -160,6 +155,68 @@ test('a press shows the button pressed in the very next animation frame, and a p
     assert.deepEqual(await colour(), before);
     await new Promise((done) => setTimeout(done, 500));
     assert.ok((await appState(page)).elements.nameScreen, 'still on the names page');
+  });
+});
+
+test("the clock's seconds go on a small layer over the canvas, and a read of the screen shows them as a whole drawing does", async () => {
+  await withApp(landscape, '?scene=MainMenu', async (page) => {
+    await typeNames(page, 'ann', 'bob');
+    await tapThrough(page, setUpSingles);
+    await waitForScene(page, 'GamePlay', 5000);
+    await tapThrough(page, ['team1Add']);
+    // The second clock second drawn alone lays the layer over the seconds.
+    await page.waitForFunction(
+      () => !!document.getElementById('screen-layer') && !document.getElementById('screen-layer').hidden,
+      {
+        timeout: 6000,
+      }
+    );
+    const state = await appState(page);
+    const layer = await page.$eval('#screen-layer', (c) => {
+      const box = c.getBoundingClientRect();
+      return { pixels: c.width * c.height, css: [box.left, box.top, box.width, box.height] };
+    });
+    const [w, h] = state.view.pixels;
+    assert.ok(layer.pixels * 32 <= w * h, `the layer is ${layer.pixels} pixels of ${w * h}`);
+    const [x, y, lw, lh] = state.elements.secLabel.css;
+    const [lx, ly, llw, llh] = layer.css;
+    // The seconds' text is what changes: the layer lies inside the label's box.
+    assert.ok(
+      lx >= x - 1 && ly >= y - 1 && lx + llw <= x + lw + 1 && ly + llh <= y + lh + 1,
+      `${layer.css} in ${[x, y, lw, lh]}`
+    );
+    // Within one second: the screen as read, then the screen drawn whole, are the same picture.
+    for (let attempt = 0; ; ++attempt) {
+      const second = (await appState(page)).elements.secLabel.text;
+      await waitForApp(page, (s) => s.elements.secLabel.text !== second, 3000, 'the next second');
+      const seen = await page.evaluate(async () => {
+        const read = () =>
+          KestrelmarkPage.readPixels(0, 0, KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height).data;
+        const at = () => KestrelmarkPage.appState();
+        const before = at();
+        const shown = read();
+        KestrelmarkPage.module._kestrelmark_fonts_changed();
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        const after = at();
+        const whole = read();
+        let differ = 0;
+        for (let i = 0; i < shown.length; ++i) if (shown[i] !== whole[i]) ++differ;
+        return {
+          differ,
+          wholeDrawn: after.wholeDraws > before.wholeDraws,
+          seconds: [before.elements.secLabel.text, after.elements.secLabel.text],
+          layerHidden: document.getElementById('screen-layer').hidden,
+        };
+      });
+      if (seen.seconds[0] !== seen.seconds[1] && attempt < 3) continue;
+      assert.deepEqual(seen, {
+        differ: 0,
+        wholeDrawn: true,
+        seconds: [seen.seconds[0], seen.seconds[0]],
+        layerHidden: true,
+      });
+      break;
+    }
   });
 });
 
@@ -231,8 +288,9 @@ test("keys, a clicker's PageUp and PageDown and a gamepad's buttons score by the
       await page.keyboard.down('ArrowLeft');
       await page.keyboard.up('ArrowLeft');
       await score('2', '1');
-      // The right shoulder, then the B button.
-      await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+      // The right shoulder, then the B button. The page reads the gamepad once it is woken: here by
+      // a key it has no name for, as a phone hands it a gamepad's button.
+      await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Unidentified' })));
       for (const [button, one, two] of [
         [5, '2', '2'],
         [1, '2', '1'],
@@ -249,9 +307,62 @@ test("keys, a clicker's PageUp and PageDown and a gamepad's buttons score by the
       // A typed ? shows the keys' help.
       await page.keyboard.type('?');
       await waitForElement(page, 'keyHelp', 3000);
+      // The page remembers that a gamepad was read here: the next start listens at once.
+      assert.equal(await page.evaluate(() => localStorage.getItem('kestrelmark.gamepad')), '1');
     },
     { prepare: (page) => page.evaluateOnNewDocument(fakeGamepad) }
   );
+});
+
+// The types of the listeners on the page's window.
+async function windowListeners(page) {
+  const cdp = await page.createCDPSession();
+  const { result } = await cdp.send('Runtime.evaluate', { expression: 'window' });
+  const { listeners } = await cdp.send('DOMDebugger.getEventListeners', { objectId: result.objectId });
+  await cdp.detach();
+  return listeners.map((l) => l.type);
+}
+
+test('the page listens for a gamepad only once one is likely, as the keys help says', async (t) => {
+  const cases = [
+    {
+      name: 'a key the page has no name for, as a phone hands it a gamepad button',
+      wake: (page) => page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Unidentified' }))),
+    },
+    { name: 'F1, which shows the keys help', wake: (page) => page.keyboard.press('F1') },
+    { name: 'a typed ?, which shows it too', wake: (page) => page.keyboard.type('?') },
+    {
+      name: 'a gamepad read on this site before',
+      prepare: (page) =>
+        page.evaluateOnNewDocument(() => {
+          try {
+            localStorage.setItem('kestrelmark.gamepad', '1');
+          } catch {
+            // a document of no origin
+          }
+        }),
+    },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await withApp(
+        portrait,
+        '?scene=GamePlay',
+        async (page) => {
+          if (c.wake) {
+            // Keys a keyboard has, and taps, wake nothing.
+            await page.keyboard.press('ArrowLeft');
+            await page.keyboard.press('Shift');
+            await page.keyboard.type('a');
+            assert.ok(!(await windowListeners(page)).includes('gamepadconnected'), 'listens before the sign');
+            await c.wake(page);
+          }
+          assert.ok((await windowListeners(page)).includes('gamepadconnected'), 'does not listen after the sign');
+        },
+        { prepare: c.prepare }
+      );
+    });
+  }
 });
 
 // Kills the tab's renderer outright, as a phone discards a tab.
@@ -492,14 +603,37 @@ test('a link opens in a new tab', async () => {
   });
 });
 
-test('sound: the clips are made after the first frame, and the audio starts at the first touch', async () => {
-  await withApp(portrait, '', async (page) => {
-    await page.waitForFunction(() => KestrelmarkPage.audio().clips === 4, { timeout: 5000 });
-    assert.deepEqual(await page.evaluate(() => KestrelmarkPage.audio().context), 'none', 'no audio before a touch');
-    await page.touchscreen.tap(10, 10);
-    await page.waitForFunction(() => KestrelmarkPage.audio().context === 'running', { timeout: 3000 });
-    assert.deepEqual(await page.evaluate(() => KestrelmarkPage.audio().waiting), [], "the splash's music plays");
-  });
+test('sound: the clips are made after the first frame, off the page where it can, ready before the menu, and the audio starts at the first touch', async (t) => {
+  const cases = [
+    { name: 'in a worker', made: 'worker' },
+    {
+      name: 'on the page, where there is no worker',
+      made: 'page',
+      prepare: (page) =>
+        page.evaluateOnNewDocument(() => {
+          delete window.Worker;
+        }),
+    },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await withApp(
+        portrait,
+        '',
+        async (page) => {
+          // The splash's taps need no sound; the menu's first does.
+          await waitForScene(page, 'MainMenu', 15000);
+          const audio = await page.evaluate(() => KestrelmarkPage.audio());
+          assert.deepEqual(audio.made, [c.made, c.made, c.made, c.made]);
+          assert.equal(audio.context, 'none', 'no audio before a touch');
+          await page.touchscreen.tap(10, 10);
+          await page.waitForFunction(() => KestrelmarkPage.audio().context === 'running', { timeout: 3000 });
+          assert.deepEqual(await page.evaluate(() => KestrelmarkPage.audio().waiting), [], 'the music plays');
+        },
+        { prepare: c.prepare }
+      );
+    });
+  }
 });
 
 test('with the network gone the menu says so, as it does on a phone', async () => {

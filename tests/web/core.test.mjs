@@ -1,11 +1,36 @@
 // The wasm core under Node prints what the native headless driver prints, byte for byte, for the
-// app's own scripts and for the driver's error paths.
+// app's own scripts and for the driver's error paths; the page's modules start with the memory
+// the build gives them.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { root } from '../../tools/index.mjs';
+import { memoryOf, root, served, site, testModules, webBuild } from '../../tools/index.mjs';
 import { nativeOutput, nodeRun, temporaryFolder } from './support.mjs';
+
+test("the page's modules start with a small memory and a small stack, and may grow", async (t) => {
+  // What the build was configured with (backends/web/CMakeLists.txt).
+  const cache = readFileSync(join(webBuild, 'wasm', 'CMakeCache.txt'), 'utf8');
+  const setting = (name) => Number(new RegExp(`^${name}:STRING=([0-9]+)$`, 'm').exec(cache)[1]);
+  const stack = setting('KESTRELMARK_WEB_STACK');
+  const initial = setting('KESTRELMARK_WEB_INITIAL_MEMORY');
+  // Emscripten's own are 16 MiB of memory, 5 MiB of it stack.
+  assert.ok(initial <= 4 << 20 && stack <= 1 << 20, `memory ${initial}, stack ${stack}`);
+  for (const [name, file] of [
+    ['the app', join(site, served('kestrelmark-app.wasm'))],
+    ["the tests' script hook", join(testModules, 'kestrelmark-script.wasm')],
+  ]) {
+    await t.test(name, () => {
+      const memory = memoryOf(readFileSync(file));
+      assert.equal(memory.memory.initial, initial);
+      assert.ok(memory.memory.maximum === null || memory.memory.maximum >= 1 << 30, 'the memory cannot grow');
+      // The stack lies between the static data and the stack pointer's first value.
+      const room = memory.stackTop - memory.dataEnd;
+      assert.ok(room >= stack && room < stack + (64 << 10), `${room} bytes between the data and the stack's top`);
+      assert.ok(memory.stackTop < initial, 'the stack is not in the first memory');
+    });
+  }
+});
 
 const date = ['--date', '2026-12-22'];
 const cases = [

@@ -30,10 +30,7 @@ function compare(page, ours, theirs, rects) {
       const pixels = async (png) => {
         const canvas = document.createElement('canvas');
         const context = canvas.getContext('2d');
-        if (!png)
-          return KestrelmarkPage.canvas
-            .getContext('2d')
-            .getImageData(0, 0, KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height);
+        if (!png) return KestrelmarkPage.readPixels(0, 0, KestrelmarkPage.canvas.width, KestrelmarkPage.canvas.height);
         const picture = await createImageBitmap(new Blob([new Uint8Array(png)], { type: 'image/png' }));
         canvas.width = picture.width;
         canvas.height = picture.height;

@@ -1,11 +1,25 @@
 // Installable and offline: the service worker stores every file of the build and nothing else,
-// the page reloads and runs with the network cut, a new build replaces the old cache, a failed
+// taking from the browser's cache what the page loaded (the first visit asks for each file once),
+// the page reloads and runs with the network cut, a new build waits until it is taken and then
+// replaces the old cache (update.test.mjs has the rest of the update's flow), a failed
 // install is said on the page, and Chromium finds nothing that keeps the app from installing.
 import assert from 'node:assert/strict';
 import { appendFileSync, cpSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, phonePage, serveSite, settled, site, siteFiles } from '../../tools/index.mjs';
+import {
+  hashedName,
+  launch,
+  phonePage,
+  publishSite,
+  served,
+  serveSite,
+  settled,
+  site,
+  siteFiles,
+  siteMap,
+  versionsOf,
+} from '../../tools/index.mjs';
 import { temporaryFolder } from './support.mjs';
 
 let browser;
@@ -40,6 +54,13 @@ async function loadControlled(page, url) {
   });
 }
 
+// A new build stored, taken as the menu's "A new version is ready" takes it: the page reloads in it.
+async function takeNewBuild(page) {
+  await page.waitForFunction(() => KestrelmarkPage.update === 'ready', { timeout: 15000 });
+  await Promise.all([page.waitForNavigation(), page.evaluate(() => KestrelmarkPage.takeUpdate())]);
+  assert.equal((await settled(page)).state, 'ready', page.messages.join('\n'));
+}
+
 function cachedFiles(page) {
   return page.evaluate(async () => {
     const names = await caches.keys();
@@ -50,23 +71,50 @@ function cachedFiles(page) {
   });
 }
 
-function versionOf(folder) {
-  return /const VERSION = '([0-9a-f]+)'/.exec(readFileSync(join(folder, 'sw.js'), 'utf8'))[1];
-}
+const versionOf = (folder) => versionsOf(folder).version;
 
 // The live feed's script: loaded and stored only once a join link has set the page up as a
 // table's scorer (tests/live/phone.test.mjs sets one up).
-const liveFiles = ['live.js'];
+const liveFile = () => served('live.js');
 
-test("the service worker stores exactly the build's files, under the build's version", async (t) => {
+test("the site's files but the page, the manifest and the worker carry their content's hash, named in its file map", () => {
+  const map = siteMap();
+  const files = siteFiles();
+  for (const f of files) {
+    const plain = ['index.html', 'manifest.webmanifest', 'sw.js', '_headers'].includes(f);
+    assert.equal(hashedName.test(f), !plain, f);
+  }
+  // The map names every hashed file but itself, and the page names the map and its loader.
+  assert.deepEqual(
+    [...Object.values(map.files), map.name].sort(),
+    files.filter((f) => hashedName.test(f))
+  );
+  assert.match(map.files['kestrelmark-app.wasm'], /^kestrelmark-app\.[0-9a-f]{12}\.wasm$/);
+  const page = readFileSync(join(site, 'index.html'), 'utf8');
+  for (const f of [map.name, map.files['loader.js'], map.files['kestrelmark-app.wasm']])
+    assert.ok(page.includes(`"${f}"`), f);
+  const worker = readFileSync(join(site, 'sw.js'), 'utf8');
+  assert.ok(worker.includes(`'${map.name}'`), 'the worker does not name the map');
+  // Every file a page or the manifest names is there.
+  for (const text of [page, readFileSync(join(site, 'manifest.webmanifest'), 'utf8')])
+    for (const name of text.match(/[\w./-]+\.[0-9a-f]{12}\.[a-z0-9]+/g)) assert.ok(files.includes(name), name);
+});
+
+test("the service worker stores exactly the build's files, under the build's version, and the first visit asks for each once", async (t) => {
   const { server, page } = await visit(t);
   await loadControlled(page, server.url);
-  const expected = siteFiles().filter((f) => f !== 'sw.js' && !liveFiles.includes(f));
-  assert.ok(expected.includes('kestrelmark-app.wasm') && expected.includes('index.html'), expected.join(' '));
-  assert.ok(siteFiles().includes('live.js'), 'the build has no live.js');
+  // All but the worker, the live feed's script and the host's headers.
+  const expected = siteFiles().filter((f) => f !== 'sw.js' && f !== liveFile() && f !== '_headers');
+  assert.ok(expected.includes(served('kestrelmark-app.wasm')) && expected.includes('index.html'), expected.join(' '));
+  assert.ok(siteFiles().includes(liveFile()), 'the build has no live.js');
   assert.deepEqual(await cachedFiles(page), { [`kestrelmark-${versionOf(site)}`]: expected });
   // A page without live scores never asks for the feed's script.
-  assert.ok(!server.requests.includes('/live.js'), server.requests.join(' '));
+  assert.ok(!server.requests.includes(`/${liveFile()}`), server.requests.join(' '));
+  // The page's own requests and its worker's: each file once (the page itself at its address).
+  const asked = server.requests.map((p) => (p === '/' ? 'index.html' : p.slice(1)));
+  const twice = asked.filter((p, i) => asked.indexOf(p) !== i);
+  assert.deepEqual(twice, [], `asked for more than once: ${server.requests.join(' ')}`);
+  assert.deepEqual(asked.filter((p) => p !== 'sw.js').sort(), expected);
 });
 
 test("a page with live scores set up stores the feed's script, and a new build keeps it", async (t) => {
@@ -77,11 +125,13 @@ test("a page with live scores set up stores the feed's script, and a new build k
   await page.goto(`${server.url}#live=${encodeURIComponent('ws://t1@127.0.0.1:9/club/t1')}&password=x`);
   assert.equal((await settled(page)).state, 'ready', page.messages.join('\n'));
   const version = versionOf(folder);
-  const stored = async (v) => (await cachedFiles(page))[`kestrelmark-${v}`]?.includes('live.js');
+  const live = liveFile();
+  const stored = async (v) => (await cachedFiles(page))[`kestrelmark-${v}`]?.includes(live);
   await page.waitForFunction(
-    async (v) => !!(await (await caches.open(`kestrelmark-${v}`)).match('live.js')),
+    async (v, live) => !!(await (await caches.open(`kestrelmark-${v}`)).match(live)),
     { timeout: 15000 },
-    version
+    version,
+    live
   );
   assert.ok(await stored(version));
   writeFileSync(
@@ -89,6 +139,7 @@ test("a page with live scores set up stores the feed's script, and a new build k
     readFileSync(join(folder, 'sw.js'), 'utf8').replace(version, 'feedfacefeedfac2')
   );
   await page.reload();
+  await takeNewBuild(page);
   await page.waitForFunction(async () => (await caches.keys()).join() === 'kestrelmark-feedfacefeedfac2', {
     timeout: 15000,
   });
@@ -114,25 +165,25 @@ test('a new build replaces the old cache, and its files are the ones served', as
   cpSync(site, folder, { recursive: true });
   const { server, page } = await visit(t, folder);
   await loadControlled(page, server.url);
-  const oldVersion = versionOf(folder);
 
-  appendFileSync(join(folder, 'loader.js'), '\nwindow.kestrelmarkNewBuild = true;\n');
-  const newVersion = 'feedfacefeedface';
-  writeFileSync(join(folder, 'sw.js'), readFileSync(join(folder, 'sw.js'), 'utf8').replace(oldVersion, newVersion));
+  // The new build's loader has a new name; the page names it, the worker a new version.
+  const { version: newVersion } = publishSite(folder, {
+    change: (staged) => appendFileSync(join(staged, 'loader.js'), '\nwindow.kestrelmarkNewBuild = true;\n'),
+  });
   await page.reload();
+  assert.equal(await page.evaluate(() => window.kestrelmarkNewBuild), undefined, 'the new build took over at once');
+  await takeNewBuild(page);
   await page.waitForFunction(
     async (v) => (await caches.keys()).join() === `kestrelmark-${v}`,
     { timeout: 15000 },
     newVersion
   );
-  await page.reload();
-  await settled(page);
   assert.equal(await page.evaluate(() => window.kestrelmarkNewBuild), true);
 });
 
 test('a service worker that cannot store the files says so, and the app still starts', async (t) => {
   const { server, page } = await visit(t);
-  server.missing.add('/fonts/DejaVuSans-latin-ext.woff2');
+  server.missing.add(`/${served('fonts/DejaVuSans-latin-ext.woff2')}`);
   await page.goto(server.url);
   assert.equal((await settled(page)).state, 'ready', page.messages.join('\n'));
   await page.waitForFunction(() => KestrelmarkPage.offline === 'failed', { timeout: 15000 });
@@ -143,7 +194,7 @@ test('a service worker that cannot store the files says so, and the app still st
   assert.equal(notice.hidden, false);
   assert.match(
     notice.text,
-    /could not be stored for use without a network \(fonts\/DejaVuSans-latin-ext\.woff2 answered 404/
+    /could not be stored for use without a network \(fonts\/DejaVuSans-latin-ext\.[0-9a-f]{12}\.woff2 answered 404/
   );
   assert.deepEqual(await cachedFiles(page), {});
 });

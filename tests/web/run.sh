@@ -24,4 +24,4 @@ fi
 cd "$root/tests/web"
 # A line per file and the totals; a failing test's whole TAP. Each file's TAP stays in test-results/.
 node_tests "web tests" 3 "$WEB_BUILD_DIR/test-results" -- \
-  core.test.mjs shell.test.mjs offline.test.mjs app.test.mjs tabs.test.mjs store.test.mjs look.test.mjs accessibility.test.mjs
+  core.test.mjs shell.test.mjs offline.test.mjs update.test.mjs release.test.mjs app.test.mjs tabs.test.mjs store.test.mjs look.test.mjs accessibility.test.mjs

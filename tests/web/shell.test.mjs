@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { landscape, phonePage, portrait, root, settled } from '../../tools/index.mjs';
+import { landscape, phonePage, portrait, root, served, settled } from '../../tools/index.mjs';
 import { browserAndServer, nativeOutput, temporaryFolder } from './support.mjs';
 
 const held = browserAndServer();
@@ -47,14 +47,8 @@ function canvasFor(viewport) {
 function pixelAt(page, x, y) {
   return page.evaluate(
     (x, y) => {
-      const c = KestrelmarkPage.canvas,
-        k = KestrelmarkPage.view.pixelRatio;
-      return Array.from(
-        c
-          .getContext('2d')
-          .getImageData(Math.round(x * k), Math.round(y * k), 1, 1)
-          .data.slice(0, 3)
-      );
+      const k = KestrelmarkPage.view.pixelRatio;
+      return Array.from(KestrelmarkPage.readPixels(Math.round(x * k), Math.round(y * k), 1, 1).data.slice(0, 3));
     },
     x,
     y
@@ -197,20 +191,20 @@ test('bad states get a message, never a blank page', async (t) => {
     },
     {
       name: 'the wasm does not load',
-      missing: '/kestrelmark-app.wasm',
+      missing: 'kestrelmark-app.wasm',
       title: 'Kestrelmark could not start',
       text: /did not load .*Check the connection and reload/,
     },
     {
       name: 'the module script does not load',
-      missing: '/kestrelmark-app.js',
+      missing: 'kestrelmark-app.js',
       title: 'Kestrelmark could not start',
-      text: /kestrelmark-app\.js did not load/,
+      text: /kestrelmark-app\.[0-9a-f]{12}\.js did not load/,
     },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
-      if (c.missing) held.server.missing.add(c.missing);
+      if (c.missing) held.server.missing.add(`/${served(c.missing)}`);
       await onPage(
         portrait,
         async (page, result) => {
@@ -317,7 +311,7 @@ test('storage that is refused, full or damaged is said, and the app runs on with
 });
 
 test("without the webfont the app starts all the same, in the phone's fonts", async () => {
-  held.server.missing.add('/fonts/DejaVuSans-latin.woff2');
+  held.server.missing.add(`/${served('fonts/DejaVuSans-latin.woff2')}`);
   await onPage(portrait, async (page, result) => {
     assert.deepEqual(result, { state: 'ready', failure: null });
     assert.deepEqual(await page.evaluate(() => [KestrelmarkPage.fontsLoaded, KestrelmarkPage.firstFrameMs > 0]), [

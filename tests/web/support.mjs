@@ -81,6 +81,18 @@ export async function openTab(held, context, { viewport = landscape, path = '', 
   return page;
 }
 
+// A browser context and a server of its own over `folder` (with serveSite's `options`), both
+// closed after the test `t`.
+export async function contextAndServer(t, held, folder, options) {
+  const server = await serveSite(folder, options);
+  const context = await held.browser.createBrowserContext();
+  t.after(async () => {
+    await context.close();
+    await server.close();
+  });
+  return { context, server };
+}
+
 export async function withContext(held, body) {
   const context = await held.browser.createBrowserContext();
   try {

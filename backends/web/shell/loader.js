@@ -20,6 +20,7 @@
 
   var canvas = document.getElementById('screen');
   var storageNotice = document.getElementById('storage-notice');
+  var updateNotice = document.getElementById('update-notice');
   var page = {
     canvas: canvas,
     state: 'loading', // loading, waiting (another tab keeps the score), ready, failed
@@ -36,8 +37,18 @@
     claim: null, // which tab keeps the score: {state, how, mayWrite()} (below)
     onlayout: null, // a hook: called with the new view after every layout
     live: 'none', // the live scores' setup: none, set (by a join link now or before), off, refused
+    scene: null, // the app's scene, once it has one
+    build: null, // this page's build: the name of its file map (files.HASH.js)
+    update: 'none', // a newer build: none, ready (stored, waiting), taking (this page asked for it)
   };
   window.KestrelmarkPage = page;
+
+  // A file of the site by its plain name, as it is served: its content-hashed name from the site's
+  // file map (files.HASH.js, loaded before this script; scripts/web.sh), or the name itself.
+  var siteFiles = (window.KestrelmarkSite && window.KestrelmarkSite.files) || {};
+  page.file = function (name) {
+    return siteFiles.hasOwnProperty(name) ? siteFiles[name] : name;
+  };
 
   function show(id, title, text) {
     var box = document.getElementById(id);
@@ -67,7 +78,11 @@
   function layout() {
     // The storage notice takes a band of its own along the bottom, so that it covers nothing.
     var width = window.innerWidth,
-      height = Math.max(1, window.innerHeight - (storageNotice.hidden ? 0 : storageNotice.offsetHeight));
+      bands =
+        (storageNotice.hidden ? 0 : storageNotice.offsetHeight) + (updateNotice.hidden ? 0 : updateNotice.offsetHeight),
+      height = Math.max(1, window.innerHeight - bands);
+    // The update's band lies on the storage notice's.
+    updateNotice.style.bottom = (storageNotice.hidden ? 0 : storageNotice.offsetHeight) + 'px';
     var ratio = window.devicePixelRatio || 1;
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
@@ -126,7 +141,7 @@
       ['DejaVuSans-Bold-latin-ext.woff2', '700', LATIN_EXT, false],
     ];
     faces.forEach(function (f) {
-      var face = new FontFace(FONT_FAMILY, 'url(fonts/' + f[0] + ') format("woff2")', {
+      var face = new FontFace(FONT_FAMILY, 'url(' + page.file('fonts/' + f[0]) + ') format("woff2")', {
         weight: f[1],
         unicodeRange: f[2],
         display: 'block',
@@ -213,29 +228,65 @@
     if (window.performance && performance.mark) performance.mark(name);
   }
 
-  // The module is made (and the app's stores read) once this tab keeps the score.
+  // The module is made (and the app's stores read) once this tab keeps the score. The loader
+  // compiles the wasm itself, from its stream, and keeps the compiled module: the sound's worker
+  // runs it too (library_audio.js), with the module's script, which it reads from the browser's
+  // cache (kmScript, a whole address: a worker made from a blob resolves no relative one).
   function loadModule() {
-    return loadScript('kestrelmark-app.js')
+    var script = page.file('kestrelmark-app.js'),
+      wasm = page.file('kestrelmark-app.wasm');
+    return loadScript(script)
       .then(function () {
         mark('kestrelmark-script');
-        if (typeof window.createKestrelmark !== 'function') throw new Error('kestrelmark-app.js holds no module');
+        if (typeof window.createKestrelmark !== 'function') throw new Error(script + ' holds no module');
         return claimed;
       })
       .then(function () {
-        return window.createKestrelmark({
-          canvas: canvas,
-          print: function (text) {
-            if (window.console) console.log(text);
-          },
-          printErr: function (text) {
-            if (window.console) console.warn(text);
-          },
+        return new Promise(function (resolve, reject) {
+          var settings = {
+            canvas: canvas,
+            kmScript: new URL(script, location.href).href,
+            kmFactory: 'createKestrelmark',
+            print: function (text) {
+              if (window.console) console.log(text);
+            },
+            printErr: function (text) {
+              if (window.console) console.warn(text);
+            },
+            locateFile: function (name) {
+              return page.file(name);
+            },
+            instantiateWasm: function (imports, receive) {
+              compiled(wasm, imports).then(function (result) {
+                settings.kmWasmModule = result.module;
+                receive(result.instance, result.module);
+              }, reject);
+              return {};
+            },
+          };
+          window.createKestrelmark(settings).then(resolve, reject);
         });
       })
       .then(function (module) {
         mark('kestrelmark-module');
         return module;
       });
+  }
+
+  // The wasm compiled and instantiated: {module, instance}; from its stream where the browser can.
+  function compiled(file, imports) {
+    var whole = function () {
+      return fetch(file, { credentials: 'same-origin' })
+        .then(function (response) {
+          if (!response.ok) throw new Error(file + ' did not load (' + response.status + ')');
+          return response.arrayBuffer();
+        })
+        .then(function (bytes) {
+          return WebAssembly.instantiate(bytes, imports);
+        });
+    };
+    if (typeof WebAssembly.instantiateStreaming !== 'function') return whole();
+    return WebAssembly.instantiateStreaming(fetch(file, { credentials: 'same-origin' }), imports).catch(whole);
   }
 
   // The test hooks. runScript runs a script of the headless driver inside the page (beside the
@@ -533,6 +584,88 @@
       );
   }
 
+  // --- Updates. A new build is stored in the background by its service worker, which then waits
+  // (sw.js): the page says "A new version is ready" only while the app is at its menu, where no
+  // match is on the scoreboard, and its button has the new build take over and reloads the page.
+  // A match in progress is never reloaded: a page whose worker another page replaced goes on as
+  // it is, its files still served from its build's cache, and offers the reload at the menu.
+  var UPDATE_CHECK_MS = 60 * 60 * 1000;
+  function showUpdate() {
+    var shown = page.update === 'ready' && page.scene === 'MainMenu';
+    if (updateNotice.hidden === !shown) return;
+    updateNotice.hidden = !shown;
+    layout();
+  }
+  page.sceneShown = function (name) {
+    page.scene = name;
+    showUpdate();
+  };
+  function updateReady() {
+    if (page.update !== 'none') return;
+    page.update = 'ready';
+    showUpdate();
+  }
+  function watchForUpdates(registration) {
+    page.registration = registration;
+    // Only a worker that comes while another controls the page is an update.
+    var installed = function (worker) {
+      if (worker && worker.state === 'installed' && navigator.serviceWorker.controller) updateReady();
+    };
+    var follow = function (worker) {
+      if (worker)
+        worker.addEventListener('statechange', function () {
+          installed(worker);
+        });
+    };
+    installed(registration.waiting);
+    follow(registration.installing);
+    registration.addEventListener('updatefound', function () {
+      follow(registration.installing);
+    });
+    // The first worker taking a page it did not control yet (the first visit) is no update.
+    var controlled = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', function () {
+      if (!controlled) return (controlled = true);
+      if (page.update === 'taking') location.reload();
+      // Another page had the new build take over: this one runs on, and reloads at the menu.
+      else updateReady();
+    });
+    // An umpire's phone may keep the page open all day: it asks for a new build now and then.
+    setInterval(page.checkForUpdate, UPDATE_CHECK_MS);
+    document.addEventListener('visibilitychange', function () {
+      if (document.visibilityState === 'visible') page.checkForUpdate();
+    });
+  }
+  // Asks the server for a newer build; resolves once asked.
+  page.checkForUpdate = function () {
+    if (!page.registration) return Promise.resolve();
+    return page.registration.update().then(
+      function () {},
+      function () {} // offline: asked again later
+    );
+  };
+  // The new build takes over, and the page reloads in it.
+  page.takeUpdate = function () {
+    var waiting = page.registration && page.registration.waiting;
+    if (!waiting) return location.reload();
+    page.update = 'taking';
+    waiting.postMessage({ kind: 'take-over' });
+  };
+  updateNotice.querySelector('button').addEventListener('click', page.takeUpdate);
+
+  // The service worker asks each open page which build it runs, so that it keeps the caches of
+  // those still open (sw.js); asked as the page loads, so the answer is given from the start.
+  function answerWhichBuild() {
+    if (!('serviceWorker' in navigator)) return;
+    var map = document.querySelector('script[src*="files."]');
+    page.build = map ? map.getAttribute('src').split('/').pop() : null;
+    navigator.serviceWorker.addEventListener('message', function (event) {
+      if (event.data && event.data.kind === 'which-build' && event.ports && event.ports[0])
+        event.ports[0].postMessage({ build: page.build });
+    });
+    if (navigator.serviceWorker.startMessages) navigator.serviceWorker.startMessages();
+  }
+
   // --- Offline: the service worker stores the build; say so when it cannot.
   function setUpOffline() {
     if (!('serviceWorker' in navigator)) {
@@ -565,11 +698,11 @@
           });
         };
         watch(registration.installing);
-        registration.addEventListener('updatefound', function () {
-          watch(registration.installing);
-        });
+        watchForUpdates(registration);
         return navigator.serviceWorker.ready.then(function (ready) {
           if (page.offline !== 'failed') page.offline = 'ready';
+          // The builds no page runs any more may go now.
+          if (navigator.serviceWorker.controller) navigator.serviceWorker.controller.postMessage({ kind: 'hello' });
           // Once live scores are set up, the feed's script is stored for use without a network too.
           if (page.live === 'set' && ready.active) ready.active.postMessage({ kind: 'store-live' });
         });
@@ -663,6 +796,7 @@
     );
     return;
   }
+  answerWhichBuild();
   takeJoinLink();
   if (page.live === 'none' && page.liveSetup()) page.live = 'set';
   layout();

@@ -51,7 +51,7 @@ TEST_F(KeyHelpTest, ListsEveryKeyOfTheBoardAndWhatItDoes) {
                   "Return, Keypad Enter or gamepad A | OK on the result of a set, END of a time-out",
                   "Backspace, Delete or gamepad B | UNDO on the result of a set",
                   "Space or gamepad X | a good return of the receiver, under the expedite system",
-                  "F1 or ? | shows or hides this list",
+                  "F1 or ? | shows or hides this list, and listens for a gamepad",
                   "Escape | closes this list",
               }));
 }
