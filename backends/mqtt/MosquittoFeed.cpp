@@ -294,13 +294,7 @@ void MosquittoFeed::poll() {
     }
     for (const Notice& n : notices) take(n);
     send();
-    if (std::uint64_t dropped = outbox_.takeDropped()) droppedWhileAway_ += dropped;
-    if (connected_ && droppedWhileAway_) {
-        settings_.log("live: " + std::to_string(droppedWhileAway_) +
-                      " events were dropped while the broker was out of reach (at most " +
-                      std::to_string(settings_.maxEvents) + " wait)");
-        droppedWhileAway_ = 0;
-    }
+    if (auto dropped = outbox_.droppedLine(connected_)) settings_.log(*dropped);
 }
 
 void MosquittoFeed::take(const Notice& n) {

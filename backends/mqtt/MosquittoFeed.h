@@ -164,7 +164,6 @@ private:
     Refusal refusal_ = Refusal::None;
     std::string lastLogged_;
     bool lossLogged_ = false;
-    std::uint64_t droppedWhileAway_ = 0;
     shared::LiveMark mark_;
 };
 

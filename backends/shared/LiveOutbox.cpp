@@ -135,6 +135,14 @@ std::optional<LiveOutbox::Kind> LiveOutbox::kindOf(platform::LastingStore::Id id
 
 std::uint64_t LiveOutbox::takeDropped() { return std::exchange(dropped_, 0); }
 
+std::optional<std::string> LiveOutbox::droppedLine(bool reachable) {
+    droppedUnsaid_ += takeDropped();
+    if (!reachable || droppedUnsaid_ == 0) return std::nullopt;
+    return "live: " + std::to_string(std::exchange(droppedUnsaid_, 0)) +
+           " events were dropped while the broker was out of reach (at most " + std::to_string(maxEvents_) +
+           " wait)";
+}
+
 bool LiveOutbox::sendLatestAgain(std::int64_t tableSeq, bool result) {
     const std::string shelf = platform::liveTableShelf(table_);
     std::optional<std::string> latest = lasting_.find(shelf, entry::latestState);

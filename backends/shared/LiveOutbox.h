@@ -51,6 +51,9 @@ public:
     std::size_t size() const { return messages_.size(); }
     // Events dropped since the last call, because too many waited.
     std::uint64_t takeDropped();
+    // The events dropped because too many waited, said once the broker can be reached again:
+    // the log line with how many and the limit, or none; the count starts again after it.
+    std::optional<std::string> droppedLine(bool reachable);
 
     // For a connection, once the table's retained state (seq `tableSeq`, 0 when none) is read:
     // the table's latest state from its shelf, under the next seq above both and written back
@@ -75,6 +78,7 @@ private:
     std::size_t maxEvents_;
     std::deque<Message> messages_;  // in the order they were put
     std::uint64_t dropped_ = 0;
+    std::uint64_t droppedUnsaid_ = 0;  // taken by droppedLine, not yet said
 };
 
 // The state or event message `json` with a new seq and match id; none when it is not a version

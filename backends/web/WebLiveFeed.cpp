@@ -116,13 +116,7 @@ void WebLiveFeed::poll() {
         take(text);
     }
     send();
-    if (std::uint64_t dropped = outbox_.takeDropped()) droppedWhileAway_ += dropped;
-    if (tableRead_ && droppedWhileAway_) {
-        settings_.log("live: " + std::to_string(droppedWhileAway_) +
-                      " events were dropped while the broker was out of reach (at most " +
-                      std::to_string(settings_.maxEvents) + " wait)");
-        droppedWhileAway_ = 0;
-    }
+    if (auto dropped = outbox_.droppedLine(tableRead_)) settings_.log(*dropped);
 }
 
 void WebLiveFeed::send() {

@@ -86,7 +86,6 @@ private:
     // On this connection: the table's retained state read (its seq), so that messages may go.
     bool tableRead_ = false;
     std::int64_t tableSeqNow_ = 0;
-    std::uint64_t droppedWhileAway_ = 0;
     Refusal refusal_ = Refusal::None;
     bool lossLogged_ = false;
     std::string lastLogged_;

@@ -83,6 +83,18 @@ TEST(LiveOutbox, DropsTheOldestEventsBeyondItsBoundAndCountsThem) {
     EXPECT_EQ(drain(none), (std::vector<std::string>{"S:s"}));
 }
 
+// The drops of a time away from the broker are said in one line once it is reached again.
+TEST(LiveOutbox, SaysTheEventsDroppedWhileAwayOnceTheBrokerIsReached) {
+    platform::MemoryLastingStore lasting;
+    LiveOutbox box(lasting, table, 2);
+    for (int i = 1; i <= 3; ++i) box.putEvent("e" + std::to_string(i));
+    EXPECT_EQ(box.droppedLine(false), std::nullopt);
+    box.putEvent("e4");
+    EXPECT_EQ(box.droppedLine(true),
+              "live: 2 events were dropped while the broker was out of reach (at most 2 wait)");
+    EXPECT_EQ(box.droppedLine(true), std::nullopt) << "said once";
+}
+
 TEST(LiveOutbox, WhatTheBrokerHasNotAnsweredWaitsAgainAfterARestartInItsOrder) {
     platform::MemoryLastingStore lasting;
     {
