@@ -34,11 +34,13 @@ engine::Result<const Libmosquitto*> load(const std::string& file) {
 }  // namespace
 
 engine::Result<const Libmosquitto*> loadLibmosquitto(const std::string& file) {
+    // A library stays loaded for the rest of the process, feeds coming and going: the table is
+    // never destroyed, so that no feed outlives its functions at exit.
     static std::mutex lock;
-    static std::map<std::string, engine::Result<const Libmosquitto*>> loaded;
+    static auto* loaded = new std::map<std::string, engine::Result<const Libmosquitto*>>;
     std::lock_guard<std::mutex> held(lock);
-    auto at = loaded.find(file);
-    if (at == loaded.end()) at = loaded.emplace(file, load(file)).first;
+    auto at = loaded->find(file);
+    if (at == loaded->end()) at = loaded->emplace(file, load(file)).first;
     return at->second;
 }
 
