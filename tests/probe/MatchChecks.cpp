@@ -230,7 +230,12 @@ private:
         const engine::Element* result = scene->findByName("resultDisplay");
         if (a && b && (first == 1 || first == 2) && !(result && result->visible())) {
             const std::int64_t played = i(key::TeamAScore) + i(key::TeamBScore);
-            const bool changed = app::rules::serviceAfter(played).handOvers % 2 != 0;
+            // Under the expedite system the service changes every point from where the board
+            // brought it in, with the server it restarted with.
+            const auto* manager = scene->root().findComponent<gamePlayManager>();
+            const std::optional<app::rules::ExpediteStart> expedite =
+                manager ? manager->setInPlay().rules().expedite : std::nullopt;
+            const bool changed = app::rules::serviceAfter(played, true, expedite).handOvers % 2 != 0;
             const bool sideOne = (first == 1) != changed;
             if (a->shown() != sideOne || b->shown() == sideOne)
                 return fail("the board shows the server the rules give",
@@ -268,10 +273,10 @@ std::optional<Fault> MatchWatch::afterFrame(engine::Runtime& runtime) {
         scene && scene->name() == "GamePlay" ? scene->findByName("resultDisplay") : nullptr;
     const bool shown = result && result->visible();
     // The result panel comes up with the decision; the set's record step waits 0.3 s.
-    if (shown && !resultShown_) decision_ = Decision{runtime.nowUs(), played};
+    const std::int64_t a = store.getInt(key::TeamAScore), b = store.getInt(key::TeamBScore);
+    if (shown && !resultShown_) decision_ = Decision{runtime.nowUs(), played, a + b};
     resultShown_ = shown;
     // A score the rules end is decided at once, or in the next frame's per-frame pass.
-    const std::int64_t a = store.getInt(key::TeamAScore), b = store.getInt(key::TeamBScore);
     const bool ended = result && app::rules::setResult(a, b, store.getInt(key::noOfPoints));
     framesUndecided_ = ended && !shown ? framesUndecided_ + 1 : 0;
     if (framesUndecided_ > 1)
@@ -280,8 +285,9 @@ std::optional<Fault> MatchWatch::afterFrame(engine::Runtime& runtime) {
     if (decision_ && runtime.nowUs() >= decision_->atUs + 300'000) {
         Decision d = *decision_;
         decision_.reset();
-        // UNDO on the panel, as quick as the record step, reopens the set uncounted.
-        const bool reopened = result && !shown && !ended;
+        // UNDO on the panel, as quick as the record step, reopens the set uncounted, at the score
+        // before its deciding point (OK as quick starts the next set, counted, at 0 : 0).
+        const bool reopened = result && !shown && !ended && a + b == d.points - 1;
         if (played != d.played + (reopened ? 0 : 1))
             return Fault{
                 "a decided set is recorded and counted 0.3 s after the decision, unless UNDO reopens it",

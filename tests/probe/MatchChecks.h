@@ -38,6 +38,7 @@ private:
     struct Decision {
         std::int64_t atUs;
         std::int64_t played;  // the sets counted when it was made
+        std::int64_t points;  // the points of the set it decided
     };
     std::optional<Decision> decision_;
     bool resultShown_ = false;

@@ -248,11 +248,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\n"
                  "tap team1Add\nframes 30\ntap resultUndoBtn\nframes 23\ntap "
                  "resultOKBtn\nwait 1\n"},
+        RaceCase{"OkAsTheSetIsDecided",
+                 "tap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait "
+                 "0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap "
+                 "team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\n"
+                 "tap team1Add\nframes 30\ntap resultOKBtn\nwait 1\n"},
         RaceCase{"UndoBeforeTheRecordStep",
                  "tap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait "
                  "0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap "
                  "team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\n"
                  "tap team1Add\nwait 0.3\nframes 10\ntap resultUndoBtn\nwait 1\n"},
+        // The expedite system brought in at both sides' request mid-set: service every point.
+        RaceCase{"ExpediteBroughtInMidSet",
+                 "tap team2Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap team1Add\nwait 0.3\ntap "
+                 "umpireMenu\nwait 0.5\ntap expediteRequest\nwait 0.5\ntap expediteConfirmYes\nwait 1\ntap "
+                 "team1Add\nwait 0.3\ntap team2Add\nwait 0.5\n"},
         RaceCase{"NoAndYesInOneFrame",
                  "tap mainMenuBtn\nwait 0.3\ntap confirmationNoBtn\ntap confirmationYesBtn\nwait 0.6\ntap "
                  "team2Add\nwait 0.5\n"}),
