@@ -178,8 +178,10 @@ test("the organiser clears a table and a day's results from every board, signed 
   await page.waitForFunction(() => document.querySelectorAll('#organiser-tables button').length === 3, {
     timeout: 5000,
   });
-  const [clearT1] = await page.$$('#organiser-tables button');
-  await clearT1.click();
+  // Clicked in the page, in one task: the lists are drawn again as messages come, and a handle
+  // taken before may be of a button already replaced.
+  const clickFirst = (list) => page.evaluate((selector) => document.querySelector(selector).click(), `${list} button`);
+  await clickFirst('#organiser-tables');
   await page.waitForFunction(() => /cleared|refused/.test(document.getElementById('organiser-note').textContent), {
     timeout: 5000,
   });
@@ -188,8 +190,7 @@ test("the organiser clears a table and a day's results from every board, signed 
   await watcher.page.bringToFront();
   await watcher.page.waitForFunction(() => !document.querySelector('.card[data-table="t1"]'), { timeout: 5000 });
   await page.bringToFront();
-  const [clearDay] = await page.$$('#organiser-days button');
-  await clearDay.click();
+  await clickFirst('#organiser-days');
   await page.waitForFunction(() => document.querySelectorAll('#organiser-days button').length === 1, {
     timeout: 5000,
   });
